@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::io {
+
+// Reads a whole file. False with a one-line reason in `error` (when given) on failure.
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr,
+                   uint64_t maxBytes = uint64_t(1) << 32);
+
+// Writes a file by way of a temporary file in the same folder that replaces the target
+// only once it is complete and flushed: a failure leaves the old file untouched.
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
+
+// Streaming form of the same: write pieces, then Commit. Destruction without Commit
+// removes the temporary file.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Open(const std::string& path, std::string* error = nullptr);
+    bool Write(const void* data, size_t n);
+    bool Commit(std::string* error = nullptr);
+    void Abort();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    std::string target_, temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string failure_;
+};
+
+// True when both paths name the same existing file (same device and inode).
+bool SameFile(const std::string& a, const std::string& b);
+
+}  // namespace platform::io

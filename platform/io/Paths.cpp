@@ -1,0 +1,78 @@
+#include "platform/io/Paths.h"
+
+#include <cctype>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace platform::io {
+
+PathParts SplitPath(const std::string& path) {
+    PathParts p;
+    size_t start = 0;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        p.drive = path.substr(0, 2);
+        start = 2;
+    }
+    size_t slash = path.find_last_of("/\\");
+    size_t nameStart = start;
+    if (slash != std::string::npos && slash >= start) {
+        p.dir = path.substr(start, slash + 1 - start);
+        nameStart = slash + 1;
+    }
+    std::string file = path.substr(nameStart);
+    size_t dot = file.find_last_of('.');
+    if (dot == std::string::npos) {
+        p.name = file;
+    } else {
+        p.name = file.substr(0, dot);
+        p.ext = file.substr(dot);
+    }
+    return p;
+}
+
+std::string ToNativeSeparators(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+std::string FindCaseInsensitive(const std::string& input) {
+    std::string path = ToNativeSeparators(input);
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) == 0) return path;
+    std::string resolved = path[0] == '/' ? "/" : "";
+    size_t pos = path[0] == '/' ? 1 : 0;
+    while (pos <= path.size()) {
+        size_t next = path.find('/', pos);
+        if (next == std::string::npos) next = path.size();
+        std::string part = path.substr(pos, next - pos);
+        pos = next + 1;
+        if (part.empty()) continue;
+        std::string dirName = resolved.empty() ? "." : resolved;
+        std::string candidate = resolved + part;
+        if (::stat(candidate.c_str(), &st) != 0) {
+            if (DIR* d = ::opendir(dirName.c_str())) {
+                while (dirent* e = ::readdir(d)) {
+                    if (EqualsNoCase(e->d_name, part)) {
+                        candidate = resolved + e->d_name;
+                        break;
+                    }
+                }
+                ::closedir(d);
+            }
+            if (::stat(candidate.c_str(), &st) != 0) return path;
+        }
+        resolved = candidate;
+        if (pos <= path.size()) resolved += "/";
+    }
+    return resolved;
+}
+
+}  // namespace platform::io

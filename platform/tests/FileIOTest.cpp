@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+
+using namespace platform::io;
+
+static std::string readAll(const std::string& p) {
+    std::vector<uint8_t> b;
+    EXPECT_TRUE(ReadFileBytes(p, b));
+    return std::string(b.begin(), b.end());
+}
+
+TEST(TempDir, PrivateAndRemoved) {
+    std::string path;
+    {
+        PrivateTempDir d;
+        ASSERT_TRUE(d.Create("qvtest-"));
+        path = d.path();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        std::string data = "x";
+        ASSERT_TRUE(WriteFileAtomically(d.file("f"), {reinterpret_cast<const uint8_t*>(data.data()), 1}));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(AtomicFile, ReplacesOnlyWhenComplete) {
+    PrivateTempDir d;
+    ASSERT_TRUE(d.Create("qvtest-"));
+    std::string target = d.file("out.bin");
+    std::string v1 = "first version";
+    ASSERT_TRUE(WriteFileAtomically(target, {reinterpret_cast<const uint8_t*>(v1.data()), v1.size()}));
+    {
+        AtomicFileWriter w;
+        ASSERT_TRUE(w.Open(target));
+        w.Write("half", 4);
+        // dropped without Commit
+    }
+    EXPECT_EQ(readAll(target), v1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 1);  // no temp left behind
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.Open(target));
+    w.Write("second", 6);
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(readAll(target), "second");
+}
+
+TEST(AtomicFile, FailsInMissingFolderAndReadReportsMissingFile) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically("/nonexistent-folder-qv/x.bin", {}, &error));
+    EXPECT_NE(error.find("/nonexistent-folder-qv/x.bin"), std::string::npos);
+    std::vector<uint8_t> b;
+    EXPECT_FALSE(ReadFileBytes("/nonexistent-folder-qv/x.bin", b, &error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST(SameFile, TellsLinksApart) {
+    PrivateTempDir d;
+    ASSERT_TRUE(d.Create("qvtest-"));
+    ASSERT_TRUE(WriteFileAtomically(d.file("a"), {}));
+    ASSERT_TRUE(WriteFileAtomically(d.file("b"), {}));
+    std::filesystem::create_symlink(d.file("a"), d.file("l"));
+    EXPECT_TRUE(SameFile(d.file("a"), d.file("l")));
+    EXPECT_TRUE(SameFile(d.file("a"), d.path() + "/./a"));
+    EXPECT_FALSE(SameFile(d.file("a"), d.file("b")));
+    EXPECT_FALSE(SameFile(d.file("a"), d.file("missing")));
+}

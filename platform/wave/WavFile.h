@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/wave/WaveFormat.h"
+
+namespace platform::wave {
+
+// A RIFF WAVE file in memory: its format and the bytes of its "data" chunk.
+struct WavData {
+    WAVEFORMATEX format;
+    std::vector<uint8_t> data;
+};
+
+// Parses a RIFF WAVE image. Chunk sizes are checked against the bytes present; a data
+// chunk that claims more than is there is cut to what is there (files from recorders that
+// stopped early). False with a reason on anything malformed.
+bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error = nullptr);
+bool ReadWavFile(const std::string& path, WavData& out, std::string* error = nullptr);
+
+// The bytes of a RIFF WAVE file, and writing one atomically.
+std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data);
+bool WriteWavFile(const std::string& path, const WAVEFORMATEX& format, std::span<const uint8_t> data,
+                  std::string* error = nullptr);
+
+}  // namespace platform::wave
