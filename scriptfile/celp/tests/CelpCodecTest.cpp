@@ -218,6 +218,41 @@ TEST(CelpEncode, SameInputSameStreamAndStateAcrossFrames) {
     EXPECT_EQ(std::memcmp(&second, &secondAgain, sizeof second), 0);
 }
 
+TEST(CelpEncode, InterleavedStreamsDoNotShareState) {
+    // Two streams coded in turn give what each gives alone: no state outside the objects.
+    CelpTablesScope tables;
+    const auto speech = LoadSpeechFixture();
+    ASSERT_GE(speech.size(), 40u * kFrameSamples);
+    const int16_t* streamA = &speech[0];
+    const int16_t* streamB = &speech[20 * kFrameSamples];
+    auto alone = [&](const int16_t* pcm) {
+        Encoder enc;
+        Decoder dec;
+        std::vector<CELPFRAME> frames;
+        std::vector<int16_t> out;
+        for (int k = 0; k < 20; ++k) {
+            frames.push_back(enc.Encode(pcm + k * kFrameSamples));
+            const auto o = dec.Decode(frames.back());
+            out.insert(out.end(), o.begin(), o.end());
+        }
+        return std::make_pair(frames, out);
+    };
+    const auto a = alone(streamA);
+    const auto b = alone(streamB);
+    Encoder encA, encB;
+    Decoder decA, decB;
+    for (int k = 0; k < 20; ++k) {
+        const CELPFRAME fa = encA.Encode(streamA + k * kFrameSamples);
+        const CELPFRAME fb = encB.Encode(streamB + k * kFrameSamples);
+        ASSERT_EQ(std::memcmp(&fa, &a.first[k], sizeof fa), 0) << "frame " << k;
+        ASSERT_EQ(std::memcmp(&fb, &b.first[k], sizeof fb), 0) << "frame " << k;
+        const auto oa = decA.Decode(fa);
+        const auto ob = decB.Decode(fb);
+        ASSERT_TRUE(std::equal(oa.begin(), oa.end(), a.second.begin() + k * kFrameSamples)) << k;
+        ASSERT_TRUE(std::equal(ob.begin(), ob.end(), b.second.begin() + k * kFrameSamples)) << k;
+    }
+}
+
 TEST(CelpEncode, SilenceCodesAsSilence) {
     CelpTablesScope tables;
     Encoder enc;
