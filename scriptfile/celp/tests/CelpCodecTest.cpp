@@ -176,6 +176,24 @@ TEST(CelpDecode, LastThreeFieldsAreIgnored) {
     }
 }
 
+TEST(CelpDecode, OutOfRangeFieldsActAsTheirLowBits) {
+    // A record that did not come from CelpUnpack decodes like its packed form.
+    CelpTablesScope tables;
+    CELPFRAME wild{};
+    for (int i = 0; i < kOrder; ++i) wild.lsp[i] = 1000 + i;
+    wild.delay[0] = -1;
+    wild.delay[1] = 200;
+    wild.pitchGain[2] = 99;
+    wild.codeword[3] = 5000;
+    wild.codebookGain[0] = -7;
+    uint8_t bytes[kCelpFrameBytes];
+    CelpPack(&wild, bytes);
+    CELPFRAME packed{};
+    CelpUnpack(bytes, &packed);
+    Decoder a, b;
+    EXPECT_EQ(a.Decode(wild), b.Decode(packed));
+}
+
 TEST(CelpDecode, LoudStreamsSaturate) {
     CelpTablesScope tables;
     Decoder dec;
