@@ -523,7 +523,7 @@ void SetAviRiffLimitForTesting(uint64_t bytes) { g_riffLimit = bytes; }
 uint64_t AviRiffLimit() {
     uint64_t v = g_riffLimit;
     if (v == 0) return kDefaultRiffLimit;
-    return std::clamp<uint64_t>(v, 64 * 1024, uint64_t(1) << 31);
+    return std::clamp<uint64_t>(v, 1024, uint64_t(1) << 31);
 }
 
 }  // namespace platform::media
