@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -360,19 +361,23 @@ TEST_F(AviSinkTest, LongMoviesContinueAsOpenDml) {
     EXPECT_EQ(errors, "");
 }
 
-// Another process holds the save lock: our save waits for it, the frame pass does not.
+// Another process holds the save lock until our save has begun: the frame pass runs
+// without the lock, the save waits for it.
 TEST_F(AviSinkTest, SavesWaitForAnotherProcessHoldingTheLock) {
     Material m;
     avitest::MakeMaterial(m, 3, 8, 8, 10, 300);
-    int ready[2];
+    int ready[2], go[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         platform::fs::FileLock lock(CAviSink::kExportLockName);
         bool got = lock.Lock();
         (void)!::write(ready[1], got ? "1" : "0", 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        pollfd p{go[0], POLLIN, 0};
+        ::poll(&p, 1, 10000);  // the parent's save has started (or the parent is stuck)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         _exit(0);
     }
     char c = 0;
@@ -380,9 +385,13 @@ TEST_F(AviSinkTest, SavesWaitForAnotherProcessHoldingTheLock) {
     ASSERT_EQ(c, '1');
     using Clock = std::chrono::steady_clock;
     struct Timed : Recorder {
+        int signal = -1;
         Clock::time_point saveStart{}, firstSaveProgress{};
         int OnStatus(int code) override {
-            if (code == 101) saveStart = Clock::now();
+            if (code == 101) {
+                saveStart = Clock::now();
+                (void)!::write(signal, "g", 1);
+            }
             return Recorder::OnStatus(code);
         }
         int OnProgress(int p) override {
@@ -390,15 +399,13 @@ TEST_F(AviSinkTest, SavesWaitForAnotherProcessHoldingTheLock) {
             return Recorder::OnProgress(p);
         }
     } rec;
-    auto start = Clock::now();
+    rec.signal = go[1];
     EXPECT_EQ(Export(m, &rec, m.file("out.avi")), 1);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
-    EXPECT_LT(ms(rec.saveStart - start), 400);                   // the frame pass ran at once
-    EXPECT_GE(ms(rec.firstSaveProgress - rec.saveStart), 200);   // the save waited
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(rec.firstSaveProgress - rec.saveStart).count();
+    EXPECT_GE(ms, 250);
     EXPECT_EQ(rec.events.back(), "F0");
 }
 
