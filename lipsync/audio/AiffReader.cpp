@@ -26,6 +26,8 @@ EErrorType walk(AudioSource& source, bool load, AudioFileInfo& info, LoadedAudio
         const uint64_t bodyEnd = source.Position() + size;
         if (tagIs(chunk, "COMM")) {
             if (size < kCommBytes) return eetDataFailure;
+            // The sample bytes were sized by the COMM chunk before them.
+            if (haveSsnd) return eetDataFailure;
             uint8_t comm[kCommBytes];
             if (!source.Read(comm, sizeof comm)) return eetReadFailure;
             const int16_t channels = static_cast<int16_t>(be16(comm));

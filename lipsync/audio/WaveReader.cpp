@@ -16,6 +16,7 @@ EErrorType walk(AudioSource& source, bool load, AudioFileInfo& info, LoadedAudio
     if (!tagIs(head, "RIFF") || !tagIs(head + 8, "WAVE")) return eetDataFailure;
     bool haveFmt = false, haveData = false;
     uint16_t tag = 0;
+    uint64_t dataSize = 0;
     while (source.Remaining() > 0) {
         uint8_t chunk[8];
         if (!source.Read(chunk, sizeof chunk)) return eetReadFailure;
@@ -37,13 +38,8 @@ EErrorType walk(AudioSource& source, bool load, AudioFileInfo& info, LoadedAudio
             source.Seek(bodyEnd);
         } else if (tagIs(chunk, "data")) {
             if (!haveFmt) return eetDataFailure;
-            if (info.bits == 8) {
-                info.sampleCount = static_cast<uint32_t>(size / info.channels);
-            } else if (info.bits == 16) {
-                info.sampleCount = static_cast<uint32_t>(size / 2 / info.channels);
-            } else {
-                return eetDataFailure;
-            }
+            if (info.bits != 8 && info.bits != 16) return eetDataFailure;
+            dataSize = size;
             if (load) {
                 if (size > kMaxSampleBytes) return eetDataFailure;
                 if (size > source.Remaining()) return eetReadFailure;
@@ -58,7 +54,12 @@ EErrorType walk(AudioSource& source, bool load, AudioFileInfo& info, LoadedAudio
         }
         skipPad(source, size);
     }
-    return haveFmt && haveData ? eetSuccess : eetDataFailure;
+    if (!haveFmt || !haveData) return eetDataFailure;
+    // The count follows from the format in force at the end: a later "fmt " chunk must not
+    // leave a count that the data bytes cannot hold.
+    if (info.bits != 8 && info.bits != 16) return eetDataFailure;
+    info.sampleCount = static_cast<uint32_t>(dataSize / (info.bits / 8) / info.channels);
+    return eetSuccess;
 }
 }  // namespace
 

@@ -73,6 +73,25 @@ TEST_F(Readers, WaveChunkWalk) {
     EXPECT_EQ(audio.Sample(1), -16.0);
 }
 
+TEST_F(Readers, LaterFormatChunksCannotOutgrowTheData) {
+    // A second "fmt " after the data: the count follows the last format, within the bytes.
+    Bytes chunks = riffChunk("fmt ", fmtBody(1, 1, 8000, 16));
+    append(chunks, riffChunk("data", {1, 0, 2, 0, 3, 0, 4, 0}));
+    append(chunks, riffChunk("fmt ", fmtBody(1, 2, 8000, 16)));
+    TDigitalAudio audio(write(riff(chunks)).c_str());
+    ASSERT_EQ(audio.GetSampleCount(), 2u);
+    EXPECT_EQ(audio.Sample(0), 1.0);
+    EXPECT_EQ(audio.Sample(1), 3.0);
+    Bytes to24 = chunks;
+    append(to24, riffChunk("fmt ", fmtBody(1, 1, 8000, 24)));
+    EXPECT_EQ(openError(riff(to24)), TDigitalAudio::kInfoFailed);
+    // A COMM chunk after the sample data is refused.
+    Bytes aiff = aiffChunk("COMM", commBody(1, 2, 16, extended(8000)));
+    append(aiff, aiffChunk("SSND", ssndBody({0, 1, 0, 2})));
+    append(aiff, aiffChunk("COMM", commBody(2, 2, 16, extended(8000))));
+    EXPECT_EQ(openError(form(aiff)), TDigitalAudio::kLoadFailed);
+}
+
 TEST_F(Readers, WaveRejects) {
     Bytes data(64, 0x80);
     Bytes shortData = riffChunk("fmt ", fmtBody(1, 1, 8000, 8));
