@@ -214,6 +214,9 @@ TEST_F(Readers, AiffRejects) {
     Bytes infinite = extended(8000);
     infinite[0] = 0x7F;
     infinite[1] = 0xFF;
+    // An SSND offset (the 4 bytes before the block size) that points beyond the file.
+    Bytes offsetPastEnd = aiff(1, 6, 16, extended(8000), ssndBody(data));
+    offsetPastEnd[offsetPastEnd.size() - data.size() - 8] = 0x7F;
     Bytes shortComm = aiffChunk("COMM", Bytes(17, 0));
     append(shortComm, aiffChunk("SSND", ssndBody(data)));
 
@@ -230,16 +233,11 @@ TEST_F(Readers, AiffRejects) {
         {"no COMM", form(aiffChunk("SSND", ssndBody(data))), TDigitalAudio::kInfoFailed},
         {"SSND before COMM", form(ssndFirst), TDigitalAudio::kLoadFailed},
         {"fewer sample bytes than frames", aiff(1, 7, 16, extended(8000), ssndBody(data)), TDigitalAudio::kLoadFailed},
-        {"offset past the end", aiff(1, 6, 16, extended(8000), ssndBody({}, 0) /* patched below */), ""},
+        {"offset past the end", offsetPastEnd, TDigitalAudio::kLoadFailed},
         {"no SSND", form(aiffChunk("COMM", commBody(1, 6, 16, extended(8000)))), TDigitalAudio::kLoadFailed},
         {"24-bit", aiff(1, 4, 24, extended(8000), ssndBody(data)), TDigitalAudio::kBodyFailed},
         {"7000 Hz", aiff(1, 6, 16, extended(7000), ssndBody(data)), TDigitalAudio::kBodyFailed},
     };
-    // An SSND offset that points beyond the file.
-    Bytes& offset = cases[8].file;
-    offset = aiff(1, 6, 16, extended(8000), ssndBody(data));
-    offset[offset.size() - data.size() - 8 + 0] = 0x7F;
-    cases[8].text = TDigitalAudio::kLoadFailed;
     for (const Case& c : cases) EXPECT_EQ(openError(c.file), c.text) << c.what;
 }
 
