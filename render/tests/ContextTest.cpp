@@ -165,10 +165,15 @@ TEST(RKContext, CameraCentresTheOriginAndMirrorsX) {
     bool leftOfCentre = false;
     for (int x = 0; x < 32; ++x) leftOfCentre |= ctx.at(x, 24) == 0xFF0000FFu;
     EXPECT_TRUE(leftOfCentre);
-    // Linear depth between near and far.
+    rkFreeShape(s);
+    // Linear depth: (view z - near) / (far - near) for the whole triangle at view z 700.
     rkSetRenderState(RK_RS_LINEAR_DEPTH, 1, ctx.c);
     rkSetRenderState(MER_DEPTH_TEST, 1, ctx.c);
-    rkSetRenderState(MER_DEPTH_FUNC, MER_CMP_ALWAYS, ctx.c);
+    s = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 0);
+    for (auto v : {Vtx(-50, -50, 0), Vtx(50, -50, 0), Vtx(0, 50, 0)}) rkAddVertex(s, v);
+    rkDrawShape(s, ctx.c);
+    const float linear = (700.0f - 10.0f) / (2000.0f - 10.0f);
+    EXPECT_EQ(ctx.c->depthBuffer[24 * 64 + 32], uint32_t(double(linear) * 4294967296.0));
     rkFreeShape(s);
 }
 
