@@ -52,8 +52,8 @@ struct Scene {
 };
 
 void CheckGolden(const std::string& name, const RKContext* c) {
-    const std::string path = std::string(std::getenv("QV_SOURCE_DIR") ? std::getenv("QV_SOURCE_DIR") : "../..") +
-                             "/render/tests/golden/" + name + ".bmp";
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    const std::string path = (source ? std::string(source) + "/render/tests/golden/" : std::string("golden/")) + name + ".bmp";
     if (const char* update = std::getenv("QV_UPDATE_GOLDEN"); update && *update == '1') {
         std::string error;
         ASSERT_TRUE(WriteFrameImage(path, c->colorBuffer, c->width, c->height, &error)) << error;
