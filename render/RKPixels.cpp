@@ -33,6 +33,17 @@ int rkConvertPixels(const RKPixelFormat& df, void* dst, const RKPixelFormat& sf,
     const auto* s = static_cast<const uint8_t*>(src);
     auto* d = static_cast<uint8_t*>(dst);
     const size_t n = PixelCount(sf.width, sf.height);
+    // Native to 24-bit (every frame the kernel reads back): the three colour bytes as they are.
+    if (sBytes == 4 && dBytes == 3 && sf.redBits == 8 && sf.greenBits == 8 && sf.blueBits == 8 &&
+        df.redBits == 8 && df.greenBits == 8 && df.blueBits == 8 && df.alphaBits == 0 && sf.redShift == 16 &&
+        sf.greenShift == 8 && sf.blueShift == 0 && df.redShift == 16 && df.greenShift == 8 && df.blueShift == 0) {
+        for (size_t i = 0; i < n; ++i, s += 4, d += 3) {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+        return 1;
+    }
     for (size_t i = 0; i < n; ++i, s += sBytes, d += dBytes) {
         uint32_t v = 0;
         for (int b = 0; b < sBytes; ++b) v |= uint32_t(s[b]) << (8 * b);
