@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/diag/Diagnostics.h"
@@ -49,7 +50,32 @@ TEST(RKContext, CreationDefaultsAndClear) {
     EXPECT_EQ(rkBeginFrame(nullptr, nullptr), 0);
     EXPECT_EQ(rkMakeCurrent(ctx.c), 1);
     EXPECT_EQ(rkGetCurrent(), nullptr);
+    Capture cap;
     EXPECT_EQ(rkCreateMemoryContext(9, 0, 10), nullptr);
+    EXPECT_EQ(cap.joined(), "RK:Buffer not init (Rnd_mer:101)\nRK:RK/Mer InitRenderer FAIL!\n");
+}
+
+TEST(RKContext, TwoContextsDrawAtTheSameTime) {
+    auto draw = [](RKContext* c) {
+        rkSetRenderState(MER_CULL, MER_CULL_NONE, c);
+        RKShape* s = rkCreateShape(RK_TRIANGLE_LIST, 0, 0);
+        for (int i = 0; i < 60; ++i) {
+            const float k = float(i);
+            rkAddVertex(s, Vtx(k, 0, 0, 0xFF000000u | uint32_t(i * 4)));
+            rkAddVertex(s, Vtx(120 - k, 40 + k, 0, 0xFF00FF00u));
+            rkAddVertex(s, Vtx(k * 2, 119, 0, 0xFFFF0000u | uint32_t(i)));
+        }
+        for (int n = 0; n < 20; ++n) rkDrawShape(s, c);
+        rkFreeShape(s);
+    };
+    Ctx alone(120, 120), a(120, 120), b(120, 120);
+    draw(alone.c);
+    std::thread t1([&] { draw(a.c); });
+    std::thread t2([&] { draw(b.c); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(std::memcmp(a.c->colorBuffer, alone.c->colorBuffer, 120 * 120 * 4), 0);
+    EXPECT_EQ(std::memcmp(b.c->colorBuffer, alone.c->colorBuffer, 120 * 120 * 4), 0);
 }
 
 TEST(RKContext, CallerColourBufferStaysTheCallers) {

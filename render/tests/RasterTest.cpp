@@ -398,3 +398,38 @@ TEST(MerCompare, Functions) {
     }
     EXPECT_FALSE(mer::Compare(8, 1, 1));
 }
+
+TEST(MerTexture, PerspectiveModeSamplesLikeAffineAtConstantDepth) {
+    // A 4 x 4 texture whose texels all differ; u = v = 0.5 lands on texel (2, 2) exactly:
+    // affine u' = 3 x 0.5 x 256 = 384; perspective u' = 3 x 65536 x 0.5 / z, q = 65536 / z.
+    std::vector<uint8_t> texels(4 * 4 * 3);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 5);
+    for (int perspective : {0, 1}) {
+        for (float z : {0.5f, 0.25f}) {
+            Raster r(8, 8);
+            merSetState(r.s, MER_TEXTURE, 1);
+            merSetState(r.s, MER_PERSPECTIVE, perspective);
+            merSetTexture(r.s, texels.data(), 4, 4, MER_FORMAT_BGR24);
+            r.triangle(V(0, 0, kRed, z, 0.5f, 0.5f), V(6, 0, kRed, z, 0.5f, 0.5f), V(0, 6, kRed, z, 0.5f, 0.5f));
+            EXPECT_EQ(r.at(1, 1), mer::Texel(r.s, 2, 2)) << perspective << " " << z;
+        }
+    }
+}
+
+TEST(MerTexture, CylindricalWrapMovesSmallCoordinatesAcrossTheSeam) {
+    // u runs 0.9 -> 0.1 across the seam; with the wrap the small side becomes 1.1 and the
+    // span stays near the seam instead of sweeping back over the whole texture.
+    std::vector<uint8_t> texels(8 * 1 * 3, 0);
+    for (int x = 0; x < 8; ++x) texels[size_t(x * 3)] = uint8_t(x * 30);  // blue = 30 x column
+    for (int wrap : {0, 1}) {
+        Raster r(32, 4);
+        merSetState(r.s, MER_TEXTURE, 1);
+        merSetState(r.s, MER_WRAP_U, wrap);
+        merSetTexture(r.s, texels.data(), 8, 1, MER_FORMAT_BGR24);
+        r.triangle(V(0, 0, kRed, 0.5f, 0.9f, 0), V(31, 0, kRed, 0.5f, 0.1f, 0), V(0, 3, kRed, 0.5f, 0.9f, 0));
+        std::set<uint32_t> columns;
+        for (int x = 0; x < 32; ++x) columns.insert((r.at(x, 0) & 0xFF) / 30);
+        if (wrap) EXPECT_EQ(columns, (std::set<uint32_t>{0, 6, 7})) << "wrap";
+        else EXPECT_EQ(columns, (std::set<uint32_t>{1, 2, 3, 4, 5, 6})) << "no wrap";
+    }
+}
