@@ -86,7 +86,7 @@ void DrawSegment(const MerState& s, const MerVertex& first, const MerVertex& sec
             advance();
             if (y == y1) break;
             y += ydir;
-            x16 += step16;
+            x16 = int32_t(uint32_t(x16) + uint32_t(step16));
             x = x16 >> 16;
         }
     } else {
@@ -95,7 +95,7 @@ void DrawSegment(const MerState& s, const MerVertex& first, const MerVertex& sec
             plot(x, y);
             advance();
             if (dy != 0 && x == (x16 >> 16)) {
-                x16 += step16;
+                x16 = int32_t(uint32_t(x16) + uint32_t(step16));
                 y += ydir;
                 if (y == y1 + ydir) break;
             }

@@ -129,6 +129,9 @@ TEST(MerTriangle, HugeOrBrokenCoordinatesAreDropped) {
     // Just inside the band, far off screen, it still draws its visible part quickly.
     r.triangle(V(-16000, -100), V(16000, -100), V(0, 16000));
     EXPECT_EQ(r.lit().size(), 256u);
+    // The longest lines the band allows.
+    const MerVertex lines[4] = {V(-16000, 0), V(16000, 1), V(3, -16000), V(4, 16000)};
+    merDrawPrimitive(r.s, MER_LINE_LIST, lines, 4);
 }
 
 TEST(MerTriangle, IndicesOutsideTheVertexListSkipTheTriangle) {
