@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the BMP and TGA fuzz targets (small, deterministic)."""
+"""Writes the seed corpora of the BMP, TGA and rasteriser fuzz targets (small, deterministic)."""
 import os
 import struct
 import sys
@@ -25,6 +25,14 @@ def tga(width, height, bits, descriptor=0, image_type=2, ident=b''):
     return head + ident + bytes((7 * i) & 255 for i in range(width * height * bits // 8))
 
 
+def vert(x, y, z, color, u, v):
+    return struct.pack('<fffIff', x, y, z, color, u, v)
+
+
+def words(pairs):
+    return b''.join(struct.pack('<Bi', w, v) for w, v in pairs)
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), 'wb') as f:
@@ -45,6 +53,14 @@ def main():
     write(t, 'with-id', tga(2, 1, 24, ident=b'seed'))
     write(t, 'rle', tga(1, 1, 24, image_type=10))
     write(t, 'truncated', tga(8, 8, 32)[:60])
+    # Rasteriser inputs: kind, state-word count, index count, (word, value) pairs, indices,
+    # then 24-byte vertices.
+    r = os.path.join(here, 'corpus', 'raster')
+    tri = vert(1, 1, 0.5, 0xFFFF0000, 0, 0) + vert(20, 3, 0.5, 0xFF00FF00, 1, 0) + vert(4, 22, 0.5, 0xFF0000FF, 0, 1)
+    write(r, 'triangle', bytes([0, 0, 0]) + tri)
+    write(r, 'textured-depth', bytes([0, 5, 0]) + words([(4, 1), (5, 511), (1, 1), (3, 11), (0, 1)]) + tri)
+    write(r, 'blend-stipple', bytes([0, 4, 0]) + words([(12, 1), (13, 604), (14, 605), (8, 1)]) + tri)
+    write(r, 'indexed-lines', bytes([4, 1, 6]) + words([(10, 508)]) + bytes([0, 1, 2, 2, 1, 0]) + tri)
     return 0
 
 
