@@ -1,0 +1,44 @@
+#pragma once
+// The step adaptation of the adaptive-delta codec, shared by the encoder and the decoder
+// so that both follow the same step from the same codes.
+#include <cstdint>
+
+#include "scriptfile/ScriptRecords.h"
+
+namespace scriptfile {
+
+// Largest step the coder lets itself reach. Valid 8- and 16-bit voices stay far below
+// it; the cap keeps hostile streams from driving the step to infinity.
+constexpr double kMaxDeltaStep = 4194304.0;
+
+// The step exponent table E (half entries) for n bits per code and a code mode.
+void BuildDeltaExponents(int bitsPerCode, int codeMode, int* out);
+
+class DeltaStep {
+public:
+    // Starts a stream: step, exponent table, 1-bit rule. bitsPerCode must be 1 to 5.
+    void Prepare(const TPSVOICEPARAM& param);
+
+    int Bits() const { return n_; }
+    int Half() const { return half_; }
+    bool Escape() const { return escape_; }
+    double Step() const { return s_; }
+    int Rounded() const { return static_cast<int>(s_ + 0.5); }
+    const int* Exponents() const { return e_; }
+    int LastCode1() const { return last1_; }
+
+    // The signed delta that `code` stands for; adapts the step afterwards.
+    int Apply(int code);
+
+private:
+    int n_ = 4;
+    int half_ = 8;
+    bool escape_ = false;
+    double s_ = 0;
+    int e_[16] = {};
+    double factor_[16] = {};  // 1.1 to the power of e_
+    int last1_ = -1;          // last code seen by the 1-bit rule; -1 = none
+    int contSign_ = 1;
+};
+
+}  // namespace scriptfile
