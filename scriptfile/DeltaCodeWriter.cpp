@@ -7,8 +7,11 @@ namespace scriptfile {
 void DeltaCodeWriter::Start(int n, bool runLength, size_t reserveBytes) {
     n_ = n;
     half_ = 1 << (n - 1);
+    mask_ = (1u << n) - 1;
     runLength_ = runLength;
     escape_ = runLength && n >= 3;
+    byte_ = 0;
+    shift_ = 0;
     data_.assign(reserveBytes, 0);
     codes_ = 0;
     pending_ = 0;
@@ -19,6 +22,8 @@ void DeltaCodeWriter::Clear() {
     data_.clear();
     data_.shrink_to_fit();
     codes_ = 0;
+    byte_ = 0;
+    shift_ = 0;
     pending_ = 0;
     last_ = -1;
 }
@@ -28,33 +33,7 @@ size_t DeltaCodeWriter::DataSize() const {
     return (static_cast<uint64_t>(n_) * codes_ + 7) / 8;
 }
 
-void DeltaCodeWriter::Put(int code) {
-    size_t byte, shift;
-    if (n_ == 3) {
-        const uint64_t bit = uint64_t(3) * codes_;
-        byte = bit >> 3;
-        shift = bit & 7;
-    } else {
-        const size_t per = 8 / n_;
-        byte = codes_ / per;
-        shift = (codes_ % per) * n_;
-    }
-    if (byte + 1 >= data_.size()) data_.resize(std::max(data_.size() * 2, byte + 64), 0);
-    const unsigned v = static_cast<unsigned>(code) & ((1u << n_) - 1);
-    data_[byte] |= static_cast<uint8_t>(v << shift);
-    if (shift + n_ > 8) data_[byte + 1] |= static_cast<uint8_t>(v >> (8 - shift));
-    ++codes_;
-}
-
-void DeltaCodeWriter::Add(int code) {
-    if (runLength_ && code == last_) {
-        ++pending_;
-        return;
-    }
-    flush();
-    Put(code);
-    last_ = code;
-}
+void DeltaCodeWriter::grow() { data_.resize(std::max(data_.size() * 2, byte_ + 64), 0); }
 
 void DeltaCodeWriter::Finish() { flush(); }
 

@@ -118,8 +118,14 @@ void CDeltaEncoder::encodeSample(int x) {
     const int q = m_step.Rounded();
     const int half = m_step.Half();
     const bool escape = m_step.Escape();
-    const int64_t d = escape ? half - 1 : half;
-    int64_t m = q > 0 ? d * a / q : 0;
+    const uint64_t da = static_cast<uint64_t>(escape ? half - 1 : half) * static_cast<uint64_t>(a);
+    // m = d * a / q, needed only up to half + 1 (larger ones are capped below): counted
+    // by comparisons, which keeps a division out of the sample-to-sample dependency chain.
+    int64_t m = 0;
+    if (q > 0) {
+        const uint64_t uq = static_cast<uint64_t>(q);
+        for (int k = 1; k <= half + 1; ++k) m += da >= static_cast<uint64_t>(k) * uq;
+    }
     if (!escape && m > 0) --m;
     m = std::min<int64_t>(m, half - 1);
     int code = static_cast<int>(m);

@@ -22,30 +22,10 @@ void DeltaStep::Prepare(const TPSVOICEPARAM& p) {
     s_ = (p.runLength == 0 || n_ < 3) ? half_ - 0.6 : half_;
     BuildDeltaExponents(n_, p.codeMode, e_);
     for (int i = 0; i < half_; ++i) factor_[i] = std::pow(1.1, e_[i]);
+    escapeMagic_ = half_ > 1 ? (uint64_t(1) << 40) / uint64_t(half_ - 1) + 1 : 0;
+    floor_ = escape_ ? double(half_) : double(half_ - 1);
     last1_ = -1;
     contSign_ = 1;
-}
-
-int DeltaStep::Apply(int g) {
-    const int q = static_cast<int>(s_ + 0.5);
-    const int sign = (g & half_) ? -1 : 1;
-    const int m = g & (half_ - 1);
-    int delta = escape_ ? sign * q * m / (half_ - 1) : (m + 1) * sign * q / half_;
-    if (n_ == 1) {
-        if (g == last1_) {
-            s_ = std::min(s_ * 1.6, kMaxDeltaStep);
-            contSign_ = sign;
-        } else if (q >= 1) {
-            s_ *= 0.390625;
-            delta = static_cast<int>(s_ + 0.5) * contSign_;
-        }
-        last1_ = g;
-    } else {
-        s_ *= factor_[m];
-        s_ = std::max(s_, escape_ ? double(half_) : double(half_ - 1));
-        s_ = std::min(s_, kMaxDeltaStep);
-    }
-    return delta;
 }
 
 }  // namespace scriptfile

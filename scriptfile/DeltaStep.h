@@ -1,6 +1,7 @@
 #pragma once
 // The step adaptation of the adaptive-delta codec, shared by the encoder and the decoder
 // so that both follow the same step from the same codes.
+#include <algorithm>
 #include <cstdint>
 
 #include "scriptfile/ScriptRecords.h"
@@ -28,7 +29,30 @@ public:
     int LastCode1() const { return last1_; }
 
     // The signed delta that `code` stands for; adapts the step afterwards.
-    int Apply(int code);
+    int Apply(int code) {
+        const int q = static_cast<int>(s_ + 0.5);
+        const int sign = (code & half_) ? -1 : 1;
+        const int m = code & (half_ - 1);
+        // Products are non-negative, so unsigned division truncates as signed would. The
+        // division by half - 1 is a multiplication by its rounded-up reciprocal, exact for
+        // products below 2^30.
+        int delta = escape_ ? sign * static_cast<int>((uint64_t(q) * uint64_t(m) * escapeMagic_) >> 40)
+                            : sign * static_cast<int>((unsigned(m + 1) * unsigned(q)) >> (n_ - 1));
+        if (n_ == 1) {
+            if (code == last1_) {
+                s_ = std::min(s_ * 1.6, kMaxDeltaStep);
+                contSign_ = sign;
+            } else if (q >= 1) {
+                s_ *= 0.390625;
+                delta = static_cast<int>(s_ + 0.5) * contSign_;
+            }
+            last1_ = code;
+        } else {
+            s_ *= factor_[m];
+            s_ = std::min(std::max(s_, floor_), kMaxDeltaStep);
+        }
+        return delta;
+    }
 
 private:
     int n_ = 4;
@@ -37,6 +61,8 @@ private:
     double s_ = 0;
     int e_[16] = {};
     double factor_[16] = {};  // 1.1 to the power of e_
+    uint64_t escapeMagic_ = 0;  // 2^40 / (half - 1), rounded up
+    double floor_ = 0;        // smallest step: half in escape mode, else half - 1
     int last1_ = -1;          // last code seen by the 1-bit rule; -1 = none
     int contSign_ = 1;
 };
