@@ -34,8 +34,8 @@ public:
         const int sign = (code & half_) ? -1 : 1;
         const int m = code & (half_ - 1);
         // Products are non-negative, so unsigned division truncates as signed would. The
-        // division by half - 1 is a multiplication by its rounded-up reciprocal, exact for
-        // products below 2^30.
+        // division by half - 1 is a multiplication by its rounded-up reciprocal: exact, and
+        // free of overflow, for the products of a capped step (below 2^26).
         int delta = escape_ ? sign * static_cast<int>((uint64_t(q) * uint64_t(m) * escapeMagic_) >> 40)
                             : sign * static_cast<int>((unsigned(m + 1) * unsigned(q)) >> (n_ - 1));
         if (n_ == 1) {
