@@ -49,6 +49,67 @@ int CDeltaEncoder::Encode(const WAVEFORMATEX* format, const char* data, unsigned
     return r != 0 ? r : Run();
 }
 
+// Sample i belongs to output slot i * nOut / nIn; the sample that opens a slot is
+// encoded. The slot is followed incrementally: slot = floor(i * nOut / nIn).
+template <int N>
+void CDeltaEncoder::encodeAll(uint64_t nIn, uint64_t nOut) {
+    const size_t frame = m_format.nBlockAlign;
+    const bool eightBit = m_format.wBitsPerSample == 8;
+    const uint8_t* p = m_source;
+    auto sample = [&] { return eightBit ? int(p[0]) - 128 : int(int16_t(uint16_t(p[0] | (p[1] << 8)))); };
+    if (nOut == 0) return;
+    if (nOut == nIn) {
+        for (uint64_t i = 0; i < nIn; ++i, p += frame) encodeSample<N>(sample());
+        return;
+    }
+    uint64_t rest = 0;  // (i * nOut) mod nIn
+    bool opens = true;  // sample 0 opens slot 0
+    for (uint64_t i = 0; i < nIn; ++i, p += frame) {
+        if (opens) encodeSample<N>(sample());
+        rest += nOut;
+        opens = rest >= nIn;
+        if (opens) rest -= nIn;
+    }
+}
+
+// One sample: the code whose delta brings the prediction closest, as the decoder will
+// follow it.
+template <int N>
+inline void CDeltaEncoder::encodeSample(int x) {
+    constexpr int half = 1 << (N - 1);
+    const int64_t e = x - m_prediction;
+    const int64_t a = e < 0 ? -e : e;
+    const int q = m_step.Rounded();
+    const bool escape = m_step.Escape();
+    // The step after each possible code, ahead of knowing the code.
+    double next[half];
+    if constexpr (N >= 2) m_step.StepsAfter(next);
+    const uint64_t da = static_cast<uint64_t>(escape ? half - 1 : half) * static_cast<uint64_t>(a);
+    // m = d * a / q, needed only up to half + 1 (larger ones are capped below): counted
+    // by comparisons, which keeps a division out of the sample-to-sample dependency chain.
+    // With the step capped, every threshold k * q lies below 2^27, so 32 bits suffice.
+    int64_t m = 0;
+    if (q > 0) {
+        const int32_t d32 = static_cast<int32_t>(std::min<uint64_t>(da, INT32_MAX));
+        int count = 0;
+        for (int k = 1; k <= half + 1; ++k) count += d32 >= k * q;
+        m = count;
+    }
+    if (!escape && m > 0) --m;
+    m = std::min<int64_t>(m, half - 1);
+    int code = static_cast<int>(m);
+    if (e < 0 && (!escape || m > 0)) code = half + static_cast<int>(m);
+    if (N == 1 && a < q && m_lastCode >= 0) code = m_lastCode ^ 1;
+    if constexpr (N >= 2) {
+        m_prediction += m_step.DeltaOf(code);
+        m_step.SetStep(next[m]);
+    } else {
+        m_prediction += m_step.Apply(code);
+    }
+    m_lastCode = code;
+    m_writer.Add(code);
+}
+
 int CDeltaEncoder::Run() {
     if (!m_open) return 2;
     const uint64_t nIn = m_sourceBytes / m_format.nBlockAlign;
@@ -82,26 +143,12 @@ int CDeltaEncoder::Run() {
     m_lastCode = -1;
     m_step.Prepare(m_param);
 
-    // Sample i belongs to output slot i * nOut / nIn; the sample that opens a slot is
-    // encoded. The slot is followed incrementally: slot = floor(i * nOut / nIn).
-    const size_t frame = m_format.nBlockAlign;
-    const bool eightBit = m_format.wBitsPerSample == 8;
-    const uint8_t* p = m_source;
-    if (nOut > 0) {
-        if (nOut == nIn) {
-            for (uint64_t i = 0; i < nIn; ++i, p += frame)
-                encodeSample(eightBit ? int(p[0]) - 128 : int(int16_t(uint16_t(p[0] | (p[1] << 8)))));
-        } else {
-            uint64_t rest = 0;  // (i * nOut) mod nIn
-            bool opens = true;  // sample 0 opens slot 0
-            for (uint64_t i = 0; i < nIn; ++i, p += frame) {
-                if (opens)
-                    encodeSample(eightBit ? int(p[0]) - 128 : int(int16_t(uint16_t(p[0] | (p[1] << 8)))));
-                rest += nOut;
-                opens = rest >= nIn;
-                if (opens) rest -= nIn;
-            }
-        }
+    switch (m_param.bitsPerCode) {
+    case 1: encodeAll<1>(nIn, nOut); break;
+    case 2: encodeAll<2>(nIn, nOut); break;
+    case 3: encodeAll<3>(nIn, nOut); break;
+    case 4: encodeAll<4>(nIn, nOut); break;
+    default: encodeAll<5>(nIn, nOut); break;
     }
     m_writer.Finish();
     const size_t size = m_writer.DataSize();
@@ -110,30 +157,6 @@ int CDeltaEncoder::Run() {
     m_param.sampleCount = static_cast<int32_t>(nOut);
     m_param.sampleRate = static_cast<int32_t>(rate);
     return 0;
-}
-
-void CDeltaEncoder::encodeSample(int x) {
-    const int64_t e = x - m_prediction;
-    const int64_t a = e < 0 ? -e : e;
-    const int q = m_step.Rounded();
-    const int half = m_step.Half();
-    const bool escape = m_step.Escape();
-    const uint64_t da = static_cast<uint64_t>(escape ? half - 1 : half) * static_cast<uint64_t>(a);
-    // m = d * a / q, needed only up to half + 1 (larger ones are capped below): counted
-    // by comparisons, which keeps a division out of the sample-to-sample dependency chain.
-    int64_t m = 0;
-    if (q > 0) {
-        const uint64_t uq = static_cast<uint64_t>(q);
-        for (int k = 1; k <= half + 1; ++k) m += da >= static_cast<uint64_t>(k) * uq;
-    }
-    if (!escape && m > 0) --m;
-    m = std::min<int64_t>(m, half - 1);
-    int code = static_cast<int>(m);
-    if (e < 0 && (!escape || m > 0)) code = half + static_cast<int>(m);
-    if (m_step.Bits() == 1 && a < q && m_lastCode >= 0) code = m_lastCode ^ 1;
-    m_prediction += m_step.Apply(code);
-    m_lastCode = code;
-    m_writer.Add(code);
 }
 
 int CDeltaEncoder::GetData(void* out) {

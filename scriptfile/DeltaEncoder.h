@@ -26,12 +26,17 @@ public:
     // -1 when no code was written; with out null the data size, else copies the data.
     int GetData(void* out);
     int Close();
+    // The decoder's value after the last encoded sample, as the encoder followed it.
+    int64_t Prediction() const { return m_prediction; }
 
     // Rate (0 source rate, 2 half the source rate, else Hz), bits per code, code mode and
     // run-length flag are set by the caller before Encode; the rest is filled by it.
     TPSVOICEPARAM m_param;
 
 private:
+    template <int N>
+    void encodeAll(uint64_t nIn, uint64_t nOut);
+    template <int N>
     void encodeSample(int x);
 
     const uint8_t* m_source = nullptr;

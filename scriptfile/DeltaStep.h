@@ -28,16 +28,36 @@ public:
     const int* Exponents() const { return e_; }
     int LastCode1() const { return last1_; }
 
-    // The signed delta that `code` stands for; adapts the step afterwards.
-    int Apply(int code) {
+    // The signed delta that `code` stands for at the current step.
+    int DeltaOf(int code) const {
         const int q = static_cast<int>(s_ + 0.5);
         const int sign = (code & half_) ? -1 : 1;
         const int m = code & (half_ - 1);
         // Products are non-negative, so unsigned division truncates as signed would. The
         // division by half - 1 is a multiplication by its rounded-up reciprocal: exact, and
         // free of overflow, for the products of a capped step (below 2^26).
-        int delta = escape_ ? sign * static_cast<int>((uint64_t(q) * uint64_t(m) * escapeMagic_) >> 40)
-                            : sign * static_cast<int>((unsigned(m + 1) * unsigned(q)) >> (n_ - 1));
+        return escape_ ? sign * static_cast<int>((uint64_t(q) * uint64_t(m) * escapeMagic_) >> 40)
+                       : sign * static_cast<int>((unsigned(m + 1) * unsigned(q)) >> (n_ - 1));
+    }
+
+    // The step after a code of magnitude index m (codes of two bits and more).
+    double StepAfter(int m) const {
+        const double s = std::max(s_ * factor_[m], floor_);
+        return s > kMaxDeltaStep ? kMaxDeltaStep : s;
+    }
+    // The steps after every magnitude index, worked out ahead so that the encoder can
+    // pick one once it knows its code, without waiting for the multiplication.
+    template <int H>
+    void StepsAfter(double (&out)[H]) const {
+        for (int m = 0; m < H; ++m) out[m] = StepAfter(m);
+    }
+    void SetStep(double s) { s_ = s; }
+
+    // The signed delta that `code` stands for; adapts the step afterwards.
+    int Apply(int code) {
+        const int q = static_cast<int>(s_ + 0.5);
+        const int sign = (code & half_) ? -1 : 1;
+        int delta = DeltaOf(code);
         if (n_ == 1) {
             if (code == last1_) {
                 s_ = std::min(s_ * 1.6, kMaxDeltaStep);
@@ -48,8 +68,7 @@ public:
             }
             last1_ = code;
         } else {
-            s_ *= factor_[m];
-            s_ = std::min(std::max(s_, floor_), kMaxDeltaStep);
+            s_ = StepAfter(code & (half_ - 1));
         }
         return delta;
     }

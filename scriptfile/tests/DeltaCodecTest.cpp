@@ -252,6 +252,7 @@ double snrDb(const std::vector<uint8_t>& in, size_t inStep, const std::vector<ui
 
 std::vector<uint8_t> encodeDecode(const std::vector<uint8_t>& pcm, int rate, TPSVOICEPARAM& p, int n, int mode,
                                   int runLength, int target = 0) {
+    SCOPED_TRACE("n=" + std::to_string(n) + " mode=" + std::to_string(mode) + " rl=" + std::to_string(runLength));
     CDeltaEncoder enc;
     enc.m_param.bitsPerCode = n;
     enc.m_param.codeMode = mode;
@@ -271,6 +272,8 @@ std::vector<uint8_t> encodeDecode(const std::vector<uint8_t>& pcm, int rate, TPS
     std::vector<uint8_t> out(static_cast<size_t>(dec.Decode(nullptr, 0)));
     EXPECT_EQ(dec.Decode(reinterpret_cast<char*>(out.data()), static_cast<int>(out.size())),
               static_cast<int>(out.size()));
+    // Encoder and decoder followed the same steps to the end.
+    EXPECT_EQ(dec.Accumulator(), enc.Prediction());
     return out;
 }
 

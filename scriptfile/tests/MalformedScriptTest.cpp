@@ -67,6 +67,8 @@ TEST_F(MalformedScriptTest, TruncatedAnywhere) {
     // A "ps3" carries its PCM block after the keys, where readers do not look.
     const size_t psEnd = psAt.keyCount + 4 + 2 * 20;
     for (size_t len = 0; len < px.size(); ++len) {
+        // Inside the PCM samples every cut is alike: try a sample of them.
+        if (len > pxAt.pcmHeader + 12 + 4 && len + 4 < px.size() && len % 97 != 0) continue;
         const std::vector<uint8_t> cut(px.begin(), px.begin() + len);
         ASSERT_EQ(readBytes(cut), len < 12 ? 6 : 8) << "px0 cut at " << len;
     }

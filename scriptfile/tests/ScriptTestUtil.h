@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@ inline std::vector<uint8_t> ReadAll(const std::string& path) {
     return b;
 }
 
+// Plain writes: the tests write many small files and need no flush to disk.
 inline void WriteAll(const std::string& path, const std::vector<uint8_t>& b) {
-    ASSERT_TRUE(platform::io::WriteFileAtomically(path, b)) << path;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    ASSERT_TRUE(out.good()) << path;
 }
 
 // 16-bit mono PCM: a tone with pauses, so that the coder sees runs as well as speech-like
