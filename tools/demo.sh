@@ -9,4 +9,10 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
 out="$root/out/demo"
 mkdir -p "$out"
-echo "demo: nothing to run yet"
+tpstool="$build/tools/tpstool/tpstool"
+
+# The bundled speech sample becomes a voice script and comes back as a WAV file.
+"$tpstool" encode --quality 3 "$root/data/samples/speech.wav" "$out/speech.tps"
+"$tpstool" decode "$out/speech.tps" "$out/speech-decoded.wav"
+"$tpstool" info "$out/speech.tps"
+echo "demo: wrote $out/speech.tps and $out/speech-decoded.wav"

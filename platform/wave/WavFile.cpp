@@ -22,8 +22,8 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error) 
     bool haveFmt = false;
     out = WavData{};
     while (r.remaining() >= 8) {
-        char id[4];
-        uint32_t size;
+        char id[4] = {};
+        uint32_t size = 0;
         r.bytes(id, 4);
         r.u32(size);
         std::string tag(id, 4);

@@ -1,0 +1,142 @@
+#include "scriptfile/DeltaDecoder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+CDeltaDecoder::CDeltaDecoder() { Reset(); }
+CDeltaDecoder::~CDeltaDecoder() { Reset(); }
+
+int CDeltaDecoder::Reset() {
+    m_sampleIndex = 0;
+    m_repeat = 0;
+    m_accumulator = 128;
+    m_param = TPSVOICEPARAM{};
+    m_data.clear();
+    m_data.shrink_to_fit();
+    m_codeIndex = 0;
+    return 1;
+}
+
+int CDeltaDecoder::SetStream(const void* data, const TPSVOICEPARAM* param) {
+    Reset();
+    if (!param || param->dataSize <= 0 || !data) return 0;
+    if (param->bitsPerCode < 1 || param->bitsPerCode > 5) return 0;
+    if (param->bitsPerSample != 8 && param->bitsPerSample != 16) return 0;
+    m_param = *param;
+    auto p = static_cast<const uint8_t*>(data);
+    m_data.assign(p, p + param->dataSize);
+    return 1;
+}
+
+void CDeltaDecoder::Prepare() {
+    m_codeIndex = 0;
+    m_sampleIndex = 0;
+    m_repeat = 0;
+    m_accumulator = m_param.bitsPerSample == 8 ? 128 : 0;
+    m_lastCode = -1;
+    m_multiplier = 1;
+    m_sameCount = 0;
+    m_runLength = m_param.runLength != 0;
+    TPSVOICEPARAM p = m_param;
+    if (p.bitsPerCode < 1 || p.bitsPerCode > 5) p.bitsPerCode = 4;  // no stream set
+    m_step.Prepare(p);
+}
+
+int CDeltaDecoder::ReadCode() {
+    const int n = m_step.Bits();
+    uint64_t byte;
+    unsigned shift;
+    if (n == 3) {
+        const uint64_t bit = 3 * m_codeIndex;
+        byte = bit >> 3;
+        shift = static_cast<unsigned>(bit & 7);
+        if (byte >= m_data.size() || (shift > 5 && byte + 1 >= m_data.size())) return -1;
+    } else {
+        const unsigned per = 8 / n;
+        byte = m_codeIndex / per;
+        shift = static_cast<unsigned>(m_codeIndex % per) * n;
+        if (byte >= m_data.size()) return -1;
+    }
+    unsigned v = m_data[byte];
+    if (shift + n > 8) v |= unsigned(m_data[byte + 1]) << 8;
+    ++m_codeIndex;
+    return static_cast<int>((v >> shift) & ((1u << n) - 1));
+}
+
+int CDeltaDecoder::NextCode() {
+    if (m_repeat > 0) {
+        --m_repeat;
+        return repeated();
+    }
+    int g = ReadCode();
+    if (g < 0) return 0;
+    if (!m_runLength) return g;
+    const int n = m_step.Bits();
+    if (m_step.Escape() && g == m_step.Half()) {
+        const int r = ReadCode();
+        if (r < 0) return 0;
+        m_repeat = r + 2;
+        return repeated();
+    }
+    if (n == 2 && m_sameCount == 2) {
+        m_sameCount = 0;
+        m_repeat = m_multiplier * g;
+        if (g == 0) {
+            m_multiplier = 1;
+            g = ReadCode();
+            if (g < 0) return 0;
+        } else {
+            if (g <= 2) {
+                if (m_multiplier > 1) --m_multiplier;
+            } else {
+                ++m_multiplier;
+            }
+            --m_repeat;
+            return repeated();
+        }
+    } else if (n == 1 && m_sameCount == 2) {
+        m_sameCount = 0;
+        if (g == 1) {
+            m_repeat = 2 * m_multiplier - 1;
+            ++m_multiplier;
+            return repeated();
+        }
+        m_multiplier = 1;
+        g = ReadCode();
+        if (g < 0) return 0;
+    }
+    if (g == m_lastCode) {
+        ++m_sameCount;
+    } else {
+        m_sameCount = 0;
+        m_multiplier = 1;
+        m_lastCode = g;
+    }
+    return g;
+}
+
+int CDeltaDecoder::NextDelta() { return m_step.Apply(NextCode()); }
+
+int CDeltaDecoder::Decode(char* out, int outBytes) {
+    const int bytesPer = m_param.bitsPerSample == 8 ? 1 : 2;
+    const int64_t total = int64_t(m_param.bitsPerSample / 8) * std::max<int64_t>(m_param.sampleCount, 0);
+    if (!out) return total > INT_MAX ? 0 : static_cast<int>(total);
+    const int64_t count = std::max<int64_t>(m_param.sampleCount, 0);
+    int64_t room = std::max(outBytes, 0) / bytesPer;
+    int written = 0;
+    auto* o = reinterpret_cast<uint8_t*>(out);
+    for (; m_sampleIndex < count && room > 0; ++m_sampleIndex, --room) {
+        m_accumulator += NextDelta();
+        if (bytesPer == 1) {
+            *o++ = static_cast<uint8_t>(std::clamp<int64_t>(m_accumulator, 0, 255));
+        } else {
+            const auto v = static_cast<uint16_t>(std::clamp<int64_t>(m_accumulator, -32768, 32767));
+            *o++ = static_cast<uint8_t>(v);
+            *o++ = static_cast<uint8_t>(v >> 8);
+        }
+        written += bytesPer;
+    }
+    m_sampleIndex = count;
+    return written;
+}

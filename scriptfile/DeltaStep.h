@@ -1,0 +1,89 @@
+#pragma once
+// The step adaptation of the adaptive-delta codec, shared by the encoder and the decoder
+// so that both follow the same step from the same codes.
+#include <algorithm>
+#include <cstdint>
+
+#include "scriptfile/ScriptRecords.h"
+
+namespace scriptfile {
+
+// Largest step the coder lets itself reach. Valid 8- and 16-bit voices stay far below
+// it; the cap keeps hostile streams from driving the step to infinity.
+constexpr double kMaxDeltaStep = 4194304.0;
+
+// The step exponent table E (half entries) for n bits per code and a code mode.
+void BuildDeltaExponents(int bitsPerCode, int codeMode, int* out);
+
+class DeltaStep {
+public:
+    // Starts a stream: step, exponent table, 1-bit rule. bitsPerCode must be 1 to 5.
+    void Prepare(const TPSVOICEPARAM& param);
+
+    int Bits() const { return n_; }
+    int Half() const { return half_; }
+    bool Escape() const { return escape_; }
+    double Step() const { return s_; }
+    int Rounded() const { return static_cast<int>(s_ + 0.5); }
+    const int* Exponents() const { return e_; }
+    int LastCode1() const { return last1_; }
+
+    // The signed delta that `code` stands for at the current step.
+    int DeltaOf(int code) const {
+        const int q = static_cast<int>(s_ + 0.5);
+        const int sign = (code & half_) ? -1 : 1;
+        const int m = code & (half_ - 1);
+        // Products are non-negative, so unsigned division truncates as signed would. The
+        // division by half - 1 is a multiplication by its rounded-up reciprocal: exact, and
+        // free of overflow, for the products of a capped step (below 2^26).
+        return escape_ ? sign * static_cast<int>((uint64_t(q) * uint64_t(m) * escapeMagic_) >> 40)
+                       : sign * static_cast<int>((unsigned(m + 1) * unsigned(q)) >> (n_ - 1));
+    }
+
+    // The step after a code of magnitude index m (codes of two bits and more).
+    double StepAfter(int m) const {
+        const double s = std::max(s_ * factor_[m], floor_);
+        return s > kMaxDeltaStep ? kMaxDeltaStep : s;
+    }
+    // The steps after every magnitude index, worked out ahead so that the encoder can
+    // pick one once it knows its code, without waiting for the multiplication.
+    template <int H>
+    void StepsAfter(double (&out)[H]) const {
+        for (int m = 0; m < H; ++m) out[m] = StepAfter(m);
+    }
+    void SetStep(double s) { s_ = s; }
+
+    // The signed delta that `code` stands for; adapts the step afterwards.
+    int Apply(int code) {
+        const int q = static_cast<int>(s_ + 0.5);
+        const int sign = (code & half_) ? -1 : 1;
+        int delta = DeltaOf(code);
+        if (n_ == 1) {
+            if (code == last1_) {
+                s_ = std::min(s_ * 1.6, kMaxDeltaStep);
+                contSign_ = sign;
+            } else if (q >= 1) {
+                s_ *= 0.390625;
+                delta = static_cast<int>(s_ + 0.5) * contSign_;
+            }
+            last1_ = code;
+        } else {
+            s_ = StepAfter(code & (half_ - 1));
+        }
+        return delta;
+    }
+
+private:
+    int n_ = 4;
+    int half_ = 8;
+    bool escape_ = false;
+    double s_ = 0;
+    int e_[16] = {};
+    double factor_[16] = {};  // 1.1 to the power of e_
+    uint64_t escapeMagic_ = 0;  // 2^40 / (half - 1), rounded up
+    double floor_ = 0;        // smallest step: half in escape mode, else half - 1
+    int last1_ = -1;          // last code seen by the 1-bit rule; -1 = none
+    int contSign_ = 1;
+};
+
+}  // namespace scriptfile

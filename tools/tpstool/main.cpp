@@ -1,0 +1,187 @@
+// tpstool: inspect, decode, encode and copy .tps script files.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/io/FileIO.h"
+#include "platform/wave/WavFile.h"
+#include "scriptfile/ScriptFile.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: tpstool COMMAND ...\n"
+    "\n"
+    "  info FILE.tps                      header, counts, codec and voice length\n"
+    "  decode FILE.tps OUT.wav            the script's voice as a PCM WAV file\n"
+    "  encode [--quality N] IN.wav OUT.tps\n"
+    "                                     a voice script from 8/16-bit mono/stereo PCM;\n"
+    "                                     quality 1 (22050 Hz, 4 bits per code),\n"
+    "                                     2 (11025 Hz, 3 bits), 3 (8000 Hz, 3 bits; default)\n"
+    "                                     or 4 (CELP 4.8 kbit/s at 8000 Hz)\n"
+    "  export SOURCE.tps TARGET.tps       a copy without the uncompressed PCM block\n"
+    "  --help                             this text\n"
+    "\n"
+    "Exit status 0 on success, 1 on failure, 2 on wrong usage.\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "tpstool: %s\n", message.c_str());
+    return 1;
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "tpstool: %s (see tpstool --help)\n", message.c_str());
+    return 2;
+}
+
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string readError(const std::string& path, int result) {
+    return "cannot read " + quoted(path) + ": " + scriptfile::ScriptResultText(result) + " (result " +
+           std::to_string(result) + ")";
+}
+
+const char* codecName(int codec) {
+    switch (codec) {
+    case 1: return "adaptive delta";
+    case 2: return "CELP 4.8 kbit/s";
+    default: return "unknown";
+    }
+}
+
+int info(const std::string& path) {
+    CScriptFile script;
+    const int type = script.ProbeType(path.c_str());
+    if (type == scriptfile::kScriptCannotOpen || type == scriptfile::kScriptBadFamily)
+        return fail(readError(path, type));
+    const std::string tag(script.m_header.tag, strnlen(script.m_header.tag, 4));
+    if (type == scriptfile::kScriptPs2) {
+        std::printf("file: %s\ntag: %s (speech script, text only)\nnodes: %d\ntext length: %d\n", path.c_str(),
+                    tag.c_str(), script.m_header.nodeCount, script.m_header.textLength);
+        return 0;
+    }
+    const int result = script.Read(path.c_str());
+    if (result != 0) return fail(readError(path, result));
+    const bool voiceScript = type == scriptfile::kScriptPx;
+    std::printf("file: %s\n", path.c_str());
+    std::printf("tag: %s (%s)\n", tag.c_str(), voiceScript ? "voice script" : "speech script with voice");
+    std::printf("nodes: %d\n", script.NodeListSize());
+    std::printf("text length: %d\n", script.m_header.textLength);
+    std::printf("keys: %d\n", script.m_keyCount);
+    const TPSVOICEPARAM& p = script.m_param;
+    std::printf("codec: %d (%s)\n", script.m_voice.codec, codecName(script.m_voice.codec));
+    if (p.dataSize == 0) {
+        std::printf("voice: none\n");
+    } else {
+        if (script.m_voice.codec == 1)
+            std::printf("code: %d bits per code, code mode %d, run length %s\n", p.bitsPerCode, p.codeMode,
+                        p.runLength ? "on" : "off");
+        std::printf("voice: %d Hz, %d-bit, %d samples, %lld ms, %d bytes encoded\n", p.sampleRate, p.bitsPerSample,
+                    p.sampleCount, static_cast<long long>(script.VoiceLengthMs()), p.dataSize);
+    }
+    if (voiceScript && script.m_voice.pcmFlag == 1)
+        std::printf("pcm block: %d Hz, %d-bit, %d bytes\n", script.m_pcmHeader.sampleRate,
+                    script.m_pcmHeader.bitsPerSample, script.m_pcmHeader.byteCount);
+    else
+        std::printf("pcm block: none\n");
+    return 0;
+}
+
+int decode(const std::string& in, const std::string& out) {
+    CScriptFile script;
+    const int result = script.Read(in.c_str());
+    if (result != 0) return fail(readError(in, result));
+    WAVEFORMATEX format;
+    if (!script.GetWaveFormat(&format))
+        return fail("cannot decode " + quoted(in) + ": unknown voice codec " + std::to_string(script.m_voice.codec));
+    const int size = script.DecodeVoice(nullptr, 0);
+    if (size <= 0) return fail("cannot decode " + quoted(in) + ": the script holds no voice this build can decode");
+    std::vector<uint8_t> pcm(static_cast<size_t>(size));
+    const int got = script.DecodeVoice(reinterpret_cast<char*>(pcm.data()), size);
+    if (got <= 0) return fail("cannot decode " + quoted(in) + ": voice decoding failed");
+    pcm.resize(static_cast<size_t>(got));
+    std::string error;
+    if (!platform::wave::WriteWavFile(out, format, pcm, &error)) return fail(error);
+    return 0;
+}
+
+int encode(const std::string& in, const std::string& out, int quality) {
+    platform::wave::WavData wav;
+    std::string error;
+    if (!platform::wave::ReadWavFile(in, wav, &error)) return fail(error);
+    if (!platform::wave::IsSimplePcm(wav.format))
+        return fail("cannot encode " + quoted(in) + ": only 8- or 16-bit mono or stereo PCM is supported");
+    if (wav.data.size() > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
+    CScriptFile script;
+    script.SetText("", 0);
+    if (!script.EncodeVoice(&wav.format, reinterpret_cast<const char*>(wav.data.data()),
+                            static_cast<unsigned>(wav.data.size()), quality, 0))
+        return fail("cannot encode " + quoted(in) + ": voice encoding failed");
+    const int result = script.Write(out.c_str(), 1);
+    if (result != 0)
+        return fail("cannot write " + quoted(out) + ": " + scriptfile::ScriptResultText(result) + " (result " +
+                    std::to_string(result) + ")");
+    return 0;
+}
+
+int exportCopy(const std::string& source, const std::string& target) {
+    if (source == target || platform::io::SameFile(source, target))
+        return fail("cannot export " + quoted(source) + " to " + quoted(target) + ": the target is the source");
+    if (!CScriptFile::Export(source.c_str(), target.c_str()))
+        return fail("cannot export " + quoted(source) + " to " + quoted(target) +
+                    ": the source cannot be read as a script or the target cannot be written");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return usageError("no command given");
+    for (const auto& a : args)
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    const std::string command = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+
+    if (command == "info") {
+        if (rest.size() != 1) return usageError("info takes one script file");
+        return info(rest[0]);
+    }
+    if (command == "decode") {
+        if (rest.size() != 2) return usageError("decode takes a script file and a WAV file");
+        return decode(rest[0], rest[1]);
+    }
+    if (command == "encode") {
+        int quality = 3;
+        std::vector<std::string> files;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            std::string value;
+            if (rest[i] == "--quality" || rest[i] == "-q") {
+                if (i + 1 >= rest.size()) return usageError("--quality needs a value");
+                value = rest[++i];
+            } else if (rest[i].rfind("--quality=", 0) == 0) {
+                value = rest[i].substr(10);
+            } else if (rest[i].size() > 1 && rest[i][0] == '-') {
+                return usageError("unknown option '" + rest[i] + "'");
+            } else {
+                files.push_back(rest[i]);
+                continue;
+            }
+            if (value != "1" && value != "2" && value != "3" && value != "4")
+                return usageError("quality must be 1, 2, 3 or 4, not '" + value + "'");
+            quality = value[0] - '0';
+        }
+        if (files.size() != 2) return usageError("encode takes a WAV file and a script file");
+        return encode(files[0], files[1], quality);
+    }
+    if (command == "export") {
+        if (rest.size() != 2) return usageError("export takes a source and a target script file");
+        return exportCopy(rest[0], rest[1]);
+    }
+    return usageError("unknown command '" + command + "'");
+}

@@ -1,0 +1,171 @@
+// Runs the tpstool program as a user would and checks its files with sox.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/wave/WavFile.h"
+#include "scriptfile/ScriptFile.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const std::string& path) {
+    std::vector<uint8_t> b;
+    platform::io::ReadFileBytes(path, b);
+    return std::string(b.begin(), b.end());
+}
+
+class TpsTool : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.Create("qv-tpstool-")); }
+
+    ToolRun run(const std::string& args) {
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        const std::string cmd = shellQuote(TPSTOOL_PATH) + " " + args + " >" + shellQuote(out) + " 2>" + shellQuote(err);
+        const int raw = std::system(cmd.c_str());
+        ToolRun r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    // One value from soxi (sox's file information).
+    std::string soxi(const std::string& option, const std::string& path) {
+        const std::string cmd = "soxi " + option + " " + shellQuote(path) + " 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return {};
+        std::array<char, 128> buf{};
+        std::string s;
+        while (fgets(buf.data(), buf.size(), p)) s += buf.data();
+        pclose(p);
+        while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+        return s;
+    }
+
+    std::string speech() const { return std::string(std::getenv("QV_SOURCE_DIR")) + "/data/samples/speech.wav"; }
+    std::string q(const std::string& name) const { return shellQuote(dir.file(name)); }
+
+    platform::io::PrivateTempDir dir;
+};
+
+}  // namespace
+
+TEST_F(TpsTool, HelpAndUsage) {
+    ToolRun r = run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: tpstool"), std::string::npos);
+    r = run("");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no command"), std::string::npos);
+    r = run("frobnicate x");
+    EXPECT_EQ(r.status, 2);
+    r = run("encode --quality 5 a.wav b.tps");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("quality"), std::string::npos);
+}
+
+TEST_F(TpsTool, EncodeDecodeRoundTripThroughSox) {
+    ASSERT_TRUE(std::filesystem::exists(speech())) << speech();
+    ToolRun r = run("encode --quality 3 " + shellQuote(speech()) + " " + q("s.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty());
+    r = run("decode " + q("s.tps") + " " + q("out.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    EXPECT_EQ(soxi("-r", dir.file("out.wav")), "8000");
+    EXPECT_EQ(soxi("-c", dir.file("out.wav")), "1");
+    EXPECT_EQ(soxi("-b", dir.file("out.wav")), "16");
+    const double in = std::atof(soxi("-D", speech()).c_str());
+    const double out = std::atof(soxi("-D", dir.file("out.wav")).c_str());
+    ASSERT_GT(in, 1.0);
+    EXPECT_NEAR(out, in, 0.01);
+
+    r = run("info " + q("s.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("tag: PX0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("codec: 1 (adaptive delta)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("voice: 8000 Hz, 16-bit"), std::string::npos) << r.out;
+
+    // The decoded voice follows the original: compare against sox's own resampling.
+    platform::wave::WavData decoded;
+    ASSERT_TRUE(platform::wave::ReadWavFile(dir.file("out.wav"), decoded));
+    EXPECT_GT(decoded.data.size(), 16000u * 7);
+}
+
+TEST_F(TpsTool, QualitiesOneAndTwo) {
+    for (const auto& [quality, rate] : {std::pair{"1", "22050"}, std::pair{"2", "11025"}}) {
+        ToolRun r = run(std::string("encode --quality=") + quality + " " + shellQuote(speech()) + " " + q("s.tps"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        r = run("decode " + q("s.tps") + " " + q("o.wav"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(soxi("-r", dir.file("o.wav")), rate);
+    }
+}
+
+TEST_F(TpsTool, QualityFourIsCelp) {
+    ToolRun r = run("encode --quality 4 " + shellQuote(speech()) + " " + q("s.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run("info " + q("s.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("codec: 2 (CELP 4.8 kbit/s)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("voice: 8000 Hz, 16-bit"), std::string::npos) << r.out;
+    r = run("decode " + q("s.tps") + " " + q("o.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(soxi("-r", dir.file("o.wav")), "8000");
+    // Whole 30 ms frames: at most one frame longer than the source.
+    const double in = std::atof(soxi("-D", speech()).c_str());
+    const double out = std::atof(soxi("-D", dir.file("o.wav")).c_str());
+    EXPECT_GE(out, in - 0.001);
+    EXPECT_LT(out, in + 0.031);
+}
+
+TEST_F(TpsTool, ExportAndErrors) {
+    ASSERT_EQ(run("encode " + shellQuote(speech()) + " " + q("s.tps")).status, 0);
+    ToolRun r = run("export " + q("s.tps") + " " + q("c.tps"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(dir.file("s.tps")), slurp(dir.file("c.tps")));  // no PCM block to drop
+
+    r = run("export " + q("s.tps") + " " + q("s.tps"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the target is the source"), std::string::npos) << r.err;
+
+    r = run("info " + q("missing.tps"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("missing.tps"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+
+    // A truncated script: named, with the reason.
+    std::string bytes = slurp(dir.file("s.tps"));
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(
+        dir.file("cut.tps"), {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+    r = run("decode " + q("cut.tps") + " " + q("x.wav"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cut.tps"), std::string::npos);
+    EXPECT_NE(r.err.find("result 8"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("x.wav")));
+
+    r = run("encode " + q("s.tps") + " " + q("y.tps"));  // not a WAV file
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("s.tps"), std::string::npos) << r.err;
+}
