@@ -19,7 +19,8 @@ const char* kUsage =
     "  encode [--quality N] IN.wav OUT.tps\n"
     "                                     a voice script from 8/16-bit mono/stereo PCM;\n"
     "                                     quality 1 (22050 Hz, 4 bits per code),\n"
-    "                                     2 (11025 Hz, 3 bits) or 3 (8000 Hz, 3 bits; default)\n"
+    "                                     2 (11025 Hz, 3 bits), 3 (8000 Hz, 3 bits; default)\n"
+    "                                     or 4 (CELP 4.8 kbit/s at 8000 Hz)\n"
     "  export SOURCE.tps TARGET.tps       a copy without the uncompressed PCM block\n"
     "  --help                             this text\n"
     "\n"
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
                 files.push_back(rest[i]);
                 continue;
             }
-            if (value != "1" && value != "2" && value != "3")
-                return usageError("quality must be 1, 2 or 3, not '" + value + "'");
+            if (value != "1" && value != "2" && value != "3" && value != "4")
+                return usageError("quality must be 1, 2, 3 or 4, not '" + value + "'");
             quality = value[0] - '0';
         }
         if (files.size() != 2) return usageError("encode takes a WAV file and a script file");

@@ -79,7 +79,7 @@ TEST_F(TpsTool, HelpAndUsage) {
     EXPECT_NE(r.err.find("no command"), std::string::npos);
     r = run("frobnicate x");
     EXPECT_EQ(r.status, 2);
-    r = run("encode --quality 4 a.wav b.tps");
+    r = run("encode --quality 5 a.wav b.tps");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("quality"), std::string::npos);
 }
@@ -120,6 +120,23 @@ TEST_F(TpsTool, QualitiesOneAndTwo) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(soxi("-r", dir.file("o.wav")), rate);
     }
+}
+
+TEST_F(TpsTool, QualityFourIsCelp) {
+    ToolRun r = run("encode --quality 4 " + shellQuote(speech()) + " " + q("s.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run("info " + q("s.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("codec: 2 (CELP 4.8 kbit/s)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("voice: 8000 Hz, 16-bit"), std::string::npos) << r.out;
+    r = run("decode " + q("s.tps") + " " + q("o.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(soxi("-r", dir.file("o.wav")), "8000");
+    // Whole 30 ms frames: at most one frame longer than the source.
+    const double in = std::atof(soxi("-D", speech()).c_str());
+    const double out = std::atof(soxi("-D", dir.file("o.wav")).c_str());
+    EXPECT_GE(out, in - 0.001);
+    EXPECT_LT(out, in + 0.031);
 }
 
 TEST_F(TpsTool, ExportAndErrors) {

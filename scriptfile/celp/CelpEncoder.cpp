@@ -1,0 +1,306 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "scriptfile/celp/Celp.h"
+#include "scriptfile/celp/CelpAdaptive.h"
+#include "scriptfile/celp/CelpAnalysis.h"
+#include "scriptfile/celp/CelpConstants.h"
+#include "scriptfile/celp/CelpFilters.h"
+#include "scriptfile/celp/CelpLsp.h"
+#include "scriptfile/celp/CelpTables.h"
+
+using namespace celp;
+
+namespace {
+
+constexpr int kSub = kSubframeSamples;
+constexpr int kAdaptiveFirstTaps = 31;
+constexpr int kStochasticTaps = 30;
+
+// Synthesis, weighting numerator and weighting denominator memories.
+struct FilterMemory {
+    float synthesis[kOrder + 1] = {};
+    float weightZero[kOrder + 1] = {};
+    float weightPole[kOrder + 1] = {};
+};
+
+}  // namespace
+
+struct CelpEncoder {
+    int32_t bitsPerSample = 0;
+    const float* delays = nullptr;
+    float input[kFrameSamples] = {};
+    HighPassFilter highPass;
+    float window[kFrameSamples] = {};
+    float expansionPowers[kOrder + 1] = {};
+    float weightPowers[kOrder + 1] = {};
+    float previousLsp[kOrder] = {};           // unquantised, zero at start
+    float previousQuantisedLsp[kOrder] = {};  // dequantised, the initial set at start
+    float previousLastSet[kOrder] = {};       // the fourth subframe's set of the last frame
+    float lookAhead[kLookAhead] = {};
+    int lastOddIndex = 0;
+    FilterMemory memory[3];
+    // kMaxDelay past excitation samples followed by the current subframe.
+    float history[kMaxDelay + kSub] = {};
+    bool wholeDelay[kDelayCount] = {};
+};
+
+namespace {
+
+float Dot(const float* x, const float* y, int n) {
+    float s = 0.0f;
+    for (int i = 0; i < n; ++i) s += x[i] * y[i];
+    return s;
+}
+
+// The speech minus the synthesis of `excitation` (null: zero input), through the
+// weighting filter; all three memories advance.
+void WeightedError(const float* a, const float* aw, FilterMemory& m, const float* speech,
+                   const float* excitation, float* out) {
+    for (int n = 0; n < kSub; ++n) out[n] = excitation ? excitation[n] : 0.0f;
+    PoleFilter(a, m.synthesis, out, kSub);
+    for (int n = 0; n < kSub; ++n) out[n] = speech[n] - out[n];
+    ZeroFilter(a, m.weightZero, out, kSub);
+    PoleFilter(aw, m.weightPole, out, kSub);
+}
+
+struct SearchResult {
+    int index;
+    float gain;
+};
+
+// Gain R/E (R when E <= 0) and match R * gain of filtered candidate y against target t.
+inline void GainAndMatch(const float* t, const float* y, float& gain, float& match) {
+    const float r = Dot(t, y, kSub);
+    const float e = Dot(y, y, kSub);
+    gain = e > 0.0f ? r / e : r;
+    match = r * gain;
+}
+
+// Adaptive search over the whole-number delays with indexes lo..hi.
+SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const float* h, const float* target,
+                            int lo, int hi) {
+    SearchResult best{lo, 0.0f};
+    float bestMatch = 0.0f;
+    bool taken = false;
+    bool first = true;
+    float y2[kSub];  // filtered first d history samples, not yet repeated
+    for (int index = lo; index <= hi; ++index) {
+        if (!enc.wholeDelay[index]) continue;
+        const int d = static_cast<int>(enc.delays[index]);
+        if (first) {
+            float u[kSub] = {};
+            for (int n = 0; n < std::min(d, kSub); ++n) u[n] = past[n - d];
+            for (int i = 0; i < kSub; ++i) {
+                float s = 0.0f;
+                for (int j = 0; j <= std::min(i, kAdaptiveFirstTaps - 1); ++j) s += h[j] * u[i - j];
+                y2[i] = s;
+            }
+        } else {
+            // One sample longer than the candidate before: shift in the new end point.
+            const float e = past[-d];
+            for (int i = kSub - 1; i > 0; --i) y2[i] = y2[i - 1] + h[i] * e;
+            y2[0] = h[0] * e;
+        }
+        float y[kSub];
+        std::copy(y2, y2 + kSub, y);
+        if (d < kSub) {
+            for (int i = d; i < kSub; ++i) y[i] += y2[i - d];
+            if (d < kSub / 2)
+                for (int i = 2 * d; i < kSub; ++i) y[i] += y2[i - 2 * d];
+        }
+        float gain, match;
+        GainAndMatch(target, y, gain, match);
+        if (first ? match > 0.0f : match > bestMatch) {
+            best = {index, gain};
+            bestMatch = match;
+            taken = true;
+        }
+        first = false;
+    }
+    if (!taken) best = {lo, 0.0f};
+    return best;
+}
+
+// Stochastic search over codewords 1..512; ties go to the later codeword.
+SearchResult StochasticSearch(const float* h, const float* target) {
+    float y[kSub] = {};
+    const int8_t* book = kStochasticCodebook;
+    int start = CodewordStart(1);
+    for (int n = 0; n < kSub; ++n) {
+        const int8_t c = book[start + n];
+        if (c == 0) continue;
+        const int end = std::min(n + kStochasticTaps, kSub);
+        for (int i = n; i < end; ++i) y[i] += static_cast<float>(c) * h[i - n];
+    }
+    SearchResult best{1, 0.0f};
+    float bestMatch;
+    GainAndMatch(target, y, best.gain, bestMatch);
+    for (int k = 2; k <= kCodewords; ++k) {
+        start -= 2;
+        for (int step = 1; step >= 0; --step) {
+            const float e = static_cast<float>(book[start + step]);
+            for (int i = kSub - 1; i >= kStochasticTaps; --i) y[i] = y[i - 1];
+            if (e != 0.0f) {
+                for (int i = kStochasticTaps - 1; i > 0; --i) y[i] = y[i - 1] + h[i] * e;
+                y[0] = h[0] * e;
+            } else {
+                for (int i = kStochasticTaps - 1; i > 0; --i) y[i] = y[i - 1];
+                y[0] = 0.0f;
+            }
+        }
+        float gain, match;
+        GainAndMatch(target, y, gain, match);
+        if (match >= bestMatch) {
+            best = {k, gain};
+            bestMatch = match;
+        }
+    }
+    return best;
+}
+
+// Interpolated sets of the four subframes, each repaired so that it rises strictly.
+void InterpolateSets(CelpEncoder& enc, const float* quantised, float sets[kSubframes][kOrder]) {
+    for (int s = 0; s < kSubframes; ++s) {
+        float* set = sets[s];
+        const float w = kPreviousWeight[s];
+        for (int i = 0; i < kOrder; ++i) set[i] = enc.previousQuantisedLsp[i] * w + quantised[i] * (1.0f - w);
+        for (int i = 1; i < kOrder; ++i)
+            if (set[i] <= set[i - 1]) std::swap(set[i], set[i - 1]);
+        bool rising = true;
+        for (int i = 1; i < kOrder; ++i) rising = rising && set[i] > set[i - 1];
+        if (!rising) {
+            // The first subframe has no earlier set in this frame: it takes the whole
+            // fourth-subframe set of the last frame.
+            const float* earlier = s == 0 ? enc.previousLastSet : sets[s - 1];
+            set[0] = enc.previousLastSet[0];
+            for (int i = 1; i < kOrder; ++i) set[i] = earlier[i];
+        }
+    }
+    std::copy(quantised, quantised + kOrder, enc.previousQuantisedLsp);
+    std::copy(sets[kSubframes - 1], sets[kSubframes - 1] + kOrder, enc.previousLastSet);
+}
+
+}  // namespace
+
+int32_t CelpCreateEncoder(const CELPCONFIG* config, CelpEncoder** out) {
+    if (!DelayTable()) return kCelpNoTables;
+    if (!config || !out || config->bitsPerSample != 16) return kCelpBadArgument;
+    *out = nullptr;
+    auto* e = new (std::nothrow) CelpEncoder;
+    if (!e) return kCelpNoMemory;
+    e->delays = AcquireTableForObject();
+    if (!e->delays) {
+        delete e;
+        return kCelpNoTables;
+    }
+    e->bitsPerSample = config->bitsPerSample;
+    MakeHammingWindow(e->window);
+    e->expansionPowers[0] = e->weightPowers[0] = 1.0f;
+    for (int i = 1; i <= kOrder; ++i) {
+        e->expansionPowers[i] = e->expansionPowers[i - 1] * kBandwidthExpansion;
+        e->weightPowers[i] = e->weightPowers[i - 1] * kPerceptualWeight;
+    }
+    std::copy(kInitialLsp, kInitialLsp + kOrder, e->previousQuantisedLsp);
+    std::copy(kInitialLsp, kInitialLsp + kOrder, e->previousLastSet);
+    for (int i = 0; i < kDelayCount; ++i) e->wholeDelay[i] = e->delays[i] == std::floor(e->delays[i]);
+    *out = e;
+    return kCelpOk;
+}
+
+int32_t CelpFreeEncoder(CelpEncoder* encoder) {
+    if (!encoder) return kCelpBadArgument;
+    delete encoder;
+    ReleaseTableForObject();
+    return kCelpOk;
+}
+
+int32_t CelpEncode(CelpEncoder* encoder, const int16_t* in240, CELPFRAME* out) {
+    if (!encoder || !in240 || !out) return kCelpBadArgument;
+    CelpEncoder& enc = *encoder;
+
+    for (int n = 0; n < kFrameSamples; ++n) enc.input[n] = static_cast<float>(in240[n]);
+    enc.highPass.Run(enc.input, kFrameSamples);
+
+    // Line spectral pairs of this call's samples, quantised and interpolated.
+    float a[kOrder + 1];
+    LinearPredictor(enc.input, enc.window, enc.expansionPowers, a);
+    float lsp[kOrder];
+    if (PredictorToLsp(a, enc.previousLsp, lsp) == LspResult::Found)
+        std::copy(lsp, lsp + kOrder, enc.previousLsp);
+    int levels[kOrder];
+    QuantiseLsp(lsp, levels);
+    float quantised[kOrder];
+    for (int i = 0; i < kOrder; ++i) {
+        out->lsp[i] = levels[i];
+        quantised[i] = static_cast<float>(kLspLevels[i][levels[i]]) * 0.000125f;
+    }
+    float sets[kSubframes][kOrder];
+    InterpolateSets(enc, quantised, sets);
+
+    // The coded frame: the kept half of the last call, then the first half of this one.
+    float speech[kFrameSamples];
+    std::copy(enc.lookAhead, enc.lookAhead + kLookAhead, speech);
+    std::copy(enc.input, enc.input + kLookAhead, speech + kLookAhead);
+    std::copy(enc.input + kLookAhead, enc.input + kFrameSamples, enc.lookAhead);
+
+    float* const current = enc.history + kMaxDelay;
+    for (int s = 0; s < kSubframes; ++s) {
+        const float* sp = speech + s * kSub;
+        float aw[kOrder + 1];
+        LspToPredictor(sets[s], a);
+        for (int i = 0; i <= kOrder; ++i) aw[i] = a[i] * enc.weightPowers[i];
+
+        float t1[kSub];
+        WeightedError(a, aw, enc.memory[0], sp, nullptr, t1);
+
+        float h[kSub] = {};
+        h[0] = 1.0f;
+        float zero[kOrder + 1] = {};
+        PoleFilter(aw, zero, h, kSub);
+
+        std::memmove(enc.history, enc.history + kSub, kMaxDelay * sizeof(float));
+        const bool odd = s % 2 == 0;  // subframes 1 and 3
+        const int lo = odd ? 0 : DelayWindowLow(enc.lastOddIndex);
+        const int hi = odd ? kDelayCount - 1 : lo + 63;
+        const SearchResult pitch = AdaptiveSearch(enc, current, h, t1, lo, hi);
+        const int pitchLevel = NearestLevel(kPitchGainLevels, 32, pitch.gain);
+        const float pitchGain = kPitchGainLevels[pitchLevel];
+
+        float v[kSub], p[kSub];
+        AdaptiveVector(current, enc.delays[pitch.index], v);
+        for (int n = 0; n < kSub; ++n) p[n] = pitchGain * v[n];
+        float t2[kSub];
+        WeightedError(a, aw, enc.memory[1], sp, p, t2);
+
+        float modify = std::sqrt(std::fabs((Dot(t1, t2, kSub) + 1e-6f) / (Dot(t1, t1, kSub) + 1e-6f)));
+        if (modify < 0.2f)
+            modify = 0.2f;
+        else if (modify > 0.9f)
+            modify *= 1.4f;
+
+        const SearchResult code = StochasticSearch(h, t2);
+        const int codeLevel = NearestLevel(kCodebookGainLevels, 32, code.gain * modify);
+        const float codeGain = kCodebookGainLevels[codeLevel];
+
+        const int8_t* word = kStochasticCodebook + CodewordStart(code.index);
+        for (int n = 0; n < kSub; ++n) current[n] = p[n] + codeGain * static_cast<float>(word[n]);
+        float scratch[kSub];
+        WeightedError(a, aw, enc.memory[2], sp, current, scratch);
+        enc.memory[0] = enc.memory[2];
+        enc.memory[1] = enc.memory[2];
+
+        if (odd) {
+            out->delay[s] = pitch.index;
+            enc.lastOddIndex = pitch.index;
+        } else {
+            out->delay[s] = pitch.index - lo;
+        }
+        out->pitchGain[s] = pitchLevel;
+        out->codeword[s] = code.index;
+        out->codebookGain[s] = codeLevel;
+    }
+    return kCelpOk;
+}

@@ -1,0 +1,326 @@
+// Encoding and decoding: state across frames, the decoder's rules, and the quality of a
+// speech round trip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "scriptfile/celp/CelpConstants.h"
+#include "scriptfile/celp/CelpFilters.h"
+#include "scriptfile/celp/CelpLsp.h"
+#include "scriptfile/celp/tests/CelpTestSupport.h"
+
+using namespace celp;
+
+namespace {
+
+struct Decoder {
+    CelpDecoder* d = nullptr;
+    Decoder() {
+        const CELPCONFIG config{16};
+        EXPECT_EQ(CelpCreateDecoder(&config, &d), kCelpOk);
+    }
+    ~Decoder() { CelpFreeDecoder(d); }
+    std::vector<int16_t> Decode(const CELPFRAME& f) {
+        std::vector<int16_t> out(kFrameSamples);
+        EXPECT_EQ(CelpDecode(d, &f, out.data()), kCelpOk);
+        return out;
+    }
+};
+
+struct Encoder {
+    CelpEncoder* e = nullptr;
+    Encoder() {
+        const CELPCONFIG config{16};
+        EXPECT_EQ(CelpCreateEncoder(&config, &e), kCelpOk);
+    }
+    ~Encoder() { CelpFreeEncoder(e); }
+    CELPFRAME Encode(const int16_t* pcm) {
+        CELPFRAME f{};
+        EXPECT_EQ(CelpEncode(e, pcm, &f), kCelpOk);
+        return f;
+    }
+};
+
+// A frame with mid-range pairs, no pitch contribution and the given codewords and gain.
+CELPFRAME QuietFrame(int codeword, int gainLevel) {
+    CELPFRAME f{};
+    for (int i = 0; i < kOrder; ++i) f.lsp[i] = kLspLevelCount[i] / 2;
+    for (int s = 0; s < 4; ++s) {
+        f.pitchGain[s] = 6;  // 0.0
+        f.codeword[s] = codeword;
+        f.codebookGain[s] = gainLevel;
+    }
+    return f;
+}
+
+// Segmental SNR (dB) over 240-sample frames of the reference with enough energy, each
+// frame's SNR held to -10..35 dB.
+double SegmentalSnr(const std::vector<int16_t>& ref, const std::vector<int16_t>& out, size_t lag) {
+    double total = 0;
+    int frames = 0;
+    for (size_t start = 0; start + kFrameSamples <= ref.size() && start + lag + kFrameSamples <= out.size();
+         start += kFrameSamples) {
+        double signal = 0, noise = 0;
+        for (int n = 0; n < kFrameSamples; ++n) {
+            const double x = ref[start + n];
+            const double y = out[start + lag + n];
+            signal += x * x;
+            noise += (x - y) * (x - y);
+        }
+        if (signal < 1e6 * kFrameSamples / 100) continue;  // below about -50 dB full scale
+        total += std::clamp(10.0 * std::log10(signal / std::max(noise, 1.0)), -10.0, 35.0);
+        ++frames;
+    }
+    return frames ? total / frames : 0.0;
+}
+
+// Mean log-spectral distance (dB) over the same frames: Hann-windowed spectra at 64 bins
+// up to 3.9 kHz.
+double LogSpectralDistance(const std::vector<int16_t>& ref, const std::vector<int16_t>& out, size_t lag) {
+    constexpr int kBins = 64;
+    double total = 0;
+    int frames = 0;
+    auto spectrum = [&](const int16_t* x, double* power) {
+        for (int k = 1; k <= kBins; ++k) {
+            double re = 0, im = 0;
+            for (int n = 0; n < kFrameSamples; ++n) {
+                const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / (kFrameSamples - 1));
+                const double angle = std::numbers::pi * k * n / (kBins + 1);
+                re += w * x[n] * std::cos(angle);
+                im -= w * x[n] * std::sin(angle);
+            }
+            power[k - 1] = re * re + im * im;
+        }
+    };
+    for (size_t start = 0; start + kFrameSamples <= ref.size() && start + lag + kFrameSamples <= out.size();
+         start += kFrameSamples) {
+        double signal = 0;
+        for (int n = 0; n < kFrameSamples; ++n) signal += double(ref[start + n]) * ref[start + n];
+        if (signal < 1e6 * kFrameSamples / 100) continue;
+        double a[kBins], b[kBins];
+        spectrum(&ref[start], a);
+        spectrum(&out[start + lag], b);
+        // Both spectra get a floor 50 dB below the reference's peak, so that bins the
+        // reference leaves empty do not dominate.
+        const double floor = *std::max_element(a, a + kBins) * 1e-5 + 1.0;
+        double sum = 0;
+        for (int k = 0; k < kBins; ++k) {
+            const double d = 10.0 * std::log10((a[k] + floor) / (b[k] + floor));
+            sum += d * d;
+        }
+        total += std::sqrt(sum / kBins);
+        ++frames;
+    }
+    return frames ? total / frames : 1e9;
+}
+
+double Correlation(const std::vector<int16_t>& x, const std::vector<int16_t>& y, size_t lag) {
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t n = 0; n < x.size() && n + lag < y.size(); ++n) {
+        xy += double(x[n]) * y[n + lag];
+        xx += double(x[n]) * x[n];
+        yy += double(y[n + lag]) * y[n + lag];
+    }
+    return xy / std::sqrt(xx * yy + 1e-9);
+}
+
+}  // namespace
+
+TEST(CelpDecode, CodewordFieldZeroIsTheCodewordAtElementZero) {
+    // With no pitch contribution the first subframe of a fresh decoder is the codeword
+    // times its gain through 1/A(z) of the first interpolated set and the high-pass filter.
+    CelpTablesScope tables;
+    struct Case {
+        int field;
+        int firstElement;
+    };
+    const Case cases[] = {{0, 0}, {512, 0}, {1, 1022}, {2, 1020}, {511, 2}};
+    for (const auto& c : cases) {
+        const CELPFRAME frame = QuietFrame(c.field, 31);
+        Decoder dec;
+        const auto out = dec.Decode(frame);
+
+        float lsp[kOrder];
+        for (int i = 0; i < kOrder; ++i)
+            lsp[i] = kInitialLsp[i] * 0.875f + kLspLevels[i][frame.lsp[i]] * 0.000125f * 0.125f;
+        float a[kOrder + 1];
+        LspToPredictor(lsp, a);
+        float expected[kSubframeSamples];
+        for (int n = 0; n < kSubframeSamples; ++n)
+            expected[n] = kCodebookGainLevels[31] * kStochasticCodebook[c.firstElement + n];
+        float mem[kOrder + 1] = {};
+        PoleFilter(a, mem, expected, kSubframeSamples);
+        HighPassFilter hp;
+        hp.Run(expected, kSubframeSamples);
+        for (int n = 0; n < kSubframeSamples; ++n)
+            ASSERT_NEAR(out[n], expected[n], 1.0f) << "field " << c.field << " sample " << n;
+    }
+}
+
+TEST(CelpDecode, LastThreeFieldsAreIgnored) {
+    CelpTablesScope tables;
+    Decoder a, b;
+    for (int k = 0; k < 5; ++k) {
+        CELPFRAME f = QuietFrame(37 * k + 3, 20 + k);
+        f.pitchGain[1] = 25;
+        f.delay[1] = 17;
+        CELPFRAME g = f;
+        g.expansion = 1;
+        g.parity = 15;
+        g.sync = 1;
+        EXPECT_EQ(a.Decode(f), b.Decode(g)) << "frame " << k;
+    }
+}
+
+TEST(CelpDecode, OutOfRangeFieldsActAsTheirLowBits) {
+    // A record that did not come from CelpUnpack decodes like its packed form.
+    CelpTablesScope tables;
+    CELPFRAME wild{};
+    for (int i = 0; i < kOrder; ++i) wild.lsp[i] = 1000 + i;
+    wild.delay[0] = -1;
+    wild.delay[1] = 200;
+    wild.pitchGain[2] = 99;
+    wild.codeword[3] = 5000;
+    wild.codebookGain[0] = -7;
+    uint8_t bytes[kCelpFrameBytes];
+    CelpPack(&wild, bytes);
+    CELPFRAME packed{};
+    CelpUnpack(bytes, &packed);
+    Decoder a, b;
+    EXPECT_EQ(a.Decode(wild), b.Decode(packed));
+}
+
+TEST(CelpDecode, LoudStreamsSaturate) {
+    CelpTablesScope tables;
+    Decoder dec;
+    bool top = false, bottom = false;
+    for (int k = 0; k < 20; ++k) {
+        CELPFRAME f = QuietFrame(100 + k, k % 2 ? 31 : 0);
+        for (int s = 0; s < 4; ++s) f.pitchGain[s] = 31;  // 1.991
+        const auto out = dec.Decode(f);
+        top = top || std::count(out.begin(), out.end(), int16_t{32767}) > 0;
+        bottom = bottom || std::count(out.begin(), out.end(), int16_t{-32768}) > 0;
+    }
+    EXPECT_TRUE(top);
+    EXPECT_TRUE(bottom);
+}
+
+TEST(CelpDecode, StateCarriesAcrossFrames) {
+    CelpTablesScope tables;
+    Decoder dec;
+    const CELPFRAME f = QuietFrame(200, 28);
+    const auto first = dec.Decode(f);
+    const auto second = dec.Decode(f);
+    EXPECT_NE(first, second);  // filter memories and history differ
+    Decoder fresh;
+    EXPECT_EQ(fresh.Decode(f), first);
+}
+
+TEST(CelpEncode, SameInputSameStreamAndStateAcrossFrames) {
+    CelpTablesScope tables;
+    const auto speech = LoadSpeechFixture();
+    ASSERT_GE(speech.size(), 20u * kFrameSamples);
+    const int16_t* loud = &speech[10 * kFrameSamples];
+    Encoder a, b;
+    const CELPFRAME first = a.Encode(loud);
+    const CELPFRAME second = a.Encode(loud);
+    // The first call codes 120 zero samples first, the second codes speech only.
+    EXPECT_NE(std::memcmp(&first, &second, sizeof first), 0);
+    const CELPFRAME again = b.Encode(loud);
+    EXPECT_EQ(std::memcmp(&first, &again, sizeof first), 0);
+    const CELPFRAME secondAgain = b.Encode(loud);
+    EXPECT_EQ(std::memcmp(&second, &secondAgain, sizeof second), 0);
+}
+
+TEST(CelpEncode, InterleavedStreamsDoNotShareState) {
+    // Two streams coded in turn give what each gives alone: no state outside the objects.
+    CelpTablesScope tables;
+    const auto speech = LoadSpeechFixture();
+    ASSERT_GE(speech.size(), 40u * kFrameSamples);
+    const int16_t* streamA = &speech[0];
+    const int16_t* streamB = &speech[20 * kFrameSamples];
+    auto alone = [&](const int16_t* pcm) {
+        Encoder enc;
+        Decoder dec;
+        std::vector<CELPFRAME> frames;
+        std::vector<int16_t> out;
+        for (int k = 0; k < 20; ++k) {
+            frames.push_back(enc.Encode(pcm + k * kFrameSamples));
+            const auto o = dec.Decode(frames.back());
+            out.insert(out.end(), o.begin(), o.end());
+        }
+        return std::make_pair(frames, out);
+    };
+    const auto a = alone(streamA);
+    const auto b = alone(streamB);
+    Encoder encA, encB;
+    Decoder decA, decB;
+    for (int k = 0; k < 20; ++k) {
+        const CELPFRAME fa = encA.Encode(streamA + k * kFrameSamples);
+        const CELPFRAME fb = encB.Encode(streamB + k * kFrameSamples);
+        ASSERT_EQ(std::memcmp(&fa, &a.first[k], sizeof fa), 0) << "frame " << k;
+        ASSERT_EQ(std::memcmp(&fb, &b.first[k], sizeof fb), 0) << "frame " << k;
+        const auto oa = decA.Decode(fa);
+        const auto ob = decB.Decode(fb);
+        ASSERT_TRUE(std::equal(oa.begin(), oa.end(), a.second.begin() + k * kFrameSamples)) << k;
+        ASSERT_TRUE(std::equal(ob.begin(), ob.end(), b.second.begin() + k * kFrameSamples)) << k;
+    }
+}
+
+TEST(CelpEncode, SilenceCodesAsSilence) {
+    CelpTablesScope tables;
+    Encoder enc;
+    Decoder dec;
+    const int16_t silence[kFrameSamples] = {};
+    for (int k = 0; k < 5; ++k) {
+        const CELPFRAME f = enc.Encode(silence);
+        for (int s = 0; s < 4; ++s) EXPECT_EQ(f.pitchGain[s], 6) << "no pitch gain";
+        const auto out = dec.Decode(f);
+        for (int16_t v : out) EXPECT_LE(std::abs(v), 16);  // the smallest gains are +-1
+    }
+}
+
+TEST(CelpRoundTrip, SpeechKeepsItsShapeBehindTheLag) {
+    CelpTablesScope tables;
+    const auto speech = LoadSpeechFixture();
+    ASSERT_FALSE(speech.empty());
+    const auto out = RoundTrip(speech);
+
+    // What the coder keeps of its input: the encoder's and the decoder's high-pass filter
+    // both act on it, and their low-frequency phase shift alone would cost about 4 dB.
+    std::vector<float> filtered(speech.begin(), speech.end());
+    HighPassFilter first, second;
+    first.Run(filtered.data(), static_cast<int>(filtered.size()));
+    second.Run(filtered.data(), static_cast<int>(filtered.size()));
+    std::vector<int16_t> reference(filtered.size());
+    for (size_t i = 0; i < filtered.size(); ++i) reference[i] = static_cast<int16_t>(std::lrint(filtered[i]));
+
+    // The coded speech lags by 120 samples, and the first 120 come from the zero start.
+    size_t bestLag = 0;
+    double best = -1;
+    for (size_t lag = 0; lag <= 400; ++lag) {
+        const double c = Correlation(reference, out, lag);
+        if (c > best) {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    EXPECT_EQ(bestLag, 120u);
+    EXPECT_GT(best, 0.8);
+    for (int n = 0; n < 120; ++n) EXPECT_LE(std::abs(out[n]), 16) << n;
+
+    // Floors measured with this coder on the fixture (segmental SNR 5.56 dB, log-spectral
+    // distance 7.97 dB, correlation 0.854), with a small margin for other compilers; a
+    // change that makes either worse fails here.
+    const double snr = SegmentalSnr(reference, out, 120);
+    const double lsd = LogSpectralDistance(reference, out, 120);
+    RecordProperty("segmental_snr_db", std::to_string(snr));
+    RecordProperty("log_spectral_distance_db", std::to_string(lsd));
+    std::printf("segmental SNR %.2f dB, log-spectral distance %.2f dB, correlation %.3f\n", snr, lsd, best);
+    EXPECT_GT(snr, 5.3);
+    EXPECT_LT(lsd, 8.3);
+}
