@@ -1,0 +1,558 @@
+#include "exporters/avi/AviSink.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/DigitHelper.h"
+#include "exporters/avi/AviSaveOptions.h"
+#include "exporters/avi/AviSinkPrompter.h"
+#include "exporters/avi/SpaceCheck.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/fs/FileLock.h"
+#include "platform/fs/VolumeSpace.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
+#include "platform/media/AviReader.h"
+#include "platform/media/AviWriter.h"
+#include "platform/media/BmpImage.h"
+#include "platform/media/FourCC.h"
+#include "platform/media/VideoCodec.h"
+#include "platform/wave/WavFile.h"
+
+using platform::diag::Print;
+using platform::media::FourCC;
+
+namespace {
+
+constexpr int kErrInput = 2;
+constexpr int kErrMemory = 3;
+constexpr int kErrSave = 4;
+constexpr int kErrImageData = 6;
+constexpr int kErrAviWrite = 9;
+
+void removeFile(const std::string& path) {
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+struct CAviSink::Impl {
+    platform::media::Dib24 frame;  // the current frame as a packed 24-bit DIB
+    bool haveFrame = false;
+    int32_t width = 0, height = 0;  // frame size of the silent movie
+    platform::media::AviWriter silent;
+    platform::media::AviReader source;  // the silent movie, read back for the save
+    bool haveSource = false;
+    platform::wave::WavData wave;
+    bool haveWave = false;
+    AviSaveOptions options[2];
+    bool offered = false;  // the compression choice was offered
+    std::unique_ptr<platform::fs::FileLock> lock;
+    bool cancelled = false;  // the save's cancel state
+};
+
+CAviSink::CAviSink() : m_impl(std::make_unique<Impl>()) {
+    m_MediaInfo.nFrameRate = 15;
+    m_MediaInfo.nWidth = 256;
+    m_MediaInfo.nHeight = 256;
+    m_MediaInfo.nFrameCount = 0;
+    m_MediaInfo.nOption = 1;
+    Initialize();
+}
+
+CAviSink::CAviSink(const CAviSink& other) : m_impl(std::make_unique<Impl>()) { copySettings(other); }
+
+CAviSink& CAviSink::operator=(const CAviSink& other) {
+    if (this != &other) {
+        Clean();
+        copySettings(other);
+    }
+    return *this;
+}
+
+void CAviSink::copySettings(const CAviSink& other) {
+    m_nStreams = 0;
+    m_bNoVideo = m_bNoAudio = 1;
+    m_strNoSoundPath = other.m_strNoSoundPath;
+    m_strPreFilePath = other.m_strPreFilePath;
+    m_strTargetPath = other.m_strTargetPath;
+    m_nFrameIndex = 0;
+    m_strFrameFile = other.m_strFrameFile;
+    m_hOwner = other.m_hOwner;
+    m_pProgress = other.m_pProgress;
+    m_MediaInfo = other.m_MediaInfo;
+    m_strWorkDir = other.m_strWorkDir;
+    m_bDeleteSources = other.m_bDeleteSources;
+}
+
+CAviSink::~CAviSink() {
+    Clean();
+    UnlockSync();
+}
+
+void CAviSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
+
+void CAviSink::SetupWorkingDirectory(const char* path, int deleteSources) {
+    if (path) {
+        platform::io::PathParts p = platform::io::SplitPath(path);
+        m_strWorkDir = p.drive + p.dir;
+    }
+    m_bDeleteSources = deleteSources;
+}
+
+int CAviSink::SetMediaInfo(MEDIAINFO* info) {
+    if (info) m_MediaInfo = *info;
+    return 1;
+}
+
+MEDIASPACEINFO CAviSink::CheckSpace(const char* output) {
+    if (!output) return MEDIASPACEINFO{};
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 0);
+    platform::io::PathParts out = platform::io::SplitPath(output);
+    auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
+    auto dest = platform::fs::QueryVolume(out.drive + out.dir);
+    AviSpaceFacts f;
+    f.raw = RawMediaBytes(m_MediaInfo);
+    f.countSet = m_MediaInfo.nFrameCount != 0;
+    f.inputsSet = m_MediaInfo.lpszWaveName && m_MediaInfo.lpszFrameName && m_MediaInfo.nFrameRate != 0;
+    f.sameDrive = platform::fs::SameVolume(work, dest);
+    f.workFree = work.freeBytes;
+    f.outputFree = dest.freeBytes;
+    f.workDrive = work.mountPoint;
+    f.outputDrive = dest.mountPoint;
+    return ComputeAviSpace(f);
+}
+
+void CAviSink::SendError(int code) {
+    if (m_pProgress) m_pProgress->OnError(code);
+}
+
+std::string CAviSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
+
+void CAviSink::messageBox(const std::string& text) {
+    if (m_MediaInfo.nOption != 0) GetAviSinkPrompter().ShowMessage(m_hOwner, text.c_str(), "AviSink");
+}
+
+void CAviSink::Initialize() {
+    m_nFrameIndex = 0;
+    m_nStreams = 0;
+    m_bNoVideo = m_bNoAudio = 1;
+    FreeFrames();
+    m_impl->width = m_impl->height = 0;
+}
+
+void CAviSink::FreeFrames() {
+    m_impl->frame = {};
+    m_impl->haveFrame = false;
+}
+
+void CAviSink::Clean() {
+    // An unfinished silent movie is removed, never left looking complete.
+    if (m_impl->silent.IsOpen()) m_impl->silent.Abort();
+    m_impl->source.Close();
+    m_impl->haveSource = false;
+    m_nStreams = 0;
+    FreeFrames();
+}
+
+int CAviSink::Export(void* owner, const char* output) {
+    m_hOwner = owner;
+    if (!output) return 0;
+    if (!m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+        SendError(kErrInput);
+        return 0;
+    }
+    Initialize();
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 0);
+
+    // The sound is read (and checked) before any work, so a bad WAV costs no frames.
+    std::string why;
+    m_impl->haveWave = platform::wave::ReadWavFile(m_MediaInfo.lpszWaveName, m_impl->wave, &why) &&
+                       m_impl->wave.format.nBlockAlign != 0 && m_impl->wave.format.nAvgBytesPerSec != 0;
+    if (!m_impl->haveWave) {
+        Print("Unable open wave source !\n");
+        SendError(kErrInput);
+        return 0;
+    }
+
+    if (m_pProgress) m_pProgress->OnStatus(100);
+    bool ok = true;
+    const int count = m_MediaInfo.nFrameCount;
+    for (int i = 0; i < count && ok; ++i) {
+        m_strFrameFile = FrameFileName(m_MediaInfo.lpszFrameName, i);
+        if (!convertBitmap()) {
+            ok = false;
+            break;
+        }
+        if (m_pProgress && !m_pProgress->ReportProgress(static_cast<int>(i * 50.0 / count))) ok = false;
+    }
+    if (ok) {
+        std::string error;
+        if (!m_impl->silent.Close(&error)) {
+            Print("AVI finish error !\n");
+            SendError(kErrAviWrite);
+            ok = false;
+        }
+    }
+    Clean();
+    if (m_pProgress) {
+        m_pProgress->OnStatus(102);
+        // The frames go only once they are safely in the silent movie.
+        if (m_bDeleteSources == 1 && ok) AVICleanCatch();
+        m_pProgress->OnFramesDone();
+    }
+    if (!ok) {
+        removeFile(m_strNoSoundPath);
+        if (m_pProgress) m_pProgress->OnStatus(1);
+        return 0;
+    }
+    if (m_pProgress) m_pProgress->OnStatus(101);
+    m_strTargetPath = output;
+    int result = OnAddSound();
+    Clean();
+    for (const std::string& temp : {m_strNoSoundPath, m_strPreFilePath})
+        if (!platform::io::SameFile(temp, m_strTargetPath)) removeFile(temp);
+    m_impl->wave = {};
+    m_impl->haveWave = false;
+    if (m_pProgress) m_pProgress->OnFinish(0);
+    return result;
+}
+
+int CAviSink::convertBitmap() {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    try {
+        if (!platform::io::ReadFileBytes(m_strFrameFile, bytes, &why)) {
+            Print(exists(m_strFrameFile) ? "Unable read image source !\n" : "Unable open image source !\n");
+            SendError(kErrInput);
+            return 0;
+        }
+        platform::media::Dib24 dib;
+        switch (platform::media::DecodeBmp(bytes, dib)) {
+            case platform::media::BmpStatus::Ok: break;
+            case platform::media::BmpStatus::TooShort:
+                Print("Unmatched image file size !\n");
+                SendError(kErrImageData);
+                return 0;
+            case platform::media::BmpStatus::NotBmp:
+                Print("Invalide image format !\n");
+                SendError(kErrInput);
+                return 0;
+            case platform::media::BmpStatus::Unsupported:
+                Print("Unsupported image format !\n");
+                SendError(kErrInput);
+                return 0;
+            case platform::media::BmpStatus::Truncated:
+                Print("Unmatched image data size !\n");
+                SendError(kErrImageData);
+                return 0;
+        }
+        m_impl->frame = std::move(dib);
+        m_impl->haveFrame = true;
+    } catch (const std::bad_alloc&) {
+        Print("Insufficient memory !\n");
+        SendError(kErrMemory);
+        return 0;
+    }
+    if (m_nFrameIndex == 0 && !intializeAVIFile()) {
+        Print("AVI initialize error !\n");
+        SendError(kErrAviWrite);
+        return 0;
+    }
+    if (!addFrameToAVI()) {
+        Print("Add frame error !\n");
+        SendError(kErrAviWrite);
+        return 0;
+    }
+    return 1;
+}
+
+int CAviSink::intializeAVIFile() {
+    m_strNoSoundPath = m_strWorkDir + kNoSoundName;
+    m_strPreFilePath = m_strWorkDir + kPreFileName;
+    if (::unlink(m_strNoSoundPath.c_str()) != 0 && errno != ENOENT) Print("AVI File delete error!\n");
+    if (m_MediaInfo.nFrameRate <= 0) {
+        messageBox("AVIFileCreateStream error !");
+        return 0;
+    }
+    const auto& f = m_impl->frame;
+    platform::media::AviVideoSetup v;
+    v.width = f.width;
+    v.height = f.height;
+    v.rate = static_cast<uint32_t>(m_MediaInfo.nFrameRate);
+    v.handler = FourCC("DIB ");
+    v.imageSize = f.imageSize();
+    std::string error;
+    if (!m_impl->silent.Open(m_strNoSoundPath, v, nullptr, &error)) {
+        messageBox("AVIFileOpen error!\nFILE:\"" + m_strNoSoundPath + "\"");
+        return 0;
+    }
+    m_impl->width = f.width;
+    m_impl->height = f.height;
+    return 1;
+}
+
+int CAviSink::addFrameToAVI() {
+    const auto& f = m_impl->frame;
+    if (!m_impl->haveFrame || !m_impl->silent.IsOpen()) return 0;
+    // Every frame of a movie has the size of the first.
+    if (f.width != m_impl->width || f.height != m_impl->height) return 0;
+    if (!m_impl->silent.WriteVideo(f.bits, true)) return 0;
+    ++m_nFrameIndex;
+    FreeFrames();
+    return 1;
+}
+
+void CAviSink::AVICleanCatch() {
+    for (int i = 0; i < m_MediaInfo.nFrameCount; ++i) removeFile(FrameFileName(m_MediaInfo.lpszFrameName, i));
+}
+
+int CAviSink::readFile(const char* path) {
+    if (!path) return 0;
+    if (m_nStreams >= 10) return 0;
+    if (m_impl->haveWave && path == std::string(m_MediaInfo.lpszWaveName)) {
+        // The sound was read and checked when the export began.
+        m_bNoAudio = 0;
+        ++m_nStreams;
+        return 1;
+    }
+    std::string error;
+    if (!m_impl->source.Open(path, &error)) {
+        Print("AVIFileOpen error !\n");
+        return 0;
+    }
+    int video = m_impl->source.FindStream(FourCC("vids"));
+    if (video != 0 || m_impl->source.Truncated()) {
+        m_impl->source.Close();
+        Print("readFile error !\n");
+        return 0;
+    }
+    m_impl->haveSource = true;
+    m_bNoVideo = 0;
+    ++m_nStreams;
+    return 1;
+}
+
+void CAviSink::initStreams() {
+    AviSaveOptions& v = m_impl->options[0];
+    v = {};
+    v.fccType = FourCC("vids");
+    v.fccHandler = FourCC("DIB ");
+    v.dwKeyFrameEvery = 0xFFFFFFFFu;
+    v.dwQuality = 0xFFFFFFFFu;
+    v.dwBytesPerSecond = 0;
+    v.dwFlags = kAviSaveKeyFrames | kAviSaveValid | kAviSaveDataRate;
+    v.dwInterleaveEvery = 1;
+    AviSaveOptions& a = m_impl->options[1];
+    a = {};
+    a.fccType = FourCC("auds");
+    a.dwFlags = kAviSaveValid;
+    a.dwInterleaveEvery = 1;
+    a.audioFormat = m_impl->wave.format;
+}
+
+void CAviSink::LockSync() {
+    if (!m_impl->lock) m_impl->lock = std::make_unique<platform::fs::FileLock>(kExportLockName);
+    std::string error;
+    // Without a lock folder the save still runs, only unserialised.
+    if (!m_impl->lock->Lock(&error)) Print("AVI export lock: " + error + "\n");
+}
+
+void CAviSink::UnlockSync() {
+    if (m_impl->lock) m_impl->lock->Unlock();
+}
+
+int CAviSink::OnAddSound() {
+    m_nStreams = 0;
+    m_bNoVideo = m_bNoAudio = 1;
+    if (!readFile(m_strNoSoundPath.c_str()) || !readFile(m_MediaInfo.lpszWaveName)) {
+        SendError(kErrSave);
+        return 0;
+    }
+    initStreams();
+    m_impl->offered = false;
+    if (m_MediaInfo.nOption != 0) {
+        m_impl->offered = true;
+        if (!GetAviSinkPrompter().ChooseCompression(m_hOwner, m_impl->options[0])) {
+            Clean();
+            return 0;
+        }
+    }
+    int result = saveAVIWithWAV();
+    m_impl->offered = false;
+    if (result && m_pProgress) m_pProgress->ReportProgress(100);
+    return result;
+}
+
+int CAviSink::saveAVIWithWAV() {
+    using namespace platform::media;
+    const AviSaveOptions options = m_impl->options[0];
+    const AviReader& src = m_impl->source;
+    const AviStreamInfo& video = src.Streams()[0];
+    const auto& wave = m_impl->wave;
+    const uint32_t block = wave.format.nBlockAlign;
+    const uint64_t audioBytes = wave.data.size() / block * block;
+    const uint32_t rate = video.rate ? video.rate : static_cast<uint32_t>(m_MediaInfo.nFrameRate);
+    const uint32_t scale = video.scale ? video.scale : 1;
+
+    LockSync();
+    m_impl->cancelled = false;
+    bool failed = false;
+    AviWriter out;
+    std::unique_ptr<VideoEncoder> encoder;
+    auto codec = CodecOfHandler(options.fccHandler);
+    AviVideoSetup setup;
+    setup.width = video.bitmap.biWidth;
+    setup.height = video.bitmap.biHeight;
+    setup.rate = rate;
+    setup.scale = scale;
+    setup.handler = HandlerOf(VideoCodec::Dib);
+    setup.imageSize = video.bitmap.biSizeImage;
+    std::string error;
+    if (!codec) {
+        error = "no codec for the handler " + FourCCText(options.fccHandler);
+        failed = true;
+    } else if (*codec != VideoCodec::Dib) {
+        VideoEncoderSettings s;
+        s.codec = *codec;
+        s.width = setup.width;
+        s.height = setup.height;
+        s.rate = rate;
+        s.scale = scale;
+        if ((options.dwFlags & kAviSaveKeyFrames) && options.dwKeyFrameEvery != 0xFFFFFFFFu)
+            s.keyFrameEvery = options.dwKeyFrameEvery;
+        if (options.dwQuality <= 10000) s.quality = static_cast<int32_t>(options.dwQuality);
+        if (options.dwFlags & kAviSaveDataRate) s.bytesPerSecond = options.dwBytesPerSecond;
+        encoder = VideoEncoder::Create(s, &error);
+        if (!encoder) failed = true;
+        else {
+            setup.handler = encoder->Handler();
+            setup.compression = encoder->Compression();
+            setup.bitCount = encoder->BitCount();
+        }
+    }
+    if (!failed && !out.Open(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
+
+    // Frames with the sound of their own time after each; what sound is left goes last.
+    const size_t frames = video.chunks.size();
+    uint64_t total = audioBytes;
+    for (const auto& c : video.chunks) total += c.size;
+    uint64_t done = 0, audioDone = 0;
+    int lastPercent = -1;
+    auto report = [&]() {
+        int p = total ? static_cast<int>(done * 100 / total) : 100;
+        if (p == lastPercent || !m_pProgress) return true;
+        lastPercent = p;
+        if (!m_pProgress->ReportProgress(50 + p / 2)) {
+            m_impl->cancelled = true;
+            return false;
+        }
+        m_impl->cancelled = false;
+        return true;
+    };
+    auto writeAudio = [&](uint64_t upTo) {
+        upTo = std::min(upTo / block * block, audioBytes);
+        if (upTo <= audioDone) return true;
+        if (!out.WriteAudio({wave.data.data() + audioDone, static_cast<size_t>(upTo - audioDone)})) return false;
+        done += upTo - audioDone;
+        audioDone = upTo;
+        return true;
+    };
+    std::vector<uint8_t> chunk, packet;
+    const uint64_t stride = DibStride(static_cast<uint64_t>(std::max(setup.width, 0)), 24);
+    for (size_t i = 0; i < frames && !failed && report(); ++i) {
+        if (!src.ReadChunk(0, i, chunk, &error)) {
+            failed = true;
+            break;
+        }
+        bool written;
+        if (encoder) {
+            bool key = false;
+            written = chunk.size() == stride * static_cast<uint64_t>(setup.height) &&
+                      encoder->Encode(chunk, static_cast<uint32_t>(stride), packet, key, &error) && out.WriteVideo(packet, key);
+        } else {
+            written = out.WriteVideo(chunk, true);
+        }
+        done += chunk.size();
+        uint64_t soundEnd = uint64_t(i + 1) * scale * wave.format.nAvgBytesPerSec / rate;
+        if (!written || !writeAudio(soundEnd)) failed = true;
+    }
+    while (!failed && !m_impl->cancelled && audioDone < audioBytes && report())
+        if (!writeAudio(audioDone + std::max<uint64_t>(wave.format.nAvgBytesPerSec, block))) failed = true;
+    if (!failed && !m_impl->cancelled) report();
+
+    if (failed && error.empty()) error = out.LastError();
+    if (!failed && !m_impl->cancelled && !out.Close(&error)) failed = true;
+    if (failed || m_impl->cancelled) out.Abort();
+    UnlockSync();
+    m_impl->source.Close();
+    m_impl->haveSource = false;
+
+    if (m_impl->cancelled) {
+        removeFile(m_strPreFilePath);
+        return 0;
+    }
+    if (failed) {
+        // A broken save never reaches the output.
+        Print("AVISaveV failed\n");
+        if (!error.empty()) Print("AVI save: " + error + "\n");
+        SendError(kErrSave);
+        removeFile(m_strPreFilePath);
+        return 0;
+    }
+    if (!replaceTarget()) {
+        SendError(kErrSave);
+        return 0;
+    }
+    if (m_bDeleteSources == 1 && !platform::io::SameFile(m_MediaInfo.lpszWaveName, m_strTargetPath))
+        removeFile(m_MediaInfo.lpszWaveName);
+    return 1;
+}
+
+// The merged movie takes the output's place in one step: renamed when both lie on one
+// file system, else copied beside the output and renamed there.
+int CAviSink::replaceTarget() {
+    const std::string& from = m_strPreFilePath;
+    const std::string& to = m_strTargetPath;
+    struct stat st {};
+    if (::stat(to.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            Print("AVI output is not a file\n");
+            return 0;
+        }
+        ::chmod(from.c_str(), st.st_mode & 07777);
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return 1;
+    if (errno != EXDEV) {
+        Print("AVI copy error: " + std::string(std::strerror(errno)) + "\n");
+        return 0;
+    }
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    platform::io::AtomicFileWriter writer;
+    std::string error;
+    bool ok = writer.Open(to, &error);
+    std::vector<uint8_t> buf(size_t(1) << 20);
+    while (ok) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        ok = writer.Write(buf.data(), static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (ok) ok = writer.Commit(&error);
+    else writer.Abort();
+    if (!ok) Print("AVI copy error: " + error + "\n");
+    return ok ? 1 : 0;
+}

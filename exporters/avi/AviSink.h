@@ -1,0 +1,72 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "common/MediaInfo.h"
+#include "common/ProgressInterface.h"
+#include "exporters/avi/AviSinkApi.h"
+
+// The AVI exporter: numbered BMP frames and a WAV file become one AVI movie. The frames
+// go first into a silent AVI in the working folder ("_AVI_NOSOUND.avi"); the save then
+// joins it with the sound into "_AVI_PREFILE.avi" (compressing the video when the user
+// chose so), which replaces the output. The converting exporters embed one.
+class AVISINK_API CAviSink {
+public:
+    CAviSink();
+    // Copies the settings (media record, folders, progress interface, owner); the copy
+    // starts without an export of its own in progress.
+    CAviSink(const CAviSink& other);
+    CAviSink& operator=(const CAviSink& other);
+    virtual ~CAviSink();
+
+    // The exporter contract.
+    virtual void RegistProgress(CProgressInterface* progress);
+    virtual void SetupWorkingDirectory(const char* path, int deleteSources);
+    virtual int SetMediaInfo(MEDIAINFO* info);
+    virtual MEDIASPACEINFO CheckSpace(const char* output);
+    virtual int Export(void* owner, const char* output);
+
+    // The steps of an export.
+    void Initialize();
+    int convertBitmap();
+    void FreeFrames();
+    int intializeAVIFile();
+    int addFrameToAVI();
+    int readFile(const char* path);
+    void initStreams();
+    void LockSync();
+    void UnlockSync();
+    int saveAVIWithWAV();
+    int OnAddSound();
+    std::string DigitHelper(int value, int digits);
+    void Clean();
+    void AVICleanCatch();
+    void SendError(int code);
+
+    // Names of the two temporary files in the working folder.
+    static constexpr const char* kNoSoundName = "_AVI_NOSOUND.avi";
+    static constexpr const char* kPreFileName = "_AVI_PREFILE.avi";
+    // The user-wide lock under which saves run one at a time.
+    static constexpr const char* kExportLockName = "_AVI_EXPORT_LOCK_20030218";
+
+private:
+    struct Impl;
+    void copySettings(const CAviSink& other);
+    void messageBox(const std::string& text);
+    int replaceTarget();
+
+    std::unique_ptr<Impl> m_impl;
+    int m_nStreams = 0;
+    int m_bNoVideo = 1;
+    int m_bNoAudio = 1;
+    std::string m_strNoSoundPath;
+    std::string m_strPreFilePath;
+    std::string m_strTargetPath;
+    int m_nFrameIndex = 0;
+    std::string m_strFrameFile;
+    void* m_hOwner = nullptr;
+    CProgressInterface* m_pProgress = nullptr;
+    MEDIAINFO m_MediaInfo;
+    std::string m_strWorkDir;
+    int m_bDeleteSources = 0;
+};

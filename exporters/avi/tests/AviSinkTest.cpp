@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "AviSinkTestSupport.h"
+#include "exporters/avi/AviSink.h"
+#include "exporters/avi/AviSinkPrompter.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/fs/FileLock.h"
+#include "platform/io/FileIO.h"
+#include "platform/media/AviReader.h"
+#include "platform/media/FourCC.h"
+
+using avitest::Exists;
+using avitest::Material;
+using avitest::Recorder;
+using platform::media::FourCC;
+
+namespace {
+
+class AviSinkTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetAviSinkPrompter(nullptr);
+        AviSinkSetRiffLimitForTesting(0);
+    }
+    // The contract's calling order, then Export.
+    int Export(Material& m, Recorder* rec, const std::string& output, int deleteSources = 0) {
+        CAviSink sink;
+        sink.SetMediaInfo(&m.info);
+        std::string work = m.dir.path() + "/";
+        sink.SetupWorkingDirectory(work.c_str(), deleteSources);
+        sink.RegistProgress(rec);
+        MEDIASPACEINFO space = sink.CheckSpace(output.c_str());
+        EXPECT_EQ(space.bShortOfSpace, 0);
+        return sink.Export(nullptr, output.c_str());
+    }
+    void ExpectNoTemporaries(const Material& m) {
+        EXPECT_FALSE(Exists(m.file(CAviSink::kNoSoundName)));
+        EXPECT_FALSE(Exists(m.file(CAviSink::kPreFileName)));
+    }
+};
+
+// Answers the compression choice with a fixed handler, or cancels.
+struct FixedChoice : CAviSinkPrompter {
+    uint32_t handler = 0;
+    bool cancel = false;
+    int asked = 0;
+    std::vector<std::string> messages;
+    bool ChooseCompression(void*, AviSaveOptions& video) override {
+        ++asked;
+        EXPECT_EQ(video.fccHandler, FourCC("DIB "));  // offered with uncompressed frames
+        video.fccHandler = handler;
+        return !cancel;
+    }
+    void ShowMessage(void*, const char* text, const char*) override { messages.push_back(text); }
+};
+
+}  // namespace
+
+TEST_F(AviSinkTest, FramesAndSoundBecomeOneMovie) {
+    Material m;
+    avitest::MakeMaterial(m, 4, 9, 7, 10, 400);
+    Recorder rec;
+    std::string out = m.file("out.avi");
+    ASSERT_EQ(Export(m, &rec, out), 1);
+    // Phases in order, frame pass 0..50, save 50..100, then the end.
+    std::vector<std::string> phases = rec.without('P');
+    EXPECT_EQ(phases, (std::vector<std::string>{"S100", "S102", "D", "S101", "F0"}));
+    std::vector<int> p = rec.progress();
+    ASSERT_GE(p.size(), 6u);
+    EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + 4), (std::vector<int>{0, 12, 25, 37}));
+    EXPECT_EQ(p[4], 50);
+    EXPECT_EQ(p.back(), 100);
+    EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
+    ExpectNoTemporaries(m);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Exists(m.frameFile(i)));  // sources are kept
+    EXPECT_TRUE(Exists(m.wav));
+
+    platform::media::AviReader r;
+    ASSERT_TRUE(r.Open(out));
+    ASSERT_EQ(r.Streams().size(), 2u);
+    const auto& v = r.Streams()[0];
+    EXPECT_EQ(v.handler, FourCC("DIB "));
+    EXPECT_EQ(v.bitmap.biBitCount, 24);
+    EXPECT_EQ(v.bitmap.biHeight, 7);  // bottom-up
+    ASSERT_EQ(v.chunks.size(), 4u);
+    std::vector<uint8_t> bytes, sound;
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(r.ReadChunk(0, i, bytes));
+        EXPECT_EQ(bytes, m.frames[i].bits);
+        EXPECT_TRUE(v.chunks[i].keyFrame);
+    }
+    for (size_t i = 0; i < r.Streams()[1].chunks.size(); ++i) {
+        ASSERT_TRUE(r.ReadChunk(1, i, bytes));
+        sound.insert(sound.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(sound, m.sound);
+    // Sound is interleaved: one piece after every frame.
+    EXPECT_EQ(r.Streams()[1].chunks.size(), 4u);
+    EXPECT_LT(r.Streams()[1].chunks[0].offset, v.chunks[1].offset);
+}
+
+TEST_F(AviSinkTest, FfmpegPlaysTheMovie) {
+    if (!avitest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    Material m;
+    avitest::MakeMaterial(m, 25, 33, 20, 25, 1500);  // sound longer than the frames
+    std::string out = m.file("movie.avi");
+    ASSERT_EQ(Export(m, nullptr, out), 1);
+    EXPECT_EQ(avitest::Probe(out, "v:0", "stream=codec_type,codec_name,width,height,nb_read_frames,r_frame_rate", true),
+              "codec_name=rawvideo\ncodec_type=video\nwidth=33\nheight=20\nr_frame_rate=25/1\nnb_read_frames=25\n");
+    EXPECT_EQ(avitest::Probe(out, "a:0", "stream=codec_type,codec_name,sample_rate,channels"),
+              "codec_name=pcm_s16le\ncodec_type=audio\nsample_rate=8000\nchannels=1\n");
+    EXPECT_EQ(avitest::Probe(out, "", "format=duration"), "duration=1.000000\n");  // the video's
+    EXPECT_EQ(avitest::Probe(out, "a:0", "stream=nb_frames"), "nb_frames=12000\n");  // 1.5 s of samples
+    std::string errors;
+    EXPECT_EQ(avitest::Run("ffmpeg -v error -i " + avitest::Quote(out) + " -f null - 2>&1", &errors), 0);
+    EXPECT_EQ(errors, "");
+    // Decoded frames equal their BMPs pixel for pixel.
+    std::string raw;
+    avitest::Run("ffmpeg -v error -i " + avitest::Quote(out) + " -f rawvideo -pix_fmt bgr24 -", &raw);
+    ASSERT_EQ(raw.size(), 25u * 33 * 20 * 3);
+    for (int i : {0, 13, 24}) {
+        auto want = avitest::TopDownRows(m.frames[size_t(i)]);
+        EXPECT_EQ(std::memcmp(want.data(), raw.data() + size_t(i) * want.size(), want.size()), 0) << i;
+    }
+}
+
+TEST_F(AviSinkTest, FramePassSpans) {
+    struct Case { int frames; std::vector<int> pass; };
+    for (const auto& c : {Case{1, {0}}, Case{3, {0, 16, 33}}, Case{7, {0, 7, 14, 21, 28, 35, 42}}}) {
+        Material m;
+        avitest::MakeMaterial(m, c.frames, 4, 4, 10, 100 * c.frames);
+        Recorder rec;
+        ASSERT_EQ(Export(m, &rec, m.file("o.avi")), 1);
+        std::vector<int> p = rec.progress();
+        ASSERT_GT(p.size(), c.pass.size());
+        EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + long(c.pass.size())), c.pass) << c.frames;
+        for (size_t i = c.pass.size(); i < p.size(); ++i) EXPECT_GE(p[i], 50);
+        EXPECT_EQ(p.back(), 100);
+    }
+}
+
+TEST_F(AviSinkTest, BadInputFailsWithItsCodeAndKeepsTheOldOutput) {
+    struct Case {
+        const char* name;
+        void (*spoil)(Material&);
+        std::vector<std::string> events;  // without progress
+        const char* diag;
+    };
+    const Case cases[] = {
+        {"missing frame", [](Material& m) { ::unlink(m.frameFile(2).c_str()); },
+         {"S100", "E2", "S102", "D", "S1"}, "Unable open image source !\n"},
+        {"not a BMP", [](Material& m) { platform::io::WriteFileAtomically(m.frameFile(1), std::vector<uint8_t>(100, 'x')); },
+         {"S100", "E2", "S102", "D", "S1"}, "Invalide image format !\n"},
+        {"shorter than the header", [](Material& m) { ::truncate(m.frameFile(0).c_str(), 10); },
+         {"S100", "E6", "S102", "D", "S1"}, "Unmatched image file size !\n"},
+        {"pixels cut short", [](Material& m) { ::truncate(m.frameFile(3).c_str(), 100); },
+         {"S100", "E6", "S102", "D", "S1"}, "Unmatched image data size !\n"},
+        {"wrong frame size", [](Material& m) {
+             platform::io::WriteFileAtomically(m.frameFile(2), platform::media::EncodeBmp24(avitest::Pattern(5, 4, 0)));
+         }, {"S100", "E9", "S102", "D", "S1"}, "Add frame error !\n"},
+        {"no frame rate", [](Material& m) { m.info.nFrameRate = 0; },
+         {"S100", "E9", "S102", "D", "S1"}, "AVI initialize error !\n"},
+        {"missing WAV", [](Material& m) { ::unlink(m.wav.c_str()); }, {"E2"}, "Unable open wave source !\n"},
+        {"WAV not a WAV", [](Material& m) { platform::io::WriteFileAtomically(m.wav, std::vector<uint8_t>(64, 1)); },
+         {"E2"}, "Unable open wave source !\n"},
+        {"no WAV name", [](Material& m) { m.info.lpszWaveName = nullptr; }, {"E2"}, ""},
+        {"no frame template", [](Material& m) { m.info.lpszFrameName = nullptr; }, {"E2"}, ""},
+        {"no frame count", [](Material& m) { m.info.nFrameCount = 0; }, {"E2"}, ""},
+    };
+    for (const auto& c : cases) {
+        Material m;
+        avitest::MakeMaterial(m, 4, 6, 4, 10, 400);
+        std::string out = m.file("out.avi");
+        ASSERT_TRUE(platform::io::WriteFileAtomically(out, std::vector<uint8_t>{'o', 'l', 'd'}));
+        c.spoil(m);
+        Recorder rec;
+        platform::diag::Capture diag;
+        CAviSink sink;
+        sink.SetMediaInfo(&m.info);
+        sink.SetupWorkingDirectory((m.dir.path() + "/").c_str(), 1);
+        sink.RegistProgress(&rec);
+        EXPECT_EQ(sink.Export(nullptr, out.c_str()), 0) << c.name;
+        EXPECT_EQ(rec.without('P'), c.events) << c.name;
+        if (*c.diag) {
+            EXPECT_NE(diag.joined().find(c.diag), std::string::npos) << c.name << ": " << diag.joined();
+        }
+        std::vector<uint8_t> old;
+        ASSERT_TRUE(platform::io::ReadFileBytes(out, old));
+        EXPECT_EQ(old.size(), 3u) << c.name;
+        ExpectNoTemporaries(m);
+        // A failed pass deletes no source, even when asked to delete them after use.
+        if (m.info.nFrameCount > 0 && c.name != std::string("missing frame")) {
+            EXPECT_TRUE(Exists(m.frameFile(0))) << c.name;
+        }
+        if (c.name != std::string("missing WAV")) {
+            EXPECT_TRUE(Exists(m.wav)) << c.name;
+        }
+    }
+    CAviSink sink;
+    EXPECT_EQ(sink.Export(nullptr, nullptr), 0);
+}
+
+TEST_F(AviSinkTest, CancelLeavesNoPartialOutput) {
+    struct Case { const char* name; int cancelAt; std::vector<std::string> events; };
+    const Case cases[] = {
+        {"first frame", 0, {"S100", "P0", "S102", "D", "S1"}},
+        {"frame pass", 25, {"S100", "P0", "P10", "P20", "P30", "S102", "D", "S1"}},
+        {"save", 60, {}},
+        {"end of the save", 100, {}},
+    };
+    for (const auto& c : cases) {
+        Material m;
+        avitest::MakeMaterial(m, 5, 8, 8, 10, 500);
+        std::string out = m.file("out.avi");
+        ASSERT_TRUE(platform::io::WriteFileAtomically(out, std::vector<uint8_t>{'o', 'l', 'd'}));
+        Recorder rec;
+        rec.answer = [&](int p) { return p >= c.cancelAt ? 0 : 1; };
+        EXPECT_EQ(Export(m, &rec, out, 1), 0) << c.name;
+        if (!c.events.empty()) {
+            EXPECT_EQ(rec.events, c.events) << c.name;
+            for (int i = 0; i < 5; ++i) EXPECT_TRUE(Exists(m.frameFile(i))) << c.name;
+        } else {
+            // The save is cancelled: it ends like every save, without an error.
+            EXPECT_EQ(rec.events.back(), "F0") << c.name;
+            EXPECT_TRUE(rec.has("S101")) << c.name;
+        }
+        for (const auto& e : rec.events) EXPECT_NE(e[0], 'E') << c.name;
+        std::vector<uint8_t> old;
+        ASSERT_TRUE(platform::io::ReadFileBytes(out, old));
+        EXPECT_EQ(old.size(), 3u) << c.name;
+        EXPECT_TRUE(Exists(m.wav)) << c.name;
+        ExpectNoTemporaries(m);
+    }
+}
+
+TEST_F(AviSinkTest, DeleteSourcesAfterUse) {
+    for (int del : {0, 1}) {
+        Material m;
+        avitest::MakeMaterial(m, 3, 4, 4, 10, 300);
+        Recorder rec;
+        ASSERT_EQ(Export(m, &rec, m.file("out.avi"), del), 1);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Exists(m.frameFile(i)), del == 0);
+        EXPECT_EQ(Exists(m.wav), del == 0);
+    }
+    // Without a progress interface the frames stay; the WAV still goes after a good save.
+    Material m;
+    avitest::MakeMaterial(m, 2, 4, 4, 10, 200);
+    ASSERT_EQ(Export(m, nullptr, m.file("out.avi"), 1), 1);
+    EXPECT_TRUE(Exists(m.frameFile(0)));
+    EXPECT_FALSE(Exists(m.wav));
+}
+
+TEST_F(AviSinkTest, CompressionChoice) {
+    FixedChoice choice;
+    SetAviSinkPrompter(&choice);
+    {
+        // Option 0: no choice offered, uncompressed frames.
+        Material m;
+        avitest::MakeMaterial(m, 2, 8, 8, 10, 200);
+        ASSERT_EQ(Export(m, nullptr, m.file("a.avi")), 1);
+        EXPECT_EQ(choice.asked, 0);
+    }
+    {
+        // Cancelled: no output, no error, temporaries gone, the save still ends.
+        Material m;
+        avitest::MakeMaterial(m, 2, 8, 8, 10, 200);
+        m.info.nOption = 1;
+        choice.cancel = true;
+        Recorder rec;
+        EXPECT_EQ(Export(m, &rec, m.file("b.avi")), 0);
+        EXPECT_EQ(choice.asked, 1);
+        EXPECT_EQ(rec.without('P'), (std::vector<std::string>{"S100", "S102", "D", "S101", "F0"}));
+        EXPECT_FALSE(Exists(m.file("b.avi")));
+        ExpectNoTemporaries(m);
+        choice.cancel = false;
+    }
+    {
+        // A handler we have no codec for: the save fails with error 4.
+        Material m;
+        avitest::MakeMaterial(m, 2, 8, 8, 10, 200);
+        m.info.nOption = 1;
+        choice.handler = FourCC("cvid");
+        Recorder rec;
+        EXPECT_EQ(Export(m, &rec, m.file("c.avi")), 0);
+        EXPECT_TRUE(rec.has("E4"));
+        EXPECT_EQ(rec.events.back(), "F0");
+        EXPECT_FALSE(Exists(m.file("c.avi")));
+        ExpectNoTemporaries(m);
+    }
+    struct Case { const char* handler; const char* codec; };
+    for (auto c : {Case{"MJPG", "mjpeg"}, Case{"FMP4", "mpeg4"}}) {
+        Material m;
+        avitest::MakeMaterial(m, 12, 32, 24, 12, 1000);
+        m.info.nOption = 1;
+        choice.handler = FourCC((const char(&)[5]) * c.handler);
+        std::string out = m.file("z.avi");
+        ASSERT_EQ(Export(m, nullptr, out), 1) << c.handler;
+        platform::media::AviReader r;
+        ASSERT_TRUE(r.Open(out));
+        EXPECT_EQ(r.Streams()[0].handler, choice.handler);
+        EXPECT_EQ(r.Streams()[0].chunks.size(), 12u);
+        if (!avitest::HaveTool("ffprobe")) continue;
+        EXPECT_EQ(avitest::Probe(out, "v:0", "stream=codec_name,nb_read_frames", true),
+                  std::string("codec_name=") + c.codec + "\nnb_read_frames=12\n");
+        EXPECT_EQ(avitest::Probe(out, "a:0", "stream=codec_name"), "codec_name=pcm_s16le\n");
+        std::string errors;
+        EXPECT_EQ(avitest::Run("ffmpeg -v error -i " + avitest::Quote(out) + " -f null - 2>&1", &errors), 0);
+        EXPECT_EQ(errors, "") << c.handler;
+    }
+    EXPECT_TRUE(choice.messages.empty());
+}
+
+TEST_F(AviSinkTest, MessageBoxOnlyWithOptionOne) {
+    FixedChoice prompter;
+    prompter.handler = FourCC("DIB ");
+    SetAviSinkPrompter(&prompter);
+    for (int option : {0, 1}) {
+        Material m;
+        avitest::MakeMaterial(m, 2, 8, 8, 10, 200);
+        m.info.nOption = option;
+        CAviSink sink;
+        sink.SetMediaInfo(&m.info);
+        sink.SetupWorkingDirectory((m.dir.path() + "/no/such/folder/").c_str(), 0);
+        Recorder rec;
+        sink.RegistProgress(&rec);
+        EXPECT_EQ(sink.Export(nullptr, m.file("o.avi").c_str()), 0);
+        EXPECT_TRUE(rec.has("E9"));
+        EXPECT_EQ(prompter.messages.size(), size_t(option));
+    }
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].rfind("AVIFileOpen error!\nFILE:\"", 0), 0u);
+}
+
+// Past the RIFF part limit the movie goes on as an OpenDML file that ffprobe reads whole.
+TEST_F(AviSinkTest, LongMoviesContinueAsOpenDml) {
+    AviSinkSetRiffLimitForTesting(256 * 1024);
+    Material m;
+    avitest::MakeMaterial(m, 40, 160, 120, 20, 2000);
+    std::string out = m.file("long.avi");
+    ASSERT_EQ(Export(m, nullptr, out), 1);
+    platform::media::AviReader r;
+    ASSERT_TRUE(r.Open(out));
+    EXPECT_GE(r.RiffParts(), 5u);
+    EXPECT_EQ(r.Streams()[0].chunks.size(), 40u);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(r.ReadChunk(0, 39, bytes));
+    EXPECT_EQ(bytes, m.frames[39].bits);
+    if (!avitest::HaveTool("ffprobe")) return;
+    EXPECT_EQ(avitest::Probe(out, "v:0", "stream=nb_read_frames", true), "nb_read_frames=40\n");
+    EXPECT_EQ(avitest::Probe(out, "a:0", "stream=nb_read_frames", true).empty(), false);
+    EXPECT_EQ(avitest::Probe(out, "", "format=duration"), "duration=2.000000\n");
+    std::string errors;
+    EXPECT_EQ(avitest::Run("ffmpeg -v error -i " + avitest::Quote(out) + " -f null - 2>&1", &errors), 0);
+    EXPECT_EQ(errors, "");
+}
+
+// Another process holds the save lock until our save has begun: the frame pass runs
+// without the lock, the save waits for it.
+TEST_F(AviSinkTest, SavesWaitForAnotherProcessHoldingTheLock) {
+    Material m;
+    avitest::MakeMaterial(m, 3, 8, 8, 10, 300);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        platform::fs::FileLock lock(CAviSink::kExportLockName);
+        bool got = lock.Lock();
+        (void)!::write(ready[1], got ? "1" : "0", 1);
+        pollfd p{go[0], POLLIN, 0};
+        ::poll(&p, 1, 10000);  // the parent's save has started (or the parent is stuck)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, '1');
+    using Clock = std::chrono::steady_clock;
+    struct Timed : Recorder {
+        int signal = -1;
+        Clock::time_point saveStart{}, firstSaveProgress{};
+        int OnStatus(int code) override {
+            if (code == 101) {
+                saveStart = Clock::now();
+                (void)!::write(signal, "g", 1);
+            }
+            return Recorder::OnStatus(code);
+        }
+        int OnProgress(int p) override {
+            if (p >= 50 && firstSaveProgress == Clock::time_point{}) firstSaveProgress = Clock::now();
+            return Recorder::OnProgress(p);
+        }
+    } rec;
+    rec.signal = go[1];
+    EXPECT_EQ(Export(m, &rec, m.file("out.avi")), 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(rec.firstSaveProgress - rec.saveStart).count();
+    EXPECT_GE(ms, 250);
+    EXPECT_EQ(rec.events.back(), "F0");
+}
+
+TEST_F(AviSinkTest, CopiesKeepTheSettings) {
+    Material m;
+    avitest::MakeMaterial(m, 2, 4, 4, 10, 200);
+    CAviSink a;
+    a.SetMediaInfo(&m.info);
+    a.SetupWorkingDirectory((m.dir.path() + "/").c_str(), 0);
+    Recorder rec;
+    a.RegistProgress(&rec);
+    CAviSink b(a), c;
+    c = a;
+    EXPECT_EQ(b.Export(nullptr, m.file("b.avi").c_str()), 1);
+    EXPECT_EQ(c.Export(nullptr, m.file("c.avi").c_str()), 1);
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "F0"), 2);
+    EXPECT_EQ(a.DigitHelper(7, 4), "0007");
+    EXPECT_EQ(a.DigitHelper(12345, 4), "12345");  // frame 10000 on keeps every digit
+    // An empty MEDIAINFO pointer changes nothing.
+    EXPECT_EQ(a.SetMediaInfo(nullptr), 1);
+}

@@ -1,0 +1,81 @@
+#include "platform/fs/FileLock.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/io/TempDir.h"
+
+namespace platform::fs {
+namespace {
+
+bool privateFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+std::string UserLockFolder(std::string* error) {
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/' && privateFolder(run)) return run;
+    std::string folder = platform::io::SystemTempPath() + "/qv-" + std::to_string(::geteuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error) *error = "cannot create '" + folder + "': " + std::strerror(errno);
+        return {};
+    }
+    if (!privateFolder(folder)) {
+        if (error) *error = "'" + folder + "' is not a private folder of this user";
+        return {};
+    }
+    return folder;
+}
+
+FileLock::FileLock(std::string name, std::string folder) : name_(std::move(name)), folder_(std::move(folder)) {}
+
+FileLock::~FileLock() {
+    Unlock();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileLock::open(std::string* error) {
+    if (fd_ >= 0) return true;
+    std::string folder = folder_.empty() ? UserLockFolder(error) : folder_;
+    if (folder.empty()) return false;
+    std::string path = folder + "/" + name_ + ".lock";
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) {
+        if (error) *error = "cannot open lock '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool FileLock::acquire(bool wait, std::string* error) {
+    if (locked_) return true;
+    if (!open(error)) return false;
+    int rc;
+    do rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        if (error) *error = std::string("cannot take lock '") + name_ + "': " + std::strerror(errno);
+        return false;
+    }
+    locked_ = true;
+    return true;
+}
+
+bool FileLock::Lock(std::string* error) { return acquire(true, error); }
+bool FileLock::TryLock(std::string* error) { return acquire(false, error); }
+
+void FileLock::Unlock() {
+    if (!locked_) return;
+    ::flock(fd_, LOCK_UN);
+    locked_ = false;
+}
+
+}  // namespace platform::fs

@@ -1,0 +1,94 @@
+#include "platform/media/BmpImage.h"
+
+#include <cstring>
+
+#include "platform/io/ByteReader.h"
+#include "platform/io/ByteWriter.h"
+#include "platform/media/BitmapInfo.h"
+
+namespace platform::media {
+
+Dib24 MakeDib24(int32_t width, int32_t height) {
+    Dib24 d;
+    d.width = width;
+    d.height = height;
+    d.stride = static_cast<uint32_t>(DibStride(static_cast<uint64_t>(width), 24));
+    d.bits.assign(static_cast<size_t>(d.stride) * static_cast<size_t>(height), 0);
+    return d;
+}
+
+BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out) {
+    platform::io::ByteReader r(file);
+    uint16_t type = 0;
+    uint32_t fileSize = 0, reserved = 0, offBits = 0;
+    if (!r.u16(type) || !r.u32(fileSize) || !r.u32(reserved) || !r.u32(offBits)) return BmpStatus::TooShort;
+    if (type != 0x4D42) return BmpStatus::NotBmp;
+
+    // The information header; larger (V4, V5) headers start the same way.
+    BitmapInfoHeader h;
+    if (!ReadBitmapInfoHeader(r, h)) return BmpStatus::Truncated;
+    if (h.biSize < 40) return BmpStatus::Unsupported;  // the old 12-byte core header
+    if (h.biSize > file.size() - 14) return BmpStatus::Truncated;
+    bool bottomUp = h.biHeight > 0;
+    int64_t height = bottomUp ? h.biHeight : -static_cast<int64_t>(h.biHeight);
+    if (h.biWidth <= 0 || height <= 0 || h.biWidth > kMaxBmpSide || height > kMaxBmpSide) return BmpStatus::Unsupported;
+    if (h.biPlanes != 1) return BmpStatus::Unsupported;
+    bool rgb = h.biCompression == kBiRgb;
+    bool fields = h.biCompression == kBiBitfields && h.biBitCount == 32;
+    if (!((h.biBitCount == 24 && rgb) || (h.biBitCount == 32 && (rgb || fields)))) return BmpStatus::Unsupported;
+
+    // Pixels follow the header, the used colours and, with a 40-byte header, the masks.
+    uint64_t offset = 14 + uint64_t{h.biSize} + uint64_t{h.biClrUsed} * 4;
+    uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    if (fields) {
+        // The masks sit right after the 40 bytes of the header (inside a V4/V5 header).
+        platform::io::ByteReader m(file);
+        if (!m.seek(14 + 40) || !m.u32(masks[0]) || !m.u32(masks[1]) || !m.u32(masks[2])) return BmpStatus::Truncated;
+        if (h.biSize == 40) offset += 12;
+        // Only the plain byte order is read: blue, green and red in the low three bytes.
+        if (masks[0] != 0x00FF0000 || masks[1] != 0x0000FF00 || masks[2] != 0x000000FF) return BmpStatus::Unsupported;
+    }
+    uint64_t srcStride = DibStride(static_cast<uint64_t>(h.biWidth), h.biBitCount);
+    uint64_t need = srcStride * static_cast<uint64_t>(height);
+    if (offset > file.size() || need > file.size() - offset) return BmpStatus::Truncated;
+
+    Dib24 dib = MakeDib24(h.biWidth, static_cast<int32_t>(height));
+    const uint8_t* src = file.data() + offset;
+    if (h.biBitCount == 24 && bottomUp) {
+        std::memcpy(dib.bits.data(), src, dib.bits.size());
+    } else {
+        for (int64_t y = 0; y < height; ++y) {
+            const uint8_t* s = src + static_cast<size_t>(srcStride) * static_cast<size_t>(bottomUp ? y : height - 1 - y);
+            uint8_t* d = dib.bits.data() + static_cast<size_t>(dib.stride) * static_cast<size_t>(y);
+            if (h.biBitCount == 24) {
+                std::memcpy(d, s, static_cast<size_t>(h.biWidth) * 3);
+            } else {
+                for (int32_t x = 0; x < h.biWidth; ++x) {
+                    d[3 * x] = s[4 * x];
+                    d[3 * x + 1] = s[4 * x + 1];
+                    d[3 * x + 2] = s[4 * x + 2];
+                }
+            }
+        }
+    }
+    out = std::move(dib);
+    return BmpStatus::Ok;
+}
+
+std::vector<uint8_t> EncodeBmp24(const Dib24& dib) {
+    platform::io::ByteWriter w;
+    uint32_t image = dib.imageSize();
+    w.u16(0x4D42);
+    w.u32(54 + image);
+    w.u32(0);
+    w.u32(54);
+    BitmapInfoHeader h;
+    h.biWidth = dib.width;
+    h.biHeight = dib.height;
+    h.biSizeImage = image;
+    WriteBitmapInfoHeader(w, h);
+    w.bytes(dib.bits.data(), dib.bits.size());
+    return std::move(w.buffer());
+}
+
+}  // namespace platform::media

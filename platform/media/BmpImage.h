@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::media {
+
+// A picture as a packed 24-bit DIB: rows bottom-up, blue-green-red, each row padded to a
+// multiple of four bytes.
+struct Dib24 {
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t stride = 0;
+    std::vector<uint8_t> bits;  // stride * height bytes
+
+    uint32_t imageSize() const { return stride * static_cast<uint32_t>(height); }
+};
+
+// What went wrong with a BMP file.
+enum class BmpStatus {
+    Ok,
+    TooShort,     // shorter than the 14-byte file header
+    NotBmp,       // no "BM" signature
+    Truncated,    // the information header or the pixels are not all there
+    Unsupported,  // a valid BMP of a kind we do not read (only 24 and 32 bits, uncompressed)
+};
+
+// Largest side we accept; keeps every size computation far from overflow.
+constexpr int32_t kMaxBmpSide = 16384;
+
+// Reads a BMP file image (24 bits, or 32 bits with the fourth byte dropped; top-down
+// files are turned bottom-up). Every size and offset is checked before use.
+BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out);
+
+// A 24-bit BMP file image of a DIB (54-byte headers, no colour table).
+std::vector<uint8_t> EncodeBmp24(const Dib24& dib);
+
+// An all-zero DIB of the given size (0 < sides <= kMaxBmpSide).
+Dib24 MakeDib24(int32_t width, int32_t height);
+
+}  // namespace platform::media
