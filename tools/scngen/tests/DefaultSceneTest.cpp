@@ -615,3 +615,41 @@ TEST(DefaultScene, TargetsKeepTheFaceWholeAsThePlayerUsesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside a convex polygon wound clockwise (x right, y up).
+bool InsideConvex(const std::vector<P2>& ring, const P2& p) {
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const P2 a = ring[i], b = ring[(i + 1) % ring.size()];
+        if (Area2(a, b, p) > 0) return false;
+    }
+    return true;
+}
+
+TEST(DefaultScene, EyeDiscsFillTheEyeOpeningsInEveryPose) {
+    const Chunk& normal = Mesh("normal");
+    const auto tris = FirstMaterialTriangles(normal);
+    std::vector<std::string> faces = {"normal", "a", "i", "u"};
+    faces.insert(faces.end(), kExpressions.begin(), kExpressions.end());
+    std::vector<std::string> eyeSuffixes = {""};
+    for (const auto& n : kEyeVariantNames) eyeSuffixes.push_back("_" + n);
+    for (const auto& face : faces) {
+        const Refined r = Refine(Positions(Mesh(face)), tris);
+        for (const auto& suffix : eyeSuffixes) {
+            for (int side = 0; side < 2; ++side) {
+                const Chunk& eye = Mesh((side == 0 ? "LEye" : "REye") + suffix);
+                std::vector<P2> ring;
+                for (size_t i = 1; i + 1 < eye.vertices.size(); ++i) ring.push_back({eye.vertices[i].x, eye.vertices[i].y});
+                const size_t upper = side == 0 ? 2 : 0, lower = side == 0 ? 3 : 1;
+                std::vector<int> opening = kContours[upper];
+                opening.insert(opening.end(), kContours[lower].begin(), kContours[lower].end());
+                for (int v : opening) EXPECT_TRUE(InsideConvex(ring, r.points[v])) << face << suffix << " vertex " << v;
+                for (size_t c : {upper, lower})
+                    for (int v : r.inserted[c]) EXPECT_TRUE(InsideConvex(ring, r.points[v])) << face << suffix;
+            }
+        }
+    }
+}
+
+}  // namespace
