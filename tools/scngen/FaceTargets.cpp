@@ -117,14 +117,6 @@ std::vector<Point> ClosedEyes(const FaceLayout& face, Side side) {
 
 }  // namespace
 
-const std::vector<std::string>& ExpressionNames() {
-    static const std::vector<std::string> names = {
-        "Bright", "Frightened", "Sad",      "Giggle",    "Daydream", "Happy",    "Cry",
-        "Shouting", "Angry",    "CantHelp", "Begging",   "Surprised", "Wooden",  "Unwilling",
-        "Distrust", "Calculating", "Whistle", "Disgusted", "Wimbo"};
-    return names;
-}
-
 std::vector<FaceTarget> BuildExpressions(const FaceLayout& face) {
     std::vector<FaceTarget> out;
     auto add = [&](const std::string& name, auto&& build) {

@@ -17,7 +17,4 @@ std::vector<FaceTarget> BuildExpressions(const FaceLayout& face);
 // The mouth shapes "a", "i", "u" and the closed eyes "Eyeclose", in this order.
 std::vector<FaceTarget> BuildMouthAndEyeShapes(const FaceLayout& face);
 
-// Names of the expressions in scene order.
-const std::vector<std::string>& ExpressionNames();
-
 }  // namespace scngen
