@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times our AVI export (qvexport) against ffmpeg on the same frames and WAV, in one run:
-#   bash bench/avi_export_vs_ffmpeg.sh [frames] [WxH]
+#   bash bench/avi/avi_export_vs_ffmpeg.sh [frames] [WxH]
 # Builds the release tools into build/bench first. Files go to a private temporary folder.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-300}
 size=${2:-640x480}
 build="$root/build/bench"
