@@ -83,12 +83,19 @@ int scnBuildShapes(const SCNGEOM* g, ShowMesh* entry) {
             return 0;
         }
     }
+    std::vector<bool> hasFaces(size_t(count), false);
+    for (int f = 0; f < faceCount; ++f)
+        if (usable[f] && g->faces[f].material >= 0 && g->faces[f].material < count) hasFaces[g->faces[f].material] = true;
     for (int m = 1; m < count; ++m) {
+        shapes[m]->lightingMode = first->lightingMode;
+        // A shape without faces holds no vertices: a borrowed array would be left behind when
+        // the first shape's array grows (the face scene adds vertices to it), and drawing
+        // even an empty shape reads its vertices.
+        if (!hasFaces[m]) continue;
         // borrowed: the first shape owns and frees the vertex array
         shapes[m]->vertices = first->vertices;
         shapes[m]->vertexCount = first->vertexCount;
         shapes[m]->vertexCapacity = first->vertexCapacity;
-        shapes[m]->lightingMode = first->lightingMode;
     }
     for (int f = 0; f < faceCount; ++f) {
         const SCNFACE& face = g->faces[f];

@@ -365,6 +365,12 @@ TEST_F(ScnRead, TheDefaultSceneLoads) {
     EXPECT_EQ(mesh.shapes[0]->vertexCount, 114);
     EXPECT_EQ(mesh.shapes[0]->indexCount, 188 * 3);
     EXPECT_EQ(mesh.shapes[1]->indexCount, 0);
+    // the empty shape holds no vertices, so growing the first shape's array leaves nothing behind
+    EXPECT_EQ(mesh.shapes[1]->vertices, nullptr);
+    EXPECT_EQ(mesh.shapes[1]->vertexCount, 0);
+    const RKVertex extra = mesh.shapes[0]->vertices[0];
+    for (int i = 0; i < 28; ++i) rkAddVertex(mesh.shapes[0], extra);
+    EXPECT_EQ(mesh.shapes[0]->vertexCount, 142);
     EXPECT_EQ(mesh.shapes[0]->texture, nullptr);  // "female.bmp" is not found at run time
     FreeMesh(mesh);
 }
