@@ -1,5 +1,6 @@
 # lipsync-cli on a tone between quiet stretches: silence, the open vowel, silence.
 file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${TOOL} energy-data ${WORK}/OsculaData RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "energy-data failed: ${rc}")
