@@ -304,7 +304,7 @@ void TViterbiDecoder::finishUtterance() {
         while (row != 0 && row >= firstNotGivenOut_) {
             path.emplace_back(row, r);
             int32_t back = r->backFrame, node = r->backNode;
-            if (back == 0 || back < firstNotGivenOut_ || !rowLive(back) || back >= row) break;
+            if (back == 0 || back < firstNotGivenOut_ || !rowLive(back) || back > row) break;
             row = back;
             r = &record(back, node);
         }

@@ -246,6 +246,28 @@ TEST(Decoder, NoPathToTraceback) {
     EXPECT_EQ(idle.list.GetCount(), 0);
 }
 
+TEST(Decoder, WordEndsTravelAlongEmptyArcs) {
+    // aa, then an arc without phones, then a silence loop: the empty arc joins them in the
+    // same frame and reports nothing in a phone pass.
+    TPhoneSet set;
+    set.LoadStandard();
+    TableDictionary dict;
+    dict.entries["aa"] = {PronunciationRecord{1.0f, {1}}};
+    dict.entries["-"] = {PronunciationRecord{1.0f, {}}};
+    dict.entries["sil"] = {PronunciationRecord{1.0f, {0}}};
+    GrammarList grammars = {{{{1, 1.0f, "aa"}}, {{2, 1.0f, "-"}}, {{2, 1.0f, "sil"}}}};
+    PhonemeSegmentList list;
+    WordSegmentList words;
+    DecoderOutputs out;
+    out.phones = &list;
+    out.words = &words;
+    TViterbiDecoder decoder;
+    std::vector<PlantedRun> runs = {{"aa", 3}, {"sil", 4}};
+    decoder.Decode(0, false, set, dict, out, plant(runs), grammars);
+    EXPECT_EQ(segments(list), expected(runs));
+    EXPECT_EQ(words.size(), 2u);
+}
+
 TEST(Decoder, FiveMinutePlantedTableUnderMemoryCap) {
     // 18750 frames (five minutes) of random runs of random phones.
     TPhoneSet set;
