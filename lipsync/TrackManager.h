@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lipsync/audio/TDigitalAudio.h"
+#include "lipsync/core/CoreDataFiles.h"
 #include "lipsync/mapping/SpeechTargetMapping.h"
 #include "lipsync/segments/PhonemeSegmentList.h"
 #include "lipsync/segments/WordSegment.h"
@@ -16,7 +18,17 @@ namespace lipsync {
 class TrackManager {
 public:
     TrackManager() = default;
+    // The engine's instance; making it also makes the core aligner.
     static TrackManager& Instance();
+
+    // The core aligner's data-file record.
+    CoreDataFiles& DataFiles();
+
+    // Keeps the audio (not owned) and a copy of the transcript, resamples the audio for the
+    // core (16000 and 8000 Hz stay; above 16000 becomes 16000, 8001..15999 becomes 8000),
+    // clears the segments and words and aligns into them. The aligner's code (0 on success);
+    // the segment list is marked aligned whatever the code.
+    int32_t SetInput(TDigitalAudio* audio, const char* transcript);
 
     void SetOnsetFlag(bool flag) { onsetFlag_ = flag; }
     bool GetOnsetFlag() const { return onsetFlag_; }
@@ -36,6 +48,8 @@ private:
     SpeechTargetMappingRegistry mappings_;
     SpeechTargetParamsRegistry params_;
     bool onsetFlag_ = false;
+    TDigitalAudio* audio_ = nullptr;
+    std::string transcript_;
     PhonemeSegmentList segments_;
     WordSegmentList words_;
     SpeechTargetTrackList tracks_;

@@ -30,3 +30,13 @@ sox -q -D -R -n -r 16000 -c 1 -b 16 sphere/mono.sph synth 0.002 sine 300
   printf 'SSND\x00\x00\x00\x14\x00\x00\x00\x04\x00\x00\x00\x00\xee\xee\xee\xee'
   printf '\x00\x01\x00\x02\x00\x03\x00\x04'
 } > aiff/offset.aiff
+# Weight files: the energy network with four state units, whole and cut inside its weights
+# (needs the built tool: LIPSYNC_CLI=path/to/lipsync-cli).
+if [ -n "${LIPSYNC_CLI:-}" ]; then
+  mkdir -p weights
+  tmp=$(mktemp -d)
+  "$LIPSYNC_CLI" energy-data "$tmp/data" --state-units 4
+  cp "$tmp/data/Wt16M9fs.dat" weights/energy4.dat
+  head -c 100 "$tmp/data/Wt16M9fs.dat" > weights/cut.dat
+  rm -rf "$tmp"
+fi

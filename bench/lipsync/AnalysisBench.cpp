@@ -1,0 +1,137 @@
+// The whole phone-loop analysis of a 60 s 44.1 kHz file through the engine interface, and
+// its stages, on one core. Items are seconds of sound: 1 / items_per_second is the
+// real-time factor (target 0.01 or less with 256 state units).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lipsync/api/Murmex.h"
+#include "lipsync/audio/TDigitalAudio.h"
+#include "lipsync/core/PhoneSegCore.h"
+#include "lipsync/frontend/FrontEnd.h"
+#include "lipsync/network/EnergyNetwork.h"
+#include "lipsync/network/MatVec.h"
+#include "platform/io/TempDir.h"
+#include "platform/wave/WavFile.h"
+
+namespace {
+
+constexpr int32_t kStateUnits = 256;
+
+// A data folder with the 256-state energy network and a 60 s speech-like file: 0.3 s of a
+// 120 Hz harmonic voice, 0.2 s of quiet noise, repeated.
+struct Fixture {
+    platform::io::PrivateTempDir dir;
+    std::string data, wav16, wav44;
+    Fixture() {
+        dir.Create("lipsync-bench-");
+        data = dir.file("OsculaData");
+        lipsync::WriteEnergyDataFolder(data, kStateUnits);
+        wav44 = write(44100, "a44.wav");
+        wav16 = write(16000, "a16.wav");
+    }
+    std::string write(uint32_t rate, const char* name) {
+        WAVEFORMATEX f{};
+        f.wFormatTag = 1;
+        f.nChannels = 1;
+        f.nSamplesPerSec = rate;
+        f.wBitsPerSample = 16;
+        f.nBlockAlign = 2;
+        f.nAvgBytesPerSec = rate * 2;
+        std::vector<uint8_t> bytes;
+        uint32_t noise = 1;
+        for (uint32_t i = 0; i < rate * 60; ++i) {
+            double t = double(i) / rate, phase = std::fmod(t, 0.5);
+            double v;
+            if (phase < 0.3) {
+                v = 0;
+                for (int h = 1; h <= 20; ++h) v += std::sin(2 * M_PI * 120 * h * t) / h;
+                v *= 6000 * std::sin(M_PI * phase / 0.3);
+            } else {
+                noise = noise * 1664525u + 1013904223u;
+                v = (double(noise >> 16) / 65536.0 - 0.5) * 100;
+            }
+            int16_t s = static_cast<int16_t>(std::lround(v));
+            bytes.push_back(static_cast<uint8_t>(s & 0xff));
+            bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xff));
+        }
+        std::string path = dir.file(name);
+        platform::wave::WriteWavFile(path, f, bytes);
+        return path;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void Analysis(benchmark::State& state, bool rate44) {
+    Fixture& f = fixture();
+    MurmexShutdownLibrary();
+    if (MurmexStartupLibrary(f.data.c_str()) != 0) state.SkipWithError("start-up failed");
+    MurmexAnalysisSettings settings{sizeof(MurmexAnalysisSettings), 30, 0, -1, nullptr};
+    int32_t phonemes = 0;
+    for (auto _ : state) {
+        MurmexAnalysis* a = nullptr;
+        if (MurmexAnalyzeSoundFile(&a, (rate44 ? f.wav44 : f.wav16).c_str(), nullptr, &settings) != 0) {
+            state.SkipWithError("analysis failed");
+            break;
+        }
+        MurmexGetNumPhonemes(a, &phonemes);
+        MurmexFreeAnalysis(&a);
+    }
+    MurmexShutdownLibrary();
+    state.counters["phonemes"] = phonemes;
+    state.SetItemsProcessed(int64_t(state.iterations()) * 60);
+}
+
+void FrontEnd(benchmark::State& state) {
+    lipsync::TDigitalAudio audio(fixture().wav16.c_str());
+    for (auto _ : state) {
+        lipsync::FeatureArray features;
+        lipsync::TFrontEnd().Run(audio, features);
+        lipsync::TFeatureNormaliser::Normalise(features);
+        benchmark::DoNotOptimize(features.Count());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 60);
+}
+
+void NetworkPass(benchmark::State& state) {
+    lipsync::TDigitalAudio audio(fixture().wav16.c_str());
+    lipsync::PhoneSegCore core;
+    core.DataFiles().SetFolder(fixture().data);
+    for (auto _ : state) {
+        lipsync::PosteriorArray posteriors;
+        core.Posteriors(audio, posteriors);  // front end, both networks, merge
+        benchmark::DoNotOptimize(posteriors.Count());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 60);
+}
+
+// One network step's product: (N - c0) x c0 for 256 state units.
+void MatVec(benchmark::State& state, lipsync::MatVecKernel kernel) {
+    if (kernel == lipsync::SmatVecAvx2 && !lipsync::ProcessorHasAvx2()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    lipsync::WeightFileContents w = lipsync::EnergyNetwork(kStateUnits);
+    std::vector<float> y(static_cast<size_t>(w.n - w.c0));
+    for (auto _ : state) {
+        kernel(w.n - w.c0, w.c0, w.weights.data(), w.initial.data(), y.data());
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * (w.n - w.c0) * w.c0);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Analysis, phone_loop_60s_44100, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Analysis, phone_loop_60s_16000, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FrontEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(NetworkPass)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MatVec, scalar, lipsync::SmatVecScalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(MatVec, avx2, lipsync::SmatVecAvx2)->Unit(benchmark::kMicrosecond);
