@@ -16,8 +16,9 @@ public:
 
     void bytes(const void* data, size_t n) {
         if (!n) return;
-        auto p = static_cast<const uint8_t*>(data);
-        buf_.insert(buf_.end(), p, p + n);
+        size_t old = buf_.size();
+        buf_.resize(old + n);
+        std::memcpy(buf_.data() + old, data, n);
     }
     void bytes(std::span<const uint8_t> s) { bytes(s.data(), s.size()); }
     void zeros(size_t n) { buf_.insert(buf_.end(), n, 0); }
