@@ -125,8 +125,9 @@ struct Recorder : CProgressInterface {
             finishes.push_back(result);
             events.push_back("finish " + std::to_string(result));
         }
-        if (onFinish) onFinish(result);
         cv.notify_all();
+        // Last: the hook may end the test's use of this recorder.
+        if (onFinish) onFinish(result);
     }
     bool WaitFinishes(size_t n) {
         std::unique_lock l(m);

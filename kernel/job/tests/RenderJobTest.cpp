@@ -114,11 +114,16 @@ TEST_F(JobFixture, AJobStartedWhileAnotherRunsEndsTheFirstWithOne) {
     shared->hold = true;
     ASSERT_EQ(1, job->RenderBmp("/out/first", 1));
     ASSERT_TRUE(shared->WaitHolding());
+    {
+        std::lock_guard l(shared->m);
+        shared->hold = true;  // the second waits too, until it is released below
+    }
     ASSERT_EQ(1, job->ExportWave("/out/second.wav", 0, 1));
     // The first finished (cancelled) before the second was started.
     std::vector<int> early = progress.Finishes();
     ASSERT_EQ(1u, early.size());
     EXPECT_EQ(1, early[0]);
+    shared->Release();
     ASSERT_TRUE(progress.WaitFinishes(2));
     EXPECT_EQ(0, progress.Finishes()[1]);
 }
@@ -146,10 +151,14 @@ TEST_F(JobFixture, DestroyingTheJobCancelsAndJoinsTheWorker) {
 }
 
 TEST_F(JobFixture, TheJobMayBeDestroyedInsideOnFinish) {
-    progress.onFinish = [&](int) { job.reset(); };
+    std::atomic<bool> destroyed{false};
+    progress.onFinish = [&](int) {
+        job.reset();
+        destroyed = true;
+    };
     ASSERT_EQ(1, job->RenderBmp("/out/f", 1));
-    ASSERT_TRUE(progress.WaitFinishes(1));
-    for (int i = 0; i < 500 && job; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 5000 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(destroyed);
     EXPECT_FALSE(job);
 }
 
