@@ -7,23 +7,27 @@
 
 #include "kernel/QVRenderKernel.h"
 
-TEST(QVRenderKernelLibrary, ExportsOnlyTheKernelClass) {
+// The kernel's own code (job, model file, scripts, renderer, lip-sync engine) stays
+// hidden; besides the kernel class only the process-wide platform services (shared by
+// every library of the process), the progress pump hook and library-wide template
+// instances are visible.
+TEST(QVRenderKernelLibrary, ExportsOnlyTheKernelClassOfItsOwn) {
     const std::string command = std::string("nm -D --defined-only -C '") + QVRK_LIBRARY_PATH + "'";
     FILE* p = ::popen(command.c_str(), "r");
     ASSERT_TRUE(p);
-    std::array<char, 1024> line{};
+    std::array<char, 4096> line{};
     int kernel = 0;
     std::string others;
     while (std::fgets(line.data(), int(line.size()), p)) {
-        const std::string s = line.data();
-        const std::string kind = s.size() > 17 ? s.substr(17, 1) : "";
-        if (kind != "T" && kind != "W" && kind != "D" && kind != "B" && kind != "V") continue;
+        std::string s = line.data();
+        const size_t name = s.find(' ', s.find(' ') + 1);
+        if (name == std::string::npos) continue;
+        s = s.substr(name + 1);
+        auto starts = [&](const char* prefix) { return s.rfind(prefix, 0) == 0; };
         if (s.find("CQVRenderKernel") != std::string::npos) ++kernel;
-        else if (s.find(" _init") == std::string::npos && s.find(" _fini") == std::string::npos &&
-                 s.find("typeinfo") == std::string::npos && s.find("vtable") == std::string::npos &&
-                 s.find("ProgressPumpHook") == std::string::npos && s.find("guard variable") == std::string::npos &&
-                 s.find(" __bss_start") == std::string::npos && s.find(" _edata") == std::string::npos &&
-                 s.find(" _end") == std::string::npos)
+        else if (!starts("platform::") && !starts("qvcommon::") && !starts("std::") && !starts("void std::") &&
+                 !starts("__bss_start") && !starts("_edata") && !starts("_end") && !starts("_init") &&
+                 !starts("_fini") && s.find(" std::") == std::string::npos)
             others += s;
     }
     ::pclose(p);
