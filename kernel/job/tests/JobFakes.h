@@ -90,6 +90,19 @@ struct FakeFace : FaceScene {
     void UnloadModel() override {}
 };
 
+// Lip-sync keys: one key a second over the voice.
+struct FakeLipSync : LipSyncKeys {
+    bool Analyze(const std::string&, const JobVoice& voice, KeyTable& keys) override {
+        for (int t = 0; t <= int(voice.durationMs); t += 1000) {
+            VisualKey k;
+            k.time = t;
+            k.mouthPresent = 1;
+            keys.Append(k);
+        }
+        return true;
+    }
+};
+
 inline const uint8_t kFakeScene[] = {'s', 'c', 'n'};
 
 // Records everything in order; OnFinish can run a hook (on the worker thread).

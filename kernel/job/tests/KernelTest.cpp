@@ -28,6 +28,7 @@ JobServices FakeServices() {
     g_work = w->s;
     s.work = std::move(w);
     s.face = std::make_unique<FakeFace>();
+    s.lipSync = std::make_unique<FakeLipSync>();
     s.sceneData = kFakeScene;
     return s;
 }
@@ -99,14 +100,14 @@ TEST_F(KernelFixture, LoadSourceChoosesByExtension) {
     CQVRenderKernel k;
     ASSERT_EQ(1, k.Init(nullptr, nullptr));
     for (const char* p : {"/tmp/noext", "/tmp/a.mp3", "/tmp/a.tps.bak", "/tmp/a."}) EXPECT_EQ(0, k.LoadSource(p)) << p;
-    // A wave path in capitals reaches the wave loader: the voice loads, the lip-sync
-    // keys are not there yet (0).
+    // A wave path in capitals reaches the wave loader (and the lip-sync keys).
     const std::string wav = ::testing::TempDir() + "/LOUD.WAV";
-    std::vector<uint8_t> pcm(1600, 0);
+    std::vector<uint8_t> pcm(2 * 8000 * 3, 0);
     ASSERT_TRUE(platform::wave::WriteWavFile(wav, platform::wave::MakePcmFormat(8000, 16, 1), pcm));
-    platform::diag::Capture capture;
-    EXPECT_EQ(0, k.LoadSource(wav.c_str()));
-    EXPECT_EQ("", capture.joined()) << "the wave itself was accepted";
+    EXPECT_EQ(1, k.LoadSource(wav.c_str()));
+    ASSERT_EQ(1, k.SetAnimation(25, 64, 64, 256, 0));
+    EXPECT_EQ(75, k.GetVisualCount()) << "keys at 0, 1000, 2000, 3000 ms";
+    EXPECT_EQ(0, k.LoadSource((::testing::TempDir() + "/none.TPS").c_str()));
 }
 
 TEST_F(KernelFixture, ASecondInitCancelsAndFreesTheOldJob) {

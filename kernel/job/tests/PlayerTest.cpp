@@ -92,6 +92,9 @@ TEST_F(PlayerFixture, ModelLoadStatuses) {
     EXPECT_EQ(kPlayerTextureFailed, player.Status());
     facePtr->status = 0;
 
+    const std::string blank = Write("my face.tjm", tjm::testing::SampleModel());
+    const std::string escaped = "file://" + blank.substr(0, blank.size() - 11) + "my%20face.tjm";
+    EXPECT_EQ(1, player.LoadModel(escaped.c_str(), scene)) << escaped;
     EXPECT_EQ(1, player.LoadModel(("file://" + good).c_str(), scene));
     EXPECT_EQ(kPlayerOk, player.Status());
     EXPECT_EQ(0, player.LoadModel("http://example.com/good.tjm", scene));
