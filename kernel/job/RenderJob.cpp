@@ -30,15 +30,16 @@ CRenderJob::CRenderJob(int instanceId, JobServices services)
 CRenderJob::~CRenderJob() {
     CancelJob();
     speech_->Stop();
+    std::vector<std::thread> ended;
     {
         std::lock_guard lock(threadsMutex_);
-        // Destroyed from inside OnFinish: that worker ends on its own, touching nothing.
-        for (auto& t : retired_) {
-            if (!t.joinable()) continue;
-            if (t.get_id() == std::this_thread::get_id()) t.detach();
-            else t.join();
-        }
-        retired_.clear();
+        ended.swap(retired_);
+    }
+    // Destroyed from inside OnFinish: that worker ends on its own, touching nothing.
+    for (auto& t : ended) {
+        if (!t.joinable()) continue;
+        if (t.get_id() == std::this_thread::get_id()) t.detach();
+        else t.join();
     }
     if (context_) {
         Face().AttachContext(nullptr);
