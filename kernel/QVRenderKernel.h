@@ -1,0 +1,50 @@
+#pragma once
+// The render kernel library's one exported class: load a model and a voice source, set
+// the frame rate and size, and render numbered BMP frames, a GIF, a wave or an AMR file.
+// Long outputs run as a job on one worker thread and end with OnFinish on the progress
+// interface. Every operation answers 0 when the kernel has no job (before Init).
+#include <cstdint>
+
+#include "common/ProgressInterface.h"
+
+#define QVRK_API __attribute__((visibility("default")))
+
+namespace kernel {
+class CRenderJob;
+}
+
+class QVRK_API CQVRenderKernel {
+public:
+    CQVRenderKernel();   // takes the next instance id; no job yet
+    ~CQVRenderKernel();  // destroys the job (cancelling and joining its worker)
+    // One kernel owns one job: it is neither copied nor assigned.
+    CQVRenderKernel(const CQVRenderKernel&) = delete;
+    CQVRenderKernel& operator=(const CQVRenderKernel&) = delete;
+
+    // Creates the job (a second call cancels and frees the old one first): its temporary
+    // folder, a 256 x 256 renderer context and the built-in scene. 1 ready, 0 failed.
+    int Init(void* instance, void* owner);
+    int LoadTjm(char* path);
+    int LoadTps(const char* path);
+    int LoadVox(const char* path);
+    int LoadWav(const char* path);
+    // ".tps", ".vox" or ".wav" (without regard to case); anything else 0.
+    int LoadSource(const char* path);
+    int SetAnimation(int fps, int width, int height, int colours, int force);
+    int RenderBmp(const char* path, int async);
+    int RenderGif(const char* path, int ignored);
+    int GetVisualCount();
+    int OptimizeGif(const char* path);
+    int SaveTps(const char* path);
+    int SaveAmr(const char* path, int async);
+    int ExportWave(const char* path, int forAmr, int async);
+    int SetProgressInterface(CProgressInterface* progress);
+
+    int InstanceId() const { return m_nInstance; }
+
+private:
+    kernel::CRenderJob* m_pJob = nullptr;
+    const void* m_pSceneData = nullptr;
+    int32_t m_nSceneSize = 0;
+    int32_t m_nInstance = 0;
+};

@@ -1,0 +1,343 @@
+#include "kernel/job/RenderJob.h"
+
+#include <chrono>
+#include <new>
+
+#include "kernel/job/RenderContext.h"
+#include "kernel/voice/VoiceSources.h"
+#include "platform/diag/Diagnostics.h"
+
+namespace kernel {
+
+namespace {
+// The job whose worker runs on this thread, if any.
+thread_local const CRenderJob* t_workerOf = nullptr;
+constexpr size_t kMaxPath = 259;
+}  // namespace
+
+CRenderJob::CRenderJob(int instanceId, JobServices services)
+    : CHeadPlayer(std::move(services.face)),
+      instanceId_(instanceId),
+      work_(std::move(services.work)),
+      speech_(std::move(services.speech)),
+      lipSync_(std::move(services.lipSync)),
+      sceneData_(services.sceneData) {
+    if (!work_) work_ = MakeUnavailableJobWork();
+    if (!speech_) speech_ = MakeUnavailableSpeechRoad();
+    if (!lipSync_) lipSync_ = MakeUnavailableLipSyncKeys();
+}
+
+CRenderJob::~CRenderJob() {
+    CancelJob();
+    speech_->Stop();
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(threadsMutex_);
+        ended.swap(retired_);
+    }
+    // Destroyed from inside OnFinish: that worker ends on its own, touching nothing.
+    for (auto& t : ended) {
+        if (!t.joinable()) continue;
+        if (t.get_id() == std::this_thread::get_id()) t.detach();
+        else t.join();
+    }
+    if (context_) {
+        Face().AttachContext(nullptr);
+        DestroyRenderContext(context_);
+    }
+}
+
+int CRenderJob::CreateTempFolder() {
+    const std::string folder = MakePrivateFolder("QVR-" + std::to_string(instanceId_));
+    if (folder.empty()) return 1;  // the job works without one; outputs that need it fail
+    platform::diag::Print(folder + " created..\n");
+    SetTempFolder(folder);
+    return 1;
+}
+
+int CRenderJob::InitPlayer() {
+    if (!HasTempFolder()) CreateTempFolder();
+    return 1;
+}
+
+bool CRenderJob::CreateContext(int width, int height) { return ResizeRenderer(width, height); }
+
+bool CRenderJob::ResizeRenderer(int width, int height) {
+    if (context_) {
+        Face().AttachContext(nullptr);
+        DestroyRenderContext(context_);
+        context_ = nullptr;
+    }
+    context_ = CreateRenderContext(width, height);
+    if (!context_) return false;
+    Face().AttachContext(context_);
+    return true;
+}
+
+// ---- the worker ------------------------------------------------------------------------
+
+void CRenderJob::CancelJob() {
+    for (;;) {
+        std::thread running;
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard lock(threadsMutex_);
+            if (worker_.joinable()) {
+                if (worker_.get_id() == std::this_thread::get_id()) {
+                    // Called from inside the job's own work: it cannot wait for itself.
+                    cancel_.store(true);
+                    return;
+                }
+                cancel_.store(true);
+                running = std::move(worker_);
+            }
+            if (t_workerOf != this) ended.swap(retired_);
+        }
+        if (!running.joinable() && ended.empty()) break;
+        speech_->Stop();
+        voiceChanged_.notify_all();
+        if (running.joinable()) running.join();
+        for (auto& t : ended)
+            if (t.joinable()) t.join();
+    }
+    accumulated_ = 0;
+    cancel_.store(false);
+}
+
+void CRenderJob::SetVoiceReady() {
+    spokenReady_ = true;
+    {
+        std::lock_guard lock(voiceMutex_);
+        voiceState_.store(kVoiceReady);
+    }
+    voiceChanged_.notify_all();
+}
+
+void CRenderJob::WorkerMain() {
+    t_workerOf = this;
+    bool failed = false;
+    {
+        std::unique_lock lock(voiceMutex_);
+        while (voiceState_.load() != kVoiceReady) {
+            if (cancel_.load() || speechFailed_.load()) {
+                failed = true;
+                break;
+            }
+            voiceChanged_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+    }
+    if (!failed && !cancel_.load()) failed = !RunWork(request_);
+    if (cancel_.load()) failed = true;
+    {
+        std::lock_guard lock(threadsMutex_);
+        if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) retired_.push_back(std::move(worker_));
+    }
+    voiceState_.store(kVoiceIdle);
+    // Nothing of the job is touched after OnFinish: the next job may start inside it,
+    // and the job may even be destroyed there.
+    if (CProgressInterface* p = progress_.load()) p->OnFinish(failed ? 1 : 0);
+}
+
+// ---- progress --------------------------------------------------------------------------
+
+void CRenderJob::BeginStage(int code, int budget) {
+    stageBase_ = accumulated_;
+    if (CProgressInterface* p = progress_.load()) p->OnStatus(code);
+    stageBudget_ = budget;
+    accumulated_ = stageBase_ + stageBudget_;
+}
+
+bool CRenderJob::ReportStep(int64_t done, int64_t total) {
+    if (cancel_.load()) return false;
+    CProgressInterface* p = progress_.load();
+    if (!p) return true;
+    const int64_t share = total > 0 ? int64_t(stageBudget_) * done / total : stageBudget_;
+    if (p->ReportProgress(static_cast<int>(stageBase_ + share)) == 0) cancel_.store(true);
+    return !cancel_.load();
+}
+
+void CRenderJob::ReportError(int code) {
+    if (CProgressInterface* p = progress_.load()) p->OnError(code);
+}
+
+// ---- jobs ------------------------------------------------------------------------------
+
+bool CRenderJob::PrepareSpokenWave() {
+    if (spokenReady_) return true;
+    spokenReady_ = speech_->PrepareSync(*this);
+    return spokenReady_;
+}
+
+bool CRenderJob::RunWork(const JobRequest& r) {
+    bool ok = false;
+    switch (r.kind) {
+    case kJobBmp:
+        BeginStage(kStageFrames, RemainingBudget());
+        ok = work_->RenderFrames(*this, r.path);
+        if (!ok) cancel_.store(true);
+        break;
+    case kJobGif: {
+        BeginStage(kStageFrames, RemainingBudget() / 2);
+        std::unique_ptr<JobWork::FrameList> frames = work_->RenderFrameList(*this);
+        if (!frames) {
+            ReportError(kErrorCapture);
+            break;
+        }
+        BeginStage(kStageGif, RemainingBudget());
+        ok = work_->WriteGif(*this, r.path, *frames);
+        break;
+    }
+    case kJobWave:
+        BeginStage(kStageWave, r.forAmr ? RemainingBudget() / 2 : RemainingBudget());
+        ok = work_->WriteWave(*this, r.path, r.forAmr);
+        break;
+    case kJobAmr:
+        BeginStage(kStageWave, RemainingBudget() / 2);
+        ok = !r.secondPath.empty() && work_->WriteWave(*this, r.secondPath, true);
+        if (ok) {
+            BeginStage(kStageAmr, RemainingBudget());
+            ok = work_->RunAmrConverter(*this, r.path, r.amrMode, r.secondPath);
+        }
+        break;
+    default:
+        break;
+    }
+    return ok && !cancel_.load();
+}
+
+int CRenderJob::Run(const JobRequest& request, int async) {
+    CancelJob();
+    if (!async) {
+        bool ok = (!textScript_ || PrepareSpokenWave()) && RunWork(request);
+        cancel_.store(false);
+        return ok ? 1 : 0;
+    }
+    speechFailed_.store(false);
+    if (textScript_ && !spokenReady_) {
+        voiceState_.store(kVoiceWaiting);
+        // Speech that cannot start ends the job at once (OnFinish with 1).
+        if (!speech_->StartAsync(*this)) speechFailed_.store(true);
+    } else {
+        voiceState_.store(kVoiceReady);
+    }
+    request_ = request;
+    std::lock_guard lock(threadsMutex_);
+    try {
+        worker_ = std::thread([this] { WorkerMain(); });
+    } catch (const std::system_error&) {
+        voiceState_.store(kVoiceIdle);
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+std::string Limited(const char* path) {
+    std::string p = path ? path : "";
+    if (p.size() > kMaxPath) p.resize(kMaxPath);
+    return p;
+}
+}  // namespace
+
+int CRenderJob::RenderBmp(const char* path, int async) {
+    JobRequest r;
+    r.kind = kJobBmp, r.path = Limited(path);
+    return Run(r, async);
+}
+
+int CRenderJob::RenderGif(const char* path) {
+    JobRequest r;
+    r.kind = kJobGif, r.path = Limited(path);
+    return Run(r, 0);
+}
+
+int CRenderJob::ExportWave(const char* path, int forAmr, int async) {
+    JobRequest r;
+    r.kind = kJobWave, r.path = Limited(path), r.forAmr = forAmr != 0;
+    return Run(r, async);
+}
+
+int CRenderJob::SaveAmr(const char* path, int async) {
+    JobRequest r;
+    r.kind = kJobAmr, r.path = Limited(path), r.amrMode = 0;
+    // The intermediate wave lies in the job's private folder.
+    if (HasTempFolder()) r.secondPath = TempFolder() + "$amr" + std::to_string(instanceId_) + ".wav";
+    return Run(r, async);
+}
+
+// ---- loads and settings ----------------------------------------------------------------
+
+int CRenderJob::LoadTjm(const char* path) {
+    CancelJob();
+    if (!context_) return 0;
+    return LoadModel(path, sceneData_);
+}
+
+int CRenderJob::LoadTps(const char* path) {
+    CancelJob();
+    spokenReady_ = false;
+    if (!path) return 0;
+    const int type = script_.ProbeType(path);
+    if (type == scriptfile::kScriptPs2) {
+        if (!ScriptTimeline().Read(path)) return 0;
+        // The text's voice and keys come from speech; the old ones go.
+        textScript_ = true;
+        voice_.Free();
+        voice_.text.clear();
+        keys_.Clear();
+        return 1;
+    }
+    if (type == scriptfile::kScriptCannotOpen) return 0;
+    if (!LoadScriptVoice(script_, path, voice_, keys_)) return 0;
+    textScript_ = false;
+    return 1;
+}
+
+int CRenderJob::LoadWav(const char* path) {
+    CancelJob();
+    if (!path) return 0;
+    std::string error;
+    if (!LoadWaveVoice(path, voice_, keys_, &error)) {
+        platform::diag::Print("WAV: " + error + "\n");
+        return 0;
+    }
+    textScript_ = spokenReady_ = false;
+    voice_.text.clear();
+    if (!lipSync_->Analyze(path, voice_, keys_)) {
+        keys_.Clear();  // the voice stays loaded
+        return 0;
+    }
+    return 1;
+}
+
+int CRenderJob::SetAnimation(int fps, int width, int height, int colours, int force) {
+    CancelJob();
+    fps_ = fps;
+    if (width == width_ && height == height_ && !force) return 1;
+    colours_ = colours, width_ = width, height_ = height;
+    if (!ResizeRenderer(width, height)) return 0;
+    try {
+        frameBuffer_.assign(size_t(width) * size_t(height) * 3, 0);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int CRenderJob::GetVisualCount() {
+    CancelJob();
+    if (textScript_) PrepareSpokenWave();
+    if (keys_.Count() == 0) return 0;
+    const int64_t n = int64_t(keys_[keys_.Count() - 1].time) * fps_ / 1000;
+    if (framesRendered_ && n >= framesWritten_) return framesWritten_ > 1 ? framesWritten_ - 1 : framesWritten_;
+    return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+}
+
+int CRenderJob::OptimizeGif(const char* path) { return path ? work_->OptimizeGif(*this, path) : 0; }
+
+int CRenderJob::SaveTps(const char* path) {
+    if (!path) return 0;
+    return SaveScriptVoice(script_, path, 3, voice_, keys_) ? 1 : 0;
+}
+
+}  // namespace kernel

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kernel/QVRenderKernel.h"
+#include "kernel/job/InstanceCounter.h"
+#include "kernel/job/tests/JobFakes.h"
+#include "kernel/model/TjmWriter.h"
+#include "kernel/model/tests/TjmTestModels.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/wave/WavFile.h"
+
+using namespace kernel;
+using namespace kernel::testing;
+
+namespace {
+
+std::shared_ptr<FakeWork::Shared> g_work;
+
+JobServices FakeServices() {
+    JobServices s;
+    auto w = std::make_unique<FakeWork>();
+    g_work = w->s;
+    s.work = std::move(w);
+    s.face = std::make_unique<FakeFace>();
+    s.lipSync = std::make_unique<FakeLipSync>();
+    s.sceneData = kFakeScene;
+    return s;
+}
+
+struct KernelFixture : ::testing::Test {
+    JobServicesFactory previous = nullptr;
+    void SetUp() override { previous = SetJobServicesFactory(&FakeServices); }
+    void TearDown() override { SetJobServicesFactory(previous); }
+};
+
+}  // namespace
+
+TEST(KernelWithoutJob, EveryOperationAnswersZero) {
+    CQVRenderKernel k;
+    char path[] = "/none.tjm";
+    EXPECT_EQ(0, k.LoadTjm(path));
+    EXPECT_EQ(0, k.LoadTps("/none.tps"));
+    EXPECT_EQ(0, k.LoadWav("/none.wav"));
+    EXPECT_EQ(0, k.LoadSource("/none.wav"));
+    EXPECT_EQ(0, k.SetAnimation(25, 64, 64, 256, 0));
+    EXPECT_EQ(0, k.RenderBmp("/x", 1));
+    EXPECT_EQ(0, k.RenderGif("/x.gif", 0));
+    EXPECT_EQ(0, k.GetVisualCount());
+    EXPECT_EQ(0, k.OptimizeGif("/x.gif"));
+    EXPECT_EQ(0, k.SaveTps("/x.tps"));
+    EXPECT_EQ(0, k.SaveAmr("/x.amr", 1));
+    EXPECT_EQ(0, k.ExportWave("/x.wav", 0, 1));
+    EXPECT_EQ(0, k.SetProgressInterface(nullptr));
+}
+
+TEST(KernelInit, WithoutTheBuiltInSceneInitFailsButKeepsTheJob) {
+    platform::diag::Capture capture;
+    CQVRenderKernel k;
+    EXPECT_EQ(0, k.Init(nullptr, nullptr));
+    EXPECT_NE(std::string::npos, capture.joined().find("Unable to load scn resource !\n"));
+    EXPECT_EQ(1, k.SetProgressInterface(nullptr)) << "the job exists";
+    EXPECT_EQ(1, k.SetAnimation(25, 32, 32, 256, 0));
+}
+
+TEST_F(KernelFixture, InitMakesThePrivateFolderAndAnswersOne) {
+    CQVRenderKernel k;
+    platform::diag::Capture capture;
+    ASSERT_EQ(1, k.Init(nullptr, nullptr));
+    EXPECT_NE(std::string::npos, capture.joined().find("/QVR-" + std::to_string(k.InstanceId())));
+    EXPECT_EQ(1, k.SetAnimation(25, 256, 256, 256, 0)) << "the first SetAnimation always re-creates the context";
+    EXPECT_EQ(1, k.SetAnimation(30, 256, 256, 256, 0));
+    EXPECT_EQ(0, k.SetAnimation(30, 0, 10, 256, 1)) << "no context of that size";
+}
+
+TEST_F(KernelFixture, PrivateFolderIsMode0700AndRemovedWithTheKernel) {
+    std::string folder;
+    {
+        CQVRenderKernel k;
+        platform::diag::Capture capture;
+        ASSERT_EQ(1, k.Init(nullptr, nullptr));
+        for (const std::string& t : capture.texts()) {
+            const size_t end = t.find(" created..\n");
+            if (end != std::string::npos) folder = t.substr(0, end);
+        }
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(folder.c_str(), &st)) << folder;
+        EXPECT_EQ(0700u, st.st_mode & 0777);
+    }
+    struct stat st {};
+    EXPECT_NE(0, ::stat(folder.c_str(), &st));
+}
+
+TEST_F(KernelFixture, LoadSourceChoosesByExtension) {
+    CQVRenderKernel k;
+    ASSERT_EQ(1, k.Init(nullptr, nullptr));
+    for (const char* p : {"/tmp/noext", "/tmp/a.mp3", "/tmp/a.tps.bak", "/tmp/a."}) EXPECT_EQ(0, k.LoadSource(p)) << p;
+    // A wave path in capitals reaches the wave loader (and the lip-sync keys).
+    const std::string wav = ::testing::TempDir() + "/LOUD.WAV";
+    std::vector<uint8_t> pcm(2 * 8000 * 3, 0);
+    ASSERT_TRUE(platform::wave::WriteWavFile(wav, platform::wave::MakePcmFormat(8000, 16, 1), pcm));
+    EXPECT_EQ(1, k.LoadSource(wav.c_str()));
+    ASSERT_EQ(1, k.SetAnimation(25, 64, 64, 256, 0));
+    EXPECT_EQ(75, k.GetVisualCount()) << "keys at 0, 1000, 2000, 3000 ms";
+    EXPECT_EQ(0, k.LoadSource((::testing::TempDir() + "/none.TPS").c_str()));
+}
+
+TEST_F(KernelFixture, ASecondInitCancelsAndFreesTheOldJob) {
+    CQVRenderKernel k;
+    ASSERT_EQ(1, k.Init(nullptr, nullptr));
+    Recorder r;
+    k.SetProgressInterface(&r);
+    auto work = g_work;
+    work->hold = true;
+    ASSERT_EQ(1, k.RenderBmp("/out/f", 1));
+    ASSERT_TRUE(work->WaitHolding());
+    ASSERT_EQ(1, k.Init(nullptr, nullptr));
+    EXPECT_EQ((std::vector<int>{1}), r.Finishes());
+    EXPECT_EQ(0, k.GetVisualCount());
+}
+
+TEST_F(KernelFixture, ModelLoadsThroughTheKernel) {
+    CQVRenderKernel k;
+    ASSERT_EQ(1, k.Init(nullptr, nullptr));
+    const std::string dir = ::testing::TempDir();
+    tjm::TjmModel m = tjm::testing::SampleModel();
+    std::memcpy(m.header.sceneName, "FEMALE.SCN", 11);
+    ASSERT_TRUE(tjm::WriteTjmFile(dir + "/face.TJM", m));
+    std::string asJpg = dir + "/face.jpg";
+    EXPECT_EQ(1, k.LoadTjm(asJpg.data())) << "the same stem with .TJM";
+    std::string missing = dir + "/nobody.tjm";
+    EXPECT_EQ(0, k.LoadTjm(missing.data()));
+    std::string http = "http://example.com/face.tjm";
+    EXPECT_EQ(0, k.LoadTjm(http.data()));
+}
+
+TEST(InstanceCounter, CountsAcrossProcessesAndWrapsAt65536) {
+    const std::string name = "/qv-kernel-test." + std::to_string(::getpid());
+    ::shm_unlink(name.c_str());
+    EXPECT_EQ(1, NextInstanceId(name));
+    EXPECT_EQ(2, NextInstanceId(name));
+    const pid_t child = ::fork();
+    if (child == 0) _exit(NextInstanceId(name) == 3 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(4, NextInstanceId(name));
+    // Move the counter to 65535 as 65531 more kernels would.
+    const int fd = ::shm_open(name.c_str(), O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    void* p = ::mmap(nullptr, 4, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    ASSERT_NE(MAP_FAILED, p);
+    *static_cast<uint32_t*>(p) = 65535;
+    ::munmap(p, 4);
+    EXPECT_EQ(0, NextInstanceId(name)) << "the 65536th";
+    EXPECT_EQ(1, NextInstanceId(name));
+    ::shm_unlink(name.c_str());
+}
+
+TEST(InstanceCounter, KernelsTakeConsecutiveIds) {
+    CQVRenderKernel a, b;
+    EXPECT_EQ((a.InstanceId() + 1) & 0xffff, b.InstanceId());
+}

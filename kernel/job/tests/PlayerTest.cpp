@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kernel/job/tests/JobFakes.h"
+#include "kernel/model/TjmWriter.h"
+#include "kernel/model/tests/TjmTestModels.h"
+#include "kernel/player/HeadPlayer.h"
+#include "kernel/player/ModelPath.h"
+#include "kernel/player/PlayerRandom.h"
+
+using namespace kernel;
+
+TEST(ModelPath, SchemesAndEscapes) {
+    struct Case {
+        const char* in;
+        const char* out;  // null: refused
+    };
+    const Case cases[] = {
+        {"/home/a/face.tjm", "/home/a/face.tjm"},
+        {"file:///home/a/my%20face.tjm", "///home/a/my face.tjm"},
+        {"FILE:/x/%41%4a.tjm", "/x/AJ.tjm"},
+        {"file:///C:/faces/a.tjm", "C:/faces/a.tjm"},
+        {"file:/x/100%.tjm", "/x/100%.tjm"},
+        {"file:/x/%zz.tjm", "/x/%zz.tjm"},
+        {"file:/x/a%00.tjm", nullptr},
+        {"/x/not%20file.tjm", "/x/not%20file.tjm"},
+        {"outbind://x/a.tjm", "/x/a.tjm"},
+        {"http://example.com/a.tjm", nullptr},
+        {"FTP://example.com/a.tjm", nullptr},
+        {"gopher:a.tjm", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto got = NormaliseModelPath(c.in);
+        if (!c.out) EXPECT_FALSE(got) << c.in;
+        else EXPECT_EQ(c.out, got.value_or("<refused>")) << c.in;
+    }
+}
+
+TEST(ModelPath, CandidatesReplaceTheExtension) {
+    EXPECT_EQ((std::vector<std::string>{"/a/face.jpg", "/a/face.tjm", "/a/face.TJM"}), ModelPathCandidates("/a/face.jpg"));
+    EXPECT_EQ((std::vector<std::string>{"/a.b/face", "/a.b/face.tjm", "/a.b/face.TJM"}), ModelPathCandidates("/a.b/face"));
+}
+
+TEST(PlayerRandom, SameSeedSameDrawsWithinBounds) {
+    PlayerRandom a(42), b(42), c(43);
+    bool differs = false;
+    for (int i = 0; i < 200; ++i) {
+        const int x = a.Random(5, 9, i);
+        EXPECT_EQ(x, b.Random(5, 9, i));
+        EXPECT_GE(x, 5);
+        EXPECT_LE(x, 9);
+        differs |= x != c.Random(5, 9, i);
+    }
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(3, a.Random(3, 3, 0));
+}
+
+namespace {
+struct PlayerFixture : ::testing::Test {
+    std::string dir = ::testing::TempDir();
+    std::string Write(const std::string& name, const tjm::TjmModel& m) {
+        const std::string path = dir + "/" + name;
+        EXPECT_TRUE(tjm::WriteTjmFile(path, m));
+        return path;
+    }
+};
+}  // namespace
+
+TEST_F(PlayerFixture, ModelLoadStatuses) {
+    auto face = std::make_unique<kernel::testing::FakeFace>();
+    kernel::testing::FakeFace* facePtr = face.get();
+    CHeadPlayer player(std::move(face));
+    const std::span<const uint8_t> scene(kernel::testing::kFakeScene);
+    tjm::TjmModel m = tjm::testing::SampleModel();
+    const std::string good = Write("good.tjm", m);
+
+    EXPECT_EQ(1, player.LoadModel(good.c_str(), scene));
+    EXPECT_EQ(2, player.ModelState());
+    EXPECT_EQ(80, player.ModelHeader().volume);
+
+    EXPECT_EQ(0, player.LoadModel(good.c_str(), {})) << "no scene data";
+    EXPECT_EQ(kPlayerBadModel, player.Status());
+    EXPECT_EQ(0, player.ModelState());
+
+    std::memcpy(m.header.sceneName, "male.scn\0", 9);
+    EXPECT_EQ(0, player.LoadModel(Write("other.tjm", m).c_str(), scene));
+    EXPECT_EQ(kPlayerBadModel, player.Status());
+
+    facePtr->status = kPlayerTextureFailed;
+    EXPECT_EQ(0, player.LoadModel(good.c_str(), scene));
+    EXPECT_EQ(kPlayerTextureFailed, player.Status());
+    facePtr->status = 0;
+
+    const std::string blank = Write("my face.tjm", tjm::testing::SampleModel());
+    const std::string escaped = "file://" + blank.substr(0, blank.size() - 11) + "my%20face.tjm";
+    EXPECT_EQ(1, player.LoadModel(escaped.c_str(), scene)) << escaped;
+    EXPECT_EQ(1, player.LoadModel(("file://" + good).c_str(), scene));
+    EXPECT_EQ(kPlayerOk, player.Status());
+    EXPECT_EQ(0, player.LoadModel("http://example.com/good.tjm", scene));
+    EXPECT_EQ(kPlayerOk, player.Status()) << "a refused scheme leaves the status";
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The seam between the player and the face scene. The face scene work implements it
+// (loading a model's meshes, textures, morph targets and mouth shapes into the scene,
+// re-attaching textures to a new renderer context); until then the player uses
+// UnavailableFaceScene, which refuses every model.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "kernel/model/TjmModel.h"
+
+struct RKContext;
+
+namespace kernel {
+
+class FaceScene {
+public:
+    virtual ~FaceScene() = default;
+    // The folder (with trailing slash) where the scene writes its texture files.
+    virtual void SetWorkingFolder(const std::string& folder) = 0;
+    // The off-screen context frames are drawn in; null detaches the old one (its textures
+    // are freed before it is destroyed). A new context gets the loaded textures again.
+    virtual void AttachContext(RKContext* context) = 0;
+    // Loads a model over the built-in scene: the player status (0 loaded, 5 scene not
+    // parsed, 8 texture not loaded, 9 no mesh "normal", 11 out of memory).
+    virtual int LoadModel(const tjm::TjmModel& model, std::span<const uint8_t> sceneData) = 0;
+    virtual void UnloadModel() = 0;
+};
+
+// The stand-in until the face scene exists: no model ever loads (status 5).
+std::unique_ptr<FaceScene> MakeUnavailableFaceScene();
+
+}  // namespace kernel

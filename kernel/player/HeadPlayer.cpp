@@ -1,0 +1,103 @@
+#include "kernel/player/HeadPlayer.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <vector>
+
+#include "kernel/model/TjmReader.h"
+#include "kernel/player/ModelPath.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/TempDir.h"
+
+namespace kernel {
+
+std::string MakePrivateFolder(const std::string& name) {
+    const std::string base = platform::io::SystemTempPath();
+    std::string path = base + "/" + name;
+    if (::mkdir(path.c_str(), 0700) == 0) return path;
+    std::string tmpl = path + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) return {};
+    return buf.data();
+}
+
+namespace {
+class UnavailableFaceScene final : public FaceScene {
+public:
+    void SetWorkingFolder(const std::string&) override {}
+    void AttachContext(RKContext*) override {}
+    int LoadModel(const tjm::TjmModel&, std::span<const uint8_t>) override { return kPlayerSceneFailed; }
+    void UnloadModel() override {}
+};
+}  // namespace
+
+std::unique_ptr<FaceScene> MakeUnavailableFaceScene() { return std::make_unique<UnavailableFaceScene>(); }
+
+CHeadPlayer::CHeadPlayer(std::unique_ptr<FaceScene> face)
+    : face_(face ? std::move(face) : MakeUnavailableFaceScene()) {
+    platform::diag::Print("TTS init...");
+}
+
+CHeadPlayer::~CHeadPlayer() {
+    face_->UnloadModel();
+    if (!tempFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempFolder_, ec);
+    }
+}
+
+void CHeadPlayer::SetTempFolder(const std::string& folder) {
+    tempFolder_ = folder + "/";
+    face_->SetWorkingFolder(tempFolder_);
+}
+
+int CHeadPlayer::CreateTempFolder() {
+    // On-screen players: the first free "QVP-" folder of their own.
+    const std::string folder = MakePrivateFolder("QVP-0");
+    if (folder.empty()) return 0;
+    SetTempFolder(folder);
+    return 1;
+}
+
+int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData) {
+    if (modelState_ == 2) face_->UnloadModel();
+    modelState_ = 1;
+    auto fail = [&](int status) {
+        status_ = status;
+        face_->UnloadModel();
+        modelState_ = 0;
+        return 0;
+    };
+    if (!path) return fail(kPlayerBadModel);
+    const std::optional<std::string> normal = NormaliseModelPath(path);
+    if (!normal) {  // a refused scheme: the status stays as it was
+        modelState_ = 0;
+        return 0;
+    }
+    if (sceneData.empty()) return fail(kPlayerBadModel);
+
+    tjm::TjmModel model;
+    int status = kPlayerBadModel;
+    std::string error;
+    for (const std::string& candidate : ModelPathCandidates(*normal)) {
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        status = tjm::ReadTjmFile(candidate, model, &error);
+        break;
+    }
+    if (status != tjm::kStatusOk) {
+        if (!error.empty()) platform::diag::Print("TJM: " + error + "\n");
+        return fail(status);
+    }
+    header_ = model.header;
+    if (const int s = face_->LoadModel(model, sceneData); s != kPlayerOk) return fail(s);
+    platform::diag::Print("TJM file reading successed...\n");
+    status_ = kPlayerOk;
+    modelState_ = 2;
+    expressionIndex_ = expressionLevel_ = 0;
+    return 1;
+}
+
+}  // namespace kernel

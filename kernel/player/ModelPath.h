@@ -1,0 +1,19 @@
+#pragma once
+// How a model path given by a caller becomes the file that is opened.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kernel {
+
+// Normalises a path of the "file:" and "outbind:" schemes: "file:" is removed (with the
+// slashes that follow it when a drive letter comes next) and its %XX escapes decoded
+// ("%00" refused); "outbind:" is removed with the character after it. "http:", "ftp:" and
+// "gopher:" are refused. Anything else is kept.
+std::optional<std::string> NormaliseModelPath(const std::string& path);
+
+// The files tried for a model, in order: the path as given, then its stem with ".tjm"
+// and with ".TJM" (a path without an extension gets them appended).
+std::vector<std::string> ModelPathCandidates(const std::string& path);
+
+}  // namespace kernel

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "kernel/timeline/ScriptTimeline.h"
+#include "platform/io/ByteWriter.h"
+#include "platform/io/FileIO.h"
+#include "scriptfile/ScriptRecordIO.h"
+
+using namespace kernel;
+using platform::io::ByteWriter;
+
+namespace {
+
+struct FakeEngine : TtsVoiceControls {
+    int32_t pitch = -1, speed = -1;
+    uint32_t volume = 0;
+    void PitchRange(int32_t& lo, int32_t& hi) const override { lo = 0, hi = 200; }
+    void SpeedRange(int32_t& lo, int32_t& hi) const override { lo = 100, hi = 300; }
+    void SetPitch(int32_t p) override { pitch = p; }
+    void SetSpeed(int32_t s) override { speed = s; }
+    void SetVolume(uint32_t v) override { volume = v; }
+};
+
+tjm::TjmHeader Model() {
+    tjm::TjmHeader h;
+    h.volume = 80;  // 52428 in both halves
+    h.pitch = 40;   // 20 % of 0..200
+    h.speed = 200;  // 50 % of 100..300
+    return h;
+}
+constexpr uint32_t kDefaultVolume = 52428u | 52428u << 16;
+
+std::string WriteScript(const std::string& name, const char* tag, const std::vector<TimelineNode>& nodes,
+                        const std::string& text, const std::function<void(ByteWriter&)>& rest = {}) {
+    ByteWriter w;
+    TPSHEADER h;
+    std::memcpy(h.tag, tag, 4);
+    h.nodeCount = int32_t(nodes.size());
+    h.textLength = int32_t(text.size());
+    scriptfile::WriteRecord(w, h);
+    for (const auto& n : nodes) scriptfile::WriteRecord(w, NodeToRecord(n));
+    w.bytes(text.data(), text.size());
+    w.u8(0);
+    if (rest) rest(w);
+    const std::string path = ::testing::TempDir() + "/" + name;
+    EXPECT_TRUE(platform::io::WriteFileAtomically(path, w.buffer()));
+    return path;
+}
+
+}  // namespace
+
+TEST(ScriptTimeline, NodesAreSortedAndTagsAcceptedInAnyCase) {
+    const TimelineNode late{8, 9, 2, 0, 50, 50, 100}, early{1, 3, 1, 0, 50, 50, 100};
+    CScriptTimeline t;
+    ASSERT_TRUE(t.Read(WriteScript("order.tps", "PS2", {late, early}, "some words")));
+    ASSERT_EQ(2u, t.Nodes().size());
+    EXPECT_EQ(1, t.Nodes()[0].node.start);
+    EXPECT_EQ(8, t.Nodes()[1].node.start);
+    EXPECT_EQ("some words", t.Text());
+    EXPECT_FALSE(t.HasKeys());
+    EXPECT_FALSE(t.Read(WriteScript("bad.tps", "pq2", {}, "x")));
+    EXPECT_EQ("some words", t.Text()) << "a failed read keeps what was there";
+    EXPECT_FALSE(t.Read(WriteScript("cut.tps", "ps2", {}, "x").append(".none")));
+    EXPECT_TRUE(t.Read(""));
+}
+
+TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
+    auto voice = [](ByteWriter& w) {
+        TPSVOICE v;
+        v.codec = 1;
+        scriptfile::WriteRecord(w, v);
+        TPSVOICEPARAM p;
+        p.sampleRate = 8000, p.bitsPerCode = 4, p.bitsPerSample = 16, p.dataSize = 4, p.sampleCount = 8000;
+        scriptfile::WriteRecord(w, p);
+        w.u32(0);
+    };
+    CScriptTimeline t;
+    ASSERT_TRUE(t.Read(WriteScript("voice.tps", "px0", {}, "", [&](ByteWriter& w) {
+        w.i32(2);
+        TPSKEY k;
+        k.time = 0, k.mouthWidth = 140, k.closeMouth = 1;
+        scriptfile::WriteRecord(w, k);
+        k.time = 1000;
+        scriptfile::WriteRecord(w, k);
+        voice(w);
+    })));
+    EXPECT_TRUE(t.HasKeys());
+    EXPECT_TRUE(t.IsPx0());
+    ASSERT_EQ(2u, t.Keys().size());
+    EXPECT_EQ(1, t.Keys()[0].tensionFlag) << "every px0 key gets its tension flag";
+    EXPECT_EQ(1, t.Keys()[1].closeMouth);
+    EXPECT_EQ(4u, t.VoiceData().size());
+
+    ASSERT_TRUE(t.Read(WriteScript("speech3.tps", "ps3", {}, "", [&](ByteWriter& w) {
+        voice(w);
+        w.i32(1);
+        TPSKEY20 k;
+        k.time = 1000, k.mouthHeight = 30, k.mouthWidth = 90, k.expression = 4;
+        scriptfile::WriteRecord(w, k);
+    })));
+    EXPECT_TRUE(t.HasKeys());
+    EXPECT_FALSE(t.IsPx0());
+    ASSERT_GE(t.Keys().size(), 1u);
+    EXPECT_EQ(1, t.Keys()[0].mouthPresent);
+    EXPECT_EQ(0, t.Keys()[0].tensionFlag);
+    EXPECT_EQ(30, t.Keys()[0].mouthHeight);
+    EXPECT_EQ(4, t.Keys()[0].expression);
+
+    EXPECT_FALSE(t.Read(WriteScript("nokeys.tps", "px0", {}, "", [](ByteWriter& w) { w.i32(0); })));
+}
+
+TEST(ScriptTimeline, TaggedTextAroundOneNode) {
+    // Node over characters 5..9 with the default volume and speed and a pitch of 50 %.
+    const TimelineNode node{5, 9, 2, kDefaultVolume, 50, 50, 60};
+    CScriptTimeline t;
+    ASSERT_TRUE(t.Read(WriteScript("golden.tps", "ps2", {node}, "abcdefghijklmnop")));
+    FakeEngine e;
+    ASSERT_TRUE(t.BuildTtsText(e, Model(), 16, 0, 255));
+    EXPECT_EQ("abcd\\pit=100\\efghi\\pit=40\\jklmnop", t.TaggedText());
+    EXPECT_EQ(40, e.pitch);
+    EXPECT_EQ(200, e.speed);
+    EXPECT_EQ(kDefaultVolume, e.volume);
+
+    // Only the tags whose flag is set.
+    ASSERT_TRUE(t.BuildTtsText(e, Model(), 16, 0, kTagSpeed | kTagVolume));
+    EXPECT_EQ("abcdefghijklmnop", t.TaggedText());
+    // Up to an end position inside the node, and a word limit.
+    ASSERT_TRUE(t.BuildTtsText(e, Model(), 7, 0, 255));
+    EXPECT_EQ("abcd\\pit=100\\efg", t.TaggedText());
+}
+
+TEST(ScriptTimeline, EveryTagAndTheWordLimit) {
+    const TimelineNode loud{5, 7, 0, 0x00010001u, 0, 100, 100};
+    CScriptTimeline t;
+    ASSERT_TRUE(t.Read(WriteScript("tags.tps", "ps2", {loud}, "one two three four")));
+    FakeEngine e;
+    ASSERT_TRUE(t.BuildTtsText(e, Model(), 100, 0, 255));
+    EXPECT_EQ("one \\pit=0\\\\vol=65537\\\\spd=300\\two\\pit=40\\\\vol=" + std::to_string(kDefaultVolume) +
+                  "\\\\spd=200\\ three four",
+              t.TaggedText());
+    ASSERT_TRUE(t.BuildTtsText(e, Model(), 100, 3, 0));
+    EXPECT_EQ("one two three ", t.TaggedText());
+}
+
+TEST(ScriptTimeline, AWordInsideANodeGetsItsExpression) {
+    const TimelineNode node{5, 9, 2, kDefaultVolume, 50, 50, 60};
+    CScriptTimeline t;
+    ASSERT_TRUE(t.Read(WriteScript("words.tps", "ps2", {node}, "abc efghi jklm")));
+    FakeEngine e;
+    ASSERT_TRUE(t.BuildTtsText(e, Model(), 100, 0, 255));
+    const std::string& tagged = t.TaggedText();
+    int32_t expression = -1, level = -1;
+    // The engine reports 0-based offsets; the lookup takes offset + 1.
+    const int32_t inside = int32_t(tagged.find("efghi")) + 1;
+    ASSERT_TRUE(t.ExpressionAt(inside, expression, level));
+    EXPECT_EQ(2, expression);
+    EXPECT_EQ(60 * 255 / 100, level);
+    ASSERT_TRUE(t.ExpressionAt(int32_t(tagged.find("jklm")) + 1 + 1, expression, level));
+    EXPECT_EQ(0, expression);
+    EXPECT_EQ(0, level);
+    ASSERT_TRUE(t.ExpressionAt(1, expression, level));
+    EXPECT_EQ(0, expression);
+}
+
+TEST(ScriptTimeline, TypedTextMarkup) {
+    FakeEngine e;
+    CScriptTimeline t;
+    const std::string smile = "<:)>word";
+    size_t n = 0;
+    t.ParseTaggedText(e, Model(), smile.data(), smile.size(), &n);
+    EXPECT_EQ("word", t.Text());
+    EXPECT_EQ(4u, n);
+    ASSERT_EQ(1u, t.Nodes().size());
+    EXPECT_EQ(1, t.Nodes()[0].node.start);
+    EXPECT_EQ(4, t.Nodes()[0].node.end);
+    EXPECT_EQ(1, t.Nodes()[0].node.expression);
+    EXPECT_EQ(100, t.Nodes()[0].node.level);
+
+    const std::string mixed = "Hi <E3L50P70>there<r> you<x ignored> all<:|><>";
+    t.ParseTaggedText(e, Model(), mixed.data(), mixed.size());
+    EXPECT_EQ("Hi there you all", t.Text());
+    ASSERT_EQ(2u, t.Nodes().size());
+    const TimelineNode& a = t.Nodes()[0].node;
+    EXPECT_EQ(4, a.start);
+    EXPECT_EQ(8, a.end);
+    EXPECT_EQ(2, a.expression);
+    EXPECT_EQ(50, a.level);
+    EXPECT_EQ(70, a.pitch);
+    EXPECT_EQ(50, a.speed) << "the model's speed in percent";
+    const TimelineNode& b = t.Nodes()[1].node;
+    EXPECT_EQ(9, b.start);
+    EXPECT_EQ(16, b.end);
+    EXPECT_EQ(0, b.expression);
+    EXPECT_EQ(0, b.level);
+    EXPECT_EQ(20, b.pitch);
+
+    const std::string colons = "<:(>a<:{>b<V50>c";
+    t.ParseTaggedText(e, Model(), colons.data(), colons.size());
+    ASSERT_EQ(3u, t.Nodes().size());
+    EXPECT_EQ(3, t.Nodes()[0].node.expression);
+    EXPECT_EQ(2, t.Nodes()[1].node.expression);
+    EXPECT_EQ(32767u | 32767u << 16, t.Nodes()[2].node.volume);
+    const std::string digits = "<P" + std::string(120, '9');
+    t.ParseTaggedText(e, Model(), digits.data(), digits.size());
+    EXPECT_EQ("", t.Text());
+}
