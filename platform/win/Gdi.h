@@ -288,6 +288,11 @@ BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush);
 // NULL buffer, returns the size needed; else the bytes written, 0 when the buffer is short.
 DWORD GetRegionData(HRGN rgn, DWORD size, void* data);
 HRGN ExtCreateRegion(const void* xform, DWORD size, const void* data);
+// The pixels of columns 0..width-1 whose colour differs from `transparent`, as a region made
+// of one-row runs (y-x banded). transparent = CLR_INVALID: the colour at (0, 0); width -1:
+// the bitmap's width. NULL when no pixel differs.
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+HRGN CreateRgnFromBitmap(HBITMAP bitmap, COLORREF transparent, int width);
 
 // Rectangles.
 BOOL SetRect(RECT* r, int l, int t, int rr, int b);

@@ -1,4 +1,5 @@
 // Region handles and the RGNDATA byte layout (32-byte header, then int32 rectangles).
+#include <algorithm>
 #include <cstring>
 
 #include "platform/io/ByteReader.h"
@@ -151,6 +152,33 @@ HRGN ExtCreateRegion(const void*, DWORD size, const void* data) {
     out = Region::FromRects(rects);
     std::lock_guard lock(S().m);
     return NewRegion(std::move(out));
+}
+
+HRGN CreateRgnFromBitmap(HBITMAP bitmap, COLORREF transparent, int width) {
+    std::lock_guard lock(S().m);
+    GdiObject* o = Obj(bitmap);
+    if (!o || o->type != OBJ_BITMAP) return nullptr;
+    const Surface& s = *static_cast<BitmapObj*>(o)->surface;
+    int w = width < 0 ? s.width() : std::min(width, s.width());
+    uint32_t key = (transparent == CLR_INVALID ? s.at(0, 0) : ToArgb(transparent)) & 0xFFFFFF;
+    std::vector<pixman_box32_t> runs;
+    for (int y = 0; y < s.height(); ++y) {
+        const uint32_t* row = s.row(y);
+        for (int x = 0; x < w;) {
+            if ((row[x] & 0xFFFFFF) == key) {
+                ++x;
+                continue;
+            }
+            int x0 = x;
+            while (x < w && (row[x] & 0xFFFFFF) != key) ++x;
+            runs.push_back({x0, y, x, y + 1});
+        }
+    }
+    if (runs.empty()) return nullptr;
+    Region r;
+    pixman_region32_fini(r.raw());
+    pixman_region32_init_rects(r.raw(), runs.data(), int(runs.size()));
+    return NewRegion(std::move(r));
 }
 
 }  // namespace platform::win
