@@ -52,9 +52,6 @@ bool DecodeDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorByt
     const uint64_t height = topDown ? uint64_t(-int64_t(h.biHeight)) : uint64_t(h.biHeight);
     if (width > 65535 || height > 65535 || width * height > (uint64_t(1) << 26))
         return Fail(error, "bitmap dimensions too large");
-    const uint64_t stride = ((width * uint64_t(bpp) + 31) / 32) * 4;
-    if (stride * height > bitsBytes) return Fail(error, "pixel data shorter than the bitmap needs");
-
     uint32_t palette[256] = {};
     size_t paletteSize = 0;
     if (bpp <= 8) {
@@ -79,6 +76,9 @@ bool DecodeDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorByt
             if (bpp == 16 && (m >> 16)) return Fail(error, "bit field mask wider than the pixel");
         }
     }
+    const uint64_t stride = ((width * uint64_t(bpp) + 31) / 32) * 4;
+    if (stride * height > bitsBytes) return Fail(error, "pixel data shorter than the bitmap needs");
+
     Channel r(masks[0]), g(masks[1]), b(masks[2]);
 
     auto s = std::make_unique<Surface>(int(width), int(height), 0xFF000000);
