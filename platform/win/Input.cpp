@@ -125,11 +125,34 @@ void CheckLeave(HWND over, int hit) {
     PostMessage(tracked, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0);
 }
 
-// `kind`: 0 move, 1 down, 2 up.
+void QueueRaw(RawInput r) {
+    {
+        std::lock_guard lock(S().m);
+        r.time = GetTickCount();
+        S().raw.push_back(r);
+    }
+    WakeAllQueues();
+}
+
+// Queues a mouse event; `kind`: 0 move, 1 down, 2 up.
 void MouseEvent(int kind, input::Button b, int x, int y) {
-    S().cursor = {x, y};
-    if (kind == 1) S().keys[ButtonVk(b)] |= 0x80;
-    if (kind == 2) S().keys[ButtonVk(b)] &= uint8_t(~0x80);
+    RawInput r;
+    {
+        std::lock_guard lock(S().m);
+        S().cursor = {x, y};
+        if (kind == 1) S().keys[ButtonVk(b)] |= 0x80;
+        if (kind == 2) S().keys[ButtonVk(b)] &= uint8_t(~0x80);
+        r.keyFlags = MouseKeyFlags();
+    }
+    r.kind = kind;
+    r.button = int(b);
+    r.pt = {x, y};
+    QueueRaw(r);
+}
+
+void ConvertMouse(const RawInput& r) {
+    int kind = r.kind, x = r.pt.x, y = r.pt.y;
+    auto b = input::Button(r.button);
     int hit = HTNOWHERE;
     HWND over = HitTest({x, y}, &hit);
     CheckLeave(over, hit);
@@ -154,7 +177,7 @@ void MouseEvent(int kind, input::Button b, int x, int y) {
     if (kind == 1) {
         std::lock_guard lock(S().m);
         Window* w = Find(target);
-        DWORD now = GetTickCount();
+        DWORD now = r.time;
         State& s = S();
         bool dbl = w && (w->cls->wc.style & CS_DBLCLKS) && hit == HTCLIENT && !s.lastWasDouble &&
                    s.lastClickWnd == target && s.lastClickMsg == msg && now - s.lastClickTime <= kDoubleClickTime &&
@@ -169,10 +192,10 @@ void MouseEvent(int kind, input::Button b, int x, int y) {
     if (hit == HTCLIENT) {
         POINT p{x, y};
         ScreenToClient(target, &p);
-        PostInput(target, msg, MouseKeyFlags(), MAKELPARAM(unsigned(p.x), unsigned(p.y)));
+        PostInput(target, msg, r.keyFlags, MAKELPARAM(unsigned(p.x), unsigned(p.y)), r.time, r.pt);
     } else if (hit != HTNOWHERE && hit != HTERROR) {
         UINT nc = msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
-        PostInput(target, nc, WPARAM(hit), MAKELPARAM(unsigned(x), unsigned(y)));
+        PostInput(target, nc, WPARAM(hit), MAKELPARAM(unsigned(x), unsigned(y)), r.time, r.pt);
     }
 }
 
@@ -207,28 +230,59 @@ HWND KeyTarget() {
 }
 
 void KeyEvent(UINT vk, bool down, char ch) {
-    vk &= 0xFF;
-    uint8_t& state = S().keys[vk];
-    bool wasDown = (state & 0x80) != 0;
-    if (down) {
-        state = uint8_t((state | 0x80) ^ (wasDown ? 0 : 1));
-    } else {
-        state &= uint8_t(~0x80);
+    RawInput r;
+    {
+        std::lock_guard lock(S().m);
+        vk &= 0xFF;
+        uint8_t& state = S().keys[vk];
+        r.wasDown = (state & 0x80) != 0;
+        if (down) {
+            state = uint8_t((state | 0x80) ^ (r.wasDown ? 0 : 1));
+        } else {
+            state &= uint8_t(~0x80);
+        }
+        r.alt = (S().keys[VK_MENU] & 0x80) != 0;
+        r.ctrl = (S().keys[VK_CONTROL] & 0x80) != 0;
+        if (down && !ch) ch = KeyChar(vk);
+        r.pt = S().cursor;
     }
+    r.kind = down ? 3 : 4;
+    r.vk = vk;
+    r.ch = ch;
+    QueueRaw(r);
+}
+
+void ConvertKey(const RawInput& r) {
     HWND target = KeyTarget();
     if (!target) return;
-    bool alt = (S().keys[VK_MENU] & 0x80) != 0, ctrl = (S().keys[VK_CONTROL] & 0x80) != 0;
-    bool sys = (alt && !ctrl) || vk == VK_F10 || (vk == VK_MENU && !ctrl);
+    bool down = r.kind == 3;
+    bool sys = (r.alt && !r.ctrl) || r.vk == VK_F10 || (r.vk == VK_MENU && !r.ctrl);
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    if (down && !ch) ch = KeyChar(vk);
-    LPARAM l = 1 | (LPARAM(uint8_t(ch)) << 16);
-    if (alt) l |= LPARAM(1) << 29;
-    if (wasDown) l |= LPARAM(1) << 30;
+    LPARAM l = 1 | (LPARAM(uint8_t(r.ch)) << 16);
+    if (r.alt) l |= LPARAM(1) << 29;
+    if (r.wasDown) l |= LPARAM(1) << 30;
     if (!down) l |= LPARAM(3) << 30;
-    PostInput(target, msg, vk, LPARAM(DWORD(l)));
+    PostInput(target, msg, r.vk, LPARAM(DWORD(l)), r.time, r.pt);
 }
 
 }  // namespace
+
+namespace detail {
+bool ConvertOneRawInput() {
+    RawInput r;
+    {
+        std::lock_guard lock(S().m);
+        if (S().raw.empty()) return false;
+        r = S().raw.front();
+        S().raw.pop_front();
+    }
+    if (r.kind <= 2)
+        ConvertMouse(r);
+    else
+        ConvertKey(r);
+    return true;
+}
+}  // namespace detail
 
 namespace input {
 void MouseMove(int x, int y) { MouseEvent(0, Button::Left, x, y); }

@@ -111,7 +111,22 @@ struct ThreadQueue {
     void drainWake();
 };
 
+// A mouse or key event as a presenter delivered it; it becomes a message for a window
+// only when a thread takes it from the queue, so that capture, focus and the window
+// under the cursor are the ones in force at that moment.
+struct RawInput {
+    int kind = 0;  // 0 move, 1 button down, 2 button up, 3 key down, 4 key up
+    int button = 0;
+    POINT pt;
+    WPARAM keyFlags = 0;
+    UINT vk = 0;
+    char ch = 0;
+    bool wasDown = false, alt = false, ctrl = false;
+    DWORD time = 0;
+};
+
 struct State {
+    std::deque<RawInput> raw;
     std::recursive_mutex m;
     std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
     std::vector<HWND> topLevels;  // back to front
@@ -162,9 +177,11 @@ void ProcessSentMessages(ThreadQueue& q);
 // Waits until the queue is woken, the presenter has events or `timeoutMs` passed (-1: no limit).
 void WaitForWork(ThreadQueue& q, int timeoutMs);
 // Queues an input message for the window's thread.
-void PostInput(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+void PostInput(HWND hwnd, UINT msg, WPARAM w, LPARAM l, DWORD time, POINT pt);
 // The window of the calling thread that needs painting (within the filter), or NULL.
 HWND FindPaintWindow(ThreadQueue& q, HWND filter);
+// Turns the oldest raw input event into a message for its window; false when none waits.
+bool ConvertOneRawInput();
 // Brings the thread's key state up to an input message it takes from its queue.
 void SyncKeyState(ThreadQueue& q, const MSG& m);
 

@@ -120,7 +120,7 @@ void WaitForWork(ThreadQueue& q, int timeoutMs) {
     if (n == 2 && (fds[1].revents & POLLIN)) p.pumpEvents();
 }
 
-void PostInput(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+void PostInput(HWND hwnd, UINT msg, WPARAM w, LPARAM l, DWORD time, POINT pt) {
     std::shared_ptr<ThreadQueue> q;
     {
         std::lock_guard lock(S().m);
@@ -128,7 +128,7 @@ void PostInput(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         if (!win) return;
         q = win->queue;
     }
-    MSG m{hwnd, msg, w, l, GetTickCount(), S().cursor};
+    MSG m{hwnd, msg, w, l, time, pt};
     {
         std::lock_guard lock(q->m);
         q->input.push_back(m);
@@ -244,13 +244,22 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
         if (remove) q->quit = false;
         return TRUE;
     }
-    if (TakeFrom(q->m, q->input, &m, hwnd, first, last, remove)) {
-        *msg = m;
-        if (remove) {
-            q->lastMsg = m;
-            SyncKeyState(*q, m);
+    for (;;) {
+        if (TakeFrom(q->m, q->input, &m, hwnd, first, last, remove)) {
+            *msg = m;
+            if (remove) {
+                q->lastMsg = m;
+                SyncKeyState(*q, m);
+            }
+            return TRUE;
         }
-        return TRUE;
+        if (!ConvertOneRawInput()) break;
+        // A converted event may have posted a mouse leave, which comes first.
+        if (TakeFrom(q->m, q->posted, &m, hwnd, first, last, remove)) {
+            *msg = m;
+            if (remove) q->lastMsg = m;
+            return TRUE;
+        }
     }
     if (InRange(WM_PAINT, first, last)) {
         if (HWND p = FindPaintWindow(*q, hwnd)) {

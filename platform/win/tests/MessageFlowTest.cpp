@@ -270,15 +270,26 @@ TEST_F(MessageFlow, CaptureTakesMouseMessagesUntilReleased) {
     SetCapture(a);
     input::MouseMove(260, 120);  // over b: goes to a, in a's client coordinates
     input::ButtonDown(input::Button::Left, 260, 120);
+    Pump();
     ReleaseCapture();
     input::ButtonUp(input::Button::Left, 260, 120);
     Pump();
-    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"a capturechanged", "a move 150,10", "a down 150,10", "b up 10,10"}));
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"a move 150,10", "a down 150,10", "a capturechanged", "b up 10,10"}));
     // Capture moving to another window tells the first.
     SetCapture(a);
     SetCapture(b);
     EXPECT_EQ(GetCapture(), b);
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"a capturechanged"}));
+}
+
+// Input becomes messages when the loop takes it: a capture set after the events were
+// queued but before they are taken still decides where they go.
+TEST_F(MessageFlow, InputIsRoutedWhenTaken) {
+    input::MouseMove(260, 120);
+    SetCapture(a);
+    Pump();
+    ReleaseCapture();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"a move 150,10", "a capturechanged"}));
 }
 
 TEST_F(MessageFlow, DoubleClicksNeedTheClassStyle) {
@@ -322,6 +333,8 @@ TEST_F(MessageFlow, HitTestingHonoursRegionsTransparencyAndDisabledWindows) {
     Pump();
     TakeTrace();
     input::Click(input::Button::Left, 260, 120);
+    Pump();
+    AdvanceClock(1000);
     // A disabled child gives its clicks to its parent.
     EnableWindow(b, FALSE);
     input::Click(input::Button::Left, 260, 120);
