@@ -89,6 +89,7 @@ struct Hook {
 struct ThreadQueue {
     DWORD threadId = 0;
     int wakeFd = -1;  // eventfd
+    std::atomic<bool> signalled{false};  // a wake-up is pending in wakeFd
     std::mutex m;     // guards the three queues and the sent list
     std::deque<MSG> posted;
     std::deque<MSG> input;

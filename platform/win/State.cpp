@@ -26,10 +26,13 @@ ThreadQueue::~ThreadQueue() {
     if (wakeFd >= 0) ::close(wakeFd);
 }
 void ThreadQueue::wake() {
+    // One pending wake-up is enough: the waiter looks at every queue after draining it.
+    if (signalled.exchange(true)) return;
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
 }
 void ThreadQueue::drainWake() {
+    signalled = false;
     uint64_t v;
     [[maybe_unused]] ssize_t n = ::read(wakeFd, &v, sizeof v);
 }
