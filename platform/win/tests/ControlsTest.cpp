@@ -195,8 +195,9 @@ TEST_F(Controls, TooltipShowsAfterTheDelayAndPops) {
     TakeTrace();
 }
 
+int g_menuMessages = 0;
 LRESULT MenuKeys(int code, WPARAM, LPARAM l) {
-    static int n = 0;
+    int& n = g_menuMessages;
     const MSG* m = reinterpret_cast<const MSG*>(l);
     if (code == MSGF_MENU && m->message == WM_NULL && n++ == 0) {
         input::KeyPress(VK_DOWN);
@@ -213,6 +214,7 @@ TEST_F(Controls, PopupMenuLoopAndSystemMenu) {
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenu(menu, MF_STRING, 203, "E&xit");
     EXPECT_EQ(GetMenuItemCount(menu), 4);
+    g_menuMessages = 0;
     HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, MenuKeys, nullptr, 0);
     SetFocus(parent);
     PostMessage(parent, WM_NULL, 0, 0);  // the first message the loop sees
