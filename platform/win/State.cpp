@@ -32,9 +32,12 @@ void ThreadQueue::wake() {
     [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
 }
 void ThreadQueue::drainWake() {
-    signalled = false;
+    // Drain first, then allow the next write: a wake-up in between finds `signalled` still
+    // set and skips its write, but its message is already queued and the caller looks at
+    // the queues next.
     uint64_t v;
     [[maybe_unused]] ssize_t n = ::read(wakeFd, &v, sizeof v);
+    signalled = false;
 }
 
 State& S() {
