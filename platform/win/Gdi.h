@@ -317,6 +317,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // The window and its visible children composed back to front (window size).
 std::unique_ptr<Surface> ComposeWindow(HWND hwnd);
+// The whole screen as a display would show it: the desktop colour, then every visible
+// top-level window back to front, cut to its window region.
+std::unique_ptr<Surface> ComposeScreen(COLORREF desktop = 0);
 // Runs every pending WM_PAINT of the calling thread and presents what changed.
 void PaintPendingNow();
 

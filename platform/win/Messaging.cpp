@@ -113,6 +113,7 @@ void ProcessSentMessages(ThreadQueue& q) {
 
 void WaitForWork(ThreadQueue& q, int timeoutMs) {
     Presenter& p = ActivePresenter();
+    p.pumpEvents();  // events the display library has already read do not wake the descriptor
     pollfd fds[2] = {{q.wakeFd, POLLIN, 0}, {p.eventFd(), POLLIN, 0}};
     int n = fds[1].fd >= 0 ? 2 : 1;
     ::poll(fds, nfds_t(n), timeoutMs);

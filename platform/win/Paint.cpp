@@ -297,6 +297,20 @@ std::unique_ptr<Surface> ComposeWindow(HWND hwnd) {
     return out;
 }
 
+std::unique_ptr<Surface> ComposeScreen(COLORREF desktop) {
+    SIZE sz = ActivePresenter().screenSize();
+    auto out = std::make_unique<Surface>(sz.cx, sz.cy, ToArgb(desktop));
+    std::lock_guard lock(S().m);
+    Region all(RECT{0, 0, sz.cx, sz.cy});
+    for (HWND h : S().topLevels) {
+        Window* w = Find(h);
+        if (!w || w->iconic) continue;
+        ComposeTree(w, *out, w->rect.left, w->rect.top, all);
+    }
+    for (uint32_t& p : out->pixels()) p |= 0xFF000000u;
+    return out;
+}
+
 void PaintPendingNow() {
     MSG m;
     auto q = CurrentQueue();
