@@ -438,14 +438,16 @@ LRESULT BoxProc(HWND h, UINT msg, WPARAM w, LPARAM) {
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     MessageBoxRecord rec{owner, caption ? caption : "Error", text ? text : "", type};
     MessageBoxResponder responder;
+    bool scriptedDialogs;
     {
         std::lock_guard lock(g_m);
         responder = g_boxResponder;
+        scriptedDialogs = static_cast<bool>(g_dialogResponder);
     }
     auto buttons = ButtonsOf(type);
     size_t def = std::min<size_t>((type & MB_DEFMASK) >> 8, buttons.size() - 1);
     if (responder) return responder(rec);
-    if (std::strcmp(ActivePresenter().name(), "headless") == 0 && !g_dialogResponder) {
+    if (std::strcmp(ActivePresenter().name(), "headless") == 0 && !scriptedDialogs) {
         platform::diag::Printf("message box answered %d (headless): %s: %s\n", buttons[def], rec.caption.c_str(),
                                rec.text.c_str());
         return buttons[def];
