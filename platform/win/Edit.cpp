@@ -1,0 +1,399 @@
+// Single- and multi-line edit controls: text limit, caret, selection, notifications.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/win/ControlSupport.h"
+#include "platform/win/Controls.h"
+#include "platform/win/Internal.h"
+
+namespace platform::win {
+using namespace detail;
+
+namespace {
+
+std::string& Clipboard() {
+    static std::string c;
+    return c;
+}
+
+struct EditState {
+    std::string text;
+    size_t selStart = 0, selEnd = 0;  // selEnd is the caret
+    size_t limit = 30000;
+    bool modified = false, focus = false, dragging = false;
+    std::string undo;
+    bool canUndo = false;
+    int scrollX = 0;
+    HFONT font = nullptr;
+};
+
+DWORD Style(HWND h) { return DWORD(GetWindowLongPtr(h, GWL_STYLE)); }
+
+std::pair<size_t, size_t> Sel(const EditState* st) {
+    return {std::min(st->selStart, st->selEnd), std::max(st->selStart, st->selEnd)};
+}
+
+void Changed(HWND h, EditState* st) {
+    st->modified = true;
+    InvalidateRect(h, nullptr, TRUE);
+    NotifyParent(h, EN_UPDATE);
+    NotifyParent(h, EN_CHANGE);
+}
+
+// Replaces the selection; false (and EN_MAXTEXT) when the limit leaves no room at all.
+bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
+    auto [a, b] = Sel(st);
+    size_t room = st->limit - std::min(st->limit, st->text.size() - (b - a));
+    bool cut = insert.size() > room;
+    if (cut) {
+        insert.resize(room);
+        if (notify) NotifyParent(h, EN_MAXTEXT);
+        if (insert.empty() && a == b) return false;
+    }
+    st->undo = st->text;
+    st->canUndo = true;
+    st->text.replace(a, b - a, insert);
+    st->selStart = st->selEnd = a + insert.size();
+    if (notify) Changed(h, st);
+    return true;
+}
+
+std::vector<std::pair<size_t, size_t>> Lines(const std::string& t) {
+    std::vector<std::pair<size_t, size_t>> out;  // start, length
+    size_t start = 0;
+    for (size_t i = 0; i <= t.size(); ++i) {
+        if (i == t.size() || t[i] == '\n') {
+            size_t end = i > start && t[i - 1] == '\r' ? i - 1 : i;
+            out.push_back({start, end - start});
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+size_t LineOf(const std::string& t, size_t pos) {
+    auto lines = Lines(t);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (pos <= lines[i].first + lines[i].second) return i;
+    return lines.size() - 1;
+}
+
+HDC FontDc(HWND, EditState* st, HGDIOBJ* old) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    *old = SelectObject(dc, st->font ? HGDIOBJ(st->font) : GetStockObject(DEFAULT_GUI_FONT));
+    return dc;
+}
+
+std::string Shown(HWND h, const std::string& s) {
+    return (Style(h) & ES_PASSWORD) ? std::string(s.size(), '*') : s;
+}
+
+size_t PosFromPoint(HWND h, EditState* st, int x, int y) {
+    HGDIOBJ old;
+    HDC dc = FontDc(h, st, &old);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    auto lines = Lines(st->text);
+    size_t li = (Style(h) & ES_MULTILINE) ? size_t(std::clamp(y / std::max<int>(1, tm.tmHeight), 0, int(lines.size()) - 1)) : 0;
+    std::string line = Shown(h, st->text.substr(lines[li].first, lines[li].second));
+    size_t best = 0;
+    for (size_t k = 0; k <= line.size(); ++k) {
+        SIZE sz;
+        GetTextExtentPoint32(dc, line.c_str(), int(k), &sz);
+        if (sz.cx - st->scrollX + 2 <= x) best = k;
+        SIZE next;
+        if (k < line.size()) {
+            GetTextExtentPoint32(dc, line.c_str(), int(k + 1), &next);
+            if ((sz.cx + next.cx) / 2 - st->scrollX + 2 <= x) best = k + 1;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return lines[li].first + std::min(best, line.size());
+}
+
+void Paint(HWND h, HDC dc, EditState* st) {
+    RECT rc;
+    GetClientRect(h, &rc);
+    bool readOnly = (Style(h) & ES_READONLY) || !IsWindowEnabled(h);
+    HBRUSH bg = ControlColors(h, dc, readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    FillRect(dc, &rc, bg);
+    HGDIOBJ old = SelectObject(dc, st->font ? HGDIOBJ(st->font) : GetStockObject(DEFAULT_GUI_FONT));
+    if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    auto lines = Lines(st->text);
+    auto [a, b] = Sel(st);
+    bool multi = Style(h) & ES_MULTILINE;
+    // Keep the caret in view on one-line controls.
+    if (!multi) {
+        std::string line = Shown(h, st->text);
+        SIZE caret;
+        GetTextExtentPoint32(dc, line.c_str(), int(st->selEnd), &caret);
+        int visible = rc.right - 4;
+        if (caret.cx - st->scrollX > visible) st->scrollX = caret.cx - visible;
+        if (caret.cx < st->scrollX) st->scrollX = caret.cx;
+    }
+    SetBkMode(dc, OPAQUE);
+    for (size_t li = 0; li < lines.size(); ++li) {
+        int y = int(li) * tm.tmHeight;
+        if (!multi && li > 0) break;
+        std::string line = Shown(h, st->text.substr(lines[li].first, lines[li].second));
+        int x = 2 - st->scrollX;
+        for (size_t k = 0; k < line.size(); ++k) {
+            size_t abs = lines[li].first + k;
+            bool selected = st->focus && abs >= a && abs < b;
+            SetBkColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHT) : GetBkColor(dc));
+            COLORREF oldText = GetTextColor(dc);
+            if (selected) SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            SetBkMode(dc, selected ? OPAQUE : TRANSPARENT);
+            TextOut(dc, x, y, line.c_str() + k, 1);
+            SetTextColor(dc, oldText);
+            SIZE sz;
+            GetTextExtentPoint32(dc, line.c_str() + k, 1, &sz);
+            x += sz.cx;
+        }
+        if (st->focus && st->selEnd >= lines[li].first && st->selEnd <= lines[li].first + lines[li].second) {
+            SIZE sz;
+            GetTextExtentPoint32(dc, line.c_str(), int(st->selEnd - lines[li].first), &sz);
+            RECT caret{2 + sz.cx - st->scrollX, y, 3 + sz.cx - st->scrollX, y + tm.tmHeight};
+            FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+        }
+    }
+    SelectObject(dc, old);
+}
+
+void MoveCaret(EditState* st, size_t pos, bool extend) {
+    st->selEnd = pos;
+    if (!extend) st->selStart = pos;
+}
+
+LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    auto* st = msg == WM_NCDESTROY ? nullptr : ControlState<EditState>(h);
+    bool multi = Style(h) & ES_MULTILINE;
+    bool readOnly = Style(h) & ES_READONLY;
+    switch (msg) {
+    case WM_NCDESTROY: FreeControlState<EditState>(h); return 0;
+    case WM_CREATE: {
+        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(l);
+        if (cs && cs->lpszName) st->text = cs->lpszName;
+        return 0;
+    }
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        if (multi) code |= DLGC_WANTALLKEYS;
+        // A multi-line control without ES_WANTRETURN leaves Enter and Esc to the dialog.
+        if (multi && !(Style(h) & ES_WANTRETURN) && l) {
+            const MSG* m = reinterpret_cast<const MSG*>(l);
+            if (m->message == WM_KEYDOWN && (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE)) code &= ~DLGC_WANTALLKEYS;
+        }
+        return code;
+    }
+    case WM_SETTEXT:
+        st->text = l ? reinterpret_cast<const char*>(l) : "";
+        st->selStart = st->selEnd = 0;
+        st->modified = false;
+        st->canUndo = false;
+        st->scrollX = 0;
+        InvalidateRect(h, nullptr, TRUE);
+        NotifyParent(h, EN_CHANGE);
+        return TRUE;
+    case WM_GETTEXT: {
+        char* out = reinterpret_cast<char*>(l);
+        if (!out || w == 0) return 0;
+        size_t n = std::min(st->text.size(), size_t(w) - 1);
+        std::memcpy(out, st->text.data(), n);
+        out[n] = 0;
+        return LRESULT(n);
+    }
+    case WM_GETTEXTLENGTH: return LRESULT(st->text.size());
+    case WM_SETFONT:
+        st->font = reinterpret_cast<HFONT>(w);
+        if (l) InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        Paint(h, dc, st);
+        EndPaint(h, &ps);
+        return 0;
+    }
+    case WM_SETFOCUS:
+        st->focus = true;
+        InvalidateRect(h, nullptr, TRUE);
+        NotifyParent(h, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        st->focus = false;
+        InvalidateRect(h, nullptr, TRUE);
+        NotifyParent(h, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(h);
+        SetCapture(h);
+        st->dragging = true;
+        MoveCaret(st, PosFromPoint(h, st, GET_X_LPARAM(l), GET_Y_LPARAM(l)), GetKeyState(VK_SHIFT) < 0);
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (st->dragging) {
+            MoveCaret(st, PosFromPoint(h, st, GET_X_LPARAM(l), GET_Y_LPARAM(l)), true);
+            InvalidateRect(h, nullptr, TRUE);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        st->dragging = false;
+        if (GetCapture() == h) ReleaseCapture();
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        st->selStart = 0, st->selEnd = st->text.size();
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    case WM_KEYDOWN: {
+        bool shift = GetKeyState(VK_SHIFT) < 0;
+        auto lines = Lines(st->text);
+        size_t li = LineOf(st->text, st->selEnd);
+        size_t col = st->selEnd - lines[li].first;
+        switch (w) {
+        case VK_LEFT: MoveCaret(st, st->selEnd ? st->selEnd - (st->selEnd >= 2 && st->text.compare(st->selEnd - 2, 2, "\r\n") == 0 ? 2 : 1) : 0, shift); break;
+        case VK_RIGHT:
+            MoveCaret(st, std::min(st->text.size(), st->selEnd + (st->text.compare(st->selEnd, 2, "\r\n") == 0 ? 2 : 1)), shift);
+            break;
+        case VK_HOME: MoveCaret(st, lines[li].first, shift); break;
+        case VK_END: MoveCaret(st, lines[li].first + lines[li].second, shift); break;
+        case VK_UP:
+            if (multi && li > 0) MoveCaret(st, lines[li - 1].first + std::min(col, lines[li - 1].second), shift);
+            break;
+        case VK_DOWN:
+            if (multi && li + 1 < lines.size()) MoveCaret(st, lines[li + 1].first + std::min(col, lines[li + 1].second), shift);
+            break;
+        case VK_DELETE:
+            if (readOnly) break;
+            if (st->selStart == st->selEnd && st->selEnd < st->text.size())
+                st->selEnd += st->text.compare(st->selEnd, 2, "\r\n") == 0 ? 2 : 1;
+            if (st->selStart != st->selEnd) Replace(h, st, "");
+            break;
+        default: return 0;
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    case WM_CHAR: {
+        if (readOnly) return 0;
+        char c = char(w);
+        if (c == 8) {
+            if (st->selStart == st->selEnd && st->selEnd > 0)
+                st->selStart = st->selEnd - (st->selEnd >= 2 && st->text.compare(st->selEnd - 2, 2, "\r\n") == 0 ? 2 : 1);
+            if (st->selStart != st->selEnd) Replace(h, st, "");
+            return 0;
+        }
+        if (c == '\r') {
+            if (multi) Replace(h, st, "\r\n");
+            return 0;
+        }
+        if (c == 1) {  // Ctrl+A
+            st->selStart = 0, st->selEnd = st->text.size();
+            InvalidateRect(h, nullptr, TRUE);
+            return 0;
+        }
+        if (c == 3) return SendMessage(h, WM_COPY, 0, 0);
+        if (c == 22) return SendMessage(h, WM_PASTE, 0, 0);
+        if (c == 24) return SendMessage(h, WM_CUT, 0, 0);
+        if (c == 26) return SendMessage(h, WM_UNDO, 0, 0);
+        if (uint8_t(c) < 32 && c != '\t') return 0;
+        if ((Style(h) & ES_NUMBER) && !std::isdigit(uint8_t(c))) return 0;
+        Replace(h, st, std::string(1, c));
+        return 0;
+    }
+    case EM_GETSEL: {
+        auto [a, b] = Sel(st);
+        if (auto* pa = reinterpret_cast<DWORD*>(w)) *pa = DWORD(a);
+        if (auto* pb = reinterpret_cast<DWORD*>(l)) *pb = DWORD(b);
+        return MAKELPARAM(unsigned(std::min<size_t>(a, 0xFFFF)), unsigned(std::min<size_t>(b, 0xFFFF)));
+    }
+    case EM_SETSEL: {
+        intptr_t a = intptr_t(w), b = l;
+        size_t n = st->text.size();
+        if (a == -1) {
+            st->selStart = st->selEnd;  // -1 clears the selection
+        } else {
+            auto clampPos = [&](intptr_t v) { return v < 0 ? n : std::min(size_t(v), n); };
+            st->selStart = clampPos(a);
+            st->selEnd = clampPos(b);
+        }
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    case EM_REPLACESEL: Replace(h, st, l ? reinterpret_cast<const char*>(l) : ""); return 0;
+    case EM_LIMITTEXT:
+        st->limit = w ? size_t(w) : (multi ? 0xFFFFFFFFu : 0x7FFFFFFEu);
+        return 0;
+    case EM_GETLIMITTEXT: return LRESULT(st->limit);
+    case EM_GETMODIFY: return st->modified;
+    case EM_SETMODIFY: st->modified = w != 0; return 0;
+    case EM_SETREADONLY: {
+        LONG_PTR s = GetWindowLongPtr(h, GWL_STYLE);
+        SetWindowLongPtr(h, GWL_STYLE, w ? (s | ES_READONLY) : (s & ~LONG_PTR(ES_READONLY)));
+        InvalidateRect(h, nullptr, TRUE);
+        return TRUE;
+    }
+    case EM_GETLINECOUNT: return LRESULT(Lines(st->text).size());
+    case EM_LINEINDEX: {
+        auto lines = Lines(st->text);
+        size_t li = intptr_t(w) == -1 ? LineOf(st->text, st->selEnd) : size_t(w);
+        return li < lines.size() ? LRESULT(lines[li].first) : -1;
+    }
+    case EM_LINEFROMCHAR: return LRESULT(LineOf(st->text, intptr_t(w) == -1 ? st->selEnd : std::min(size_t(w), st->text.size())));
+    case EM_LINELENGTH: {
+        auto lines = Lines(st->text);
+        size_t pos = intptr_t(w) == -1 ? st->selEnd : std::min(size_t(w), st->text.size());
+        return LRESULT(lines[LineOf(st->text, pos)].second);
+    }
+    case EM_GETLINE: {
+        auto lines = Lines(st->text);
+        char* out = reinterpret_cast<char*>(l);
+        if (w >= lines.size() || !out) return 0;
+        WORD cap;
+        std::memcpy(&cap, out, sizeof cap);  // the first word of the buffer holds its size
+        size_t n = std::min<size_t>(cap, lines[w].second);
+        std::memcpy(out, st->text.data() + lines[w].first, n);
+        return LRESULT(n);
+    }
+    case EM_CANUNDO: return st->canUndo;
+    case EM_UNDO:
+    case WM_UNDO:
+        if (!st->canUndo) return FALSE;
+        std::swap(st->text, st->undo);
+        st->selStart = st->selEnd = std::min(st->selEnd, st->text.size());
+        Changed(h, st);
+        return TRUE;
+    case WM_COPY:
+    case WM_CUT: {
+        auto [a, b] = Sel(st);
+        if (a == b || (Style(h) & ES_PASSWORD)) return 0;
+        Clipboard() = st->text.substr(a, b - a);
+        if (msg == WM_CUT && !readOnly) Replace(h, st, "");
+        return 0;
+    }
+    case WM_PASTE:
+        if (!readOnly) Replace(h, st, Clipboard());
+        return 0;
+    case WM_CLEAR:
+        if (!readOnly && st->selStart != st->selEnd) Replace(h, st, "");
+        return 0;
+    case WM_ENABLE: InvalidateRect(h, nullptr, TRUE); return 0;
+    }
+    return DefWindowProc(h, msg, w, l);
+}
+
+}  // namespace
+
+namespace detail {
+void RegisterEditClass() { RegisterControl("EDIT", EditProc); }
+}  // namespace detail
+
+}  // namespace platform::win

@@ -1,0 +1,80 @@
+#pragma once
+// GDI objects and device contexts. The state lock (detail::S().m) guards them.
+#include <memory>
+#include <optional>
+
+#include "platform/win/Gdi.h"
+#include "platform/win/Region.h"
+
+namespace platform::win::detail {
+
+struct FontFace;  // FreeType face of one resolved font at one size
+
+struct GdiObject {
+    int type = 0;  // OBJ_*
+    bool stock = false;
+    int selectedIn = 0;  // DCs that have it selected
+    virtual ~GdiObject() = default;
+};
+struct BitmapObj : GdiObject {
+    std::unique_ptr<Surface> surface;
+    int bitsPixel = 32;
+};
+struct BrushObj : GdiObject {
+    COLORREF color = 0;
+    bool null = false;
+    std::unique_ptr<Surface> pattern;
+};
+struct PenObj : GdiObject {
+    int style = PS_SOLID, width = 1;
+    COLORREF color = 0;
+};
+struct FontObj : GdiObject {
+    LOGFONT lf;
+    std::shared_ptr<FontFace> face;
+};
+struct RegionObj : GdiObject {
+    Region region;
+};
+
+struct DcState {
+    HBITMAP bitmap = nullptr;
+    HFONT font = nullptr;
+    HBRUSH brush = nullptr;
+    HPEN pen = nullptr;
+    COLORREF text = 0, bk = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    UINT textAlign = 0;
+    POINT brushOrg, viewportOrg, current;
+    std::optional<Region> clip;  // logical coordinates (before the viewport origin)
+};
+
+struct DeviceContext {
+    HWND hwnd = nullptr;  // window DCs
+    bool memory = false;
+    bool client = true;
+    bool screen = false;
+    Region visible;  // device coordinates (surface pixels)
+    POINT origin;    // device position of logical (0, 0) before the viewport origin
+    DcState st;
+    std::vector<DcState> saved;
+};
+
+GdiObject* Obj(HGDIOBJ h);
+HGDIOBJ RegisterGdiObject(std::unique_ptr<GdiObject> obj);
+Region* RegionOf(HRGN h);
+DeviceContext* Dc(HDC h);
+// The surface a DC draws on (state lock held); NULL when it has none.
+Surface* TargetOf(DeviceContext* dc);
+// Device clip of a DC: visible area, user clip and surface bounds.
+Region DeviceClip(DeviceContext* dc);
+HDC CreateWindowDC(HWND hwnd, bool wholeWindow, const Region* paintArea);
+inline uint32_t ToArgb(COLORREF c) {
+    return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+inline COLORREF FromArgb(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+// Decodes a DIB (header, colour table and rows) into a surface; false on any size fault.
+bool DecodeDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorBytes, const uint8_t* bits,
+               size_t bitsBytes, std::unique_ptr<Surface>& out, std::string* error);
+
+}  // namespace platform::win::detail

@@ -1,0 +1,22 @@
+#pragma once
+// Input as the presenters (and tests) deliver it: screen coordinates and virtual keys.
+// Call on the thread that runs the windows; the events become queued messages for the
+// window under the cursor (or the capture window) and for the focus window.
+#include "platform/win/WinTypes.h"
+
+namespace platform::win::input {
+
+enum class Button { Left, Right, Middle };
+
+void MouseMove(int x, int y);
+void ButtonDown(Button b, int x, int y);
+void ButtonUp(Button b, int x, int y);
+// Press and release at one point.
+void Click(Button b, int x, int y);
+// `ch` is the character the key makes (0: derived from the key for letters, digits, space,
+// Enter, Tab, Backspace and Escape).
+void KeyDown(UINT vk, char ch = 0);
+void KeyUp(UINT vk);
+void KeyPress(UINT vk, char ch = 0);
+
+}  // namespace platform::win::input

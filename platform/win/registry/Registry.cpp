@@ -1,0 +1,442 @@
+#include "platform/win/registry/Registry.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "platform/io/FileIO.h"
+
+#ifndef QV_INSTALL_PREFIX
+#define QV_INSTALL_PREFIX "/usr/local"
+#endif
+
+namespace platform::win {
+
+namespace {
+
+struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+struct Value {
+    DWORD type = REG_NONE;
+    std::string name;  // as written first
+    std::vector<uint8_t> data;
+};
+struct Key {
+    std::string path;  // as written first
+    std::map<std::string, Value, NoCase> values;
+};
+using Hive = std::map<std::string, Key, NoCase>;
+
+struct OpenKey {
+    HKEY root;
+    std::string path;
+};
+std::mutex g_m;
+std::map<uintptr_t, OpenKey> g_keys;
+uintptr_t g_next = 0x100000;
+
+bool IsRoot(HKEY k) { return k == HKEY_CURRENT_USER || k == HKEY_LOCAL_MACHINE || k == HKEY_CLASSES_ROOT; }
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '"') out += "\\\"";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c < 32 || c == 127) {
+            char b[5];
+            std::snprintf(b, sizeof b, "\\x%02x", c);
+            out += b;
+        } else out += char(c);
+    }
+    return out;
+}
+
+// Reads a quoted string at s[i] == '"'; i ends after the closing quote.
+bool Unquote(const std::string& s, size_t& i, std::string& out) {
+    if (i >= s.size() || s[i] != '"') return false;
+    for (++i; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '"') {
+            ++i;
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= s.size()) return false;
+        switch (s[i]) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x': {
+            if (i + 2 >= s.size()) return false;
+            out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+            break;
+        }
+        default: out += s[i];
+        }
+    }
+    return false;
+}
+
+Hive Parse(const std::string& text) {
+    Hive hive;
+    Key* cur = nullptr;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[' && line.back() == ']') {
+            std::string path = line.substr(1, line.size() - 2);
+            cur = &hive[path];
+            if (cur->path.empty()) cur->path = path;
+            continue;
+        }
+        if (!cur) continue;
+        size_t i = 0;
+        std::string name;
+        if (line[0] == '@') {
+            i = 1;
+        } else if (!Unquote(line, i, name)) {
+            continue;  // a damaged line is skipped, the rest of the file still counts
+        }
+        if (i >= line.size() || line[i] != '=') continue;
+        ++i;
+        Value v;
+        v.name = name;
+        std::string rest = line.substr(i);
+        try {
+            if (rest.rfind("sz:", 0) == 0) {
+                size_t j = 3;
+                std::string s;
+                if (!Unquote(rest, j, s)) continue;
+                v.type = REG_SZ;
+                v.data.assign(s.begin(), s.end());
+            } else if (rest.rfind("dword:", 0) == 0) {
+                uint32_t d = uint32_t(std::stoul(rest.substr(6), nullptr, 16));
+                v.type = REG_DWORD;
+                v.data.resize(4);
+                std::memcpy(v.data.data(), &d, 4);
+            } else if (rest.rfind("hex:", 0) == 0) {
+                v.type = REG_BINARY;
+                std::string h = rest.substr(4);
+                for (size_t k = 0; k + 1 < h.size() + 1 && k < h.size(); k += 3) v.data.push_back(uint8_t(std::stoul(h.substr(k, 2), nullptr, 16)));
+            } else {
+                continue;
+            }
+        } catch (...) {
+            continue;
+        }
+        cur->values[name] = std::move(v);
+    }
+    return hive;
+}
+
+std::string Format(const Hive& hive) {
+    std::string out = "# registry of the talking head programs; written by the programs\n";
+    for (const auto& [k, key] : hive) {
+        out += "[" + key.path + "]\n";
+        for (const auto& [n, v] : key.values) {
+            out += v.name.empty() ? "@" : "\"" + Escape(v.name) + "\"";
+            out += "=";
+            if (v.type == REG_SZ) {
+                out += "sz:\"" + Escape(std::string(v.data.begin(), v.data.end())) + "\"";
+            } else if (v.type == REG_DWORD) {
+                uint32_t d = 0;
+                std::memcpy(&d, v.data.data(), std::min<size_t>(4, v.data.size()));
+                char b[16];
+                std::snprintf(b, sizeof b, "dword:%08x", d);
+                out += b;
+            } else {
+                out += "hex:";
+                for (size_t i = 0; i < v.data.size(); ++i) {
+                    char b[4];
+                    std::snprintf(b, sizeof b, "%s%02x", i ? "," : "", v.data[i]);
+                    out += b;
+                }
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// Holds the lock file of a hive (shared for reading, exclusive for changes).
+class HiveLock {
+public:
+    HiveLock(const std::string& file, bool exclusive) {
+        std::string dir = file.substr(0, file.rfind('/'));
+        MakeFolders(dir);
+        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0) ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
+    }
+    ~HiveLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+    static void MakeFolders(const std::string& dir) {
+        for (size_t p = 1; p != std::string::npos;) {
+            p = dir.find('/', p + 1);
+            ::mkdir(dir.substr(0, p).c_str(), 0700);
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
+Hive Load(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    if (!platform::io::ReadFileBytes(file, bytes, nullptr, 64u << 20)) return {};
+    return Parse(std::string(bytes.begin(), bytes.end()));
+}
+
+bool Save(const std::string& file, const Hive& hive) {
+    std::string text = Format(hive);
+    return platform::io::WriteFileAtomically(
+        file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string Normalize(const std::string& parent, const char* sub) {
+    std::string s = sub ? sub : "";
+    std::string out = parent;
+    std::string part;
+    auto flush = [&] {
+        if (!part.empty()) out += (out.empty() ? "" : "\\") + part;
+        part.clear();
+    };
+    for (char c : s) {
+        if (c == '\\') flush();
+        else part += c;
+    }
+    flush();
+    return out;
+}
+
+bool Resolve(HKEY key, HKEY* root, std::string* path) {
+    if (IsRoot(key)) {
+        *root = key;
+        path->clear();
+        return true;
+    }
+    std::lock_guard lock(g_m);
+    auto it = g_keys.find(reinterpret_cast<uintptr_t>(key));
+    if (it == g_keys.end()) return false;
+    *root = it->second.root;
+    *path = it->second.path;
+    return true;
+}
+
+HKEY NewHandle(HKEY root, const std::string& path) {
+    std::lock_guard lock(g_m);
+    uintptr_t h = g_next += 4;
+    g_keys[h] = {root, path};
+    return reinterpret_cast<HKEY>(h);
+}
+
+}  // namespace
+
+std::string RegistryFile(HKEY root) {
+    std::string name = root == HKEY_LOCAL_MACHINE ? "machine.reg" : root == HKEY_CLASSES_ROOT ? "classes.reg" : "user.reg";
+    if (const char* d = std::getenv("QV_REGISTRY_DIR"); d && *d) return std::string(d) + "/" + name;
+    if (root == HKEY_LOCAL_MACHINE || root == HKEY_CLASSES_ROOT) return std::string(QV_INSTALL_PREFIX) + "/etc/qv/" + name;
+    std::string base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
+    else base = "/tmp";
+    return base + "/qv/" + name;
+}
+
+LSTATUS RegOpenKeyEx(HKEY rootKey, const char* subKey, DWORD, DWORD, HKEY* out) {
+    HKEY root;
+    std::string base;
+    if (!out || !Resolve(rootKey, &root, &base)) return ERROR_INVALID_HANDLE;
+    std::string path = Normalize(base, subKey);
+    if (!path.empty()) {
+        std::string file = RegistryFile(root);
+        HiveLock lock(file, false);
+        Hive hive = Load(file);
+        if (!hive.count(path)) return ERROR_FILE_NOT_FOUND;
+    }
+    *out = NewHandle(root, path);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCreateKeyEx(HKEY rootKey, const char* subKey, DWORD, char*, DWORD, DWORD, void*, HKEY* out,
+                       DWORD* disposition) {
+    HKEY root;
+    std::string base;
+    if (!out || !Resolve(rootKey, &root, &base)) return ERROR_INVALID_HANDLE;
+    std::string path = Normalize(base, subKey);
+    std::string file = RegistryFile(root);
+    HiveLock lock(file, true);
+    if (!lock.ok()) return ERROR_ACCESS_DENIED;
+    Hive hive = Load(file);
+    bool existed = path.empty() || hive.count(path);
+    if (!existed) {
+        // Every key on the way exists afterwards too.
+        for (size_t p = 0;; ++p) {
+            p = path.find('\\', p);
+            std::string prefix = path.substr(0, p);
+            Key& k = hive[prefix];
+            if (k.path.empty()) k.path = prefix;
+            if (p == std::string::npos) break;
+        }
+        if (!Save(file, hive)) return ERROR_ACCESS_DENIED;
+    }
+    if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+    *out = NewHandle(root, path);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+    if (IsRoot(key)) return ERROR_SUCCESS;
+    std::lock_guard lock(g_m);
+    return g_keys.erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+    HKEY root;
+    std::string path;
+    if (!Resolve(key, &root, &path)) return ERROR_INVALID_HANDLE;
+    if (data && !size) return ERROR_INVALID_PARAMETER;
+    std::string file = RegistryFile(root);
+    HiveLock lock(file, false);
+    Hive hive = Load(file);
+    auto k = hive.find(path);
+    if (k == hive.end()) return ERROR_FILE_NOT_FOUND;
+    auto v = k->second.values.find(name ? name : "");
+    if (v == k->second.values.end()) return ERROR_FILE_NOT_FOUND;
+    std::vector<uint8_t> bytes = v->second.data;
+    if (v->second.type == REG_SZ) bytes.push_back(0);
+    if (type) *type = v->second.type;
+    if (!size) return ERROR_SUCCESS;
+    DWORD have = *size;
+    *size = DWORD(bytes.size());
+    if (!data) return ERROR_SUCCESS;
+    if (have < bytes.size()) return ERROR_MORE_DATA;
+    std::memcpy(data, bytes.data(), bytes.size());
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+    HKEY root;
+    std::string path;
+    if (!Resolve(key, &root, &path)) return ERROR_INVALID_HANDLE;
+    if (type != REG_SZ && type != REG_DWORD && type != REG_BINARY) return ERROR_INVALID_PARAMETER;
+    if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
+    if (size && !data) return ERROR_INVALID_PARAMETER;
+    Value v;
+    v.type = type;
+    v.name = name ? name : "";
+    v.data.assign(data, data + size);
+    if (type == REG_SZ) {  // up to the first NUL
+        auto nul = std::find(v.data.begin(), v.data.end(), 0);
+        v.data.erase(nul, v.data.end());
+    }
+    std::string file = RegistryFile(root);
+    HiveLock lock(file, true);
+    if (!lock.ok()) return ERROR_ACCESS_DENIED;
+    Hive hive = Load(file);
+    Key& k = hive[path];
+    if (k.path.empty()) k.path = path;
+    k.values[v.name] = v;
+    return Save(file, hive) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LSTATUS RegDeleteValue(HKEY key, const char* name) {
+    HKEY root;
+    std::string path;
+    if (!Resolve(key, &root, &path)) return ERROR_INVALID_HANDLE;
+    std::string file = RegistryFile(root);
+    HiveLock lock(file, true);
+    Hive hive = Load(file);
+    auto k = hive.find(path);
+    if (k == hive.end() || !k->second.values.erase(name ? name : "")) return ERROR_FILE_NOT_FOUND;
+    return Save(file, hive) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LSTATUS RegDeleteKey(HKEY key, const char* subKey) {
+    HKEY root;
+    std::string base;
+    if (!Resolve(key, &root, &base)) return ERROR_INVALID_HANDLE;
+    std::string path = Normalize(base, subKey);
+    if (path.empty()) return ERROR_ACCESS_DENIED;
+    std::string file = RegistryFile(root);
+    HiveLock lock(file, true);
+    Hive hive = Load(file);
+    if (!hive.count(path)) return ERROR_FILE_NOT_FOUND;
+    for (const auto& [p, k] : hive)
+        if (p.size() > path.size() && ::strncasecmp(p.c_str(), (path + "\\").c_str(), path.size() + 1) == 0)
+            return ERROR_ACCESS_DENIED;  // has subkeys
+    hive.erase(path);
+    return Save(file, hive) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char*, DWORD*, void*) {
+    HKEY root;
+    std::string path;
+    if (!Resolve(key, &root, &path)) return ERROR_INVALID_HANDLE;
+    if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
+    std::string file = RegistryFile(root);
+    HiveLock lock(file, false);
+    Hive hive = Load(file);
+    std::string prefix = path.empty() ? "" : path + "\\";
+    DWORD i = 0;
+    for (const auto& [p, k] : hive) {
+        if (p.size() <= prefix.size() || ::strncasecmp(p.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+        std::string rest = k.path.substr(prefix.size());
+        if (rest.find('\\') != std::string::npos) continue;  // not a direct child
+        if (i++ != index) continue;
+        if (*nameSize <= rest.size()) {
+            *nameSize = DWORD(rest.size() + 1);
+            return ERROR_MORE_DATA;
+        }
+        std::memcpy(name, rest.c_str(), rest.size() + 1);
+        *nameSize = DWORD(rest.size());
+        return ERROR_SUCCESS;
+    }
+    return ERROR_NO_MORE_ITEMS;
+}
+
+std::string DocumentsFolder() {
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/tmp";
+    std::string config;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) config = x;
+    else config = home + "/.config";
+    std::vector<uint8_t> bytes;
+    if (platform::io::ReadFileBytes(config + "/user-dirs.dirs", bytes, nullptr, 1 << 20)) {
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string key = "XDG_DOCUMENTS_DIR=";
+            if (line.rfind(key, 0) != 0) continue;
+            std::string v = line.substr(key.size());
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+            if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
+            if (!v.empty() && v[0] == '/') return v;
+        }
+    }
+    return home + "/Documents";
+}
+
+}  // namespace platform::win
