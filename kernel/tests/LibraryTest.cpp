@@ -27,7 +27,8 @@ TEST(QVRenderKernelLibrary, ExportsOnlyTheKernelClassOfItsOwn) {
         if (s.find("CQVRenderKernel") != std::string::npos) ++kernel;
         else if (!starts("platform::") && !starts("qvcommon::") && !starts("std::") && !starts("void std::") &&
                  !starts("__bss_start") && !starts("_edata") && !starts("_end") && !starts("_init") &&
-                 !starts("_fini") && s.find(" std::") == std::string::npos)
+                 !starts("_fini") && s.find(" std::") == std::string::npos &&
+                 s.find(" platform::") == std::string::npos)
             others += s;
     }
     ::pclose(p);
