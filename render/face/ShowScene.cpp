@@ -317,12 +317,22 @@ void CShow::ProjectionMatrix(float out[16]) const {
     rkMatrixMultiply(out, view, projection);
 }
 
+namespace {
+// Texture coordinates of a projected point, so that the photo as texture lands on the photo
+// as background. The rasteriser samples half a texel past the interpolated coordinate on
+// both axes; the small shift pulls both coordinates back toward the origin of the texture
+// (u and v both grow away from it, v downward as the screen's y).
+void UVFromProjected(const float q[3], float aspect, float* u, float* v) {
+    *u = ((1 - q[0] / aspect) - 0.00322f) / 2;
+    *v = ((1 - q[1]) - 0.00322f) / 2;
+}
+}  // namespace
+
 void CShow::ProjectToUV(const float p[3], float* u, float* v) const {
     float m[16], q[3];
     ProjectionMatrix(m);
     rkTransformPoint(q, p, m);
-    *u = ((1 - q[0] / camera_.aspect) - 0.00322f) / 2;
-    *v = ((1 - q[1]) + 0.00322f) / 2;
+    UVFromProjected(q, camera_.aspect, u, v);
 }
 
 int CShow::MapTexCoords(const char* meshName) {
@@ -336,8 +346,7 @@ int CShow::MapTexCoords(const char* meshName) {
         const float p[3] = {vx.x, vx.y, vx.z};
         float q[3];
         rkTransformPoint(q, p, m);
-        vx.u = ((1 - q[0] / camera_.aspect) - 0.00322f) / 2;
-        vx.v = ((1 - q[1]) + 0.00322f) / 2;
+        UVFromProjected(q, camera_.aspect, &vx.u, &vx.v);
     }
     // smooth normals: the mean of the face normals of the triangles around each vertex
     std::vector<float> sum(size_t(s->vertexCount) * 3, 0.0f);

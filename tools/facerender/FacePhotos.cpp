@@ -118,6 +118,26 @@ facerig::Landmarks PaintFace(CShow& show, const facerig::Similarity& t, double s
     return {le, re, mo};
 }
 
+// A 3 x 3 binomial blur: soft edges as a camera would give them.
+void Soften(Canvas& c) {
+    const std::vector<uint32_t> src = c.px;
+    static const int kWeights[3] = {1, 2, 1};
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            int sum[3] = {}, total = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int sx = std::clamp(x + dx, 0, c.w - 1), sy = std::clamp(y + dy, 0, c.h - 1);
+                    const int w = kWeights[dx + 1] * kWeights[dy + 1];
+                    const uint32_t p = src[size_t(sy) * size_t(c.w) + size_t(sx)];
+                    for (int k = 0; k < 3; ++k) sum[k] += w * int((p >> (8 * k)) & 255);
+                    total += w;
+                }
+            c.px[size_t(y) * size_t(c.w) + size_t(x)] =
+                0xFF000000u | uint32_t(sum[2] / total) << 16 | uint32_t(sum[1] / total) << 8 | uint32_t(sum[0] / total);
+        }
+}
+
 void Write(const std::string& path, const Canvas& c) {
     std::string error;
     if (!WriteFrameImage(path, c.px.data(), c.w, c.h, &error)) std::fprintf(stderr, "facephotos: %s\n", error.c_str());
@@ -146,6 +166,7 @@ int main(int argc, char** argv) {
         facerig::Similarity t{v.scale * std::cos(v.roll), v.scale * std::sin(v.roll), v.tx, v.ty};
         Canvas c(256, 256, 0);
         const facerig::Landmarks l = PaintFace(show, t, v.sx, v.sy, c);
+        Soften(c);
         Write(folder + v.name, c);
         std::printf("%s --eyes %.1f,%.1f,%.1f,%.1f --mouth %.1f,%.1f\n", v.name, l.leftEye.x, l.leftEye.y,
                     l.rightEye.x, l.rightEye.y, l.mouth.x, l.mouth.y);

@@ -54,13 +54,15 @@ TEST(ShowScene, EveryVertexIsFlatAfterInitScene) {
     }
 }
 
+// The projection rule puts the origin a little before the texture's centre on both axes (the
+// rasteriser's half-texel sampling is undone the same way across and down).
 TEST(ShowScene, TheOriginProjectsToTheShiftedCentreOfTheTexture) {
     ShowFixture f;
     RKShape* face = f.show->FaceShape();
     face->vertices[0].x = face->vertices[0].y = face->vertices[0].z = 0;
     ASSERT_EQ(f.show->MapTexCoords("normal"), 1);
     EXPECT_NEAR(face->vertices[0].u, 0.49839, 1e-5);
-    EXPECT_NEAR(face->vertices[0].v, 0.50161, 1e-5);
+    EXPECT_NEAR(face->vertices[0].v, 0.49839, 1e-5);
     EXPECT_EQ(f.show->MapTexCoords("missing"), 0);
     // smooth normals of a flat face point along -z or +z, unit length
     const RKVertex& v = face->vertices[50];
