@@ -188,3 +188,40 @@ TEST(ShowScene, RecreateContextKeepsTheTexturedFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The built-in scene with `extra` copies of its "base" geometry added before the last chunk.
+std::vector<uint8_t> SceneWithExtraMeshes(int extra) {
+    const auto bytes = render::DefaultSceneBytes();
+    std::vector<uint8_t> in(bytes.begin(), bytes.end());
+    const auto u32 = [&](size_t at) { return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24; };
+    const uint32_t count = u32(8);
+    size_t at = 256, base = 0, baseSize = 0, last = 0;
+    for (uint32_t c = 0; c < count; ++c) {
+        if (u32(at) == 1 && std::string(reinterpret_cast<const char*>(&in[at + 8])) == "base") base = at, baseSize = u32(at + 4);
+        last = at;
+        at += u32(at + 4);
+    }
+    std::vector<uint8_t> out(in.begin(), in.begin() + long(last));
+    for (int k = 0; k < extra; ++k) out.insert(out.end(), in.begin() + long(base), in.begin() + long(base + baseSize));
+    out.insert(out.end(), in.begin() + long(last), in.end());
+    const uint32_t n = count + uint32_t(extra);
+    std::memcpy(&out[8], &n, 4);
+    return out;
+}
+
+TEST(ShowScene, AScenePastTheMeshTableIsRefused) {
+    for (const auto& [extra, loads] : {std::pair{100 - 50, true}, std::pair{60, false}}) {
+        const std::vector<uint8_t> bytes = SceneWithExtraMeshes(extra);
+        CShow s;
+        platform::diag::Capture quiet;
+        s.SetSceneBytes(bytes);
+        ASSERT_NE(s.CreateContext(nullptr), nullptr);
+        EXPECT_EQ(s.InitScene(), loads ? 1 : 0) << extra;
+        EXPECT_LE(s.MeshCount(), face::kMaxMeshes);
+        s.UnloadScene();
+    }
+}
+
+}  // namespace
