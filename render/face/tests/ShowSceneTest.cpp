@@ -225,3 +225,52 @@ TEST(ShowScene, AScenePastTheMeshTableIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// "normal" of the built-in scene followed by `copies` copies of its "base" plane renamed to
+// expressions "X0", "X1", ...
+std::vector<uint8_t> SceneWithExpressions(int copies) {
+    const auto bytes = render::DefaultSceneBytes();
+    const std::vector<uint8_t> in(bytes.begin(), bytes.end());
+    const auto u32 = [&](size_t at) { return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24; };
+    size_t at = 256, normal = 0, base = 0, last = 0;
+    for (uint32_t c = 0; c < u32(8); ++c) {
+        const std::string name(reinterpret_cast<const char*>(&in[at + 8]));
+        if (u32(at) == 1 && name == "normal") normal = at;
+        if (u32(at) == 1 && name == "base") base = at;
+        last = at;
+        at += u32(at + 4);
+    }
+    std::vector<uint8_t> out(in.begin(), in.begin() + 256);
+    out.insert(out.end(), in.begin() + long(normal), in.begin() + long(normal + u32(normal + 4)));
+    for (int k = 0; k < copies; ++k) {
+        const size_t start = out.size();
+        out.insert(out.end(), in.begin() + long(base), in.begin() + long(base + u32(base + 4)));
+        char name[32] = {};
+        std::snprintf(name, sizeof name, "X%d", k);
+        std::memcpy(&out[start + 8], name, sizeof name);
+    }
+    out.insert(out.end(), in.begin() + long(last), in.end());
+    const uint32_t n = uint32_t(copies + 2);
+    std::memcpy(&out[8], &n, 4);
+    return out;
+}
+
+TEST(ShowScene, MoreExpressionsThanTheSlotTableHoldsAreRefused) {
+    // slots: every expression ("normal" included) and four after them, 100 in all
+    for (const auto& [copies, loads] : {std::pair{95, true}, std::pair{96, false}}) {
+        const std::vector<uint8_t> bytes = SceneWithExpressions(copies);
+        CShow s;
+        platform::diag::Capture quiet;
+        s.SetSceneBytes(bytes);
+        ASSERT_NE(s.CreateContext(nullptr), nullptr);
+        EXPECT_EQ(s.InitScene(), loads ? 1 : 0) << copies;
+        if (loads) {
+            EXPECT_EQ(s.ExpressionCount(), 96);
+        }
+        s.UnloadScene();
+    }
+}
+
+}  // namespace
