@@ -135,6 +135,14 @@ TEST(ShowScene, PhotosOfEveryKindBecomePowerOfTwoTexturesAndTheBackground) {
         EXPECT_GT(px[0] + px[1] + px[2], 200) << c.name;
     }
     EXPECT_TRUE(std::filesystem::exists(dir + "texforrk.jpg"));
+    // any picture to a 24-bit BMP the renderer's loader reads
+    ASSERT_EQ(f.show->ConvertImageToBmp(dir + "c.bmp", f.Source("data/faces/astronaut.png")), 1);
+    int w = 0, h = 0, bits = 0;
+    EXPECT_NE(rkLoadBmp(dir + "c.bmp", &w, &h, &bits), nullptr);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(bits, 24);
+    EXPECT_EQ(f.show->ConvertImageToBmp(dir + "d.bmp", dir + "missing.png"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "d.bmp"));
     EXPECT_EQ(f.show->LoadFaceImage(dir + "missing.bmp"), 0);
     EXPECT_EQ(f.show->LoadFaceImage(dir + "missing.png"), 0);
 }
