@@ -168,8 +168,7 @@ private:
     void ShareFaceVertices();
     void ProjectToUV(const float p[3], float* u, float* v) const;
     void ProjectionMatrix(float out[16]) const;
-    void FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box,
-                 bool scaled);
+    void FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box);
     void BuildPart(const char* meshName, int baseMesh, float (*offsets)[3], int maxCount, const float* box);
     void FreeMorphs();
 

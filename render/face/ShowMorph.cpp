@@ -97,8 +97,7 @@ void CShow::MeasureFace() {
     RingBox(face, face::kRightEyeRing, measuredRightEyeBox_, c, s);
 }
 
-void CShow::FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box,
-                    bool) {
+void CShow::FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box) {
     RKShape* target = MeshShape(FindMesh(meshName));
     RKShape* base = MeshShape(baseMesh);
     if (!target || !base) return;
@@ -117,11 +116,11 @@ void CShow::FitMorphTarget(const char* name, int slot) {
     if (!name || slot < 0 || slot >= face::kMorphSlots) return;
     const MorphTargetSlot& s = slots_[slot];
     char eye[64];
-    FitPart(name, FindMesh("normal"), s.face, face::kMaxFaceVertices, measuredFaceBox_, true);
+    FitPart(name, FindMesh("normal"), s.face, face::kMaxFaceVertices, measuredFaceBox_);
     std::snprintf(eye, sizeof eye, "leye_%s", name);
-    FitPart(eye, FindMesh("leye"), s.leftEye, face::kMaxEyeVertices, measuredLeftEyeBox_, true);
+    FitPart(eye, FindMesh("leye"), s.leftEye, face::kMaxEyeVertices, measuredLeftEyeBox_);
     std::snprintf(eye, sizeof eye, "reye_%s", name);
-    FitPart(eye, FindMesh("reye"), s.rightEye, face::kMaxEyeVertices, measuredRightEyeBox_, true);
+    FitPart(eye, FindMesh("reye"), s.rightEye, face::kMaxEyeVertices, measuredRightEyeBox_);
 }
 
 void CShow::CaptureMorphBase() {
