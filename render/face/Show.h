@@ -1,0 +1,224 @@
+#pragma once
+// The face scene: the face rig of a scene file over the user's photo, its morph machinery
+// (expressions, mouth shapes, eye poses, animated levels and regions), the inner mouth, the
+// refined lip and eyelid contours and the eyelids, drawn frame by frame into a context.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "common/RKVertex.h"
+#include "render/RKCamera.h"
+#include "render/RKTexture.h"
+#include "render/face/MeshMorph.h"
+#include "render/face/MorphLevel.h"
+#include "render/face/MouthTables.h"
+#include "render/scn/ScnRecords.h"
+
+struct RKContext;
+struct RKShape;
+
+namespace face {
+inline constexpr int kMaxMeshes = 100;
+inline constexpr int kMaxExpressions = 200;
+inline constexpr int kExpressionNameSize = 32;
+inline constexpr int kMorphSlots = 100;
+inline constexpr int kMaxFaceVertices = 300;
+inline constexpr int kMaxEyeVertices = 48;
+}  // namespace face
+
+// The 40-byte bitmap info header as written to files.
+struct ShowBitmapInfoHeader {
+    uint32_t size;
+    int32_t width, height;
+    uint16_t planes, bitCount;
+    uint32_t compression, sizeImage;
+    int32_t xPelsPerMeter, yPelsPerMeter;
+    uint32_t clrUsed, clrImportant;
+};
+static_assert(sizeof(ShowBitmapInfoHeader) == 40);
+
+// Normalised offsets of one morph-target slot.
+struct MorphTargetSlot {
+    float face[face::kMaxFaceVertices][3];
+    float leftEye[face::kMaxEyeVertices][3];
+    float rightEye[face::kMaxEyeVertices][3];
+};
+
+// Inserted point of one contour segment.
+struct InsertedVertex {
+    int32_t vertex;
+    float u, v;
+};
+
+class CShow {
+public:
+    using TickSource = std::function<uint32_t()>;
+
+    CShow();
+    ~CShow();
+    CShow(const CShow&) = delete;
+    CShow& operator=(const CShow&) = delete;
+
+    // ---- life cycle and context ----
+    RKContext* CreateContext(void* window);
+    RKContext* RecreateContext(void* window, bool reload);
+    void UnloadScene();
+    std::string MakeTempFileName(const std::string& name) const;
+    void SetWindowSize(int width, int height) { windowWidth_ = width, windowHeight_ = height; }
+    void SetTempFolder(const std::string& folder) { tempFolder_ = folder; }
+    void SetScenePath(const std::string& path) { scenePath_ = path; }
+    // Scene bytes used instead of the scene path (the built-in scene).
+    void SetSceneBytes(std::span<const uint8_t> bytes) { sceneBytes_ = bytes; }
+    // The clock of the level easing, in milliseconds (the system tick count by default).
+    void SetTickSource(TickSource source) { tick_ = std::move(source); }
+
+    // ---- scene ----
+    int InitScene();
+    int LoadScene(const std::string& path);
+    int FindMesh(const char* name) const;
+    int SetShapeUnlit(RKShape* shape, uint32_t colour);
+    int MapTexCoords(const char* meshName);
+
+    // ---- textures and images ----
+    RKTexture* CreateTex(const std::string& path);
+    int SetFaceTexture(const char* path);
+    int LoadFaceImage(const std::string& path);
+    int ConvertFaceImage(const std::string& path);
+    bool WriteJpegCopy(const std::string& path);
+    int ConvertImageToBmp(const std::string& target, const std::string& source);
+    static int WriteBmpFile(const ShowBitmapInfoHeader& info, const uint8_t* bits, const std::string& path);
+    int CreateEyeballTexture();
+    int SetEyeTexture(const std::string& path);
+
+    // ---- drawing ----
+    int DrawScene(void* deviceContext = nullptr);
+
+    // ---- morph targets and levels ----
+    void SetOriginalBBox();
+    void BuildMorphTarget(const char* name, int slot);
+    void MeasureFace();
+    void FitMorphTarget(const char* name, int slot);
+    void CaptureMorphBase();
+    void ResetMeshes();
+    void RestoreMeshes() { ResetMeshes(); }
+    void ClearMorphs();
+    int AddFaceMorph(const char* name, int level, float ax, float ay, float az);
+    int AddLeftEyeMorph(const char* name, int level);
+    int AddRightEyeMorph(const char* name, int level);
+    void ApplyMorphs();
+    int InitLevels(int regionCount);
+    void SetMorphLevel(const char* meshName, int target, int step, float acceleration);
+    void SetRegionLevel(int region, int target, int step, float acceleration);
+    void DefineRegion(int region, const char* meshName, int count, const int8_t* vertices);
+    int UpdateLevels(bool animate);
+    static int EaseLevel(int target, int current, int* step, int* direction, int initialStep, float acceleration);
+
+    // ---- mouth, contours, eyelids ----
+    void FixTriangleOrder();
+    int SetMouthTexture(const char* path);
+    void PrepareMouth();
+    void BeginRefinedDraw();
+    void UpdateMouthShapes();
+    void EndRefinedDraw();
+    void CloseEyelids(int amount);
+    void RefineContours();
+    void RefineContour(int contour);
+    // n points (x, y) in, n - 1 points (x, y) out.
+    static void ContourMidpoints(const float (*points)[2], int n, float (*out)[2]);
+    void MapContourTexCoords();
+    void MoveInsertedVertices();
+    void UseRefinedTriangles();
+    void UsePlainTriangles();
+    void BuildMouthShapes();
+
+    // ---- state read by the owner and the tests ----
+    RKContext* Context() { return context_; }
+    RKShape* FaceShape();
+    RKShape* MeshShape(int mesh);
+    int MeshCount() const { return meshCount_; }
+    int ExpressionCount() const { return expressionCount_; }
+    const char* ExpressionName(int i) const { return expressionNames_[i]; }
+    const RKCamera& Camera() const { return camera_; }
+    CMeshMorph* FaceMorph() { return morphs_[0]; }
+    CMeshMorph* LeftEyeMorph() { return morphs_[1]; }
+    CMeshMorph* RightEyeMorph() { return morphs_[2]; }
+    const MorphTargetSlot& Slot(int i) const { return slots_[i]; }
+    const float* FaceBox() const { return faceBox_; }
+    const float* MeasuredFaceBox() const { return measuredFaceBox_; }
+    float RollCos() const { return rollCos_; }
+    float RollSin() const { return rollSin_; }
+    MorphLevel* Levels() { return levels_; }
+    RKShape* MouthShape(int which) { return which == 0 ? mouthShape1_ : mouthShape2_; }
+    RKTexture* FaceTexture() { return faceTexture_; }
+    RKTexture* EyeballTexture() { return eyeballTexture_; }
+    RKTexture* MouthTexture() { return mouthTexture_; }
+    int TextureWidth() const { return textureWidth_; }
+    int TextureHeight() const { return textureHeight_; }
+    void SetMouthVariant(int variant) { mouthVariant_ = variant; }
+    void SetModelHasMouthTexture(bool has) { modelHasMouthTexture_ = has; }
+    int PlainIndexCount() const { return plainIndexCount_; }
+    int RefinedIndexCount() const { return refinedIndexCount_; }
+    int PlainVertexCount() const { return plainVertexCount_; }
+    int RefinedVertexCount() const { return refinedVertexCount_; }
+    const InsertedVertex& Inserted(int contour, int segment) const { return inserted_[contour][segment]; }
+
+private:
+    void MakeCurrent();
+    void ShareFaceVertices();
+    void ProjectToUV(const float p[3], float* u, float* v) const;
+    void ProjectionMatrix(float out[16]) const;
+    void FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box);
+    void BuildPart(const char* meshName, int baseMesh, float (*offsets)[3], int maxCount, const float* box);
+    void FreeMorphs();
+
+    RKContext* context_ = nullptr;
+    RKCamera camera_{};
+    int screenWidth_ = 0, screenHeight_ = 0;
+    int windowWidth_ = 450, windowHeight_ = 500;
+    CMeshMorph* morphs_[3] = {};
+    float faceBox_[6] = {}, leftEyeBox_[6] = {}, rightEyeBox_[6] = {};
+    float measuredFaceBox_[6] = {}, measuredLeftEyeBox_[6] = {}, measuredRightEyeBox_[6] = {};
+    MorphTargetSlot* slots_ = nullptr;  // kMorphSlots entries
+    char expressionNames_[face::kMaxExpressions][face::kExpressionNameSize] = {};
+    int expressionCount_ = 0;
+    std::string scenePath_ = "female.scn";
+    std::span<const uint8_t> sceneBytes_;
+    bool sceneLoaded_ = false;
+    SCNSCENE scene_{};
+    ShowMesh meshes_[face::kMaxMeshes] = {};
+    int meshCount_ = 0;
+    bool contextMade_ = false, sceneReady_ = false;
+    RKTexture* faceTexture_ = nullptr;
+    RKTexture facePicture_{};
+    RKTexture* eyeballTexture_ = nullptr;
+    int textureWidth_ = 256, textureHeight_ = 256;
+    void* window_ = nullptr;
+    std::string tempFolder_;
+
+    // mouth data
+    RKShape* mouthShape1_ = nullptr;
+    std::string pendingMouthTexture_;
+    RKShape* mouthShape2_ = nullptr;
+    bool modelHasMouthTexture_ = false, mouthTextureAttached_ = false;
+    RKTexture* mouthTexture_ = nullptr;
+    int refinedVertexCount_ = 0, plainVertexCount_ = 0;
+    InsertedVertex inserted_[face::kContourCount][face::kMaxContourPoints - 1] = {};
+    int32_t replacedA_[face::kContourCount][face::kMaxContourPoints - 1] = {};
+    int32_t replacedB_[face::kContourCount][face::kMaxContourPoints - 1] = {};
+    int plainIndexCount_ = 0, refinedIndexCount_ = 0;
+    uint16_t refinedMouthList_[66] = {};
+    uint16_t plainMouthList_[66] = {};
+    int plainMouthLength_ = 0, refinedMouthLength_ = 0;
+    bool refinedDraw_ = false;
+    int mouthVariant_ = 0;
+    bool refined_ = false;  // contours refined for the current model
+
+    float rollCos_ = 1, rollSin_ = 0;
+    MorphLevel* levels_ = nullptr;
+    int levelCount_ = 0;
+    MorphRegion* regions_ = nullptr;
+    int regionCount_ = 0;
+    uint32_t lastTick_ = 0;
+    TickSource tick_;
+};

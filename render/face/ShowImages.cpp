@@ -1,0 +1,277 @@
+// Textures of the face scene: the photo (also the background), the eyeballs, and the BMP and
+// JPEG files the scene keeps in its temporary folder.
+#include <magick/MagickCore.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
+#include "render/RKContext.h"
+#include "render/RKDisplay.h"
+#include "render/RKImageLoad.h"
+#include "render/RKShape.h"
+#include "render/face/Show.h"
+
+namespace {
+namespace diag = platform::diag;
+
+void StartImageLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
+    });
+}
+
+std::string LowerTail(const std::string& path, size_t n) {
+    std::string t = path.size() >= n ? path.substr(path.size() - n) : path;
+    for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+}
+
+int NextPowerOfTwo(int n) {
+    int p = 1;
+    while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
+// R, G, B bytes of a loaded image (8-bit palette images expanded, 32-bit ones lose alpha).
+std::vector<uint8_t> ToRgb(const uint8_t* pixels, int width, int height, int bits) {
+    const size_t n = size_t(width) * size_t(height);
+    std::vector<uint8_t> rgb(n * 3);
+    if (bits <= 8) {
+        const uint8_t* palette = pixels;
+        const uint8_t* index = pixels + 1024;
+        for (size_t i = 0; i < n; ++i) std::memcpy(&rgb[3 * i], palette + 4 * index[i], 3);
+    } else if (bits == 32) {
+        for (size_t i = 0; i < n; ++i) std::memcpy(&rgb[3 * i], pixels + 4 * i, 3);
+    } else {
+        std::memcpy(rgb.data(), pixels, n * 3);
+    }
+    return rgb;
+}
+
+// Resamples R, G, B pixels to the next power of two in each direction; unchanged when both
+// sides already are powers of two.
+bool ToPowerOfTwo(std::vector<uint8_t>& rgb, int& width, int& height) {
+    const int w2 = NextPowerOfTwo(width), h2 = NextPowerOfTwo(height);
+    if (w2 == width && h2 == height) return true;
+    StartImageLibrary();
+    ExceptionInfo* ex = AcquireExceptionInfo();
+    Image* image = ConstituteImage(size_t(width), size_t(height), "RGB", CharPixel, rgb.data(), ex);
+    Image* scaled = image ? ResizeImage(image, size_t(w2), size_t(h2), image->filter, image->blur, ex) : nullptr;
+    bool ok = false;
+    if (scaled) {
+        std::vector<uint8_t> out(size_t(w2) * size_t(h2) * 3);
+        if (ExportImagePixels(scaled, 0, 0, size_t(w2), size_t(h2), "RGB", CharPixel, out.data(), ex) == MagickTrue) {
+            rgb.swap(out);
+            width = w2, height = h2;
+            ok = true;
+        }
+    }
+    if (!ok) diag::Printf("Cannot resample the texture : %s\n", ex->reason ? ex->reason : "image library failure");
+    if (scaled) DestroyImage(scaled);
+    if (image) DestroyImage(image);
+    DestroyExceptionInfo(ex);
+    return ok;
+}
+
+Image* ReadAnyImage(const std::string& path) {
+    StartImageLibrary();
+    ImageInfo* info = AcquireImageInfo();
+    std::snprintf(info->filename, sizeof info->filename, "%s", path.c_str());
+    ExceptionInfo* ex = AcquireExceptionInfo();
+    Image* image = ReadImage(info, ex);
+    DestroyExceptionInfo(ex);
+    DestroyImageInfo(info);
+    return image;
+}
+
+// A 24-bit bottom-up BMP of the image under the given name.
+int SaveImageAsBmp(const std::string& path, Image* image) {
+    if (!image) return 0;
+    const int width = int(image->columns), height = int(image->rows);
+    const size_t row = ((size_t(width) * 24 + 31) / 32) * 4;
+    std::vector<uint8_t> top(size_t(width) * 3 * size_t(height));
+    ExceptionInfo* ex = AcquireExceptionInfo();
+    const bool ok = ExportImagePixels(image, 0, 0, size_t(width), size_t(height), "BGR", CharPixel, top.data(), ex) ==
+                    MagickTrue;
+    DestroyExceptionInfo(ex);
+    if (!ok) return 0;
+    std::vector<uint8_t> bits(row * size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&bits[row * size_t(height - 1 - y)], &top[size_t(y) * size_t(width) * 3], size_t(width) * 3);
+    ShowBitmapInfoHeader info{40, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
+    return CShow::WriteBmpFile(info, bits.data(), path);
+}
+}  // namespace
+
+int CShow::WriteBmpFile(const ShowBitmapInfoHeader& header, const uint8_t* bits, const std::string& path) {
+    if (header.size != 40 || !bits || header.width <= 0 || header.height == 0) return 0;
+    ShowBitmapInfoHeader info = header;
+    const uint32_t headerAndPalette = info.bitCount == 1 ? 48 : info.bitCount == 4 ? 104 : info.bitCount == 8 ? 1064 : 40;
+    const uint64_t h = uint64_t(info.height < 0 ? -int64_t(info.height) : info.height);
+    const uint64_t imageSize = ((uint64_t(info.bitCount) * uint64_t(info.width) + 31) / 32) * 4 * h;
+    if (imageSize > 0xFFFFFFFFull - 14 - headerAndPalette) return 0;
+    info.sizeImage = uint32_t(imageSize);
+    std::vector<uint8_t> file;
+    file.reserve(14 + headerAndPalette + imageSize);
+    const auto put16 = [&](uint32_t v) { file.push_back(uint8_t(v)), file.push_back(uint8_t(v >> 8)); };
+    const auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    put16(19778);
+    put32(uint32_t(14 + headerAndPalette + imageSize));
+    put32(0);
+    put32(14 + headerAndPalette);
+    put32(info.size), put32(uint32_t(info.width)), put32(uint32_t(info.height));
+    put16(info.planes), put16(info.bitCount);
+    put32(info.compression), put32(info.sizeImage), put32(uint32_t(info.xPelsPerMeter)),
+        put32(uint32_t(info.yPelsPerMeter)), put32(info.clrUsed), put32(info.clrImportant);
+    // palette (if any) and pixels follow each other in `bits`
+    file.insert(file.end(), bits, bits + (headerAndPalette - 40) + imageSize);
+    return platform::io::WriteFileAtomically(path, file) ? 1 : 0;
+}
+
+RKTexture* CShow::CreateTex(const std::string& path) {
+    const std::string ext = LowerTail(path, 3);
+    int width = 0, height = 0, bits = 0;
+    if (ext != "bmp" && ext != "tga") return nullptr;
+    RKImage image = rkLoadImage(path, &width, &height, &bits);
+    if (!image) return nullptr;
+    if (ext == "tga" && bits != 24 && bits != 32) return nullptr;
+    const int depth = rkGetDisplayInfo().bitsPerPixel;
+    const int32_t format = ext == "tga" || depth == 16 || depth == 24 || depth == 32 ? RK_TEXTURE_FORMAT_BGR24 : 1;
+    std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
+    image.reset();
+    if (!ToPowerOfTwo(rgb, width, height)) return nullptr;
+    RKTexture* t = rkCreateTexture(format, width, height);
+    if (!t) return nullptr;
+    if (rkLoadTexture(t, bits <= 8 ? 1 : 2, rgb.data()) != 1) {
+        rkDeleteTexture(t);
+        return nullptr;
+    }
+    rkCommitTexture(t);
+    return t;
+}
+
+int CShow::SetFaceTexture(const char* path) {
+    MakeCurrent();
+    const int normal = FindMesh("normal");
+    const auto attach = [&](RKTexture* t) {
+        if (normal < 0) return;
+        for (int k = 0; k < meshes_[normal].shapeCount; ++k) meshes_[normal].shapes[k]->texture = meshes_[normal].shapes[k]->texture2 = t;
+    };
+    if (faceTexture_) {
+        attach(nullptr);
+        rkDeleteTexture(faceTexture_);
+        faceTexture_ = nullptr;
+    }
+    if (!path || !*path) return 0;
+    faceTexture_ = CreateTex(path);
+    attach(faceTexture_);
+    int width = 0, height = 0, bits = 0;
+    RKImage image = rkLoadImage(path, &width, &height, &bits);
+    if (image) {
+        std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
+        image.reset();
+        textureWidth_ = width, textureHeight_ = height;
+        facePicture_ = RKTexture{};
+        facePicture_.width = width, facePicture_.height = height, facePicture_.format = 2;
+        facePicture_.callerPixels = rgb.data();
+        if (context_) rkSetBackground(&facePicture_, context_);
+        facePicture_.callerPixels = nullptr;  // the pixels are freed here
+    }
+    return 1;
+}
+
+int CShow::LoadFaceImage(const std::string& path) {
+    if (path.size() >= 3 && std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'b') {
+        std::vector<uint8_t> file;
+        if (!platform::io::ReadFileBytes(path, file)) return 0;
+        if (file.size() < 54) return 0;
+        const uint16_t bitCount = uint16_t(file[28] | file[29] << 8);
+        if (bitCount != 8 && bitCount != 24) return ConvertFaceImage(path);
+        int width = 0, height = 0, bits = 0;
+        diag::Capture quiet;  // a BMP the reader refuses goes to the image library instead
+        RKImage image = rkDecodeBmp(file, path, &width, &height, &bits);
+        if (!image) return ConvertFaceImage(path);
+        const std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
+        const size_t row = ((size_t(width) * 24 + 31) / 32) * 4;
+        std::vector<uint8_t> out(row * size_t(height), 0);
+        for (int y = 0; y < height; ++y) {
+            uint8_t* d = &out[row * size_t(height - 1 - y)];
+            const uint8_t* s = &rgb[size_t(y) * size_t(width) * 3];
+            for (int x = 0; x < width; ++x) d[3 * x] = s[3 * x + 2], d[3 * x + 1] = s[3 * x + 1], d[3 * x + 2] = s[3 * x];
+        }
+        textureWidth_ = width, textureHeight_ = height;
+        const ShowBitmapInfoHeader info{40, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
+        const std::string target = MakeTempFileName("texforrk.bmp");
+        if (!WriteBmpFile(info, out.data(), target)) return 0;
+        SetFaceTexture(target.c_str());
+        return 1;
+    }
+    return ConvertFaceImage(path);
+}
+
+int CShow::ConvertFaceImage(const std::string& path) {
+    Image* image = ReadAnyImage(path);
+    if (!image) return 0;
+    const std::string bmp = MakeTempFileName("bmpforrk.bmp");
+    const int saved = SaveImageAsBmp(bmp, image);
+    DestroyImage(image);
+    if (!saved) return 0;
+    // an 8- or 24-bit BMP now: it does not come back here
+    const int ok = LoadFaceImage(bmp);
+    std::remove(bmp.c_str());
+    WriteJpegCopy(MakeTempFileName("texforrk.bmp"));
+    return ok;
+}
+
+bool CShow::WriteJpegCopy(const std::string& path) {
+    Image* image = ReadAnyImage(path);
+    if (!image) return false;
+    ImageInfo* info = AcquireImageInfo();
+    info->quality = 100;
+    const std::string target = MakeTempFileName("texforrk.jpg");
+    std::snprintf(image->filename, sizeof image->filename, "jpg:%s", target.c_str());
+    std::snprintf(info->filename, sizeof info->filename, "jpg:%s", target.c_str());
+    image->quality = 100;
+    image->compression = JPEGCompression;
+    const bool ok = WriteImage(info, image) == MagickTrue;
+    DestroyImageInfo(info);
+    DestroyImage(image);
+    return ok;
+}
+
+int CShow::ConvertImageToBmp(const std::string& target, const std::string& source) {
+    Image* image = ReadAnyImage(source);
+    if (!image) return 0;
+    const int ok = SaveImageAsBmp(target, image);
+    DestroyImage(image);
+    return ok;
+}
+
+int CShow::CreateEyeballTexture() {
+    diag::Print("Eyeball texture..");
+    if (!eyeballTexture_) {
+        diag::Print("CreateTex");
+        eyeballTexture_ = CreateTex(MakeTempFileName("eyeball.bmp"));
+        diag::Print("ok\n");
+    } else {
+        diag::Print("exist\n");
+    }
+    return 1;
+}
+
+int CShow::SetEyeTexture(const std::string& path) {
+    RKTexture* t = CreateTex(path);
+    for (const char* name : {"leye", "reye"}) {
+        const int m = FindMesh(name);
+        if (m < 0) continue;
+        for (int k = 0; k < meshes_[m].shapeCount; ++k) meshes_[m].shapes[k]->texture = meshes_[m].shapes[k]->texture2 = t;
+    }
+    if (eyeballTexture_ && eyeballTexture_ != t) rkDeleteTexture(eyeballTexture_);
+    eyeballTexture_ = t;
+    return 1;
+}

@@ -1,0 +1,356 @@
+// The openings of the face: inner-mouth shapes, refined lip and eyelid contours, eyelids and
+// the fixed corner order of eight face triangles.
+#include <cmath>
+#include <cstring>
+
+#include "render/RKContext.h"
+#include "render/RKShape.h"
+#include "render/face/Show.h"
+
+namespace {
+using face::kContourCount;
+using face::kContours;
+using face::kSegments;
+
+constexpr int kUpper = 1000, kLower = 2000;  // Uk and Lk of the refined inner-mouth list
+constexpr int kRefinedMouth[24] = {100, kLower + 0, kUpper + 0, 106, 107, kLower + 1, kUpper + 1, 105,
+                                   109, kLower + 2, kUpper + 2, 50,  58,  kLower + 3, kUpper + 3, 51,
+                                   56,  kLower + 4, kUpper + 4, 52,  54,  kLower + 5, kUpper + 5, 44};
+}  // namespace
+
+void CShow::ContourMidpoints(const float (*p)[2], int n, float (*out)[2]) {
+    if (n < 2) return;
+    double len[face::kMaxContourPoints] = {};
+    for (int k = 0; k + 1 < n; ++k) len[k] = std::hypot(double(p[k + 1][0]) - p[k][0], double(p[k + 1][1]) - p[k][1]);
+    bool tangent[face::kMaxContourPoints] = {};
+    double angleX[face::kMaxContourPoints] = {}, angleY[face::kMaxContourPoints] = {};
+    const auto cap = [](double v) { return v > 1 ? 1.0 : v; };
+    for (int j = 1; j + 1 < n; ++j) {
+        if (len[j - 1] < 0.1 || len[j] < 0.1) continue;
+        const double ax1 = cap((double(p[j][0]) - p[j - 1][0]) / len[j - 1]);
+        const double ay1 = cap((double(p[j][1]) - p[j - 1][1]) / len[j - 1]);
+        const double ax2 = cap((double(p[j + 1][0]) - p[j][0]) / len[j]);
+        const double ay2 = cap((double(p[j + 1][1]) - p[j][1]) / len[j]);
+        tangent[j] = true;
+        angleX[j] = (std::asin(ax1) + std::asin(ax2)) / 2;
+        angleY[j] = (std::asin(ay1) + std::asin(ay2)) / 2;
+    }
+    tangent[0] = tangent[n - 1] = true;  // the corners: angles 0
+    const auto q = [](double a, double b, double c, double d) {
+        const double m = (a + b + c + d) / 4;
+        return (a + 2 * m + d) / 4;
+    };
+    for (int k = 0; k + 1 < n; ++k) {
+        const double ax = p[k][0], ay = p[k][1], bx = p[k + 1][0], by = p[k + 1][1], l = len[k];
+        // a point whose neighbouring segment is too short has no tangent
+        const bool plain = (k > 0 && !tangent[k]) || (k + 2 < n && !tangent[k + 1]);
+        double x, y;
+        if (plain || n == 2) {
+            x = (ax + bx) / 2, y = (ay + by) / 2;
+        } else if (k == 0) {
+            x = q(ax, bx, bx - std::cos(angleX[1]) * l, bx);
+            y = q(ay, by, by - std::sin(angleY[1]) * l, by);
+        } else if (k == n - 2) {
+            x = q(ax, ax + std::cos(angleX[k]) * l, ax, bx);
+            y = q(ay, ay + std::sin(angleY[k]) * l, ay, by);
+        } else {
+            x = q(ax, ax + std::cos(angleX[k]) * l, bx - std::cos(angleX[k + 1]) * l, bx);
+            y = q(ay, ay + std::sin(angleY[k]) * l, by - std::sin(angleY[k + 1]) * l, by);
+        }
+        out[k][0] = float(x), out[k][1] = float(y);
+    }
+}
+
+void CShow::FixTriangleOrder() {
+    RKShape* s = FaceShape();
+    if (!s) return;
+    bool used[8] = {};
+    for (int t = 0; t + 2 < s->indexCount; t += 3) {
+        for (int k = 0; k < 8; ++k) {
+            if (used[k]) continue;
+            bool all = true;
+            for (int v : face::kTriangleOrder[k])
+                all = all && (s->indices[t] == v || s->indices[t + 1] == v || s->indices[t + 2] == v);
+            if (!all) continue;
+            for (int j = 0; j < 3; ++j) s->indices[t + j] = uint16_t(face::kTriangleOrder[k][j]);
+            used[k] = true;
+            break;
+        }
+    }
+}
+
+void CShow::RefineContour(int c) {
+    RKShape* s = FaceShape();
+    if (!s || c < 0 || c >= kContourCount) return;
+    const int n = kContours[c].count;
+    float points[face::kMaxContourPoints][2], mids[face::kMaxContourPoints][2];
+    for (int k = 0; k < n; ++k) {
+        points[k][0] = s->vertices[kContours[c].vertices[k]].x;
+        points[k][1] = s->vertices[kContours[c].vertices[k]].y;
+    }
+    ContourMidpoints(points, n, mids);
+    for (int k = 0; k + 1 < n; ++k) {
+        RKVertex v = s->vertices[kContours[c].vertices[k]];
+        v.x = mids[k][0], v.y = mids[k][1], v.z = 0;
+        inserted_[c][k].vertex = rkAddVertex(s, v);
+        ShareFaceVertices();
+    }
+    const auto findIn = [&](int start, int vertex) {
+        if (vertex < 0 || start < 0 || start + 2 >= s->indexCount) return -1;
+        for (int j = 0; j < 3; ++j)
+            if (s->indices[start + j] == vertex) return start + j;
+        return -1;
+    };
+    for (int k = 0; k + 1 < n; ++k) {
+        const face::ContourSegment& seg = kSegments[c][k];
+        const int inserted = inserted_[c][k].vertex;
+        replacedA_[c][k] = findIn(seg.sideATriangle, seg.sideAVertex);
+        if (replacedA_[c][k] >= 0) s->indices[replacedA_[c][k]] = uint16_t(inserted);
+        const int b = findIn(seg.sideBTriangle, seg.sideBVertex);
+        const int apex = findIn(seg.sideBTriangle, seg.apex);
+        if (apex >= 0 && inserted >= 0) {
+            const int base = seg.sideBTriangle, j = apex - base;
+            const uint16_t next = s->indices[base + (j + 1) % 3], after = s->indices[base + (j + 2) % 3];
+            rkAddIndex(s, uint16_t(inserted));
+            rkAddIndex(s, next);
+            rkAddIndex(s, after);
+        }
+        replacedB_[c][k] = b;
+        if (b >= 0) s->indices[b] = uint16_t(inserted);
+    }
+}
+
+void CShow::RefineContours() {
+    RKShape* s = FaceShape();
+    if (!s) return;
+    plainVertexCount_ = s->vertexCount;
+    plainIndexCount_ = s->indexCount;
+    for (int c = 0; c < kContourCount; ++c) RefineContour(c);
+    refinedVertexCount_ = s->vertexCount;
+    refinedIndexCount_ = s->indexCount;
+    refined_ = true;
+}
+
+void CShow::MoveInsertedVertices() {
+    RKShape* s = FaceShape();
+    if (!s || !refined_) return;
+    for (int c = 0; c < kContourCount; ++c) {
+        const int n = kContours[c].count;
+        float points[face::kMaxContourPoints][2], mids[face::kMaxContourPoints][2];
+        for (int k = 0; k < n; ++k) {
+            points[k][0] = s->vertices[kContours[c].vertices[k]].x;
+            points[k][1] = s->vertices[kContours[c].vertices[k]].y;
+        }
+        ContourMidpoints(points, n, mids);
+        for (int k = 0; k + 1 < n; ++k) {
+            const InsertedVertex& iv = inserted_[c][k];
+            RKVertex* v = rkGetVertex(s, iv.vertex);
+            if (!v) continue;
+            RKVertex nv = *v;
+            const RKVertex& pk = s->vertices[kContours[c].vertices[k]];
+            nv.x = mids[k][0], nv.y = mids[k][1], nv.z = 0;
+            nv.nx = pk.nx, nv.ny = pk.ny, nv.nz = pk.nz;
+            nv.u = iv.u, nv.v = iv.v;
+            rkSetVertex(s, iv.vertex, nv);
+        }
+    }
+}
+
+void CShow::MapContourTexCoords() {
+    RKShape* s = FaceShape();
+    if (!s || !refined_) return;
+    s->vertexCount = refinedVertexCount_;
+    MoveInsertedVertices();
+    for (int c = 0; c < kContourCount; ++c) {
+        for (int k = 0; k + 1 < kContours[c].count; ++k) {
+            InsertedVertex& iv = inserted_[c][k];
+            const RKVertex& v = s->vertices[iv.vertex];
+            const float p[3] = {v.x, v.y, v.z};
+            ProjectToUV(p, &iv.u, &iv.v);
+            s->vertices[iv.vertex].u = iv.u;
+            s->vertices[iv.vertex].v = iv.v;
+        }
+        rkShapeColorOp(s, 0, nullptr);
+    }
+}
+
+void CShow::UseRefinedTriangles() {
+    RKShape* s = FaceShape();
+    if (!s || !refined_) return;
+    s->indexCount = refinedIndexCount_;
+    s->vertexCount = refinedVertexCount_;
+    for (int c = 0; c < kContourCount; ++c)
+        for (int k = 0; k + 1 < kContours[c].count; ++k) {
+            const uint16_t inserted = uint16_t(inserted_[c][k].vertex);
+            if (replacedA_[c][k] >= 0) rkSetIndex(s, replacedA_[c][k], inserted);
+            if (replacedB_[c][k] >= 0) rkSetIndex(s, replacedB_[c][k], inserted);
+        }
+    if (mouthShape1_ && mouthShape1_->indexCapacity >= refinedMouthLength_) {
+        mouthShape1_->indexCount = refinedMouthLength_;
+        std::memcpy(mouthShape1_->indices, refinedMouthList_, sizeof(uint16_t) * size_t(refinedMouthLength_));
+    }
+}
+
+void CShow::UsePlainTriangles() {
+    RKShape* s = FaceShape();
+    if (!s || !refined_) return;
+    for (int c = 0; c < kContourCount; ++c)
+        for (int k = 0; k + 1 < kContours[c].count; ++k) {
+            const face::ContourSegment& seg = kSegments[c][k];
+            if (replacedA_[c][k] >= 0) rkSetIndex(s, replacedA_[c][k], uint16_t(seg.sideAVertex));
+            if (replacedB_[c][k] >= 0) rkSetIndex(s, replacedB_[c][k], uint16_t(seg.sideBVertex));
+        }
+    s->indexCount = plainIndexCount_;
+    s->vertexCount = plainVertexCount_;
+    if (mouthShape1_ && mouthShape1_->indexCapacity >= plainMouthLength_) {
+        std::memcpy(mouthShape1_->indices, plainMouthList_, sizeof(uint16_t) * size_t(plainMouthLength_));
+        mouthShape1_->indexCount = plainMouthLength_;
+    }
+}
+
+void CShow::BuildMouthShapes() {
+    RKShape* s = FaceShape();
+    if (!s || !refined_) return;
+    rkFreeShape(mouthShape1_);
+    rkFreeShape(mouthShape2_);
+    mouthShape1_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);
+    mouthShape2_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);
+    if (!mouthShape1_ || !mouthShape2_) return;
+    for (int code : kRefinedMouth) {
+        const int v = code >= kLower ? inserted_[5][code - kLower].vertex
+                      : code >= kUpper ? inserted_[4][code - kUpper].vertex : code;
+        RKVertex p{};
+        p.x = s->vertices[v].x, p.y = s->vertices[v].y, p.z = s->vertices[v].z;
+        p.nz = -1;
+        p.color = 0xFF000000u;
+        rkAddVertex(mouthShape1_, p);
+    }
+    refinedMouthLength_ = 0;
+    for (int i = 2; i < 24; ++i) {
+        const int t[3] = {i - 2, i - 1, i};
+        for (int j = 0; j < 3; ++j) {
+            const uint16_t index = uint16_t(i % 2 == 0 ? t[j] : t[2 - j]);
+            refinedMouthList_[refinedMouthLength_++] = index;
+            rkAddIndex(mouthShape1_, index);
+        }
+    }
+    plainMouthLength_ = 0;
+    for (int j = 2; j < 12; ++j) {
+        const int t[3] = {face::kPlainMouthPositions[j - 2], face::kPlainMouthPositions[j - 1],
+                          face::kPlainMouthPositions[j]};
+        for (int k = 0; k < 3; ++k) plainMouthList_[plainMouthLength_++] = uint16_t(j % 2 == 0 ? t[k] : t[2 - k]);
+    }
+    for (int j = 0; j < 12; ++j) {
+        RKVertex& v = mouthShape1_->vertices[face::kOutlineRefinedPosition[j]];
+        v.u = float(face::kMouthOutlineUV[j][0]) / 256, v.v = float(face::kMouthOutlineUV[j][1]) / 256;
+    }
+    for (const auto& m : face::kInsertedUVMean) {
+        RKVertex* v = mouthShape1_->vertices;
+        v[m[0]].u = (v[m[1]].u + v[m[2]].u) / 2;
+        v[m[0]].v = (v[m[1]].v + v[m[2]].v) / 2;
+    }
+    for (int j = 0; j < 12; ++j) {
+        const RKVertex& f = s->vertices[face::kMouthOutline[j]];
+        RKVertex p{};
+        p.x = f.x, p.y = f.y, p.z = f.z, p.nz = -1;
+        p.color = 0xFF000000u;
+        p.u = float(face::kMouthOutlineUV[j][0]) / 256, p.v = float(face::kMouthOutlineUV[j][1]) / 256;
+        rkAddVertex(mouthShape2_, p);
+    }
+    for (const auto& t : face::kMouthOutlineTriangles)
+        for (int k : t) rkAddIndex(mouthShape2_, uint16_t(k));
+    if (modelHasMouthTexture_) {
+        rkDeleteTexture(mouthTexture_);
+        mouthTexture_ = CreateTex(MakeTempFileName("mouth_expression.bmp"));
+        mouthShape1_->texture = mouthShape2_->texture = mouthTexture_;
+    }
+}
+
+int CShow::SetMouthTexture(const char* path) {
+    if (!mouthShape1_) {
+        pendingMouthTexture_ = path ? path : "";
+        return 0;
+    }
+    // the fields are cleared whenever the texture they point to goes
+    for (RKShape* m : {mouthShape1_, mouthShape2_})
+        if (m) m->texture = m->texture2 = nullptr;
+    mouthTextureAttached_ = false;
+    rkDeleteTexture(mouthTexture_);
+    mouthTexture_ = nullptr;
+    if (modelHasMouthTexture_ && path && *path) {
+        mouthTexture_ = CreateTex(path);
+        for (RKShape* m : {mouthShape1_, mouthShape2_})
+            if (m) m->texture = m->texture2 = mouthTexture_;
+        mouthTextureAttached_ = modelHasMouthTexture_;
+    }
+    pendingMouthTexture_.clear();
+    return 1;
+}
+
+void CShow::PrepareMouth() {
+    RefineContours();
+    MapContourTexCoords();
+    BuildMouthShapes();
+    UsePlainTriangles();
+    if (!pendingMouthTexture_.empty()) SetMouthTexture(pendingMouthTexture_.c_str());
+}
+
+void CShow::BeginRefinedDraw() {
+    if (!refinedDraw_) return;
+    UseRefinedTriangles();
+    MoveInsertedVertices();
+}
+
+void CShow::EndRefinedDraw() {
+    if (refinedDraw_) UsePlainTriangles();
+}
+
+void CShow::UpdateMouthShapes() {
+    RKShape* s = FaceShape();
+    if (!s) return;
+    if (!refinedDraw_) {
+        if (!mouthShape2_) return;
+        for (int j = 0; j < 12; ++j) {
+            const RKVertex& f = s->vertices[face::kMouthOutline[j]];
+            mouthShape2_->vertices[j].x = f.x, mouthShape2_->vertices[j].y = f.y, mouthShape2_->vertices[j].z = f.z;
+        }
+        return;
+    }
+    if (!mouthShape1_) return;
+    for (int i = 0; i < 24; ++i) {
+        const int code = kRefinedMouth[i];
+        const int v = code >= kLower ? inserted_[5][code - kLower].vertex
+                      : code >= kUpper ? inserted_[4][code - kUpper].vertex : code;
+        const RKVertex& f = s->vertices[v];
+        RKVertex& m = mouthShape1_->vertices[i];
+        m.x = f.x, m.y = f.y, m.z = f.z;
+        m.nx = 0, m.ny = 0, m.nz = -1;
+    }
+}
+
+void CShow::CloseEyelids(int amount) {
+    CMeshMorph* morph = morphs_[0];
+    if (!morph || !morph->Result() || morph->VertexCount() < 114) return;
+    float* r = morph->Result();
+    const float f = float(amount) / 256;
+    // every step reads the positions as they were before this call
+    float p[114][2];
+    for (int i = 0; i < 114; ++i) p[i][0] = r[3 * i], p[i][1] = r[3 * i + 1];
+    const auto move = [&](int v, float tx, float ty, float k) {
+        r[3 * v] = p[v][0] + k * (tx - p[v][0]);
+        r[3 * v + 1] = p[v][1] + k * (ty - p[v][1]);
+    };
+    for (int a = 0; a < 4; ++a) {
+        const int* first = face::kApexPairs[2 * a];
+        const int* second = face::kApexPairs[2 * a + 1];
+        const int apex = first[1];
+        const float d1x = p[first[0]][0] - p[apex][0], d1y = p[first[0]][1] - p[apex][1];
+        const float d2x = p[second[0]][0] - p[apex][0], d2y = p[second[0]][1] - p[apex][1];
+        const float sx = d1x + d2x, sy = d1y + d2y, sl = std::hypot(sx, sy);
+        if (!(sl > 0)) continue;  // the neighbours cancel: no direction, the vertex stays
+        const float mean = (std::hypot(d1x, d1y) + std::hypot(d2x, d2y)) / 2;
+        move(first[0], p[apex][0] + sx * mean / sl, p[apex][1] + sy * mean / sl, f);
+    }
+    for (const auto& h : face::kHalfwayPairs) move(h[0], p[h[1]][0], p[h[1]][1], f / 2);
+    for (const auto& l : face::kLidPairs) move(l[0], p[l[1]][0], p[l[1]][1], f);
+}

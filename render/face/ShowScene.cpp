@@ -1,0 +1,398 @@
+// The face scene's life cycle, scene loading, texture projection and frame drawing.
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/diag/Diagnostics.h"
+#include "render/RKContext.h"
+#include "render/RKDisplay.h"
+#include "render/RKMath.h"
+#include "render/RKShape.h"
+#include "render/face/Show.h"
+#include "render/mer/MerState.h"
+#include "render/scn/ScnRead.h"
+
+namespace {
+namespace diag = platform::diag;
+
+uint32_t SystemTicks() {
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+bool StartsNoCase(const char* s, const char* prefix) {
+    for (; *prefix; ++s, ++prefix)
+        if (!*s || std::tolower(static_cast<unsigned char>(*s)) != std::tolower(static_cast<unsigned char>(*prefix)))
+            return false;
+    return true;
+}
+
+void Normalise(float v[3]) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0) v[0] /= l, v[1] /= l, v[2] /= l;
+}
+}  // namespace
+
+CShow::CShow() : slots_(new MorphTargetSlot[face::kMorphSlots]()), tick_(SystemTicks) {
+    const RKDisplayInfo display = rkGetDisplayInfo();
+    screenWidth_ = display.screenWidth;
+    screenHeight_ = display.screenHeight;
+}
+
+CShow::~CShow() {
+    delete[] levels_;
+    delete[] regions_;
+    delete[] slots_;
+    // The owner unloads the scene first; what is left is released here all the same.
+    UnloadScene();
+    if (context_) rkDestroyContext(context_);
+}
+
+void CShow::MakeCurrent() {
+    if (context_ && rkGetCurrent() != context_) rkMakeCurrent(context_);
+}
+
+std::string CShow::MakeTempFileName(const std::string& name) const { return tempFolder_ + name; }
+
+RKContext* CShow::CreateContext(void* window) {
+    if (rkGetDisplayInfo().bitsPerPixel < 16) return nullptr;
+    RKContext* c = rkCreateContext(window, 9, windowWidth_, windowHeight_);
+    if (!c) return nullptr;
+    context_ = c;
+    window_ = window;
+    rkMakeCurrent(c);
+    rkSetRenderState(RK_RS_RESERVED, 0, c);
+    rkSetRenderState(RK_RS_TEXTURE, 1, c);
+    rkSetClearColor(0.3f, 0.5f, 0.7f, c);
+    rkSetRenderState(0, 0, c);
+    rkSetRenderState(1, 0, c);
+    rkSetRenderState(3, 10, c);
+    rkSetTextureStageState(0, MER_FILTER, MER_FILTER_BILINEAR, c);
+    rkSetTextureStageState(0, MER_FILTER2, MER_FILTER_BILINEAR, c);
+    contextMade_ = true;
+    rkSetTexture(nullptr, c);
+    return c;
+}
+
+RKContext* CShow::RecreateContext(void* window, bool reload) {
+    if (context_) {
+        MakeCurrent();
+        if (reload) {
+            ResetMeshes();
+            for (const char* name : {"normal", "leye", "reye"}) {
+                const int m = FindMesh(name);
+                if (m < 0) continue;
+                for (int k = 0; k < meshes_[m].shapeCount; ++k) meshes_[m].shapes[k]->texture = meshes_[m].shapes[k]->texture2 = nullptr;
+            }
+            rkDeleteTexture(faceTexture_);
+            rkDeleteTexture(eyeballTexture_);
+            faceTexture_ = eyeballTexture_ = nullptr;
+        }
+        if (rkGetCurrent() == context_) rkMakeCurrent(nullptr);
+        rkDestroyContext(context_);
+        context_ = nullptr;
+        contextMade_ = false;
+    } else if (!sceneLoaded_) {
+        return nullptr;
+    }
+    if (!CreateContext(window)) return nullptr;
+    if (reload) {
+        ResetMeshes();
+        SetFaceTexture(MakeTempFileName("texforrk.bmp").c_str());
+        CreateEyeballTexture();
+        for (const char* name : {"leye", "reye"}) {
+            const int m = FindMesh(name);
+            if (m < 0) continue;
+            for (int k = 0; k < meshes_[m].shapeCount; ++k)
+                meshes_[m].shapes[k]->texture = meshes_[m].shapes[k]->texture2 = eyeballTexture_;
+        }
+        MapTexCoords("normal");
+    }
+    return context_;
+}
+
+void CShow::FreeMorphs() {
+    for (CMeshMorph*& m : morphs_) {
+        delete m;
+        m = nullptr;
+    }
+}
+
+void CShow::UnloadScene() {
+    if (context_) {
+        MakeCurrent();
+        for (int m = 0; m < meshCount_; ++m)
+            for (int k = 0; k < meshes_[m].shapeCount; ++k)
+                if (meshes_[m].shapes[k]->texture == faceTexture_ || meshes_[m].shapes[k]->texture == eyeballTexture_)
+                    meshes_[m].shapes[k]->texture = meshes_[m].shapes[k]->texture2 = nullptr;
+        rkDeleteTexture(faceTexture_);
+        rkDeleteTexture(eyeballTexture_);
+        faceTexture_ = eyeballTexture_ = nullptr;
+    }
+    if (sceneLoaded_) {
+        for (int g = 0; g < scene_.geometryCount; ++g)
+            if (scene_.geometries[g].groupCount == 0) scene_.geometries[g].groups = nullptr;
+        scnFreeScene(&scene_);
+        scnFreeTextures();
+        sceneLoaded_ = false;
+    }
+    for (int m = 0; m < meshCount_; ++m) {
+        ShowMesh& mesh = meshes_[m];
+        // later shapes borrow the first shape's vertices: free them first
+        for (int k = mesh.shapeCount - 1; k >= 0; --k) rkFreeShape(mesh.shapes[k]);
+        delete[] mesh.shapes;
+        mesh = ShowMesh{};
+    }
+    rkFreeShape(mouthShape1_);
+    rkFreeShape(mouthShape2_);
+    mouthShape1_ = mouthShape2_ = nullptr;
+    rkDeleteTexture(mouthTexture_);
+    mouthTexture_ = nullptr;
+    mouthTextureAttached_ = false;
+    refined_ = false;
+    FreeMorphs();
+    meshCount_ = 0;
+    sceneReady_ = false;
+    if (context_) rkSetTexture(nullptr, context_);
+}
+
+int CShow::FindMesh(const char* name) const {
+    if (!name) return -1;
+    for (int i = 0; i < meshCount_; ++i)
+        if (meshes_[i].geometry && EqualsNoCase(meshes_[i].geometry->head.name, name)) return i;
+    return -1;
+}
+
+RKShape* CShow::MeshShape(int mesh) {
+    if (mesh < 0 || mesh >= meshCount_ || meshes_[mesh].shapeCount < 1) return nullptr;
+    return meshes_[mesh].shapes[0];
+}
+
+RKShape* CShow::FaceShape() { return MeshShape(FindMesh("normal")); }
+
+void CShow::ShareFaceVertices() {
+    const int m = FindMesh("normal");
+    if (m < 0) return;
+    RKShape* first = meshes_[m].shapes[0];
+    for (int k = 1; k < meshes_[m].shapeCount; ++k) {
+        RKShape* s = meshes_[m].shapes[k];
+        if (s->vertexCount == 0 && s->vertices == nullptr) continue;
+        s->vertices = first->vertices;
+        s->vertexCount = first->vertexCount;
+        s->vertexCapacity = first->vertexCapacity;
+    }
+}
+
+int CShow::LoadScene(const std::string& path) {
+    MakeCurrent();
+    if (sceneLoaded_) UnloadScene();
+    scene_ = SCNSCENE{};
+    const int ok = sceneBytes_.empty() ? scnRead(path.c_str(), &scene_) : scnReadBytes(sceneBytes_, &scene_);
+    if (!ok) return 0;
+    sceneLoaded_ = true;
+    meshCount_ = 0;
+    if (scene_.geometryCount > face::kMaxMeshes) {
+        diag::Printf("too many meshes in the scene (%d, at most %d)\n", scene_.geometryCount, face::kMaxMeshes);
+        UnloadScene();
+        return 0;
+    }
+    for (int g = 0; g < scene_.geometryCount; ++g) {
+        SCNGEOM& geom = scene_.geometries[g];
+        for (int i = 0; i < geom.vertexCount; ++i) {
+            float p[3] = {geom.vertices[i].x, geom.vertices[i].y, geom.vertices[i].z};
+            rkTransformPoint(p, p, geom.head.matrix);
+            geom.vertices[i].x = p[0], geom.vertices[i].y = p[1], geom.vertices[i].z = p[2];
+        }
+        if (!scnBuildShapes(&geom, &meshes_[meshCount_])) {
+            UnloadScene();
+            return 0;
+        }
+        meshes_[meshCount_].loaded = 1;
+        ++meshCount_;
+    }
+    for (int m = 0; m < meshCount_; ++m) {
+        RKShape* s = meshes_[m].shapes[0];
+        for (int i = 0; i < s->vertexCount; ++i) s->vertices[i].v = 1 - s->vertices[i].v;
+    }
+    return meshCount_;
+}
+
+int CShow::InitScene() {
+    MakeCurrent();
+    if (context_) rkSetClearColor(0.3f, 0.5f, 0.7f, context_);
+    scnReadIni();
+    scnClearTexturePool();
+    diag::Print("Read scn data..\n");
+    if (!LoadScene(scenePath_)) {
+        diag::Print("scn data error..\n");
+        return 0;
+    }
+    diag::Print("scn data ok..\n");
+    sceneLoaded_ = true;
+
+    // Refuse what the fixed tables cannot hold.
+    const int normal = FindMesh("normal"), leye = FindMesh("leye"), reye = FindMesh("reye");
+    const auto tooBig = [&](int m, int limit) { return m >= 0 && meshes_[m].shapes[0]->vertexCount > limit; };
+    if (tooBig(normal, face::kMaxFaceVertices) || tooBig(leye, face::kMaxEyeVertices) ||
+        tooBig(reye, face::kMaxEyeVertices)) {
+        diag::Print("scn data error: a mesh has more vertices than the morph tables hold\n");
+        UnloadScene();
+        return 0;
+    }
+
+    FixTriangleOrder();
+    std::strcpy(expressionNames_[0], "normal");
+    expressionCount_ = 1;
+    static const char* const kNotExpressions[] = {"base", "a", "i", "u", "normal", "neutral_ori", "inmouth", "eyeclose"};
+    for (int m = 0; m < meshCount_; ++m) {
+        RKShape* s = meshes_[m].shapes[0];
+        for (int i = 0; i < s->vertexCount; ++i) s->vertices[i].z = 0;
+        const char* name = meshes_[m].geometry->head.name;
+        bool role = StartsNoCase(name, "leye") || StartsNoCase(name, "reye");
+        for (const char* n : kNotExpressions) role = role || EqualsNoCase(name, n);
+        if (role) continue;
+        // every expression needs its slot and the four slots after the expressions
+        if (expressionCount_ >= face::kMaxExpressions || expressionCount_ + 4 >= face::kMorphSlots) {
+            diag::Print("scn data error: too many expressions\n");
+            UnloadScene();
+            return 0;
+        }
+        std::snprintf(expressionNames_[expressionCount_], face::kExpressionNameSize, "%s", name);
+        ++expressionCount_;
+    }
+
+    diag::Print("smooth..\n");
+    FreeMorphs();
+    for (int k = 0; k < 3; ++k) morphs_[k] = new CMeshMorph(meshes_, meshCount_);
+    morphs_[0]->SetBase(normal);
+    morphs_[1]->SetBase(leye);
+    morphs_[2]->SetBase(reye);
+
+    diag::Print("SetOriginalBBox..\n");
+    SetOriginalBBox();
+    diag::Print("OriginalBBox ok..\n");
+    const int e = expressionCount_;
+    for (int k = 0; k < e; ++k) BuildMorphTarget(expressionNames_[k], k);
+    static const char* const kFace[4] = {"a", "i", "u", "eyeclose"};
+    static const char* const kEyes[4] = {"up", "down", "left", "right"};
+    for (int k = 0; k < 4; ++k) {
+        BuildMorphTarget(kFace[k], e + k);
+        BuildMorphTarget(kEyes[k], e + k);
+    }
+    diag::Print("Morph Target ok..\n");
+
+    camera_ = RKCamera{{0, 0, -700}, {0, 0, 1}, {0, 1, 0}, 10, 10000, 0.785397f, 1, {0, 0}, 0, 0};
+    Normalise(camera_.direction);
+    Normalise(camera_.up);
+    sceneReady_ = true;
+    diag::Print("Normalize ok..\n");
+
+    CreateEyeballTexture();
+    for (int m : {leye, reye, normal})
+        if (m >= 0)
+            for (int k = 0; k < meshes_[m].shapeCount; ++k) meshes_[m].shapes[k]->lightingMode = RK_LIGHTING_LIT;
+    diag::Print("InitScene Ok\n");
+    return 1;
+}
+
+int CShow::SetShapeUnlit(RKShape* shape, uint32_t colour) {
+    if (!shape) return 0;
+    shape->lightingMode = RK_LIGHTING_PROJECT;
+    for (int i = 0; i < shape->vertexCount; ++i) shape->vertices[i].color = colour;
+    return 1;
+}
+
+void CShow::ProjectionMatrix(float out[16]) const {
+    float view[16], projection[16];
+    float direction[3] = {camera_.direction[0], camera_.direction[1], camera_.direction[2]};
+    BuildViewMatrix(camera_.eye, direction, camera_.up, view);
+    BuildProjectionMatrix(camera_.nearPlane, camera_.farPlane, camera_.fov, camera_.aspect, projection);
+    rkMatrixMultiply(out, view, projection);
+}
+
+namespace {
+// Texture coordinates of a projected point, so that the photo as texture lands on the photo
+// as background. The rasteriser samples half a texel past the interpolated coordinate on
+// both axes; the small shift pulls both coordinates back toward the origin of the texture
+// (u and v both grow away from it, v downward as the screen's y).
+void UVFromProjected(const float q[3], float aspect, float* u, float* v) {
+    *u = ((1 - q[0] / aspect) - 0.00322f) / 2;
+    *v = ((1 - q[1]) - 0.00322f) / 2;
+}
+}  // namespace
+
+void CShow::ProjectToUV(const float p[3], float* u, float* v) const {
+    float m[16], q[3];
+    ProjectionMatrix(m);
+    rkTransformPoint(q, p, m);
+    UVFromProjected(q, camera_.aspect, u, v);
+}
+
+int CShow::MapTexCoords(const char* meshName) {
+    const int mesh = FindMesh(meshName);
+    if (mesh < 0) return 0;
+    RKShape* s = meshes_[mesh].shapes[0];
+    float m[16];
+    ProjectionMatrix(m);
+    for (int i = 0; i < s->vertexCount; ++i) {
+        RKVertex& vx = s->vertices[i];
+        const float p[3] = {vx.x, vx.y, vx.z};
+        float q[3];
+        rkTransformPoint(q, p, m);
+        UVFromProjected(q, camera_.aspect, &vx.u, &vx.v);
+    }
+    // smooth normals: the mean of the face normals of the triangles around each vertex
+    std::vector<float> sum(size_t(s->vertexCount) * 3, 0.0f);
+    for (int t = 0; t + 2 < s->indexCount; t += 3) {
+        const int i0 = s->indices[t], i1 = s->indices[t + 1], i2 = s->indices[t + 2];
+        if (i0 >= s->vertexCount || i1 >= s->vertexCount || i2 >= s->vertexCount) continue;
+        const float p0[3] = {s->vertices[i0].x, s->vertices[i0].y, s->vertices[i0].z};
+        const float p1[3] = {s->vertices[i1].x, s->vertices[i1].y, s->vertices[i1].z};
+        const float p2[3] = {s->vertices[i2].x, s->vertices[i2].y, s->vertices[i2].z};
+        float a[3], b[3], n[3];
+        rkVecSub(a, p1, p0);
+        rkVecSub(b, p2, p1);
+        rkVecCross(n, a, b);
+        Normalise(n);
+        for (int i : {i0, i1, i2})
+            for (int k = 0; k < 3; ++k) sum[size_t(i) * 3 + k] += n[k];
+    }
+    for (int i = 0; i < s->vertexCount; ++i) {
+        float* n = &sum[size_t(i) * 3];
+        Normalise(n);
+        s->vertices[i].nx = n[0], s->vertices[i].ny = n[1], s->vertices[i].nz = n[2];
+    }
+    return 1;
+}
+
+int CShow::DrawScene(void* deviceContext) {
+    if (meshCount_ == 0 || !contextMade_ || !context_ || !sceneReady_) return 0;
+    MakeCurrent();
+    camera_.viewportWidth = context_->width;
+    camera_.viewportHeight = context_->height;
+    rkBeginFrame(&camera_, context_);
+    refinedDraw_ = mouthVariant_ != 0;
+    BeginRefinedDraw();
+    UpdateMouthShapes();
+    RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
+    if (mouth) {
+        SetShapeUnlit(mouth, 0);
+        rkDrawShape(mouth, context_);
+    }
+    for (const char* name : {"leye", "reye", "normal"}) {
+        const int m = FindMesh(name);
+        if (m < 0) continue;
+        for (int k = 0; k < meshes_[m].shapeCount; ++k) rkDrawShape(meshes_[m].shapes[k], context_);
+    }
+    if (!deviceContext) rkPresent(1, context_);
+    else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window
+    EndRefinedDraw();
+    return 1;
+}

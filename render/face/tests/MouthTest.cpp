@@ -1,0 +1,187 @@
+// Mouth shapes, refined contours, eyelids and the fixed triangle order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "render/RKShape.h"
+#include "render/face/tests/ShowFixture.h"
+
+namespace {
+
+TEST(Contour, AStraightContourGetsMidpointsAndThreeEighthsAtTheEnds) {
+    const float p[5][2] = {{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}};
+    float out[4][2];
+    CShow::ContourMidpoints(p, 5, out);
+    const float x[4] = {6.25f, 15, 25, 33.75f};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(out[k][0], x[k], 1e-4) << k;
+        EXPECT_NEAR(out[k][1], 0, 1e-4) << k;
+    }
+}
+
+TEST(Contour, AShortSegmentGivesPlainMidpointsOnBothSides) {
+    const float p[5][2] = {{0, 0}, {10, 4}, {10.05f, 4}, {20, 8}, {30, 0}};
+    float out[4][2];
+    CShow::ContourMidpoints(p, 5, out);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(out[k][0], (p[k][0] + p[k + 1][0]) / 2, 1e-5) << k;
+        EXPECT_NEAR(out[k][1], (p[k][1] + p[k + 1][1]) / 2, 1e-5) << k;
+    }
+    // the last segment has tangents at both ends: not the plain midpoint
+    EXPECT_GT(std::hypot(out[3][0] - 25, out[3][1] - 4), 0.01);
+}
+
+TEST(Contour, TheTriangleOrderTableIsApplied) {
+    ShowFixture f;
+    RKShape* s = f.show->FaceShape();
+    for (const auto& t : face::kTriangleOrder) {
+        bool found = false;
+        for (int i = 0; i + 2 < s->indexCount && !found; i += 3)
+            found = s->indices[i] == t[0] && s->indices[i + 1] == t[1] && s->indices[i + 2] == t[2];
+        EXPECT_TRUE(found) << t[0] << " " << t[1] << " " << t[2];
+    }
+}
+
+struct Snapshot {
+    int vertexCount, indexCount;
+    std::vector<uint16_t> indices;
+    std::vector<uint16_t> mouth;
+    explicit Snapshot(CShow& s) {
+        RKShape* f = s.FaceShape();
+        vertexCount = f->vertexCount;
+        indexCount = f->indexCount;
+        indices.assign(f->indices, f->indices + s.RefinedIndexCount());
+        RKShape* m = s.MouthShape(0);
+        mouth.assign(m->indices, m->indices + m->indexCount);
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+TEST(Mouth, PrepareMouthRefinesAndComesBackPlain) {
+    ShowFixture f;
+    CShow& s = *f.show;
+    const int vertices = s.FaceShape()->vertexCount, indices = s.FaceShape()->indexCount;
+    s.UpdateMouthShapes();  // before the shapes exist: nothing
+    s.PrepareMouth();
+    EXPECT_EQ(s.PlainVertexCount(), vertices);
+    EXPECT_EQ(s.RefinedVertexCount(), vertices + 28);
+    EXPECT_EQ(s.PlainIndexCount(), indices);
+    EXPECT_GT(s.RefinedIndexCount(), indices);
+    EXPECT_EQ(s.FaceShape()->vertexCount, vertices);
+    EXPECT_EQ(s.FaceShape()->indexCount, indices);
+    // inserted vertex numbers follow the contours in order
+    int next = vertices;
+    for (int c = 0; c < face::kContourCount; ++c)
+        for (int k = 0; k + 1 < face::kContours[c].count; ++k) EXPECT_EQ(s.Inserted(c, k).vertex, next++);
+    // the later shape of the face shares the grown vertex array
+    // the inner-mouth shapes
+    RKShape* m1 = s.MouthShape(0);
+    RKShape* m2 = s.MouthShape(1);
+    ASSERT_TRUE(m1 && m2);
+    EXPECT_EQ(m1->vertexCount, 24);
+    EXPECT_EQ(m1->indexCount, 30);
+    const uint16_t plainStart[6] = {0, 3, 4, 7, 4, 3};
+    EXPECT_EQ(std::memcmp(m1->indices, plainStart, sizeof plainStart), 0);
+    EXPECT_EQ(m2->vertexCount, 12);
+    EXPECT_EQ(m2->indexCount, 30);
+    EXPECT_NEAR(m2->vertices[6].u, 1.0, 1e-6);
+    EXPECT_NEAR(m2->vertices[6].v, 103 / 256.0, 1e-6);
+    EXPECT_NEAR(m1->vertices[23].u, 1.0, 1e-6);
+    EXPECT_NEAR(m1->vertices[1].u, (0 + 44) / 512.0, 1e-6);  // mean of positions 0 and 3
+    // the first mouth vertex sits on the corner 100
+    EXPECT_EQ(m1->vertices[0].x, s.FaceShape()->vertices[100].x);
+}
+
+TEST(Mouth, DrawingRestoresThePlainAndRefinedListsExactly) {
+    ShowFixture f;
+    CShow& s = *f.show;
+    s.PrepareMouth();
+    const Snapshot before(s);
+    for (int variant : {1, 0, 1}) {
+        s.SetMouthVariant(variant);
+        s.ClearMorphs();
+        s.AddFaceMorph("a", 200, 1, 1.88f, 0);
+        s.ApplyMorphs();
+        ASSERT_EQ(s.DrawScene(), 1);
+        s.RestoreMeshes();
+        EXPECT_TRUE(Snapshot(s) == before) << variant;
+    }
+    // in refined state the first mouth shape uses the 66 strip indices
+    s.SetMouthVariant(1);
+    s.BeginRefinedDraw();  // the flag was set by the last draw
+    RKShape* m1 = s.MouthShape(0);
+    EXPECT_EQ(m1->indexCount, 66);
+    EXPECT_EQ(m1->indices[3], 3);  // (3, 2, 1) for i = 3
+    EXPECT_EQ(m1->indices[5], 1);
+    EXPECT_EQ(s.FaceShape()->vertexCount, s.RefinedVertexCount());
+    // every replaced index position holds an inserted vertex
+    s.EndRefinedDraw();
+    EXPECT_TRUE(Snapshot(s) == before);
+}
+
+TEST(Mouth, TheModelsOwnMouthTextureArrivesWithPrepareMouth) {
+    ShowFixture f;
+    CShow& s = *f.show;
+    s.SetModelHasMouthTexture(true);
+    EXPECT_EQ(s.SetMouthTexture(f.Source("data/faces/mouth.bmp").c_str()), 0);
+    s.PrepareMouth();
+    ASSERT_NE(s.MouthTexture(), nullptr);
+    EXPECT_EQ(s.MouthShape(0)->texture, s.MouthTexture());
+    EXPECT_EQ(s.MouthShape(1)->texture, s.MouthTexture());
+    EXPECT_EQ(s.SetMouthTexture(""), 1);
+    EXPECT_EQ(s.MouthShape(0)->texture, nullptr);
+}
+
+TEST(Mouth, WithoutItsOwnMouthTextureTheMouthStaysBlack) {
+    ShowFixture f;
+    CShow& s = *f.show;
+    EXPECT_EQ(s.SetMouthTexture(f.Source("data/faces/mouth.bmp").c_str()), 0);
+    s.PrepareMouth();
+    EXPECT_EQ(s.MouthTexture(), nullptr);
+    EXPECT_EQ(s.MouthShape(0)->texture, nullptr);
+    EXPECT_EQ(s.MouthShape(1)->texture, nullptr);
+}
+
+TEST(Eyelids, CloseByAmount) {
+    ShowFixture f;
+    CShow& s = *f.show;
+    const float* n = s.FaceMorph()->Neutral();
+    const float* r = s.FaceMorph()->Result();
+    const auto at = [](const float* p, int v) { return std::pair<float, float>(p[3 * v], p[3 * v + 1]); };
+    s.ClearMorphs();
+    s.CloseEyelids(0);
+    for (int i = 0; i < s.FaceMorph()->VertexCount() * 3; ++i) ASSERT_EQ(r[i], n[i]);
+    s.CloseEyelids(128);
+    EXPECT_NEAR(r[3 * 6], n[3 * 6] + 0.5f * (n[3 * 28] - n[3 * 6]), 1e-4);
+    EXPECT_NEAR(r[3 * 6 + 1], n[3 * 6 + 1] + 0.5f * (n[3 * 28 + 1] - n[3 * 6 + 1]), 1e-4);
+    EXPECT_NEAR(r[3 * 3 + 1], n[3 * 3 + 1] + 0.25f * (n[3 * 29 + 1] - n[3 * 3 + 1]), 1e-4);
+    s.ClearMorphs();
+    s.CloseEyelids(256);
+    for (const auto& l : face::kLidPairs) {
+        EXPECT_NEAR(at(r, l[0]).first, at(n, l[1]).first, 1e-4);
+        EXPECT_NEAR(at(r, l[0]).second, at(n, l[1]).second, 1e-4);
+    }
+    // the moved vertex above the lid ends at the apex plus the mean neighbour distance
+    const auto [ax, ay] = at(n, 7);
+    const float d5 = std::hypot(n[15] - ax, n[16] - ay), d8 = std::hypot(n[24] - ax, n[25] - ay);
+    EXPECT_NEAR(std::hypot(r[15] - ax, r[16] - ay), (d5 + d8) / 2, 1e-3);
+}
+
+TEST(Eyelids, CancellingNeighboursLeaveTheVertexAlone) {
+    ShowFixture f;
+    CShow& s = *f.show;
+    RKShape* face = s.FaceShape();
+    face->vertices[5] = face->vertices[7];
+    face->vertices[8] = face->vertices[7];
+    s.CaptureMorphBase();
+    s.ClearMorphs();
+    s.CloseEyelids(256);
+    const float* r = s.FaceMorph()->Result();
+    for (int i = 0; i < s.FaceMorph()->VertexCount() * 3; ++i) ASSERT_FALSE(std::isnan(r[i])) << i;
+    EXPECT_EQ(r[15], face->vertices[5].x);
+    EXPECT_EQ(r[16], face->vertices[5].y);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "tools/facerender/FaceRig.h"
+
+#include <cmath>
+
+#include "render/RKContext.h"
+#include "render/RKShape.h"
+#include "render/face/Show.h"
+
+namespace facerig {
+namespace {
+// Half the side of the view at the face plane: 700 x tan(fov / 2).
+double ViewHalf() { return 700.0 * std::tan(0.785397 / 2); }
+
+Point Mean(RKShape* s, const int* v, int n) {
+    Point p{0, 0};
+    for (int i = 0; i < n; ++i) p.x += s->vertices[v[i]].x, p.y += s->vertices[v[i]].y;
+    return {p.x / n, p.y / n};
+}
+}  // namespace
+
+Point SceneFromPixel(Point p, int w, int h) {
+    // the view is mirrored in x: scene +x is the left of the picture
+    return {-(2 * p.x / w - 1) * ViewHalf(), (1 - 2 * p.y / h) * ViewHalf()};
+}
+
+Point PixelFromScene(Point s, int w, int h) {
+    return {(1 - s.x / ViewHalf()) * w / 2, (1 - s.y / ViewHalf()) * h / 2};
+}
+
+Similarity FitSimilarity(const std::vector<Point>& from, const std::vector<Point>& to) {
+    const size_t n = from.size() < to.size() ? from.size() : to.size();
+    Point mf{0, 0}, mt{0, 0};
+    for (size_t i = 0; i < n; ++i) mf.x += from[i].x, mf.y += from[i].y, mt.x += to[i].x, mt.y += to[i].y;
+    mf.x /= double(n), mf.y /= double(n), mt.x /= double(n), mt.y /= double(n);
+    double sxx = 0, sab = 0, sba = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double fx = from[i].x - mf.x, fy = from[i].y - mf.y, tx = to[i].x - mt.x, ty = to[i].y - mt.y;
+        sxx += fx * fx + fy * fy;
+        sab += fx * tx + fy * ty;
+        sba += fx * ty - fy * tx;
+    }
+    Similarity t;
+    if (sxx > 0) t.a = sab / sxx, t.b = sba / sxx;
+    t.tx = mt.x - (t.a * mf.x - t.b * mf.y);
+    t.ty = mt.y - (t.b * mf.x + t.a * mf.y);
+    return t;
+}
+
+Landmarks FaceLandmarks(CShow& show) {
+    RKShape* f = show.FaceShape();
+    Point l = Mean(f, face::kLeftEyeRing, 8), r = Mean(f, face::kRightEyeRing, 8);
+    if (l.x < r.x) std::swap(l, r);  // larger scene x is further left in the picture
+    return {l, r, Mean(f, face::kMouthOutline, 12)};
+}
+
+void PlaceFace(CShow& show, const Similarity& t, double stretchX, double stretchY) {
+    for (const char* name : {"normal", "leye", "reye", "inmouth"}) {
+        RKShape* s = show.MeshShape(show.FindMesh(name));
+        if (!s) continue;
+        for (int i = 0; i < s->vertexCount; ++i) {
+            const Point p = t.Apply({s->vertices[i].x * stretchX, s->vertices[i].y * stretchY});
+            s->vertices[i].x = float(p.x), s->vertices[i].y = float(p.y);
+        }
+    }
+}
+
+bool FinishModel(CShow& show, const std::string& photo, const std::string& eyeTexture, const std::string& mouthTexture,
+                 int mouthVariant) {
+    show.CaptureMorphBase();
+    if (!show.LoadFaceImage(photo)) return false;
+    if (!eyeTexture.empty()) show.SetEyeTexture(eyeTexture);
+    show.MapTexCoords("normal");
+    show.MeasureFace();
+    const int e = show.ExpressionCount();
+    for (int k = 1; k < e; ++k) show.FitMorphTarget(show.ExpressionName(k), k);
+    static const char* const kFace[4] = {"a", "i", "u", "eyeclose"};
+    static const char* const kEyes[4] = {"up", "down", "left", "right"};
+    for (int k = 0; k < 4; ++k) show.FitMorphTarget(kFace[k], e + k);
+    for (int k = 0; k < 4; ++k) show.FitMorphTarget(kEyes[k], e + k);
+    show.SetModelHasMouthTexture(!mouthTexture.empty());
+    show.SetMouthVariant(mouthVariant);
+    if (!mouthTexture.empty()) show.SetMouthTexture(mouthTexture.c_str());
+    show.PrepareMouth();
+    return true;
+}
+
+void ApplyPose(CShow& show, const Pose& p) {
+    show.ClearMorphs();
+    if (p.height) show.AddFaceMorph("a", p.height, 1.0f, 1.88f, 0);
+    if (p.width != 128) show.AddFaceMorph("i", p.width - 128, 1.2f, 0, 0);
+    if (p.tension) show.AddFaceMorph("u", p.tension, 0.68f, 0, 0);
+    if (p.width > 128) show.AddFaceMorph("i", p.width - 128, 0, 2.64f, 0);
+    if (!p.expression.empty() && p.level) {
+        show.AddFaceMorph(p.expression.c_str(), p.level, 1, 1, 1);
+        show.AddLeftEyeMorph(("leye_" + p.expression).c_str(), p.level);
+        show.AddRightEyeMorph(("reye_" + p.expression).c_str(), p.level);
+    }
+    if (!p.gaze.empty() && p.gazeLevel) {
+        show.AddLeftEyeMorph(("leye_" + p.gaze).c_str(), p.gazeLevel);
+        show.AddRightEyeMorph(("reye_" + p.gaze).c_str(), p.gazeLevel);
+    }
+    if (p.eyelids) show.CloseEyelids(p.eyelids);
+    show.ApplyMorphs();
+}
+
+std::vector<uint32_t> RenderPose(CShow& show, const Pose& pose) {
+    ApplyPose(show, pose);
+    show.DrawScene();
+    RKContext* c = show.Context();
+    std::vector<uint32_t> pixels(c->colorBuffer, c->colorBuffer + size_t(c->width) * size_t(c->height));
+    show.RestoreMeshes();
+    return pixels;
+}
+
+}  // namespace facerig

@@ -1,0 +1,115 @@
+// facerender: a photo, the face placed on it by three landmarks, and pose values in; one
+// rendered frame (BMP, or PNG for a name ending in ".png") out.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/TempDir.h"
+#include "render/face/Show.h"
+#include "render/demo/FrameImage.h"
+#include "tools/facerender/FaceRig.h"
+#include "tools/scngen/DefaultSceneData.h"
+
+namespace {
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: facerender PHOTO OUTPUT --eyes LX,LY,RX,RY --mouth MX,MY [--size W,H]\n"
+                 "       [--eye-texture BMP] [--mouth-texture BMP] [--variant N]\n"
+                 "       [--height N] [--width N] [--tension N] [--expression NAME:LEVEL]\n"
+                 "       [--gaze NAME:LEVEL] [--eyelids N]\n"
+                 "Landmarks are photo pixels: the eye on the left of the picture first.\n");
+    return 2;
+}
+
+bool Numbers(const char* text, std::vector<double>& out, size_t count) {
+    out.clear();
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        out.push_back(std::strtod(p, &end));
+        if (end == p) return false;
+        p = *end == ',' ? end + 1 : end;
+        if (*end && *end != ',') return false;
+    }
+    return out.size() == count;
+}
+
+bool NameLevel(const char* text, std::string& name, int& level) {
+    const char* colon = std::strchr(text, ':');
+    if (!colon) return false;
+    name.assign(text, colon);
+    level = std::atoi(colon + 1);
+    return !name.empty();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string photo = argv[1], output = argv[2];
+    std::vector<double> eyes, mouth, size{256, 256}, v;
+    std::string eyeTexture, mouthTexture;
+    int variant = 0;
+    facerig::Pose pose;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) return Usage();
+        const char* value = argv[++i];
+        if (a == "--eyes") { if (!Numbers(value, eyes, 4)) return Usage(); }
+        else if (a == "--mouth") { if (!Numbers(value, mouth, 2)) return Usage(); }
+        else if (a == "--size") { if (!Numbers(value, size, 2) || size[0] < 8 || size[1] < 8 || size[0] > 4096 || size[1] > 4096) return Usage(); }
+        else if (a == "--eye-texture") eyeTexture = value;
+        else if (a == "--mouth-texture") mouthTexture = value;
+        else if (a == "--variant") variant = std::atoi(value);
+        else if (a == "--height") pose.height = std::atoi(value);
+        else if (a == "--width") pose.width = std::atoi(value);
+        else if (a == "--tension") pose.tension = std::atoi(value);
+        else if (a == "--eyelids") pose.eyelids = std::atoi(value);
+        else if (a == "--expression") { if (!NameLevel(value, pose.expression, pose.level)) return Usage(); }
+        else if (a == "--gaze") { if (!NameLevel(value, pose.gaze, pose.gazeLevel)) return Usage(); }
+        else return Usage();
+    }
+    if (eyes.empty() || mouth.empty()) return Usage();
+
+    platform::diag::Capture quiet;  // the scene's progress lines
+    platform::io::PrivateTempDir temp;
+    if (!temp.Create("QVR-")) {
+        std::fprintf(stderr, "facerender: cannot create a temporary folder\n");
+        return 1;
+    }
+    CShow show;
+    show.SetTempFolder(temp.path() + "/");
+    show.SetWindowSize(int(size[0]), int(size[1]));
+    show.SetSceneBytes(render::DefaultSceneBytes());
+    if (!show.CreateContext(nullptr) || !show.InitScene()) {
+        std::fprintf(stderr, "facerender: the face scene cannot be made\n");
+        return 1;
+    }
+    // landmarks are photo pixels; the photo's size is needed to turn them into scene units
+    if (!show.LoadFaceImage(photo)) {
+        std::fprintf(stderr, "facerender: cannot read %s\n", photo.c_str());
+        return 1;
+    }
+    const int pw = show.TextureWidth(), ph = show.TextureHeight();
+    const facerig::Landmarks n = facerig::FaceLandmarks(show);
+    const facerig::Similarity t = facerig::FitSimilarity(
+        {n.leftEye, n.rightEye, n.mouth},
+        {facerig::SceneFromPixel({eyes[0], eyes[1]}, pw, ph), facerig::SceneFromPixel({eyes[2], eyes[3]}, pw, ph),
+         facerig::SceneFromPixel({mouth[0], mouth[1]}, pw, ph)});
+    facerig::PlaceFace(show, t);
+    if (!facerig::FinishModel(show, photo, eyeTexture, mouthTexture, variant)) {
+        std::fprintf(stderr, "facerender: cannot read %s\n", photo.c_str());
+        return 1;
+    }
+    const std::vector<uint32_t> frame = facerig::RenderPose(show, pose);
+    std::string error;
+    const bool ok = WriteFrameImage(output, frame.data(), int(size[0]), int(size[1]), &error);
+    show.UnloadScene();
+    if (!ok) {
+        std::fprintf(stderr, "facerender: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

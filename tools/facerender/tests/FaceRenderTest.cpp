@@ -1,0 +1,238 @@
+// The face placed on the sample photos and rendered: the neutral pose reproduces the photo,
+// the mouth, the eyelids and the expressions change the picture only where they should.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/TempDir.h"
+#include "render/RKContext.h"
+#include "render/RKShape.h"
+#include "render/demo/FrameImage.h"
+#include "render/face/Show.h"
+#include "tools/facerender/FaceRig.h"
+#include "tools/scngen/DefaultSceneData.h"
+
+namespace {
+using facerig::Point;
+
+std::string Source(const std::string& rel) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    return std::string(root ? root : "../../..") + "/" + rel;
+}
+
+struct Photo {
+    const char* file;
+    Point leftEye, rightEye, mouth;
+};
+const Photo kSynthetic{"data/faces/synthetic-face.bmp", {96.7, 113.9}, {155.7, 113.9}, {126.2, 179.9}};
+const Photo kRolled{"data/faces/synthetic-face-rolled.bmp", {104.5, 112.0}, {163.3, 123.9}, {122.8, 173.0}};
+const Photo kAstronaut{"data/faces/astronaut.png", {99, 103.5}, {158, 106.5}, {127, 160}};
+
+struct Box {
+    double x0, y0, x1, y1;
+    bool Contains(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+struct Placed {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir temp;
+    std::unique_ptr<CShow> show = std::make_unique<CShow>();
+    int size;
+    Photo photo;
+    std::vector<Point> pixels;  // face vertices in pixels, neutral
+
+    Placed(const Photo& p, int side = 256, const std::string& eyes = "data/faces/eyeball.bmp") : size(side), photo(p) {
+        temp.Create("QVR-");
+        show->SetTempFolder(temp.path() + "/");
+        show->SetWindowSize(side, side);
+        show->SetSceneBytes(render::DefaultSceneBytes());
+        EXPECT_NE(show->CreateContext(nullptr), nullptr);
+        EXPECT_EQ(show->InitScene(), 1);
+        EXPECT_EQ(show->LoadFaceImage(Source(p.file)), 1);
+        const int w = show->TextureWidth(), h = show->TextureHeight();
+        const facerig::Landmarks n = facerig::FaceLandmarks(*show);
+        const auto t = facerig::FitSimilarity({n.leftEye, n.rightEye, n.mouth},
+                                              {facerig::SceneFromPixel(p.leftEye, w, h), facerig::SceneFromPixel(p.rightEye, w, h),
+                                               facerig::SceneFromPixel(p.mouth, w, h)});
+        facerig::PlaceFace(*show, t);
+        EXPECT_TRUE(facerig::FinishModel(*show, Source(p.file), Source(eyes), "", 0));
+        RKShape* f = show->FaceShape();
+        for (int i = 0; i < f->vertexCount; ++i)
+            pixels.push_back(facerig::PixelFromScene({f->vertices[i].x, f->vertices[i].y}, side, side));
+    }
+    ~Placed() { show->UnloadScene(); }
+    double Scale() const { return double(size) / 256; }
+    double EyeDistance() const {
+        return std::hypot(photo.rightEye.x - photo.leftEye.x, photo.rightEye.y - photo.leftEye.y) * Scale();
+    }
+    Box Around(const int* vertices, int n, double margin) const {
+        Box b{1e9, 1e9, -1e9, -1e9};
+        for (int i = 0; i < n; ++i) {
+            const Point& p = pixels[size_t(vertices[i])];
+            b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y), b.x1 = std::max(b.x1, p.x), b.y1 = std::max(b.y1, p.y);
+        }
+        return {b.x0 - margin, b.y0 - margin, b.x1 + margin, b.y1 + margin};
+    }
+    Box FaceBox(double margin) const {
+        std::vector<int> all(pixels.size());
+        for (size_t i = 0; i < all.size(); ++i) all[i] = int(i);
+        return Around(all.data(), int(all.size()), margin);
+    }
+    std::vector<uint32_t> Render(const facerig::Pose& pose) { return facerig::RenderPose(*show, pose); }
+    void Save(const std::string& name, const std::vector<uint32_t>& frame) const {
+        const char* build = std::getenv("QV_BUILD_DIR");
+        std::string error;
+        WriteFrameImage(std::string(build ? build : ".") + "/" + name, frame.data(), size, size, &error);
+    }
+};
+
+// Pixels that differ by more than `threshold` in any channel.
+std::vector<std::pair<int, int>> Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int side,
+                                         int threshold = 8) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint32_t p = a[size_t(y * side + x)], q = b[size_t(y * side + x)];
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(int((p >> s) & 255) - int((q >> s) & 255)) > threshold) {
+                    out.push_back({x, y});
+                    break;
+                }
+        }
+    return out;
+}
+
+TEST(FaceRender, TheNeutralPoseIsNearlyThePhoto) {
+    for (const Photo& p : {kSynthetic, kRolled, kAstronaut}) {
+        Placed s(p);
+        const std::vector<uint32_t> frame = s.Render({});
+        const uint32_t* photo = s.show->Context()->background;
+        // the face area without the openings, where the scene draws its own eyes and mouth
+        const Box face = s.FaceBox(-2);
+        const Box leftEye = s.Around(face::kLeftEyeRing, 8, 4), rightEye = s.Around(face::kRightEyeRing, 8, 4);
+        const Box mouth = s.Around(face::kMouthOutline, 12, 4);
+        double se = 0;
+        size_t n = 0;
+        for (int y = 0; y < s.size; ++y)
+            for (int x = 0; x < s.size; ++x) {
+                if (!face.Contains(x, y) || leftEye.Contains(x, y) || rightEye.Contains(x, y) || mouth.Contains(x, y)) continue;
+                const uint32_t a = frame[size_t(y * s.size + x)], b = photo[size_t(y * s.size + x)];
+                for (int k = 0; k < 24; k += 8) {
+                    const double d = double((a >> k) & 255) - double((b >> k) & 255);
+                    se += d * d;
+                    ++n;
+                }
+            }
+        ASSERT_GT(n, 3000u * 3) << p.file;
+        const double psnr = 10 * std::log10(255.0 * 255.0 / (se / double(n)));
+        EXPECT_GE(psnr, 35) << p.file;
+        std::printf("%s: PSNR %.1f dB over %zu face pixels\n", p.file, psnr, n / 3);
+    }
+}
+
+TEST(FaceRender, MouthOpenChangesOnlyTheMouthBox) {
+    for (const Photo& p : {kSynthetic, kAstronaut}) {
+        Placed s(p);
+        const std::vector<uint32_t> neutral = s.Render({});
+        facerig::Pose open;
+        open.height = 200;
+        const std::vector<uint32_t> frame = s.Render(open);
+        s.Save(std::string("facerender-mouth-") + std::filesystem::path(p.file).stem().string() + ".png", frame);
+        const auto changed = Changed(neutral, frame, s.size);
+        EXPECT_GT(changed.size(), 100u) << p.file;
+        const double d = s.EyeDistance();
+        const Point m{p.mouth.x * s.Scale(), p.mouth.y * s.Scale()};
+        const Box box{m.x - 1.05 * d, m.y - 0.6 * d, m.x + 1.05 * d, m.y + 1.1 * d};
+        Box seen{1e9, 1e9, -1e9, -1e9};
+        for (const auto& [x, y] : changed)
+            seen = {std::min(seen.x0, double(x)), std::min(seen.y0, double(y)), std::max(seen.x1, double(x)), std::max(seen.y1, double(y))};
+        std::printf("%s: mouth 'a' changes x %.0f..%.0f, y %.0f..%.0f (mouth %.0f,%.0f, eye distance %.0f)\n", p.file, seen.x0,
+                    seen.x1, seen.y0, seen.y1, m.x, m.y, d);
+        for (const auto& [x, y] : changed) ASSERT_TRUE(box.Contains(x, y)) << p.file << " " << x << "," << y;
+    }
+}
+
+TEST(FaceRender, ClosedEyelidsHideTheEyes) {
+    // pixels that change with the eye texture are the visible eye
+    Placed blue(kSynthetic), red(kSynthetic, 256, "data/faces/mouth.bmp");
+    facerig::Pose closed;
+    closed.eyelids = 256;
+    const auto openDiff = Changed(blue.Render({}), red.Render({}), 256);
+    const std::vector<uint32_t> shut = blue.Render(closed);
+    blue.Save("facerender-eyelids.png", shut);
+    const auto closedDiff = Changed(shut, red.Render(closed), 256);
+    EXPECT_GT(openDiff.size(), 40u);
+    EXPECT_LE(closedDiff.size(), 2u);
+    facerig::Pose half;
+    half.eyelids = 128;
+    const auto halfDiff = Changed(blue.Render(half), red.Render(half), 256);
+    EXPECT_LT(halfDiff.size(), openDiff.size());
+    EXPECT_GT(halfDiff.size(), closedDiff.size());
+}
+
+TEST(FaceRender, EachExpressionChangesWhereItsNameSays) {
+    Placed s(kSynthetic);
+    const std::vector<uint32_t> neutral = s.Render({});
+    const double d = s.EyeDistance();
+    const Box brows{s.photo.leftEye.x - 0.45 * d, s.photo.leftEye.y - 0.65 * d, s.photo.rightEye.x + 0.45 * d,
+                    s.photo.leftEye.y - 0.15 * d};
+    const Box mouth{s.photo.mouth.x - 0.7 * d, s.photo.mouth.y - 0.3 * d, s.photo.mouth.x + 0.7 * d,
+                    s.photo.mouth.y + 0.35 * d};
+    Box face = s.FaceBox(3);
+    face.y1 += 0.5 * d;  // an opening jaw goes below the neutral chin
+    // expressions whose names promise a region: brows raised or lowered, mouth smiling or open
+    const std::map<std::string, std::vector<const Box*>> promised = {
+        {"Surprised", {&brows, &mouth}}, {"Sad", {&brows, &mouth}}, {"Angry", {&brows}},
+        {"Happy", {&mouth}},             {"Shouting", {&mouth}},   {"Whistle", {&mouth}},
+        {"Giggle", {&mouth}},            {"Frightened", {&brows}},
+    };
+    std::vector<uint32_t> sheet;
+    for (int k = 1; k < s.show->ExpressionCount(); ++k) {
+        facerig::Pose pose;
+        pose.expression = s.show->ExpressionName(k);
+        pose.level = 256;
+        const std::vector<uint32_t> frame = s.Render(pose);
+        sheet.insert(sheet.end(), frame.begin(), frame.end());
+        const auto changed = Changed(neutral, frame, s.size);
+        EXPECT_GT(changed.size(), 20u) << pose.expression;
+        for (const auto& [x, y] : changed) ASSERT_TRUE(face.Contains(x, y)) << pose.expression << " " << x << "," << y;
+        const auto it = promised.find(pose.expression);
+        if (it == promised.end()) continue;
+        for (const Box* b : it->second) {
+            const size_t inside = size_t(std::count_if(changed.begin(), changed.end(), [&](const auto& q) {
+                return b->Contains(q.first, q.second);
+            }));
+            EXPECT_GT(inside, 10u) << pose.expression << (b == &brows ? " brows" : " mouth");
+        }
+    }
+    // one tall picture of every expression, for looking at
+    const char* build = std::getenv("QV_BUILD_DIR");
+    std::string error;
+    WriteFrameImage(std::string(build ? build : ".") + "/facerender-expressions.png", sheet.data(), 256,
+                    int(sheet.size() / 256), &error);
+}
+
+TEST(FaceRender, TheToolWritesAPicture) {
+    platform::io::PrivateTempDir t;
+    ASSERT_TRUE(t.Create("fr"));
+    const std::string out = t.file("a.png");
+    const std::string cmd = std::string(QV_FACERENDER_PATH) + " '" + Source(kAstronaut.file) + "' '" + out +
+                            "' --eyes 99,103.5,158,106.5 --mouth 127,160 --height 200 --size 320,240";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_NE(std::system((std::string(QV_FACERENDER_PATH) + " 2>/dev/null").c_str()), 0);
+    const std::string bad = std::string(QV_FACERENDER_PATH) + " '" + t.file("missing.png") + "' '" + t.file("b.bmp") +
+                            "' --eyes 1,2,3,4 --mouth 5,6 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(t.file("b.bmp")));
+}
+
+}  // namespace
