@@ -7,12 +7,16 @@
 #include "kernel/job/InstanceCounter.h"
 #include "kernel/job/RenderJob.h"
 #include "platform/diag/Diagnostics.h"
+#include "scriptfile/celp/Celp.h"
 
 using kernel::CRenderJob;
 
 CQVRenderKernel::CQVRenderKernel() : m_nInstance(kernel::NextInstanceId()) {}
 
-CQVRenderKernel::~CQVRenderKernel() { delete m_pJob; }
+CQVRenderKernel::~CQVRenderKernel() {
+    delete m_pJob;
+    if (m_bCelpTables) CelpFreeTables();
+}
 
 int CQVRenderKernel::Init(void* /*instance*/, void* owner) {
     // A second Init: the old job is cancelled and freed first.
@@ -20,6 +24,9 @@ int CQVRenderKernel::Init(void* /*instance*/, void* owner) {
     m_pJob = nullptr;
     m_pSceneData = nullptr;
     m_nSceneSize = 0;
+
+    // The CELP tables serve every codec-2 voice the kernel decodes or encodes.
+    if (!m_bCelpTables) m_bCelpTables = CelpInitTables() == kCelpOk;
 
     m_pJob = new (std::nothrow) CRenderJob(m_nInstance, kernel::MakeJobServices());
     if (!m_pJob) return 0;
@@ -42,8 +49,7 @@ int CQVRenderKernel::Init(void* /*instance*/, void* owner) {
 
 int CQVRenderKernel::LoadTjm(char* path) { return m_pJob ? m_pJob->LoadTjm(path) : 0; }
 int CQVRenderKernel::LoadTps(const char* path) { return m_pJob ? m_pJob->LoadTps(path) : 0; }
-// .vox voices need the outside ADPCM converter, which this library does not have yet.
-int CQVRenderKernel::LoadVox(const char* /*path*/) { return 0; }
+int CQVRenderKernel::LoadVox(const char* path) { return m_pJob ? m_pJob->LoadVox(path) : 0; }
 int CQVRenderKernel::LoadWav(const char* path) { return m_pJob ? m_pJob->LoadWav(path) : 0; }
 
 int CQVRenderKernel::LoadSource(const char* path) {

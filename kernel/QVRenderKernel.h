@@ -21,11 +21,14 @@ public:
     CQVRenderKernel(const CQVRenderKernel&) = delete;
     CQVRenderKernel& operator=(const CQVRenderKernel&) = delete;
 
-    // Creates the job (a second call cancels and frees the old one first): its temporary
-    // folder, a 256 x 256 renderer context and the built-in scene. 1 ready, 0 failed.
+    // Builds the CELP coder's tables (held until the kernel goes) and creates the job (a
+    // second call cancels and frees the old one first): its temporary folder, a 256 x 256
+    // renderer context and the built-in scene. 1 ready, 0 failed.
     int Init(void* instance, void* owner);
     int LoadTjm(char* path);
     int LoadTps(const char* path);
+    // A raw Dialogic ADPCM voice (6000 Hz, 4-bit) through an 8000 Hz wave in the private
+    // folder, which is deleted afterwards; then as LoadWav.
     int LoadVox(const char* path);
     int LoadWav(const char* path);
     // ".tps", ".vox" or ".wav" (without regard to case); anything else 0.
@@ -47,4 +50,5 @@ private:
     const void* m_pSceneData = nullptr;
     int32_t m_nSceneSize = 0;
     int32_t m_nInstance = 0;
+    bool m_bCelpTables = false;  // one CelpInitTables is held
 };

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "tools/scngen/DefaultSceneData.h"
+
 namespace kernel {
 
 namespace {
@@ -25,7 +27,7 @@ public:
 
 class UnavailableLipSyncKeys final : public LipSyncKeys {
 public:
-    bool Analyze(const std::string&, const JobVoice&, KeyTable&) override { return false; }
+    bool Analyze(const std::string&, JobVoice&, KeyTable&) override { return false; }
 };
 
 JobServices BuiltinServices() {
@@ -33,7 +35,8 @@ JobServices BuiltinServices() {
     s.face = MakeUnavailableFaceScene();
     s.work = MakeUnavailableJobWork();
     s.speech = MakeUnavailableSpeechRoad();
-    s.lipSync = MakeUnavailableLipSyncKeys();
+    s.lipSync = MakeLibraryLipSyncKeys();
+    s.sceneData = render::DefaultSceneBytes();
     return s;
 }
 

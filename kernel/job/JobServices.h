@@ -18,13 +18,13 @@ struct JobServices {
     std::unique_ptr<JobWork> work;
     std::unique_ptr<SpeechRoad> speech;
     std::unique_ptr<LipSyncKeys> lipSync;
-    std::span<const uint8_t> sceneData;  // the built-in face scene; empty while it is not built in
+    std::span<const uint8_t> sceneData;  // the built-in face scene; empty: Init fails
 };
 
 using JobServicesFactory = JobServices (*)();
 
-// The services of a new job (the stand-ins until the face, frames, speech and lip-sync
-// work provide theirs).
+// The services of a new job: the built-in scene and the lip-sync engine of this library,
+// and stand-ins until the face, frames and speech work provide theirs.
 JobServices MakeJobServices();
 // Replaces the factory (null restores the built-in one); returns the previous one.
 JobServicesFactory SetJobServicesFactory(JobServicesFactory factory);

@@ -1,11 +1,13 @@
 #include "kernel/job/RenderJob.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 
 #include "kernel/job/RenderContext.h"
 #include "kernel/voice/VoiceSources.h"
 #include "platform/diag/Diagnostics.h"
+#include "platform/vox/VoxToWave.h"
 
 namespace kernel {
 
@@ -308,6 +310,22 @@ int CRenderJob::LoadWav(const char* path) {
         return 0;
     }
     return 1;
+}
+
+int CRenderJob::LoadVox(const char* path) {
+    CancelJob();
+    if (!path || !HasTempFolder()) return 0;
+    const std::string wave = TempFolder() + "$w" + std::to_string(instanceId_) + ".wav";
+    struct Remove {
+        const std::string& path;
+        ~Remove() { std::remove(path.c_str()); }
+    } removeAfterwards{wave};
+    std::string error;
+    if (!platform::vox::ConvertVoxToWave(path, wave, &error)) {
+        platform::diag::Print("VOX: " + error + "\n");
+        return 0;
+    }
+    return LoadWav(wave.c_str());
 }
 
 int CRenderJob::SetAnimation(int fps, int width, int height, int colours, int force) {

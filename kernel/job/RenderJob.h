@@ -59,6 +59,9 @@ public:
     int LoadTjm(const char* path);
     int LoadTps(const char* path);
     int LoadWav(const char* path);
+    // Converts a .vox voice into "$w<id>.wav" in the private folder, loads that as a wave
+    // and deletes it whatever the outcome.
+    int LoadVox(const char* path);
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
     int RenderGif(const char* path);

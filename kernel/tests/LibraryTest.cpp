@@ -40,7 +40,7 @@ TEST(QVRenderKernelLibrary, KernelWithoutJobAndInit) {
     CQVRenderKernel k;
     EXPECT_EQ(0, k.LoadSource("/none.tps"));
     EXPECT_EQ(0, k.GetVisualCount());
-    k.Init(nullptr, nullptr);  // 0 until the built-in scene is part of the library
+    EXPECT_EQ(1, k.Init(nullptr, nullptr)) << "the built-in scene is part of the library";
     EXPECT_EQ(1, k.SetProgressInterface(nullptr));
     EXPECT_EQ(0, k.LoadTps("/none.tps"));
 }

@@ -1,20 +1,28 @@
 #pragma once
-// The seam between wave voices and the lip-sync engine: mouth keys for a wave file. The
-// lip-sync keys work implements it; until then UnavailableLipSyncKeys makes none.
+// The seam between wave voices and the lip-sync engine: mouth keys for a wave file.
 #include <memory>
 #include <string>
 
 #include "kernel/voice/JobVoice.h"
+#include "kernel/voice/LipSyncEngine.h"
 
 namespace kernel {
 
 class LipSyncKeys {
 public:
     virtual ~LipSyncKeys() = default;
-    // Fills `keys` from the wave file; false when the analysis fails.
-    virtual bool Analyze(const std::string& wavePath, const JobVoice& voice, KeyTable& keys) = 0;
+    // Fills `keys` from the wave file that `voice` was loaded from and fits the voice to
+    // them (silence before it when the first key lies before 0 ms, after it when the last
+    // key lies past its end); false when the analysis fails.
+    virtual bool Analyze(const std::string& wavePath, JobVoice& voice, KeyTable& keys) = 0;
 };
 
 std::unique_ptr<LipSyncKeys> MakeUnavailableLipSyncKeys();
+
+// Keys from `engine`, started with `dataFolder` and analysing with the mapping file
+// "WimboMapping.ini" in it. One analysis at a time in the process.
+std::unique_ptr<LipSyncKeys> MakeEngineLipSyncKeys(std::unique_ptr<LipSyncEngine> engine, std::string dataFolder);
+// The engine of this library with the data folder "OsculaData" beside the library file.
+std::unique_ptr<LipSyncKeys> MakeLibraryLipSyncKeys();
 
 }  // namespace kernel

@@ -92,7 +92,7 @@ struct FakeFace : FaceScene {
 
 // Lip-sync keys: one key a second over the voice.
 struct FakeLipSync : LipSyncKeys {
-    bool Analyze(const std::string&, const JobVoice& voice, KeyTable& keys) override {
+    bool Analyze(const std::string&, JobVoice& voice, KeyTable& keys) override {
         for (int t = 0; t <= int(voice.durationMs); t += 1000) {
             VisualKey k;
             k.time = t;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <cmath>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,10 +60,24 @@ TEST(KernelWithoutJob, EveryOperationAnswersZero) {
     EXPECT_EQ(0, k.SetProgressInterface(nullptr));
 }
 
+TEST(KernelInit, TheBuiltInServicesBringTheDefaultScene) {
+    CQVRenderKernel k;
+    EXPECT_EQ(1, k.Init(nullptr, nullptr));
+    EXPECT_EQ(1, k.SetProgressInterface(nullptr));
+}
+
+static JobServices ServicesWithoutScene() {
+    JobServices s = FakeServices();
+    s.sceneData = {};
+    return s;
+}
+
 TEST(KernelInit, WithoutTheBuiltInSceneInitFailsButKeepsTheJob) {
+    const JobServicesFactory previous = SetJobServicesFactory(&ServicesWithoutScene);
     platform::diag::Capture capture;
     CQVRenderKernel k;
     EXPECT_EQ(0, k.Init(nullptr, nullptr));
+    SetJobServicesFactory(previous);
     EXPECT_NE(std::string::npos, capture.joined().find("Unable to load scn resource !\n"));
     EXPECT_EQ(1, k.SetProgressInterface(nullptr)) << "the job exists";
     EXPECT_EQ(1, k.SetAnimation(25, 32, 32, 256, 0));
@@ -122,6 +137,31 @@ TEST_F(KernelFixture, ASecondInitCancelsAndFreesTheOldJob) {
     ASSERT_EQ(1, k.Init(nullptr, nullptr));
     EXPECT_EQ((std::vector<int>{1}), r.Finishes());
     EXPECT_EQ(0, k.GetVisualCount());
+}
+
+TEST_F(KernelFixture, CodecTwoScriptLoadsThroughTheKernel) {
+    // A CELP (codec 2) voice script of half a second of a tone, with keys at 0 and 480 ms.
+    CScriptFile s;
+    std::vector<uint8_t> pcm(8000, 0);
+    for (size_t i = 0; i < pcm.size() / 2; ++i) {
+        const auto v = uint16_t(int16_t(6000 * std::sin(double(i) * 0.3)));
+        pcm[2 * i] = uint8_t(v), pcm[2 * i + 1] = uint8_t(v >> 8);
+    }
+    const WAVEFORMATEX f = platform::wave::MakePcmFormat(8000, 16, 1);
+    ASSERT_EQ(1, s.EncodeVoice(&f, reinterpret_cast<const char*>(pcm.data()), unsigned(pcm.size()), 4, 0));
+    ASSERT_EQ(2, s.m_voice.codec);
+    s.SetKeyCount(2);
+    s.m_keys[1].time = 480;
+    const std::string path = ::testing::TempDir() + "/celp-voice.tps";
+    ASSERT_EQ(0, s.Write(path.c_str(), 1));
+
+    CQVRenderKernel k;
+    ASSERT_EQ(1, k.Init(nullptr, nullptr));
+    ASSERT_EQ(1, k.LoadTps(path.c_str()));
+    ASSERT_EQ(1, k.SetAnimation(25, 64, 64, 256, 0));
+    EXPECT_EQ(12, k.GetVisualCount());
+    // The decoded voice is written back (as a codec-1 script) from what was loaded.
+    EXPECT_EQ(1, k.SaveTps((::testing::TempDir() + "/celp-again.tps").c_str()));
 }
 
 TEST_F(KernelFixture, ModelLoadsThroughTheKernel) {

@@ -1,0 +1,114 @@
+// Mouth keys for a wave file from the lip-sync engine, on the caller's thread: start-up
+// with the data folder, one analysis, the speech-target keys and the silences read back,
+// free, shut-down; then the merge, the closed mouth over silences and the voice fitted.
+#include <mutex>
+
+#include "kernel/voice/KeyMerge.h"
+#include "kernel/voice/LipSyncKeys.h"
+#include "lipsync/api/DataFolder.h"
+#include "platform/diag/Diagnostics.h"
+
+namespace kernel {
+
+namespace {
+
+constexpr int32_t kSilencePhoneme = 40;
+
+// The engine keeps one process-wide state without locks: kernels on different threads
+// take turns.
+std::mutex g_engineTurn;
+
+class EngineLipSyncKeys final : public LipSyncKeys {
+public:
+    EngineLipSyncKeys(std::unique_ptr<LipSyncEngine> engine, std::string dataFolder)
+        : engine_(std::move(engine)), dataFolder_(std::move(dataFolder)) {}
+
+    bool Analyze(const std::string& wavePath, JobVoice& voice, KeyTable& keys) override {
+        std::lock_guard turn(g_engineTurn);
+        keys.Clear();
+        engine_->Shutdown();  // whatever an earlier caller left started
+
+        TargetKeyTable targets;
+        std::vector<SilenceSpan> silences;
+        if (!RunAnalysis(wavePath, targets, silences)) return false;
+
+        if (!MergeTargetKeys(targets, keys)) return Fail(wavePath, "out of memory for the keys");
+        CloseMouthInSilences(silences, keys);
+        if (!FitVoiceToKeys(voice, keys)) return Fail(wavePath, "out of memory for the voice");
+        return true;
+    }
+
+private:
+    bool Fail(const std::string& path, const std::string& why) {
+        platform::diag::Print("Lip-sync: " + path + ": " + why + "\n");
+        return false;
+    }
+    bool Fail(const std::string& path, int32_t code) { return Fail(path, engine_->ErrorText(code)); }
+
+    bool RunAnalysis(const std::string& path, TargetKeyTable& targets, std::vector<SilenceSpan>& silences) {
+        if (const int32_t c = engine_->Startup(dataFolder_.c_str())) return Fail(dataFolder_, c);
+        const std::string mapping = dataFolder_ + "/WimboMapping.ini";
+        const MurmexAnalysisSettings settings{int32_t(sizeof(MurmexAnalysisSettings)), 30, 0, -1, mapping.c_str()};
+        MurmexAnalysis* analysis = nullptr;
+        int32_t code = engine_->Analyze(&analysis, path.c_str(), &settings);
+        if (code == 0) {
+            code = ReadTargets(analysis, targets);
+            if (code == 0) code = ReadSilences(analysis, silences);
+            // Freed once, whatever the reading gave.
+            const int32_t freed = engine_->Free(&analysis);
+            if (code == 0) code = freed;
+        }
+        const int32_t down = engine_->Shutdown();
+        if (code == 0) code = down;
+        return code == 0 || Fail(path, code);
+    }
+
+    int32_t ReadTargets(MurmexAnalysis* a, TargetKeyTable& targets) {
+        int32_t count = 0;
+        if (const int32_t c = engine_->NumTargets(a, &count)) return c;
+        for (int32_t t = 0; t < count; ++t) {
+            int32_t n = 0;
+            if (const int32_t c = engine_->NumTargetKeys(a, t, &n)) return c;
+            std::vector<TargetKey> keys;
+            for (int32_t k = 0; k < n; ++k) {
+                double time = 0, value = 0;
+                if (const int32_t c = engine_->TargetKey(a, t, k, &time, &value)) return c;
+                keys.push_back({SecondsToMs(time), value});
+            }
+            targets.push_back(std::move(keys));
+        }
+        return 0;
+    }
+
+    int32_t ReadSilences(MurmexAnalysis* a, std::vector<SilenceSpan>& silences) {
+        int32_t count = 0;
+        if (const int32_t c = engine_->NumPhonemes(a, &count)) return c;
+        for (int32_t i = 0; i < count; ++i) {
+            int32_t id = 0;
+            if (const int32_t c = engine_->PhonemeId(a, i, &id)) return c;
+            if (id != kSilencePhoneme) continue;
+            double start = 0, end = 0;
+            if (const int32_t c = engine_->PhonemeStart(a, i, &start)) return c;
+            if (const int32_t c = engine_->PhonemeEnd(a, i, &end)) return c;
+            silences.push_back({SecondsToMs(start), SecondsToMs(end)});
+        }
+        return 0;
+    }
+
+    std::unique_ptr<LipSyncEngine> engine_;
+    std::string dataFolder_;
+};
+
+}  // namespace
+
+std::unique_ptr<LipSyncKeys> MakeEngineLipSyncKeys(std::unique_ptr<LipSyncEngine> engine, std::string dataFolder) {
+    return std::make_unique<EngineLipSyncKeys>(std::move(engine), std::move(dataFolder));
+}
+
+std::unique_ptr<LipSyncKeys> MakeLibraryLipSyncKeys() {
+    const std::string folder = lipsync::EngineBinaryFolder();
+    return MakeEngineLipSyncKeys(MakeMurmexEngine(),
+                                 (folder.empty() || folder == "/" ? folder : folder + "/") + lipsync::kDataFolderName);
+}
+
+}  // namespace kernel

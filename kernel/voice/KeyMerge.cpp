@@ -1,0 +1,120 @@
+#include "kernel/voice/KeyMerge.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace kernel {
+
+namespace {
+constexpr int kMouthTargets = 3;  // width, height, tension
+
+int32_t ClampMs(int64_t ms) { return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)); }
+
+uint8_t& MouthByte(VisualKey& k, int target) {
+    return target == 0 ? k.mouthWidth : target == 1 ? k.mouthHeight : k.mouthTension;
+}
+}  // namespace
+
+int32_t SecondsToMs(double seconds) {
+    const double ms = std::trunc(seconds * 1000.0);
+    if (std::isnan(ms)) return 0;
+    if (ms <= double(INT32_MIN)) return INT32_MIN;
+    if (ms >= double(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(ms);
+}
+
+uint8_t ValueToByte(double value) {
+    const double v = value * 255.0;
+    if (!(v > 0)) return 0;  // also NaN
+    if (v >= 255.0) return 255;
+    return static_cast<uint8_t>(v);
+}
+
+bool MergeTargetKeys(const TargetKeyTable& targets, KeyTable& keys) {
+    keys.Clear();
+    size_t sum = 0;
+    for (const auto& t : targets) sum += t.size();
+    if (!keys.EnsureKeys(sum + 32)) return false;
+
+    std::vector<size_t> next(targets.size(), 0);
+    uint8_t carried[kMouthTargets] = {128, 0, 0};
+    VisualKey record;
+    bool begun = false;
+    for (;;) {
+        bool any = false;
+        int32_t step = 0;
+        for (size_t t = 0; t < targets.size(); ++t)
+            if (next[t] < targets[t].size() && (!any || targets[t][next[t]].timeMs < step))
+                step = targets[t][next[t]].timeMs, any = true;
+        if (!any) break;  // every target's keys are used up
+
+        if (!begun) {
+            record = VisualKey{};
+            for (int m = 0; m < kMouthTargets; ++m) MouthByte(record, m) = carried[m];
+            begun = true;
+        }
+        bool mouth = false;
+        for (size_t t = 0; t < targets.size(); ++t) {
+            if (next[t] >= targets[t].size() || targets[t][next[t]].timeMs != step) continue;
+            if (t < kMouthTargets) {
+                const uint8_t b = ValueToByte(targets[t][next[t]].value);
+                MouthByte(record, int(t)) = b;
+                carried[t] = b;
+                mouth = true;
+            }
+            ++next[t];
+        }
+        if (!mouth) continue;  // only other targets at this time: the record waits
+        record.time = step;
+        record.expressionIndex = 0;
+        record.expressionLevel = 128;
+        record.mouthPresent = 1;
+        if (!keys.Append(record)) return false;
+        begun = false;
+    }
+    return true;
+}
+
+void CloseMouthInSilences(const std::vector<SilenceSpan>& silences, KeyTable& keys) {
+    for (const SilenceSpan& s : silences)
+        for (VisualKey& k : keys.Keys())
+            if (k.time >= s.startMs && k.time < s.endMs) k.mouthWidth = 128, k.mouthHeight = 0, k.mouthTension = 0;
+}
+
+bool FitVoiceToKeys(JobVoice& voice, KeyTable& keys) {
+    if (keys.Count() == 0) return true;
+    const int64_t first = keys[0].time, last = keys[keys.Count() - 1].time;
+    const int64_t lead = first < 0 ? -first : 0;
+    const double tail = double(last) > voice.durationMs ? std::round(double(last) - voice.durationMs) : 0.0;
+    auto shift = [&](int64_t by) {
+        for (VisualKey& k : keys.Keys()) k.time = ClampMs(int64_t(k.time) + by);
+    };
+    if (lead > 0) shift(lead);
+
+    const unsigned bytesPerSample = voice.format.wBitsPerSample / 8;
+    if (!voice.HasPcm() || bytesPerSample == 0) return true;  // no voice to fit
+    const uint64_t front = voice.MsToBytes(double(lead));
+    const uint64_t unit = 25u * bytesPerSample;
+    uint64_t size = voice.pcm.size() + front + voice.MsToBytes(tail);
+    size = (size + unit - 1) / unit * unit;
+    if (size == voice.pcm.size()) return true;
+    try {
+        std::vector<uint8_t> padded(size, 0);
+        std::memcpy(padded.data() + front, voice.pcm.data(), voice.pcm.size());
+        voice.pcm.swap(padded);
+    } catch (const std::bad_alloc&) {
+        if (lead > 0) shift(-lead);
+        return false;
+    } catch (const std::length_error&) {
+        if (lead > 0) shift(-lead);
+        return false;
+    }
+    voice.RecomputeDuration();
+    return true;
+}
+
+}  // namespace kernel
