@@ -333,40 +333,50 @@ std::vector<int32_t> BuildLetterContext(const std::vector<int32_t>& letters, int
 }
 
 void AddLetterContext(const std::vector<int32_t>& sequence, int32_t phoneString, LetterContextTree& tree) {
-    int32_t parent = -1;  // -1: the root level
-    for (int32_t key : sequence) {
-        int32_t head = parent < 0 ? tree.root : tree.nodes[static_cast<size_t>(parent)].child;
-        int32_t found = -1, last = -1;
-        for (int32_t at = head; at >= 0; at = tree.nodes[static_cast<size_t>(at)].next) {
-            last = at;
-            if (tree.nodes[static_cast<size_t>(at)].key == key) {
-                found = at;
-                break;
-            }
+    // Appends a single-observation leaf below parent (-1: the root level).
+    auto append = [&tree](int32_t parent, int32_t key, int32_t first, std::vector<int32_t> tail) {
+        LetterContextNode node;
+        node.key = key;
+        node.total = 1;
+        node.first = first;
+        node.tail = std::move(tail);
+        tree.nodes.push_back(std::move(node));
+        const int32_t fresh = static_cast<int32_t>(tree.nodes.size()) - 1;
+        tree.index.emplace(LetterContextTree::Slot(parent, key), fresh);
+        int32_t& head = parent < 0 ? tree.root : tree.nodes[static_cast<size_t>(parent)].child;
+        int32_t& last = parent < 0 ? tree.rootLast : tree.nodes[static_cast<size_t>(parent)].lastChild;
+        if (head < 0)
+            head = fresh;
+        else
+            tree.nodes[static_cast<size_t>(last)].next = fresh;
+        last = fresh;
+        return fresh;
+    };
+    int32_t parent = -1;
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        const int32_t key = sequence[i];
+        auto slot = tree.index.find(LetterContextTree::Slot(parent, key));
+        const int32_t found = slot == tree.index.end() ? -1 : slot->second;
+        if (found < 0) {
+            append(parent, key, phoneString, std::vector<int32_t>(sequence.begin() + static_cast<std::ptrdiff_t>(i) + 1, sequence.end()));
+            return;
         }
-        if (found >= 0) {
-            LetterContextNode& node = tree.nodes[static_cast<size_t>(found)];
-            if (node.total == 1) node.counts.emplace_back(node.first, 1);
-            auto it = std::lower_bound(node.counts.begin(), node.counts.end(), std::make_pair(phoneString, 0));
-            if (it != node.counts.end() && it->first == phoneString)
-                ++it->second;
-            else
-                node.counts.insert(it, {phoneString, 1});
-            ++node.total;
-        } else {
-            LetterContextNode node;
-            node.key = key;
-            node.total = 1;
-            node.first = phoneString;
-            tree.nodes.push_back(std::move(node));
-            found = static_cast<int32_t>(tree.nodes.size()) - 1;
-            if (last >= 0)
-                tree.nodes[static_cast<size_t>(last)].next = found;
-            else if (parent < 0)
-                tree.root = found;
-            else
-                tree.nodes[static_cast<size_t>(parent)].child = found;
+        if (tree.nodes[static_cast<size_t>(found)].total == 1) {
+            // Grow the leaf's own sequence by one level before counting the second one.
+            LetterContextNode& leaf = tree.nodes[static_cast<size_t>(found)];
+            std::vector<int32_t> tail = std::move(leaf.tail);
+            leaf.tail.clear();
+            leaf.counts.emplace_back(leaf.first, 1);
+            const int32_t first = leaf.first;
+            if (!tail.empty()) append(found, tail[0], first, std::vector<int32_t>(tail.begin() + 1, tail.end()));
         }
+        LetterContextNode& node = tree.nodes[static_cast<size_t>(found)];
+        auto it = std::lower_bound(node.counts.begin(), node.counts.end(), std::make_pair(phoneString, 0));
+        if (it != node.counts.end() && it->first == phoneString)
+            ++it->second;
+        else
+            node.counts.insert(it, {phoneString, 1});
+        ++node.total;
         parent = found;
     }
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,22 @@ struct LetterContextNode {
     int32_t total = 0;
     int32_t first = 0;   // phone string of the first observation
     std::vector<std::pair<int32_t, int32_t>> counts;  // (phone string, count), by index; empty while total is 1
+    // While total is 1 the node is a leaf that keeps the rest of its one sequence instead of
+    // a chain of single-observation children; the chain is grown one level when a second
+    // sequence passes. Every lookup gives what the full chain would give: its nodes all
+    // answer the same first observation.
+    std::vector<int32_t> tail;
+    int32_t lastChild = -1;
 };
 struct LetterContextTree {
     std::vector<LetterContextNode> nodes;
     int32_t root = -1;
+    int32_t rootLast = -1;
+    // (parent, key) -> node, to find a sibling without walking its list.
+    std::unordered_map<uint64_t, int32_t> index;
+    static uint64_t Slot(int32_t parent, int32_t key) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(parent + 1)) << 32) | static_cast<uint32_t>(key + 1);
+    }
 };
 
 // The context sequence of position i of a word of letter-string indices (n + 2 elements).
