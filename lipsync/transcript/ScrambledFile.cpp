@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "lipsync/util/Fatal.h"
+
 namespace lipsync {
 
 void Scramble(std::string& text) {
@@ -15,6 +17,7 @@ std::optional<std::string> ReadScrambledLine(SFile& file) {
     while (c != EOF) {
         char plain = static_cast<char>(static_cast<uint8_t>(c) ^ kScrambleKey);
         if (plain == '\n' || plain == '\0') break;
+        if (line.size() >= kMaxLineLength) Sfatal("line longer than %zu characters\n", kMaxLineLength);
         line += plain;
         c = file.Getc();
     }
