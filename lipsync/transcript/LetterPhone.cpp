@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include <unistd.h>
@@ -460,15 +461,8 @@ int32_t PredictPronunciations(const std::string& dictionary, Transcript& transcr
     std::vector<int32_t> letterMap = renumber(letterNames), phoneMap = renumber(phoneNames);
     const int32_t G = static_cast<int32_t>(phoneNames.size());
 
-    LetterContextTree tree;
-    for (auto& [letters, phones] : entries) {
-        for (int32_t& l : letters) l = letterMap[static_cast<size_t>(l)];
-        for (size_t i = 0; i < letters.size(); ++i)
-            AddLetterContext(BuildLetterContext(letters, static_cast<int32_t>(i)),
-                             phoneMap[static_cast<size_t>(phones[i])], tree);
-    }
-    entries.clear();
-
+    // The letter strings of every word to predict, and the context sequences it will look up.
+    std::vector<std::vector<int32_t>> wanted;
     for (LexiconEntry* e = transcript.FirstUnsettled(); e; e = transcript.NextUnsettled()) {
         std::vector<int32_t> kept;
         for (const std::string& l : SplitLetterStrings(e->word)) {
@@ -481,6 +475,42 @@ int32_t PredictPronunciations(const std::string& dictionary, Transcript& transcr
                 }
             }
         }
+        wanted.push_back(std::move(kept));
+    }
+    // A lookup visits only the nodes on its own sequence's path, so learning needs only the
+    // part of each sequence that is a prefix of some looked-up sequence: the tree answers
+    // exactly as the tree of every sequence would.
+    std::set<std::vector<int32_t>> prefixes;
+    std::vector<bool> firstWanted(letterNames.size(), false);
+    for (const std::vector<int32_t>& kept : wanted)
+        for (size_t i = 0; i < kept.size(); ++i) {
+            std::vector<int32_t> seq = BuildLetterContext(kept, static_cast<int32_t>(i));
+            firstWanted[static_cast<size_t>(seq[0])] = true;
+            for (size_t j = 1; j <= seq.size(); ++j) prefixes.emplace(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+    LetterContextTree tree;
+    for (auto& [letters, phones] : entries) {
+        for (int32_t& l : letters) l = letterMap[static_cast<size_t>(l)];
+        for (size_t i = 0; i < letters.size(); ++i) {
+            if (!firstWanted[static_cast<size_t>(letters[i])]) continue;
+            std::vector<int32_t> seq = BuildLetterContext(letters, static_cast<int32_t>(i));
+            std::vector<int32_t> prefix{seq[0]};
+            while (prefix.size() < seq.size()) {
+                prefix.push_back(seq[prefix.size()]);
+                if (!prefixes.count(prefix)) {
+                    prefix.pop_back();
+                    break;
+                }
+            }
+            AddLetterContext(prefix, phoneMap[static_cast<size_t>(phones[i])], tree);
+        }
+    }
+    entries.clear();
+
+    size_t wantedAt = 0;
+    for (LexiconEntry* e = transcript.FirstUnsettled(); e; e = transcript.NextUnsettled()) {
+        if (wantedAt >= wanted.size()) break;
+        const std::vector<int32_t>& kept = wanted[wantedAt++];
         std::string text;
         for (size_t i = 0; i < kept.size(); ++i) {
             std::vector<int32_t> seq = BuildLetterContext(kept, static_cast<int32_t>(i));
