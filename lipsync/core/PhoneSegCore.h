@@ -7,6 +7,7 @@
 #include "lipsync/network/RecurrentNet.h"
 #include "lipsync/segments/PhonemeSegmentList.h"
 #include "lipsync/segments/WordSegment.h"
+#include "lipsync/transcript/Transcript.h"
 
 namespace lipsync {
 
@@ -25,7 +26,16 @@ public:
     // The merged posteriors of audio (network pass only); exposed for tools and tests.
     void Posteriors(const TDigitalAudio& audio, PosteriorArray& posteriors);
 
+    // Gives every word of the transcript its pronunciations: the text model first, then
+    // "<SIL>" and "[PAUSE]" as silence, then predictions from the letter/phone dictionary
+    // (rebuilt from the text model when it cannot be read). Runs once per transcript.
+    int32_t LookUpPronunciations(Transcript& transcript, const std::string& textModelPath,
+                                 const std::string& dictionaryPath);
+
 private:
+    void phoneLoopRoad(TPhoneSet& phones, const PosteriorArray& posteriors, PhonemeSegmentList& segments);
+    void transcriptRoad(TPhoneSet& phones, Transcript& transcript, const PosteriorArray& posteriors, uint32_t rate,
+                        PhonemeSegmentList& segments, WordSegmentList& words);
     CoreDataFiles files_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "lipsync/util/Fatal.h"
 #include "lipsync/util/Scores.h"
+#include "lipsync/util/Strings.h"
 
 namespace lipsync {
 namespace {
@@ -28,6 +29,26 @@ void BuildPhoneLoopGrammar(GrammarList& list) {
     GrammarNode node;
     for (int32_t k = 0; k < kStandardPhoneCount; ++k) node.push_back({0, kPhoneLoopWeights[k], records[k].name});
     list.assign(1, UtteranceGrammar(1, node));
+}
+
+void BuildWordGrammars(float pauseProbability, const std::vector<std::string>& texts, GrammarList& list) {
+    const float p = pauseProbability;
+    list.assign(texts.size(), UtteranceGrammar());
+    for (size_t u = 0; u < texts.size(); ++u) {
+        std::vector<std::string> words = Ssplit(texts[u]);
+        const int32_t n = static_cast<int32_t>(words.size());
+        UtteranceGrammar& g = list[u];
+        g.resize(static_cast<size_t>(n) + 1);
+        for (int32_t i = 0; i < n; ++i) {
+            if (p != 0.0f) {
+                g[static_cast<size_t>(i)].push_back({i, p, kPauseLabel});
+                g[static_cast<size_t>(i)].push_back({i + 1, 1.0f - p, words[static_cast<size_t>(i)]});
+            } else {
+                g[static_cast<size_t>(i)].push_back({i + 1, 1.0f, words[static_cast<size_t>(i)]});
+            }
+        }
+        if (p != 0.0f) g[static_cast<size_t>(n)].push_back({n, p / p, kPauseLabel});
+    }
 }
 
 int32_t BuildPhoneDictionary(TPhoneSet& phones, PhoneDictionary& dictionary) {

@@ -47,6 +47,9 @@ private:
 
 // The free loop over the 41 phones: one grammar, one node, one arc per phone back to node 0.
 void BuildPhoneLoopGrammar(GrammarList& list);
+// One utterance grammar per text: a chain of its words (split at blanks) with, when the
+// pause probability p is not 0, an optional "<SIL>" loop before every word and after the last.
+void BuildWordGrammars(float pauseProbability, const std::vector<std::string>& texts, GrammarList& list);
 // Fills the dictionary with the phone set's names (sorted). Returns 0.
 int32_t BuildPhoneDictionary(TPhoneSet& phones, PhoneDictionary& dictionary);
 

@@ -15,6 +15,8 @@
 #include "lipsync/TrackManager.h"
 #include "lipsync/mapping/MappingReader.h"
 #include "lipsync/network/EnergyNetwork.h"
+#include "lipsync/transcript/LetterPhone.h"
+#include "lipsync/transcript/ScrambledFile.h"
 #include "lipsync/tests/TestWav.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
@@ -300,13 +302,44 @@ TEST_F(Engine, NullAndEmptyTranscriptAgree) {
     MurmexAnalysis *a = nullptr, *b = nullptr, *c = nullptr;
     ASSERT_EQ(analyse(file, &a, nullptr), 0);
     ASSERT_EQ(analyse(file, &b, ""), 0);
-    ASSERT_EQ(analyse(file, &c, "a text"), 0);  // every text takes the phone loop for now
+    ASSERT_EQ(analyse(file, &c, "12, 34 -- !"), 0);  // no word: the phone loop
     EXPECT_EQ(keys(a), keys(b));
     EXPECT_EQ(keys(a), keys(c));
     std::vector<Phoneme> pa = phonemes(a), pb = phonemes(b);
     ASSERT_EQ(pa.size(), pb.size());
     for (size_t i = 0; i < pa.size(); ++i) EXPECT_EQ(pa[i].start, pb[i].start);
     for (MurmexAnalysis** x : {&a, &b, &c}) EXPECT_EQ(MurmexFreeAnalysis(x), 0);
+}
+
+TEST_F(Engine, TextTakesTheTranscriptRoad) {
+    std::string file = sourceFile("lipsync/api/tests/data/tone-silence.wav");
+    // The fixture's empty text model cannot serve a text: the analysis fails.
+    EXPECT_EQ(analyse(file, nullptr, "a text"), kMurmexAnalysisFailed);
+    // With a text model the words' phones come out in order between silences; a word the
+    // model lacks gets a predicted pronunciation from the letter/phone dictionary.
+    std::string model = "# test\nAH aa\nBAA b aa\nMAA m aa\n";
+    Scramble(model);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(data + "/" + CoreDataFiles::kTextModel,
+                                                  std::vector<uint8_t>(model.begin(), model.end())));
+    ASSERT_EQ(BuildLetterPhoneDictionary(data + "/" + CoreDataFiles::kTextModel, data + "/" + CoreDataFiles::kDictionary), 0);
+    MurmexAnalysis* a = nullptr;
+    ASSERT_EQ(analyse(file, &a, "Ah!"), 0);
+    std::vector<Phoneme> p = phonemes(a);
+    std::vector<int32_t> ids;
+    for (const Phoneme& x : p) ids.push_back(x.id);
+    const int32_t sil = PhonemeIdOf("sil"), aa = PhonemeIdOf("aa");
+    EXPECT_EQ(ids, (std::vector<int32_t>{sil, aa, sil}));
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_NEAR(p[1].start, 0.5, 0.1);  // the tone
+    EXPECT_NEAR(p[1].end, 1.0, 0.1);
+    EXPECT_EQ(MurmexFreeAnalysis(&a), 0);
+    // MAAB is not in the model: predicted from MAA and BAA.
+    ASSERT_EQ(analyse(file, &a, "maab"), 0);
+    ids.clear();
+    for (const Phoneme& x : phonemes(a)) ids.push_back(x.id);
+    const int32_t m = PhonemeIdOf("m"), b = PhonemeIdOf("b");
+    EXPECT_EQ(ids, (std::vector<int32_t>{sil, m, aa, b, sil}));
+    EXPECT_EQ(MurmexFreeAnalysis(&a), 0);
 }
 
 TEST_F(Engine, FailedAlignmentFailsTheAnalysis) {
