@@ -32,7 +32,7 @@ public:
 
 JobServices BuiltinServices() {
     JobServices s;
-    s.face = MakeUnavailableFaceScene();
+    s.face = MakeShowFaceScene();
     s.work = MakeUnavailableJobWork();
     s.speech = MakeUnavailableSpeechRoad();
     s.lipSync = MakeLibraryLipSyncKeys();

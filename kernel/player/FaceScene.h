@@ -1,8 +1,7 @@
 #pragma once
-// The seam between the player and the face scene. The face scene work implements it
-// (loading a model's meshes, textures, morph targets and mouth shapes into the scene,
-// re-attaching textures to a new renderer context); until then the player uses
-// UnavailableFaceScene, which refuses every model.
+// The seam between the player and the face scene: loading a model's meshes, textures,
+// morph targets, mouth shapes and idle channels into the scene, re-attaching textures to a
+// new renderer context. Tests put fakes behind it.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,7 +27,9 @@ public:
     virtual void UnloadModel() = 0;
 };
 
-// The stand-in until the face scene exists: no model ever loads (status 5).
+// A stand-in that refuses every model (status 5).
 std::unique_ptr<FaceScene> MakeUnavailableFaceScene();
+// The face scene over CShow; a model loads only while a context is attached.
+std::unique_ptr<FaceScene> MakeShowFaceScene();
 
 }  // namespace kernel

@@ -1,16 +1,24 @@
-// tjmtool: inspect and check .tjm model files.
+// tjmtool: make, inspect and check .tjm model files.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/model/TjmReader.h"
+#include "kernel/model/TjmWriter.h"
+#include "tools/tjmtool/ModelMaker.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: tjmtool info MODEL.tjm\n"
+    "usage: tjmtool make PHOTO MODEL.tjm --eyes LX,LY,RX,RY --mouth MX,MY --eye-texture BMP\n"
+    "                    [--mouth-texture PICTURE] [--variant N]\n"
+    "       tjmtool info MODEL.tjm\n"
     "       tjmtool validate MODEL.tjm...\n"
     "\n"
+    "  make      places the built-in face on the photo by its landmarks (photo pixels, the eye\n"
+    "            on the left of the picture first) and writes the model\n"
     "  info      prints the header, the vertex counts of the four meshes and the textures\n"
     "  validate  checks every count and size; exit status 0 only when all models are sound\n";
 
@@ -55,6 +63,47 @@ int Info(const char* path) {
     return 0;
 }
 
+bool Numbers(const char* text, double* out, size_t count) {
+    std::vector<double> v;
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        v.push_back(std::strtod(p, &end));
+        if (end == p || (*end && *end != ',')) return false;
+        p = *end == ',' ? end + 1 : end;
+    }
+    if (v.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) out[i] = v[i];
+    return true;
+}
+
+int Make(int argc, char** argv) {
+    if (argc < 4) return -1;
+    tjm::MakeOptions o;
+    o.photo = argv[2];
+    const std::string output = argv[3];
+    bool eyes = false, mouth = false;
+    for (int i = 4; i < argc; i += 2) {
+        if (i + 1 >= argc) return -1;
+        const std::string a = argv[i];
+        const char* value = argv[i + 1];
+        if (a == "--eyes") eyes = Numbers(value, o.eyes, 4);
+        else if (a == "--mouth") mouth = Numbers(value, o.mouth, 2);
+        else if (a == "--eye-texture") o.eyeTexture = value;
+        else if (a == "--mouth-texture") o.mouthTexture = value;
+        else if (a == "--variant") o.mouthVariant = std::atoi(value);
+        else return -1;
+    }
+    if (!eyes || !mouth || o.eyeTexture.empty()) return -1;
+    tjm::TjmModel model;
+    std::string error;
+    if (!tjm::MakeModel(o, model, &error) || !tjm::WriteTjmFile(output, model, &error)) {
+        std::fprintf(stderr, "tjmtool: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int Validate(int count, char** paths) {
     int bad = 0;
     for (int i = 0; i < count; ++i) {
@@ -76,6 +125,10 @@ int main(int argc, char** argv) {
     if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (argc >= 2 && !std::strcmp(argv[1], "make")) {
+        const int r = Make(argc, argv);
+        if (r >= 0) return r;
     }
     if (argc == 3 && !std::strcmp(argv[1], "info")) return Info(argv[2]);
     if (argc >= 3 && !std::strcmp(argv[1], "validate")) return Validate(argc - 2, argv + 2);

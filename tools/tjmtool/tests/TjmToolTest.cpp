@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
@@ -58,4 +59,39 @@ TEST(TjmTool, ValidateAndErrors) {
     EXPECT_EQ(1, RunTool("info " + bad).status);
     EXPECT_EQ(2, RunTool("make").status);
     EXPECT_EQ(0, RunTool("--help").status);
+}
+
+TEST(TjmTool, InfoOnTheSampleModels) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    for (const char* name : {"synthetic", "astronaut"}) {
+        const Result r = RunTool("info " + std::string(root) + "/data/models/" + name + ".tjm");
+        EXPECT_EQ(0, r.status) << r.out;
+        for (const char* line : {"tag              \"JM\"", "scene            \"female.scn\"",
+                                 "texture type     \"Bmp\" (BMP)", "mesh normal      114 vertices",
+                                 "mesh leye        34 vertices", "mesh reye        34 vertices",
+                                 "mesh inmouth     4 vertices",
+                                 "face texture     BMP 256 x 256, 24 bits, 196608 pixel bytes",
+                                 "eyeball texture  BMP 64 x 64, 24 bits, 12288 pixel bytes", "mouth variant    0",
+                                 "mouth texture    JPEG "})
+            EXPECT_NE(r.out.find(line), std::string::npos) << name << ": " << line << "\n" << r.out;
+    }
+}
+
+TEST(TjmTool, MakeRefusesMissingArgumentsAndUnreadablePictures) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string faces = std::string(root) + "/data/faces/";
+    const std::string out = ::testing::TempDir() + "/made.tjm";
+    const std::string good = "--eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9 --eye-texture " + faces + "eyeball.bmp";
+    EXPECT_EQ(2, RunTool("make " + faces + "synthetic-face.bmp " + out + " --eyes 1,2,3 --mouth 1,2 --eye-texture " +
+                         faces + "eyeball.bmp").status);
+    EXPECT_EQ(2, RunTool("make " + faces + "synthetic-face.bmp " + out + " --mouth 126.2,179.9").status);
+    EXPECT_EQ(1, RunTool("make " + faces + "missing.bmp " + out + " " + good).status);
+    // the eyeball texture must be an 8- or 24-bit BMP
+    EXPECT_EQ(1, RunTool("make " + faces + "synthetic-face.bmp " + out + " --eyes 96.7,113.9,155.7,113.9 --mouth "
+                         "126.2,179.9 --eye-texture " + faces + "astronaut.png").status);
+    const Result r = RunTool("make " + faces + "synthetic-face.bmp " + out + " " + good);
+    EXPECT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(0, RunTool("validate " + out).status);
 }

@@ -1,0 +1,162 @@
+// Models made from the sample photos, loaded into the face scene through the kernel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kernel/QVRenderKernel.h"
+#include "kernel/job/JobServices.h"
+#include "kernel/job/RenderContext.h"
+#include "kernel/job/RenderJob.h"
+#include "kernel/model/TjmWriter.h"
+#include "kernel/model/tests/TjmTestModels.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/TempDir.h"
+#include "render/RKContext.h"
+#include "tools/scngen/DefaultSceneData.h"
+#include "tools/tjmtool/ModelMaker.h"
+
+namespace {
+
+std::string Source(const std::string& relative) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    return std::string(root ? root : "../..") + "/" + relative;
+}
+
+tjm::TjmModel SyntheticModel() {
+    tjm::MakeOptions o;
+    o.photo = Source("data/faces/synthetic-face.bmp");
+    const double eyes[4] = {96.7, 113.9, 155.7, 113.9}, mouth[2] = {126.2, 179.9};
+    std::copy(eyes, eyes + 4, o.eyes);
+    std::copy(mouth, mouth + 2, o.mouth);
+    o.eyeTexture = Source("data/faces/eyeball.bmp");
+    o.mouthTexture = Source("data/faces/mouth.bmp");
+    tjm::TjmModel m;
+    std::string error;
+    EXPECT_TRUE(tjm::MakeModel(o, m, &error)) << error;
+    return m;
+}
+
+class ModelLoad : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.Create("qv-modelload-")); }
+    std::string Write(const tjm::TjmModel& m, const std::string& name) {
+        const std::string path = dir.path() + "/" + name;
+        EXPECT_TRUE(tjm::WriteTjmFile(path, m));
+        return path;
+    }
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+};
+
+TEST_F(ModelLoad, SyntheticModelLoadsThroughTheKernel) {
+    std::string path = Write(SyntheticModel(), "synthetic.tjm");
+    CQVRenderKernel kernel;
+    ASSERT_EQ(kernel.Init(nullptr, nullptr), 1);
+    EXPECT_EQ(kernel.LoadTjm(path.data()), 1);
+    EXPECT_EQ(kernel.LoadTjm(path.data()), 1);  // over a loaded model
+}
+
+TEST_F(ModelLoad, SampleModelsLoadThroughTheKernel) {
+    CQVRenderKernel kernel;
+    ASSERT_EQ(kernel.Init(nullptr, nullptr), 1);
+    for (const char* name : {"data/models/synthetic.tjm", "data/models/astronaut.tjm"}) {
+        std::string path = Source(name);
+        EXPECT_EQ(kernel.LoadTjm(path.data()), 1) << name;
+    }
+}
+
+TEST_F(ModelLoad, JobStatusForGoodAndRefusedModels) {
+    const tjm::TjmModel good = SyntheticModel();
+    kernel::CRenderJob job(0, kernel::MakeJobServices());
+    job.InitPlayer();
+    // no context yet: refused
+    const std::string path = Write(good, "good.tjm");
+    EXPECT_EQ(job.LoadTjm(path.c_str()), 0);
+    ASSERT_TRUE(job.CreateContext(256, 256));
+    EXPECT_EQ(job.LoadTjm(path.c_str()), 1);
+    EXPECT_EQ(job.Status(), 0);
+    EXPECT_EQ(job.ModelState(), 2);
+    // a new context while the model is loaded gets its textures again
+    ASSERT_TRUE(job.CreateContext(128, 160));
+
+    tjm::TjmModel shortFace = good;
+    shortFace.meshes[0].pop_back();
+    EXPECT_EQ(job.LoadTjm(Write(shortFace, "short.tjm").c_str()), 0);
+    EXPECT_EQ(job.Status(), 6);
+    EXPECT_EQ(job.ModelState(), 0);
+    // a new context after a refused load, then the good model again
+    ASSERT_TRUE(job.CreateContext(320, 240));
+    EXPECT_EQ(job.LoadTjm(path.c_str()), 1);
+}
+
+// The face scene itself refuses blocks whose counts do not match its meshes, whatever
+// the reader was told to accept.
+TEST_F(ModelLoad, FaceSceneRefusesMismatchedBlocks) {
+    const tjm::TjmModel good = SyntheticModel();
+    RKContext* context = kernel::CreateRenderContext(256, 256);
+    ASSERT_NE(context, nullptr);
+    {
+        auto face = kernel::MakeShowFaceScene();
+        face->SetWorkingFolder(dir.path() + "/");
+        EXPECT_EQ(face->LoadModel(good, render::DefaultSceneBytes()), 5);  // no context
+        face->AttachContext(context);
+        for (int k = 0; k < 4; ++k) {
+            tjm::TjmModel m = good;
+            m.meshes[size_t(k)].push_back(m.meshes[size_t(k)].back());
+            EXPECT_EQ(face->LoadModel(m, render::DefaultSceneBytes()), 6) << "block " << k;
+            m.meshes[size_t(k)].pop_back();
+            m.meshes[size_t(k)].pop_back();
+            EXPECT_EQ(face->LoadModel(m, render::DefaultSceneBytes()), 6) << "block " << k;
+        }
+        tjm::TjmModel otherScene = good;
+        std::snprintf(otherScene.header.sceneName, sizeof otherScene.header.sceneName, "male.scn");
+        EXPECT_EQ(face->LoadModel(otherScene, render::DefaultSceneBytes()), 6);
+        EXPECT_EQ(face->LoadModel(good, {}), 6);
+        EXPECT_EQ(face->LoadModel(good, render::DefaultSceneBytes()), 0);
+
+        // texture variants: 8-bit BMP face, JPEG textures, textures that do not decode
+        struct Case {
+            const char* name;
+            void (*change)(tjm::TjmModel&);
+            int status;
+        };
+        const Case cases[] = {
+            {"8-bit face", [](tjm::TjmModel& m) { m.face = tjm::testing::BmpTexture(64, 64, 8, 3); }, 0},
+            {"no mouth texture", [](tjm::TjmModel& m) { m.mouthJpeg.clear(); }, 0},
+            {"no extension", [](tjm::TjmModel& m) { m.hasExtension = m.mouthTag = false, m.mouthJpeg.clear(); }, 0},
+            {"JPEG textures",
+             [](tjm::TjmModel& m) {
+                 std::memcpy(m.header.textureType, "Jpg", 4);
+                 m.face.jpeg = m.eyeball.jpeg = m.mouthJpeg;
+             },
+             0},
+            {"JPEG face that does not decode",
+             [](tjm::TjmModel& m) {
+                 std::memcpy(m.header.textureType, "Jpg", 4);
+                 m.eyeball.jpeg = m.mouthJpeg;
+                 m.face.jpeg.assign(100, 7);
+             },
+             8},
+            {"JPEG eyeball that does not decode",
+             [](tjm::TjmModel& m) {
+                 std::memcpy(m.header.textureType, "Jpg", 4);
+                 m.face.jpeg = m.mouthJpeg;
+                 m.eyeball.jpeg.assign(100, 7);
+             },
+             8},
+            {"mouth texture that does not decode", [](tjm::TjmModel& m) { m.mouthJpeg.assign(50, 9); }, 0},
+        };
+        for (const Case& c : cases) {
+            tjm::TjmModel m = good;
+            c.change(m);
+            EXPECT_EQ(face->LoadModel(m, render::DefaultSceneBytes()), c.status) << c.name;
+        }
+        EXPECT_EQ(face->LoadModel(good, render::DefaultSceneBytes()), 0);
+        face->AttachContext(nullptr);
+    }
+    kernel::DestroyRenderContext(context);
+}
+
+}  // namespace

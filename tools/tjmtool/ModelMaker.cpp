@@ -1,0 +1,85 @@
+#include "tools/tjmtool/ModelMaker.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "render/RKShape.h"
+#include "render/face/Show.h"
+#include "tools/facerender/FaceRig.h"
+#include "tools/scngen/DefaultSceneData.h"
+
+namespace tjm {
+namespace {
+
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+// A BMP file as the model stores it: file header, info header, palette and pixels.
+bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) {
+    std::vector<uint8_t> file;
+    if (!platform::io::ReadFileBytes(path, file)) return Fail(error, "cannot read " + path);
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return Fail(error, path + ": not a BMP file");
+    const auto u16 = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
+    const auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
+    BmpInfoHeader& i = t.info;
+    i.size = u32(14), i.width = int32_t(u32(18)), i.height = int32_t(u32(22)), i.planes = u16(26);
+    i.bitCount = u16(28), i.compression = u32(30), i.sizeImage = u32(34), i.xPelsPerMeter = int32_t(u32(38));
+    i.yPelsPerMeter = int32_t(u32(42)), i.clrUsed = u32(46), i.clrImportant = u32(50);
+    if (i.size != 40 || i.compression != 0 || (i.bitCount != 8 && i.bitCount != 24) || i.width <= 0 ||
+        i.width % 4 != 0 || i.height <= 0)
+        return Fail(error, path + ": not an uncompressed 8- or 24-bit BMP with a width that is a multiple of 4");
+    const uint64_t block = BmpBlockBytes(i);
+    if (block == 0 || file.size() < 54 + block) return Fail(error, path + ": truncated BMP");
+    std::memcpy(t.fileHeader.data(), file.data(), 14);
+    t.pixels.assign(file.begin() + 54, file.begin() + 54 + std::ptrdiff_t(block));
+    return true;
+}
+
+}  // namespace
+
+bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error) {
+    platform::diag::Capture quiet;  // the scene's progress lines
+    platform::io::PrivateTempDir temp;
+    if (!temp.Create("QVM-")) return Fail(error, "cannot create a temporary folder");
+    CShow show;
+    show.SetTempFolder(temp.path() + "/");
+    show.SetSceneBytes(render::DefaultSceneBytes());
+    if (!show.CreateContext(nullptr) || !show.InitScene()) return Fail(error, "the face scene cannot be made");
+    if (!show.LoadFaceImage(o.photo)) return Fail(error, "cannot read " + o.photo);
+    const int pw = show.TextureWidth(), ph = show.TextureHeight();
+    const facerig::Landmarks n = facerig::FaceLandmarks(show);
+    const facerig::Similarity t = facerig::FitSimilarity(
+        {n.leftEye, n.rightEye, n.mouth},
+        {facerig::SceneFromPixel({o.eyes[0], o.eyes[1]}, pw, ph), facerig::SceneFromPixel({o.eyes[2], o.eyes[3]}, pw, ph),
+         facerig::SceneFromPixel({o.mouth[0], o.mouth[1]}, pw, ph)});
+    facerig::PlaceFace(show, t);
+
+    model = TjmModel{};
+    for (size_t k = 0; k < kMeshNames.size(); ++k) {
+        RKShape* s = show.MeshShape(show.FindMesh(kMeshNames[k]));
+        if (!s || s->vertexCount != kSceneVertexCounts[k])
+            return Fail(error, std::string("the face scene has no mesh \"") + kMeshNames[k] + "\" of the model's size");
+        model.meshes[k].assign(s->vertices, s->vertices + s->vertexCount);
+    }
+    // the photo as the scene made it: a 24-bit BMP in the temporary folder
+    if (!TextureFromBmp(show.MakeTempFileName("texforrk.bmp"), model.face, error)) return false;
+    if (!TextureFromBmp(o.eyeTexture, model.eyeball, error)) return false;
+    model.hasExtension = true;
+    model.mouthVariant = o.mouthVariant & 0xff;
+    model.mouthTag = true;
+    if (!o.mouthTexture.empty()) {
+        if (!show.WriteJpegCopy(o.mouthTexture) ||
+            !platform::io::ReadFileBytes(show.MakeTempFileName("texforrk.jpg"), model.mouthJpeg) ||
+            model.mouthJpeg.empty())
+            return Fail(error, "cannot convert " + o.mouthTexture + " to JPEG");
+    }
+    show.UnloadScene();
+    return true;
+}
+
+}  // namespace tjm

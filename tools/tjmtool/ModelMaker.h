@@ -1,0 +1,23 @@
+#pragma once
+// Making a model from a photo: the built-in face placed on the photo by three landmarks
+// (a similarity transform), the photo as the face texture, the given eyeball and mouth
+// pictures. Used by `tjmtool make` and the tests.
+#include <string>
+
+#include "kernel/model/TjmModel.h"
+
+namespace tjm {
+
+struct MakeOptions {
+    std::string photo;        // any picture the image library reads
+    double eyes[4] = {};      // photo pixels: the eye on the left of the picture, then the other
+    double mouth[2] = {};     // photo pixels
+    std::string eyeTexture;   // 8- or 24-bit BMP
+    std::string mouthTexture; // any picture; stored as JPEG; empty: none
+    int mouthVariant = 0;
+};
+
+// true with the model filled; false with a message in *error.
+bool MakeModel(const MakeOptions& options, TjmModel& model, std::string* error);
+
+}  // namespace tjm
