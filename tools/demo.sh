@@ -26,8 +26,8 @@ frames="$out/frames"
 rm -rf "$frames"
 mkdir -p "$frames"
 "$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$root/data/samples/speech.wav" \
-  --out "$frames" --fps 25 --size 320,240 --seed 1
+  --out "$frames" --fps 25 --size 320,240 --seed 1 --gif
 count=$(ls "$frames"/f[0-9][0-9][0-9][0-9].bmp | wc -l)
 "$build/tools/qvexport/qvexport" avi --frames "$frames/f" --wav "$frames/voice.wav" --fps 25 --count "$count" \
   --codec mjpeg "$out/demo.avi"
-echo "demo: wrote $count frames and voice.wav in $frames, and $out/demo.avi"
+echo "demo: wrote $count frames, voice.wav and anim.gif in $frames, and $out/demo.avi"

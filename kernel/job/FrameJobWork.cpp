@@ -7,6 +7,7 @@
 
 #include "common/DigitHelper.h"
 #include "kernel/job/FrameWriter.h"
+#include "kernel/job/GifFrames.h"
 #include "kernel/job/JobWork.h"
 #include "kernel/job/RenderJob.h"
 #include "kernel/player/IdleTables.h"
@@ -30,15 +31,22 @@ struct IdleState {
 
 class FrameJobWork final : public JobWork {
 public:
-    bool RenderFrames(CRenderJob& job, const std::string& path) override { return Render(job, path); }
-    std::unique_ptr<FrameList> RenderFrameList(CRenderJob&) override { return nullptr; }
-    bool WriteGif(CRenderJob&, const std::string&, FrameList&) override { return false; }
+    bool RenderFrames(CRenderJob& job, const std::string& path) override { return Render(job, path, nullptr); }
+    std::unique_ptr<FrameList> RenderFrameList(CRenderJob& job) override {
+        auto list = std::make_unique<GifFrameList>();
+        return Render(job, {}, list.get()) ? std::move(list) : nullptr;
+    }
+    bool WriteGif(CRenderJob& job, const std::string& path, FrameList& frames) override {
+        if (!static_cast<GifFrameList&>(frames).Write(path, job.Colours())) return false;
+        return job.ReportStep(1, 1);
+    }
     bool WriteWave(CRenderJob& job, const std::string& path, bool forAmr) override;
     bool RunAmrConverter(CRenderJob&, const std::string&, int, const std::string&) override { return false; }
     int OptimizeGif(CRenderJob&, const std::string&) override { return 0; }
 
 private:
-    bool Render(CRenderJob& job, const std::string& path);
+    // With a list the frames are appended to it instead of being written.
+    bool Render(CRenderJob& job, const std::string& path, GifFrameList* list);
     void Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime, double duration);
     bool Capture(CRenderJob& job, CShow& show);
 
@@ -53,7 +61,7 @@ void DeleteFrames(const std::string& path, int count) {
     for (int i = 0; i < count; ++i) std::remove(FrameFileName(path, i).c_str());
 }
 
-bool FrameJobWork::Render(CRenderJob& job, const std::string& path) {
+bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList* list) {
     CShow* show = job.Face().Scene();
     const KeyTable& keys = job.Keys();
     const int fps = job.Fps();
@@ -85,6 +93,10 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path) {
             if (!Capture(job, *show)) {
                 job.ReportError(kErrorCapture);
                 return false;
+            }
+            if (list) {
+                if (!list->Append(job.FrameBuffer().data(), job.Width(), job.Height(), 100 / fps)) return false;
+                continue;
             }
             if (!WriteBmp24(FrameFileName(path, int(done)), job.FrameBuffer(), job.Width(), job.Height())) {
                 job.ReportError(kErrorFrameWrite);
@@ -127,7 +139,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path) {
     // two closing frames with the last pose
     draw();
     if (!emit(done + 2)) return false;
-    job.SetFramesWritten(written);
+    job.SetFramesWritten(list ? 0 : written);
     return true;
 }
 

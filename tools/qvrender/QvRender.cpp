@@ -24,8 +24,8 @@ void OnInterrupt(int) { g_interrupted = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: qvrender --model M.tjm --source S.tps|S.wav|S.vox --out DIR [--fps N] [--size W,H]\n"
-                 "                [--seed N]\n"
-                 "writes DIR/f0000.bmp ... and DIR/voice.wav\n");
+                 "                [--seed N] [--gif]\n"
+                 "writes DIR/f0000.bmp ... and DIR/voice.wav (and DIR/anim.gif)\n");
     return 2;
 }
 
@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     std::string model, source, out;
     int fps = 25, width = 320, height = 240;
     long long seed = -1;
+    bool gif = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
             if (!ParseSize(v, width, height)) return Usage();
             ++i;
         } else if (a == "--seed" && v) seed = std::atoll(v), ++i;
+        else if (a == "--gif") gif = true;
         else return Usage();
     }
     if (model.empty() || source.empty() || out.empty() || fps < 1 || fps > 100) return Usage();
@@ -139,10 +141,11 @@ int main(int argc, char** argv) {
     if (!kernel.SetAnimation(fps, width, height, 256, 1))
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
-    const int status = progress.Wait();
+    int status = progress.Wait();
+    if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = 1;
     kernel.SetProgressInterface(nullptr);
     if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled\n"), 130;
     if (status) return std::fprintf(stderr, "qvrender: failed\n"), 1;
-    std::printf("qvrender: wrote %s/f0000.bmp... and %s\n", out.c_str(), wave.c_str());
+    std::printf("qvrender: wrote %s/f0000.bmp... and %s%s\n", out.c_str(), wave.c_str(), gif ? " and anim.gif" : "");
     return 0;
 }

@@ -1,5 +1,6 @@
 // Frames and the wave file of a short script over the synthetic sample model.
 #include <gtest/gtest.h>
+#include <magick/MagickCore.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -144,6 +145,29 @@ TEST_F(Frames, WaveRatesAndSilence) {
         for (size_t i = 0; i < w.data.size(); i += 2)  // output sample i copies input sample i x rate / target
             ASSERT_EQ(w.data[i], uint8_t(i / 2 * c.rate / c.target)) << c.rate << " at " << i;
     }
+}
+
+// The GIF holds one image per frame and plays once (no looping block).
+TEST_F(Frames, GifOfTheFrames) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {500, 255, 160}, {1000, 0, 128}}, 1200);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(10, 64, 64, 64, 1), 1);
+    const std::string gif = dir.path() + "/a.gif";
+    ASSERT_EQ(job.RenderGif(gif.c_str()), 1);
+    const std::vector<uint8_t> bytes = Read(gif);
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("NETSCAPE2.0"), std::string::npos);
+    ImageInfo* info = AcquireImageInfo();
+    ExceptionInfo* ex = AcquireExceptionInfo();
+    std::snprintf(info->filename, sizeof info->filename, "%s", gif.c_str());
+    Image* images = ReadImage(info, ex);
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(GetImageListLength(images), 14u);
+    EXPECT_EQ(images->delay, 10u);
+    DestroyImageList(images);
+    DestroyExceptionInfo(ex);
+    DestroyImageInfo(info);
 }
 
 TEST_F(Frames, MissingFolderFailsWithFrameWriteError) {
