@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/DigitHelper.h"
+#include "kernel/job/AmrWriter.h"
 #include "kernel/job/FrameWriter.h"
 #include "kernel/job/GifFrames.h"
 #include "kernel/job/JobWork.h"
@@ -41,7 +42,7 @@ public:
         return job.ReportStep(1, 1);
     }
     bool WriteWave(CRenderJob& job, const std::string& path, bool forAmr) override;
-    bool RunAmrConverter(CRenderJob&, const std::string&, int, const std::string&) override { return false; }
+    bool RunAmrConverter(CRenderJob& job, const std::string& amrPath, int mode, const std::string& wavePath) override;
     int OptimizeGif(CRenderJob&, const std::string&) override { return 0; }
 
 private:
@@ -289,6 +290,22 @@ bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forA
         return false;
     }
     return true;
+}
+
+// The intermediate 8000 Hz wave becomes the AMR file; the wave is deleted whatever the
+// outcome. An encoder failure is a failure.
+bool FrameJobWork::RunAmrConverter(CRenderJob& job, const std::string& amrPath, int mode, const std::string& wavePath) {
+    platform::wave::WavData wav;
+    const bool read = platform::wave::ReadWavFile(wavePath, wav);
+    std::remove(wavePath.c_str());
+    if (!read || wav.format.nSamplesPerSec != 8000 || wav.format.wBitsPerSample != 16 || wav.format.nChannels != 1)
+        return false;
+    std::vector<int16_t> samples(wav.data.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(wav.data[2 * i] | (wav.data[2 * i + 1] << 8)));
+    const std::vector<uint8_t> amr =
+        EncodeAmr(samples, mode, [&job](int64_t done, int64_t total) { return job.ReportStep(done, total); });
+    return !amr.empty() && platform::io::WriteFileAtomically(amrPath, amr);
 }
 
 }  // namespace

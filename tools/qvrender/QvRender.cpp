@@ -24,8 +24,8 @@ void OnInterrupt(int) { g_interrupted = 1; }
 int Usage() {
     std::fprintf(stderr,
                  "usage: qvrender --model M.tjm --source S.tps|S.wav|S.vox --out DIR [--fps N] [--size W,H]\n"
-                 "                [--seed N] [--gif]\n"
-                 "writes DIR/f0000.bmp ... and DIR/voice.wav (and DIR/anim.gif)\n");
+                 "                [--seed N] [--gif] [--amr]\n"
+                 "writes DIR/f0000.bmp ... and DIR/voice.wav (and DIR/anim.gif, DIR/voice.amr at 4.75 kbit/s)\n");
     return 2;
 }
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     std::string model, source, out;
     int fps = 25, width = 320, height = 240;
     long long seed = -1;
-    bool gif = false;
+    bool gif = false, amr = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
             ++i;
         } else if (a == "--seed" && v) seed = std::atoll(v), ++i;
         else if (a == "--gif") gif = true;
+        else if (a == "--amr") amr = true;
         else return Usage();
     }
     if (model.empty() || source.empty() || out.empty() || fps < 1 || fps > 100) return Usage();
@@ -143,9 +144,11 @@ int main(int argc, char** argv) {
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
     if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = 1;
+    if (!status && !g_interrupted && amr && !kernel.SaveAmr((out + "/voice.amr").c_str(), 0)) status = 1;
     kernel.SetProgressInterface(nullptr);
     if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled\n"), 130;
     if (status) return std::fprintf(stderr, "qvrender: failed\n"), 1;
     std::printf("qvrender: wrote %s/f0000.bmp... and %s%s\n", out.c_str(), wave.c_str(), gif ? " and anim.gif" : "");
+    if (amr) std::printf("qvrender: wrote %s/voice.amr\n", out.c_str());
     return 0;
 }

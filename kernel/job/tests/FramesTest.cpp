@@ -1,6 +1,7 @@
 // Frames and the wave file of a short script over the synthetic sample model.
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
+#include <opencore-amrnb/interf_dec.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "common/DigitHelper.h"
+#include "kernel/job/AmrWriter.h"
 #include "kernel/job/FrameWriter.h"
 #include "kernel/job/JobServices.h"
 #include "kernel/job/RenderJob.h"
@@ -168,6 +170,48 @@ TEST_F(Frames, GifOfTheFrames) {
     DestroyImageList(images);
     DestroyExceptionInfo(ex);
     DestroyImageInfo(info);
+}
+
+double Rms(const std::vector<int16_t>& s, size_t from) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(s.size() - from));
+}
+
+// Modes 0 and 7 give 13- and 32-byte frames; decoding keeps the level of a tone.
+TEST(Amr, FrameSizesAndRoundTrip) {
+    std::vector<int16_t> tone(8000);  // one second at 8000 Hz: 50 frames
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+    struct Case {
+        int mode;
+        size_t frameBytes;
+    };
+    for (const Case c : {Case{0, 13}, Case{7, 32}}) {
+        const std::vector<uint8_t> amr = kernel::EncodeAmr(tone, c.mode);
+        ASSERT_EQ(amr.size(), 6 + 50 * c.frameBytes) << c.mode;
+        EXPECT_EQ(std::string(amr.begin(), amr.begin() + 6), "#!AMR\n");
+        EXPECT_EQ((amr[6] >> 3) & 15, c.mode);
+        void* decoder = Decoder_Interface_init();
+        std::vector<int16_t> decoded;
+        for (size_t at = 6; at < amr.size(); at += c.frameBytes) {
+            short pcm[160];
+            Decoder_Interface_Decode(decoder, amr.data() + at, pcm, 0);
+            decoded.insert(decoded.end(), pcm, pcm + 160);
+        }
+        Decoder_Interface_exit(decoder);
+        EXPECT_NEAR(Rms(decoded, 800) / Rms(tone, 800), 1.0, 0.3) << c.mode;
+    }
+    EXPECT_TRUE(kernel::EncodeAmr(tone, 8).empty());
+}
+
+TEST_F(Frames, SaveAmrFromTheScriptVoice) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}}, 1000);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    const std::string amr = dir.path() + "/v.amr";
+    ASSERT_EQ(job.SaveAmr(amr.c_str(), 0), 1);
+    const std::vector<uint8_t> bytes = Read(amr);
+    EXPECT_EQ(bytes.size(), 6u + 50u * 13u);
+    EXPECT_FALSE(platform::io::ReadFileBytes(job.TempFolder() + "$amr0.wav", scratch));  // the intermediate wave went
 }
 
 TEST_F(Frames, MissingFolderFailsWithFrameWriteError) {
