@@ -330,6 +330,9 @@ int CRenderJob::LoadVox(const char* path) {
 
 int CRenderJob::SetAnimation(int fps, int width, int height, int colours, int force) {
     CancelJob();
+    // Frame timing divides by the rate; a frame larger than this is a caller's mistake.
+    constexpr int kMaxSide = 8192;
+    if (fps < 1 || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return 0;
     fps_ = fps;
     if (width == width_ && height == height_ && !force) return 1;
     colours_ = colours, width_ = width, height_ = height;

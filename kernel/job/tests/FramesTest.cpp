@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/DigitHelper.h"
@@ -212,6 +213,12 @@ TEST_F(Frames, SaveAmrFromTheScriptVoice) {
     const std::vector<uint8_t> bytes = Read(amr);
     EXPECT_EQ(bytes.size(), 6u + 50u * 13u);
     EXPECT_FALSE(platform::io::ReadFileBytes(job.TempFolder() + "$amr0.wav", scratch));  // the intermediate wave went
+}
+
+TEST_F(Frames, SetAnimationRefusesBadRatesAndSizes) {
+    for (const auto& [fps, w, h] : {std::tuple{0, 64, 64}, {-5, 64, 64}, {25, 0, 64}, {25, 64, -1}, {25, 100000, 64}})
+        EXPECT_EQ(job.SetAnimation(fps, w, h, 256, 1), 0) << fps << " " << w << "x" << h;
+    EXPECT_EQ(job.SetAnimation(25, 64, 64, 256, 1), 1);
 }
 
 TEST_F(Frames, MissingFolderFailsWithFrameWriteError) {
