@@ -140,7 +140,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     // two closing frames with the last pose
     draw();
     if (!emit(done + 2)) return false;
-    job.SetFramesWritten(list ? 0 : written);
+    if (!list) job.SetFramesWritten(written);  // the cap of GetVisualCount follows BMP renderings only
     return true;
 }
 

@@ -118,6 +118,17 @@ TEST_F(Frames, TimingOfTwoKeysAtTwentyFiveFps) {
     ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
     EXPECT_EQ(CountFrames(frames), 27);
     EXPECT_EQ(job.GetVisualCount(), 25);
+    // a cancel through the progress interface stops after the first key's frames
+    struct Stop : CProgressInterface {
+        int OnProgress(int) override { return 0; }
+    } stop;
+    job.SetProgressInterface(&stop);
+    EXPECT_EQ(job.RenderBmp((dir.path() + "/h").c_str(), 0), 0);
+    job.SetProgressInterface(nullptr);
+    EXPECT_EQ(CountFrames(dir.path() + "/h"), 25);
+    // a new rate forgets the files written at the old one
+    ASSERT_EQ(job.SetAnimation(10, 48, 48, 256, 0), 1);
+    EXPECT_EQ(job.GetVisualCount(), 10);
 }
 
 TEST_F(Frames, WaveRatesAndSilence) {
