@@ -42,6 +42,8 @@ public:
     int SaveAmr(const char* path, int async);
     int ExportWave(const char* path, int forAmr, int async);
     int SetProgressInterface(CProgressInterface* progress);
+    // Seeds the blinks and idle motion, so that a rendering can be repeated exactly.
+    int SetRandomSeed(unsigned seed);
 
     int InstanceId() const { return m_nInstance; }
 

@@ -16,3 +16,18 @@ tpstool="$build/tools/tpstool/tpstool"
 "$tpstool" decode "$out/speech.tps" "$out/speech-decoded.wav"
 "$tpstool" info "$out/speech.tps"
 echo "demo: wrote $out/speech.tps and $out/speech-decoded.wav"
+
+# The astronaut model speaks: frames and a WAV from the kernel, then a movie from them.
+# (The script made above carries the voice only; the recorded speech gives the kernel its
+# mouth keys through the lip-sync engine.)
+frames="$out/frames"
+# the lip-sync engine finds its data folder beside the kernel library
+[ -d "$build/OsculaData" ] && ln -sfn ../OsculaData "$build/kernel/OsculaData"
+rm -rf "$frames"
+mkdir -p "$frames"
+"$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$root/data/samples/speech.wav" \
+  --out "$frames" --fps 25 --size 320,240 --seed 1 --gif
+count=$(ls "$frames"/f[0-9][0-9][0-9][0-9].bmp | wc -l)
+"$build/tools/qvexport/qvexport" avi --frames "$frames/f" --wav "$frames/voice.wav" --fps 25 --count "$count" \
+  --codec mjpeg "$out/demo.avi"
+echo "demo: wrote $count frames, voice.wav and anim.gif in $frames, and $out/demo.avi"

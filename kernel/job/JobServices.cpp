@@ -33,7 +33,7 @@ public:
 JobServices BuiltinServices() {
     JobServices s;
     s.face = MakeShowFaceScene();
-    s.work = MakeUnavailableJobWork();
+    s.work = MakeFrameJobWork();
     s.speech = MakeUnavailableSpeechRoad();
     s.lipSync = MakeLibraryLipSyncKeys();
     s.sceneData = render::DefaultSceneBytes();

@@ -34,5 +34,7 @@ public:
 };
 
 std::unique_ptr<JobWork> MakeUnavailableJobWork();
+// Frames through the face scene and renderer, BMP files and the wave file.
+std::unique_ptr<JobWork> MakeFrameJobWork();
 
 }  // namespace kernel

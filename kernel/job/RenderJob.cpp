@@ -271,12 +271,14 @@ int CRenderJob::SaveAmr(const char* path, int async) {
 
 int CRenderJob::LoadTjm(const char* path) {
     CancelJob();
+    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
     if (!context_) return 0;
     return LoadModel(path, sceneData_);
 }
 
 int CRenderJob::LoadTps(const char* path) {
     CancelJob();
+    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
     spokenReady_ = false;
     if (!path) return 0;
     const int type = script_.ProbeType(path);
@@ -297,6 +299,7 @@ int CRenderJob::LoadTps(const char* path) {
 
 int CRenderJob::LoadWav(const char* path) {
     CancelJob();
+    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
     if (!path) return 0;
     std::string error;
     if (!LoadWaveVoice(path, voice_, keys_, &error)) {
@@ -314,6 +317,7 @@ int CRenderJob::LoadWav(const char* path) {
 
 int CRenderJob::LoadVox(const char* path) {
     CancelJob();
+    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
     if (!path || !HasTempFolder()) return 0;
     const std::string wave = TempFolder() + "$w" + std::to_string(instanceId_) + ".wav";
     struct Remove {
@@ -330,6 +334,10 @@ int CRenderJob::LoadVox(const char* path) {
 
 int CRenderJob::SetAnimation(int fps, int width, int height, int colours, int force) {
     CancelJob();
+    // Frame timing divides by the rate; a frame larger than this is a caller's mistake.
+    constexpr int kMaxSide = 8192;
+    if (fps < 1 || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return 0;
+    if (fps != fps_) framesRendered_ = false;
     fps_ = fps;
     if (width == width_ && height == height_ && !force) return 1;
     colours_ = colours, width_ = width, height_ = height;

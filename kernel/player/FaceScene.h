@@ -10,6 +10,7 @@
 #include "kernel/model/TjmModel.h"
 
 struct RKContext;
+class CShow;
 
 namespace kernel {
 
@@ -25,6 +26,8 @@ public:
     // parsed, 8 texture not loaded, 9 no mesh "normal", 11 out of memory).
     virtual int LoadModel(const tjm::TjmModel& model, std::span<const uint8_t> sceneData) = 0;
     virtual void UnloadModel() = 0;
+    // The loaded scene that frames are posed and drawn with; null while no model is loaded.
+    virtual CShow* Scene() { return nullptr; }
 };
 
 // A stand-in that refuses every model (status 5).

@@ -156,6 +156,8 @@ public:
         sceneUp_ = loaded_ = false;
     }
 
+    CShow* Scene() override { return loaded_ && hasContext_ ? &show_ : nullptr; }
+
     ~ShowFaceScene() override { UnloadModel(); }
 
 private:

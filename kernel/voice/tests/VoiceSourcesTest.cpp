@@ -191,6 +191,8 @@ TEST(ScriptVoice, FailedLoadsAndVisualCount) {
     EXPECT_EQ(100, job.GetVisualCount()) << "101 files written, n = 100: n stays";
     k.time = 4040;
     ASSERT_EQ(1, job.LoadTps(WriteVoiceScript("count2.tps", {TPSKEY{}, k}).c_str()));
+    EXPECT_EQ(101, job.GetVisualCount()) << "a load forgets the files written for the old source";
+    job.SetFramesWritten(101);
     EXPECT_EQ(100, job.GetVisualCount()) << "n = 101 not below 101 files: 101 - 1";
     job.SetFramesWritten(1);
     EXPECT_EQ(1, job.GetVisualCount());

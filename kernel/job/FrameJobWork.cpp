@@ -1,0 +1,315 @@
+// The job's frames and wave: each pose built from the keys with the face scene, drawn into
+// the scene's off-screen context, read back as 24-bit pixels and written as numbered BMP
+// files; the voice written as a PCM wave file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/DigitHelper.h"
+#include "kernel/job/AmrWriter.h"
+#include "kernel/job/FrameWriter.h"
+#include "kernel/job/GifFrames.h"
+#include "kernel/job/JobWork.h"
+#include "kernel/job/RenderJob.h"
+#include "kernel/player/IdleTables.h"
+#include "platform/io/FileIO.h"
+#include "platform/wave/WavFile.h"
+#include "render/RKContext.h"
+#include "render/face/Show.h"
+
+namespace kernel {
+namespace {
+
+// Mouth values eased across steps, with the easing's step and direction per value.
+struct Eased {
+    int value = 0, step = 64, direction = 0;
+    void Toward(int target) { value = CShow::EaseLevel(target, value, &step, &direction, 64, 0.5f); }
+};
+
+struct IdleState {
+    int countdown = 0, hold = 0, weight = 0;
+};
+
+class FrameJobWork final : public JobWork {
+public:
+    bool RenderFrames(CRenderJob& job, const std::string& path) override { return Render(job, path, nullptr); }
+    std::unique_ptr<FrameList> RenderFrameList(CRenderJob& job) override {
+        auto list = std::make_unique<GifFrameList>();
+        return Render(job, {}, list.get()) ? std::move(list) : nullptr;
+    }
+    bool WriteGif(CRenderJob& job, const std::string& path, FrameList& frames) override {
+        if (!static_cast<GifFrameList&>(frames).Write(path, job.Colours())) return false;
+        return job.ReportStep(1, 1);
+    }
+    bool WriteWave(CRenderJob& job, const std::string& path, bool forAmr) override;
+    bool RunAmrConverter(CRenderJob& job, const std::string& amrPath, int mode, const std::string& wavePath) override;
+    int OptimizeGif(CRenderJob&, const std::string&) override { return 0; }
+
+private:
+    // With a list the frames are appended to it instead of being written.
+    bool Render(CRenderJob& job, const std::string& path, GifFrameList* list);
+    void Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime, double duration);
+    bool Capture(CRenderJob& job, CShow& show);
+
+    Eased height_, width_, tension_;
+    int lastExpression_ = 0, lastLevelPercent_ = -1;
+    IdleState idle_[8];
+    int blinkPhase_ = 0, blinkDelay_ = 0, eyeDownTimer_ = 0;
+    uint32_t clock_ = 0;  // animation time of the pose, the scene's level clock
+};
+
+void DeleteFrames(const std::string& path, int count) {
+    for (int i = 0; i < count; ++i) std::remove(FrameFileName(path, i).c_str());
+}
+
+bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList* list) {
+    CShow* show = job.Face().Scene();
+    const KeyTable& keys = job.Keys();
+    const int fps = job.Fps();
+    if (!show || !show->Context() || keys.Count() == 0 || fps < 1) {
+        job.ReportError(kErrorCapture);
+        return false;
+    }
+    show->SetTickSource([this] { return clock_; });
+    struct RestoreClock {
+        CShow* show;
+        ~RestoreClock() { show->SetTickSource(nullptr); }
+    } restore{show};
+
+    height_ = width_ = tension_ = Eased{};
+    lastExpression_ = 0, lastLevelPercent_ = -1;
+    for (IdleState& s : idle_) s = IdleState{};
+    blinkPhase_ = blinkDelay_ = eyeDownTimer_ = 0;
+    job.SetIdleMode(1);
+
+    const size_t n = keys.Count();
+    const int64_t lastKeyTime = keys[n - 1].time;
+    const double duration = job.Voice().durationMs;
+    int written = 0;
+    int64_t done = 0, s = 0, lastPosed = -1;
+    bool posed = false;
+
+    auto emit = [&](int64_t upTo) {
+        for (; done < upTo; ++done) {
+            if (!Capture(job, *show)) {
+                job.ReportError(kErrorCapture);
+                return false;
+            }
+            if (list) {
+                if (!list->Append(job.FrameBuffer().data(), job.Width(), job.Height(), 100 / fps)) return false;
+                continue;
+            }
+            if (!WriteBmp24(FrameFileName(path, int(done)), job.FrameBuffer(), job.Width(), job.Height())) {
+                job.ReportError(kErrorFrameWrite);
+                DeleteFrames(path, written);
+                written = 0;
+                return false;
+            }
+            ++written;
+        }
+        return true;
+    };
+    auto draw = [&] {
+        show->ApplyMorphs();
+        show->DrawScene(nullptr);
+        show->RestoreMeshes();
+    };
+
+    for (size_t b = 0; b < n;) {
+        const VisualKey& k = keys[b];
+        const int64_t z = b + 1 < n ? int64_t(keys[b + 1].time) : int64_t(k.time) + 2000 / fps;
+        const int64_t e = (z + 125) * 4 / 1000;
+        for (int64_t step = s; step <= e; ++step) {
+            const int64_t t = std::min<int64_t>(250 * step, z);
+            const int64_t f = (int64_t(fps) * t + 500) / 1000;
+            if (posed && t == lastPosed) continue;
+            posed = true, lastPosed = t;
+            clock_ = uint32_t(t < 0 ? 0 : t);
+            Pose(job, *show, k, t, lastKeyTime, duration);
+            if (done < f) {
+                draw();
+                if (!emit(f)) return false;
+            }
+        }
+        if (e > s) s = e;
+        if (!job.ReportStep(int64_t(b), int64_t(n))) return false;
+        size_t j = 1;
+        while (b + j + 2 <= n && keys[b + j].time - k.time <= 25) ++j;
+        b += j;
+    }
+    // two closing frames with the last pose
+    draw();
+    if (!emit(done + 2)) return false;
+    if (!list) job.SetFramesWritten(written);  // the cap of GetVisualCount follows BMP renderings only
+    return true;
+}
+
+void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime,
+                        double duration) {
+    PlayerRandom& rng = job.Rng();
+    const int fps = job.Fps();
+    show.ClearMorphs();
+    if (k.mouthPresent) {
+        int w = k.mouthWidth, h = k.mouthHeight, te = k.tensionFlag ? k.mouthTension : 20;
+        if (k.closeMouth) w = 128, h = 0, te = 0;
+        height_.Toward(h);
+        width_.Toward(w);
+        tension_.Toward(te);
+    }
+    const int h = height_.value, w = width_.value, te = tension_.value;
+    show.AddFaceMorph("a", h, 1.0f, 1.88f, 0);
+    show.AddFaceMorph("i", w - 128, 1.2f, 0, 0);
+    show.AddFaceMorph("u", te, 0.68f, 0, 0);
+    if (w > 128) show.AddFaceMorph("i", w - 128, 0, 2.64f, 0);
+
+    const int count = show.ExpressionCount();
+    auto name = [&](int index) -> const char* { return index >= 0 && index < count ? show.ExpressionName(index) : nullptr; };
+    const int percent = k.expressionLevel * 100 / 256;
+    const int index = k.expressionIndex;
+    if (index != lastExpression_) {
+        if (lastExpression_ != 0 && name(lastExpression_)) show.SetMorphLevel(name(lastExpression_), 0, 16, 0.66f);
+        if (index != 0 && name(index)) show.SetMorphLevel(name(index), percent * 255 / 100, 16, 0.66f);
+        lastExpression_ = index, lastLevelPercent_ = percent;
+    } else if (percent != lastLevelPercent_) {
+        if (index != 0 && name(index)) show.SetMorphLevel(name(index), percent * 255 / 100, 16, 0.66f);
+        lastLevelPercent_ = percent;
+    }
+
+    const idle::IdleSet& set = idle::kIdleSets[1];
+    for (size_t c = 0; c < set.size(); ++c) {
+        const idle::IdleRow& row = set[c];
+        IdleState& st = idle_[c];
+        if (row.maxWeight == 0) {
+            if (st.weight) show.SetRegionLevel(int(c), 0, 2, 0.66f), st.weight = 0;
+            continue;
+        }
+        if (st.hold > 0 && --st.hold == 0 && st.weight) show.SetRegionLevel(int(c), 0, 2, 0.66f), st.weight = 0;
+        if (st.countdown > 0) --st.countdown;
+        if (st.countdown == 0) {
+            st.countdown = rng.Random(row.minCountdown, row.maxCountdown, 10);
+            st.weight = rng.Random(0, row.maxWeight, 1);
+            st.hold = row.hold;
+            show.SetRegionLevel(int(c), st.weight, 2, 0.66f);
+        }
+    }
+    show.UpdateLevels(true);
+
+    const std::string expr = name(index) ? name(index) : "";
+    const int eyeLevel = percent * 255 / 100;
+    auto eyes = [&] {
+        if (expr.empty()) return;
+        show.AddLeftEyeMorph(("leye_" + expr).c_str(), eyeLevel);
+        show.AddRightEyeMorph(("reye_" + expr).c_str(), eyeLevel);
+    };
+    eyes();
+    if (blinkPhase_ > 0) {
+        blinkPhase_ = fps >= 30 ? blinkPhase_ - 1 : 0;
+        blinkDelay_ = rng.Random(0, 20, 1000) + 5;
+    } else if (k.time < duration - 1) {
+        if (blinkDelay_ > 0) --blinkDelay_;
+        if (blinkDelay_ == 0 && t + 8000 / fps < lastKeyTime && rng.Random(0, 1000, 1000) % 15 == 0)
+            blinkPhase_ = fps >= 30 ? 4 : 3;
+    }
+    if (eyeDownTimer_ > 0) --eyeDownTimer_;
+    else if (eyeDownTimer_ < 0) ++eyeDownTimer_;
+    else eyeDownTimer_ = rng.Random(0, 14, 5000) - 10;
+    eyes();
+    show.CloseEyelids(idle::kBlinkClosure[size_t(blinkPhase_)]);
+    const int glance = rng.Random(18, 22, 57);
+    if (eyeDownTimer_ > 0) {
+        const int r = rng.Random(0, 4, 1);
+        if (r == 2 || r == 3) {
+            show.AddLeftEyeMorph("leye_down", glance);
+            show.AddRightEyeMorph("reye_down", 2 * glance);
+        }
+    }
+}
+
+bool FrameJobWork::Capture(CRenderJob& job, CShow& show) {
+    RKContext* c = show.Context();
+    std::vector<uint8_t>& buffer = job.FrameBuffer();
+    if (!c || c->width != job.Width() || c->height != job.Height()) return false;
+    if (buffer.size() != size_t(c->width) * size_t(c->height) * 3) return false;
+    return rkReadBuffer(RK_COLOR_BUFFER, buffer.data(), RK_BUFFER_24, c) != 0;
+}
+
+int TargetRate(int rate, bool forAmr) {
+    if (forAmr || rate <= 9000) return 8000;
+    if (rate <= 16000) return 11025;
+    if (rate <= 32000) return 22050;
+    return 44100;
+}
+
+bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forAmr) {
+    const JobVoice& voice = job.Voice();
+    WAVEFORMATEX format{};
+    std::vector<uint8_t> data;
+    if (!voice.HasPcm()) {
+        format.wFormatTag = 1, format.nChannels = 1, format.nSamplesPerSec = 22050;
+        format.nAvgBytesPerSec = 44100, format.nBlockAlign = 2, format.wBitsPerSample = 16;
+        data.assign(format.nAvgBytesPerSec, 0);
+    } else {
+        const WAVEFORMATEX& in = voice.format;
+        const int rate = int(in.nSamplesPerSec), block = in.nBlockAlign ? in.nBlockAlign : 2;
+        const int target = TargetRate(rate, forAmr);
+        format = in;
+        format.cbSize = 0;
+        format.nSamplesPerSec = uint32_t(target);
+        format.nAvgBytesPerSec = uint32_t(target) * uint32_t(block);
+        if (target == rate || rate <= 0) {
+            data = voice.pcm;
+        } else {
+            const uint64_t inBlocks = voice.pcm.size() / size_t(block);
+            const uint64_t outBlocks = (uint64_t(voice.pcm.size()) * uint64_t(target) + uint64_t(rate) * block - 1) /
+                                       (uint64_t(rate) * uint64_t(block));
+            data.resize(size_t(outBlocks) * size_t(block));
+            for (uint64_t i = 0; i < outBlocks && inBlocks > 0; ++i) {
+                const uint64_t from = std::min(i * uint64_t(rate) / uint64_t(target), inBlocks - 1);
+                std::copy_n(voice.pcm.begin() + ptrdiff_t(from * uint64_t(block)), block,
+                            data.begin() + ptrdiff_t(i * uint64_t(block)));
+            }
+        }
+    }
+    const std::vector<uint8_t> bytes = platform::wave::BuildWav(format, data);
+    platform::io::AtomicFileWriter out;
+    if (!out.Open(path)) {
+        job.ReportError(kErrorWaveCreate);
+        return false;
+    }
+    constexpr size_t kBuffer = 16384;
+    for (size_t at = 0; at < bytes.size(); at += kBuffer) {
+        const size_t n = std::min(kBuffer, bytes.size() - at);
+        if (!out.Write(bytes.data() + at, n)) {
+            job.ReportError(kErrorWaveData);
+            return false;
+        }
+        if (!job.ReportStep(int64_t(at + n), int64_t(bytes.size()))) return false;
+    }
+    if (!out.Commit()) {
+        job.ReportError(kErrorWaveData);
+        return false;
+    }
+    return true;
+}
+
+// The intermediate 8000 Hz wave becomes the AMR file; the wave is deleted whatever the
+// outcome. An encoder failure is a failure.
+bool FrameJobWork::RunAmrConverter(CRenderJob& job, const std::string& amrPath, int mode, const std::string& wavePath) {
+    platform::wave::WavData wav;
+    const bool read = platform::wave::ReadWavFile(wavePath, wav);
+    std::remove(wavePath.c_str());
+    if (!read || wav.format.nSamplesPerSec != 8000 || wav.format.wBitsPerSample != 16 || wav.format.nChannels != 1)
+        return false;
+    std::vector<int16_t> samples(wav.data.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint16_t(wav.data[2 * i] | (wav.data[2 * i + 1] << 8)));
+    const std::vector<uint8_t> amr =
+        EncodeAmr(samples, mode, [&job](int64_t done, int64_t total) { return job.ReportStep(done, total); });
+    return !amr.empty() && platform::io::WriteFileAtomically(amrPath, amr);
+}
+
+}  // namespace
+
+std::unique_ptr<JobWork> MakeFrameJobWork() { return std::make_unique<FrameJobWork>(); }
+
+}  // namespace kernel

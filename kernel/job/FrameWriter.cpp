@@ -1,0 +1,37 @@
+#include "kernel/job/FrameWriter.h"
+
+#include <cstring>
+
+#include "platform/io/FileIO.h"
+
+namespace kernel {
+
+std::vector<uint8_t> BuildBmp24(std::span<const uint8_t> bgr, int width, int height) {
+    if (width <= 0 || height <= 0 || bgr.size() < size_t(width) * size_t(height) * 3) return {};
+    const size_t row = size_t(width) * 3, stride = (row + 3) & ~size_t(3);
+    const size_t image = stride * size_t(height);
+    std::vector<uint8_t> out(54 + image, 0);
+    auto put16 = [&](size_t at, uint16_t v) { out[at] = uint8_t(v), out[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'B', out[1] = 'M';
+    put32(2, uint32_t(out.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, uint32_t(image));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.data() + 54 + stride * size_t(height - 1 - y), bgr.data() + row * size_t(y), row);
+    return out;
+}
+
+bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgr, int width, int height) {
+    const std::vector<uint8_t> bytes = BuildBmp24(bgr, width, height);
+    return !bytes.empty() && platform::io::WriteFileAtomically(path, bytes);
+}
+
+}  // namespace kernel

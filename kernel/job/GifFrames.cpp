@@ -1,0 +1,64 @@
+#include "kernel/job/GifFrames.h"
+
+#include <magick/MagickCore.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace kernel {
+namespace {
+
+void StartMagick() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
+    });
+}
+
+struct Exception {
+    ExceptionInfo* info = AcquireExceptionInfo();
+    ~Exception() { DestroyExceptionInfo(info); }
+};
+
+}  // namespace
+
+GifFrameList::~GifFrameList() {
+    if (images_) DestroyImageList(static_cast<Image*>(images_));
+}
+
+bool GifFrameList::Append(const uint8_t* bgr, int width, int height, int delay) {
+    StartMagick();
+    Exception ex;
+    Image* image = ConstituteImage(size_t(width), size_t(height), "BGR", CharPixel, bgr, ex.info);
+    if (!image) return false;
+    image->delay = size_t(delay);
+    image->dispose = BackgroundDispose;
+    if (!images_) images_ = image;
+    else AppendImageToList(reinterpret_cast<Image**>(&last_), image);
+    last_ = image;
+    ++count_;
+    return true;
+}
+
+bool GifFrameList::Write(const std::string& path, int colours) {
+    if (!images_) return false;
+    StartMagick();
+    Image* list = static_cast<Image*>(images_);
+    QuantizeInfo quantize;
+    GetQuantizeInfo(&quantize);
+    quantize.number_colors = size_t(colours > 1 && colours <= 256 ? colours : 256);
+    quantize.dither = MagickFalse;
+    quantize.dither_method = NoDitherMethod;
+    if (QuantizeImages(&quantize, list) == MagickFalse) return false;
+    list->iterations = 1;
+    ImageInfo* info = AcquireImageInfo();
+    if (!info) return false;
+    info->adjoin = MagickTrue;
+    const std::string target = "gif:" + path;
+    Exception ex;
+    const MagickBooleanType ok = WriteImages(info, list, target.c_str(), ex.info);
+    DestroyImageInfo(info);
+    return ok != MagickFalse && ex.info->severity < ErrorException;
+}
+
+}  // namespace kernel

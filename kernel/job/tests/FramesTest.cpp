@@ -1,0 +1,242 @@
+// Frames and the wave file of a short script over the synthetic sample model.
+#include <gtest/gtest.h>
+#include <magick/MagickCore.h>
+#include <opencore-amrnb/interf_dec.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/DigitHelper.h"
+#include "kernel/job/AmrWriter.h"
+#include "kernel/job/FrameWriter.h"
+#include "kernel/job/JobServices.h"
+#include "kernel/job/RenderJob.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/wave/WavFile.h"
+#include "scriptfile/ScriptFile.h"
+
+namespace {
+
+std::string Source(const std::string& relative) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    return std::string(root ? root : "../..") + "/" + relative;
+}
+
+struct Key {
+    int time, height, width;
+};
+
+// A "px0" script with a codec-1 voice (a 22050 Hz tone of `ms`) and the given mouth keys.
+std::string WriteScript(const std::string& path, const std::vector<Key>& keys, int ms) {
+    CScriptFile s;
+    const int rate = 22050, samples = rate * ms / 1000;
+    std::vector<int16_t> pcm(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i) pcm[size_t(i)] = int16_t(8000 * std::sin(i * 0.05));
+    const WAVEFORMATEX f = platform::wave::MakePcmFormat(rate, 16, 1);
+    EXPECT_EQ(s.EncodeVoice(&f, reinterpret_cast<const char*>(pcm.data()), unsigned(pcm.size() * 2), 3, 0), 1);
+    s.SetKeyCount(int(keys.size()));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        TPSKEY& k = s.Keys()[i];
+        k.time = keys[i].time, k.mouthHeight = uint8_t(keys[i].height), k.mouthWidth = uint8_t(keys[i].width);
+        k.mouthPresent = 1;
+    }
+    EXPECT_EQ(s.Write(path.c_str(), 1), 0);
+    return path;
+}
+
+std::vector<uint8_t> Read(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(platform::io::ReadFileBytes(path, bytes)) << path;
+    return bytes;
+}
+
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Create("qv-frames-"));
+        job.InitPlayer();
+        ASSERT_TRUE(job.CreateContext(256, 256));
+        ASSERT_EQ(job.LoadTjm(Source("data/models/synthetic.tjm").c_str()), 1);
+        job.Rng().Seed(7);
+    }
+    int CountFrames(const std::string& frames) {
+        int n = 0;
+        while (platform::io::ReadFileBytes(FrameFileName(frames, n), scratch)) ++n;
+        return n;
+    }
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    kernel::CRenderJob job{0, kernel::MakeJobServices()};
+    std::vector<uint8_t> scratch;
+};
+
+TEST_F(Frames, ScriptRendersToFramesAndWave) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {500, 255, 160}, {1000, 0, 128}}, 1200);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(10, 96, 112, 256, 1), 1);
+    const std::string frames = dir.path() + "/f.bmp";
+    ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+    // steps of 250 ms: last frames 0, 3, 5 | 8, 10 | 12, then two closing frames
+    EXPECT_EQ(CountFrames(frames), 14);
+    EXPECT_EQ(job.GetVisualCount(), 10);  // the last key's time x fps
+
+    const std::vector<uint8_t> closed = Read(FrameFileName(frames, 1)), closedToo = Read(FrameFileName(frames, 2)),
+                               open = Read(FrameFileName(frames, 9));
+    ASSERT_EQ(closed.size(), 54u + 96u * 3u * 112u);
+    EXPECT_EQ(closed[0], 'B');
+    EXPECT_EQ(closed[28], 24);  // bits per pixel
+    EXPECT_EQ(closed, closedToo);  // one pose, captured for each frame of its step
+    // the open mouth changes pixels, most of them in the lower half (idle motion and blinks
+    // may move the brows and eyelids a little)
+    int lower = 0, upper = 0;
+    for (size_t i = 54; i < closed.size(); ++i)
+        if (closed[i] != open[i]) ((111 - int((i - 54) / (96 * 3))) >= 56 ? lower : upper)++;  // bottom-up rows
+    EXPECT_GT(lower, 50);
+    EXPECT_GT(lower, 2 * upper) << lower << " below, " << upper << " above";
+
+    const std::string wave = dir.path() + "/v.wav";
+    ASSERT_EQ(job.ExportWave(wave.c_str(), 0, 0), 1);
+    platform::wave::WavData w;
+    ASSERT_TRUE(platform::wave::ReadWavFile(wave, w));
+    // the codec-1 voice decodes at 8000 Hz, which the wave keeps
+    EXPECT_EQ(w.format.nSamplesPerSec, 8000u);
+    EXPECT_EQ(w.data, job.Voice().pcm);
+    EXPECT_NEAR(double(w.data.size()) / 2 / 8000, 1.2, 0.01);
+}
+
+// Keys at 0 and 1000 ms at 25 fps: last frames 0, 6, 13, 19, 25 and two closing frames.
+TEST_F(Frames, TimingOfTwoKeysAtTwentyFiveFps) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {1000, 0, 128}}, 1000);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(25, 48, 48, 256, 1), 1);
+    const std::string frames = dir.path() + "/g";
+    ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+    EXPECT_EQ(CountFrames(frames), 27);
+    EXPECT_EQ(job.GetVisualCount(), 25);
+    // a cancel through the progress interface stops after the first key's frames
+    struct Stop : CProgressInterface {
+        int OnProgress(int) override { return 0; }
+    } stop;
+    job.SetProgressInterface(&stop);
+    EXPECT_EQ(job.RenderBmp((dir.path() + "/h").c_str(), 0), 0);
+    job.SetProgressInterface(nullptr);
+    EXPECT_EQ(CountFrames(dir.path() + "/h"), 25);
+    // a new rate forgets the files written at the old one
+    ASSERT_EQ(job.SetAnimation(10, 48, 48, 256, 0), 1);
+    EXPECT_EQ(job.GetVisualCount(), 10);
+}
+
+TEST_F(Frames, WaveRatesAndSilence) {
+    const std::string wave = dir.path() + "/silence.wav";
+    ASSERT_EQ(job.ExportWave(wave.c_str(), 0, 0), 1);  // no voice: a second of silence
+    platform::wave::WavData w;
+    ASSERT_TRUE(platform::wave::ReadWavFile(wave, w));
+    EXPECT_EQ(w.format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(w.data, std::vector<uint8_t>(44100, 0));
+    // voices at other rates are picked to the nearest lower standard rate, or to 8000 Hz
+    // for AMR
+    struct Case {
+        uint32_t rate;
+        int forAmr;
+        uint32_t target;
+    };
+    for (const Case c : {Case{8000, 0, 8000}, Case{12000, 0, 11025}, Case{48000, 0, 44100}, Case{22050, 1, 8000},
+                         Case{22050, 0, 22050}}) {
+        job.Voice().format = platform::wave::MakePcmFormat(c.rate, 16, 1);
+        job.Voice().pcm.assign(size_t(c.rate) / 2 * 2, 0);  // half a second
+        for (size_t i = 0; i < job.Voice().pcm.size(); i += 2) job.Voice().pcm[i] = uint8_t(i / 2);
+        ASSERT_EQ(job.ExportWave(wave.c_str(), c.forAmr, 0), 1);
+        ASSERT_TRUE(platform::wave::ReadWavFile(wave, w));
+        EXPECT_EQ(w.format.nSamplesPerSec, c.target) << c.rate;
+        EXPECT_EQ(w.format.nAvgBytesPerSec, 2 * c.target);
+        const size_t in = job.Voice().pcm.size();
+        ASSERT_EQ(w.data.size(), 2 * ((in * c.target + size_t(c.rate) * 2 - 1) / (size_t(c.rate) * 2))) << c.rate;
+        for (size_t i = 0; i < w.data.size(); i += 2)  // output sample i copies input sample i x rate / target
+            ASSERT_EQ(w.data[i], uint8_t(i / 2 * c.rate / c.target)) << c.rate << " at " << i;
+    }
+}
+
+// The GIF holds one image per frame and plays once (no looping block).
+TEST_F(Frames, GifOfTheFrames) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {500, 255, 160}, {1000, 0, 128}}, 1200);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(10, 64, 64, 64, 1), 1);
+    const std::string gif = dir.path() + "/a.gif";
+    ASSERT_EQ(job.RenderGif(gif.c_str()), 1);
+    const std::vector<uint8_t> bytes = Read(gif);
+    ASSERT_GT(bytes.size(), 6u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("NETSCAPE2.0"), std::string::npos);
+    ImageInfo* info = AcquireImageInfo();
+    ExceptionInfo* ex = AcquireExceptionInfo();
+    std::snprintf(info->filename, sizeof info->filename, "%s", gif.c_str());
+    Image* images = ReadImage(info, ex);
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(GetImageListLength(images), 14u);
+    EXPECT_EQ(images->delay, 10u);
+    DestroyImageList(images);
+    DestroyExceptionInfo(ex);
+    DestroyImageInfo(info);
+}
+
+double Rms(const std::vector<int16_t>& s, size_t from) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(s.size() - from));
+}
+
+// Modes 0 and 7 give 13- and 32-byte frames; decoding keeps the level of a tone.
+TEST(Amr, FrameSizesAndRoundTrip) {
+    std::vector<int16_t> tone(8000);  // one second at 8000 Hz: 50 frames
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+    struct Case {
+        int mode;
+        size_t frameBytes;
+    };
+    for (const Case c : {Case{0, 13}, Case{7, 32}}) {
+        const std::vector<uint8_t> amr = kernel::EncodeAmr(tone, c.mode);
+        ASSERT_EQ(amr.size(), 6 + 50 * c.frameBytes) << c.mode;
+        EXPECT_EQ(std::string(amr.begin(), amr.begin() + 6), "#!AMR\n");
+        EXPECT_EQ((amr[6] >> 3) & 15, c.mode);
+        void* decoder = Decoder_Interface_init();
+        std::vector<int16_t> decoded;
+        for (size_t at = 6; at < amr.size(); at += c.frameBytes) {
+            short pcm[160];
+            Decoder_Interface_Decode(decoder, amr.data() + at, pcm, 0);
+            decoded.insert(decoded.end(), pcm, pcm + 160);
+        }
+        Decoder_Interface_exit(decoder);
+        EXPECT_NEAR(Rms(decoded, 800) / Rms(tone, 800), 1.0, 0.3) << c.mode;
+    }
+    EXPECT_TRUE(kernel::EncodeAmr(tone, 8).empty());
+}
+
+TEST_F(Frames, SaveAmrFromTheScriptVoice) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}}, 1000);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    const std::string amr = dir.path() + "/v.amr";
+    ASSERT_EQ(job.SaveAmr(amr.c_str(), 0), 1);
+    const std::vector<uint8_t> bytes = Read(amr);
+    EXPECT_EQ(bytes.size(), 6u + 50u * 13u);
+    EXPECT_FALSE(platform::io::ReadFileBytes(job.TempFolder() + "$amr0.wav", scratch));  // the intermediate wave went
+}
+
+TEST_F(Frames, SetAnimationRefusesBadRatesAndSizes) {
+    for (const auto& [fps, w, h] : {std::tuple{0, 64, 64}, {-5, 64, 64}, {25, 0, 64}, {25, 64, -1}, {25, 100000, 64}})
+        EXPECT_EQ(job.SetAnimation(fps, w, h, 256, 1), 0) << fps << " " << w << "x" << h;
+    EXPECT_EQ(job.SetAnimation(25, 64, 64, 256, 1), 1);
+}
+
+TEST_F(Frames, MissingFolderFailsWithFrameWriteError) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {500, 0, 128}}, 600);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(10, 32, 32, 256, 1), 1);
+    EXPECT_EQ(job.RenderBmp((dir.path() + "/none/f").c_str(), 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// qvrender: renders a face model speaking a script or a recorded voice to numbered BMP
+// frames and a WAV file, the way the export control drives the kernel: the wave first,
+// then the frames started from its OnFinish, with progress on the console.
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/ProgressInterface.h"
+#include "kernel/QVRenderKernel.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int) { g_interrupted = 1; }
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: qvrender --model M.tjm --source S.tps|S.wav|S.vox --out DIR [--fps N] [--size W,H]\n"
+                 "                [--seed N] [--gif] [--amr]\n"
+                 "writes DIR/f0000.bmp ... and DIR/voice.wav (and DIR/anim.gif, DIR/voice.amr at 4.75 kbit/s)\n");
+    return 2;
+}
+
+const char* StageName(int code) {
+    switch (code) {
+        case 1: return "speaking";
+        case 3: return "frames";
+        case 4: return "wave";
+        case 6: return "gif";
+        case 7: return "amr";
+        default: return "working";
+    }
+}
+
+class ConsoleProgress final : public CProgressInterface {
+public:
+    ConsoleProgress(CQVRenderKernel& kernel, std::string frames) : kernel_(kernel), frames_(std::move(frames)) {}
+
+    int OnProgress(int percent) override {
+        if (tty_) {
+            const int bar = percent * 40 / 100;
+            std::fprintf(stderr, "\r%-8s [%.*s%*s] %3d%%", stage_, bar, "########################################",
+                         40 - bar, "", percent);
+        } else if (percent / 10 != lastTenth_) {
+            lastTenth_ = percent / 10;
+            std::fprintf(stderr, "%s %d%%\n", stage_, percent);
+        }
+        return g_interrupted ? 0 : 1;
+    }
+    int OnStatus(int code) override {
+        stage_ = StageName(code);
+        lastTenth_ = -1;
+        if (tty_) std::fputc('\n', stderr);
+        std::fprintf(stderr, "%s\n", stage_);
+        return 1;
+    }
+    void OnError(int code) override {
+        std::fprintf(stderr, "\nqvrender: kernel error %d\n", code);
+        failed_ = true;
+    }
+    void OnFinish(int result) override {
+        // The wave is done: the frames follow from here, on the kernel's worker thread.
+        if (result == 0 && !wave_done_) {
+            wave_done_ = true;
+            if (kernel_.RenderBmp(frames_.c_str(), 1)) return;
+            result = 1;
+        }
+        std::lock_guard lock(mutex_);
+        finished_ = true, result_ = result;
+        done_.notify_all();
+    }
+    int Wait() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return finished_; });
+        if (tty_) std::fputc('\n', stderr);
+        return result_ == 0 && wave_done_ && !failed_ ? 0 : 1;
+    }
+
+private:
+    CQVRenderKernel& kernel_;
+    std::string frames_;
+    const char* stage_ = "";
+    bool tty_ = isatty(2) != 0;
+    int lastTenth_ = -1;
+    std::atomic<bool> failed_{false}, wave_done_{false};
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    int result_ = 1;
+};
+
+bool ParseSize(const char* text, int& w, int& h) {
+    char sep = 0, rest = 0;
+    return std::sscanf(text, "%d%c%d%c", &w, &sep, &h, &rest) == 3 && (sep == ',' || sep == 'x') && w > 0 &&
+           h > 0 && w <= 4096 && h <= 4096;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string model, source, out;
+    int fps = 25, width = 320, height = 240;
+    long long seed = -1;
+    bool gif = false, amr = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--model" && v) model = v, ++i;
+        else if (a == "--source" && v) source = v, ++i;
+        else if (a == "--out" && v) out = v, ++i;
+        else if (a == "--fps" && v) fps = std::atoi(v), ++i;
+        else if (a == "--size" && v) {
+            if (!ParseSize(v, width, height)) return Usage();
+            ++i;
+        } else if (a == "--seed" && v) seed = std::atoll(v), ++i;
+        else if (a == "--gif") gif = true;
+        else if (a == "--amr") amr = true;
+        else return Usage();
+    }
+    if (model.empty() || source.empty() || out.empty() || fps < 1 || fps > 100) return Usage();
+
+    std::signal(SIGINT, OnInterrupt);
+    const std::string frames = out + "/f.bmp", wave = out + "/voice.wav";
+    CQVRenderKernel kernel;
+    ConsoleProgress progress(kernel, frames);
+    if (!kernel.Init(nullptr, nullptr)) return std::fprintf(stderr, "qvrender: kernel not started\n"), 1;
+    kernel.SetProgressInterface(&progress);
+    if (seed >= 0) kernel.SetRandomSeed(unsigned(seed));
+    std::vector<char> modelPath(model.begin(), model.end());
+    modelPath.push_back(0);
+    if (!kernel.LoadTjm(modelPath.data())) return std::fprintf(stderr, "qvrender: cannot load model %s\n", model.c_str()), 1;
+    if (!kernel.LoadSource(source.c_str()))
+        return std::fprintf(stderr, "qvrender: cannot load source %s\n", source.c_str()), 1;
+    if (!kernel.SetAnimation(fps, width, height, 256, 1))
+        return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
+    if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
+    int status = progress.Wait();
+    if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = 1;
+    if (!status && !g_interrupted && amr && !kernel.SaveAmr((out + "/voice.amr").c_str(), 0)) status = 1;
+    kernel.SetProgressInterface(nullptr);
+    if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled\n"), 130;
+    if (status) return std::fprintf(stderr, "qvrender: failed\n"), 1;
+    std::printf("qvrender: wrote %s/f0000.bmp... and %s%s\n", out.c_str(), wave.c_str(), gif ? " and anim.gif" : "");
+    if (amr) std::printf("qvrender: wrote %s/voice.amr\n", out.c_str());
+    return 0;
+}
