@@ -2,7 +2,9 @@
 # The main job on the bundled sample: builds the release tools and runs them on
 # data/samples, writing into out/demo.
 set -euo pipefail
+# Usage: bash tools/demo.sh [speech.wav]   (a recording of your own speech in place of the sample)
 root=$(cd "$(dirname "$0")/.." && pwd)
+speech=$(realpath "${1:-$root/data/samples/speech.wav}")
 bash "$root/tools/install-deps.sh"
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF
@@ -25,7 +27,7 @@ frames="$out/frames"
 [ -d "$build/OsculaData" ] && ln -sfn ../OsculaData "$build/kernel/OsculaData"
 rm -rf "$frames"
 mkdir -p "$frames"
-"$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$root/data/samples/speech.wav" \
+"$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$speech" \
   --out "$frames" --fps 25 --size 320,240 --seed 1 --gif
 count=$(ls "$frames"/f[0-9][0-9][0-9][0-9].bmp | wc -l)
 "$build/tools/qvexport/qvexport" avi --frames "$frames/f" --wav "$frames/voice.wav" --fps 25 --count "$count" \
