@@ -1,0 +1,66 @@
+// Rendering a talking head to numbered BMP files: 10 s of voice at 25 fps, 320x240, over
+// the synthetic sample model, with the mouth moving every 100 ms.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kernel/job/JobServices.h"
+#include "kernel/job/RenderJob.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/TempDir.h"
+#include "platform/wave/WaveFormat.h"
+#include "scriptfile/ScriptFile.h"
+
+namespace {
+
+std::string WriteTalkingScript(const std::string& path, int ms) {
+    CScriptFile s;
+    const int rate = 22050, samples = rate * ms / 1000;
+    std::vector<int16_t> pcm(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i) pcm[size_t(i)] = int16_t(8000 * std::sin(i * 0.05));
+    const WAVEFORMATEX f = platform::wave::MakePcmFormat(rate, 16, 1);
+    s.EncodeVoice(&f, reinterpret_cast<const char*>(pcm.data()), unsigned(pcm.size() * 2), 3, 0);
+    const int keys = ms / 100 + 1;
+    s.SetKeyCount(keys);
+    for (int i = 0; i < keys; ++i) {
+        TPSKEY& k = s.Keys()[size_t(i)];
+        k.time = i * 100;
+        k.mouthHeight = uint8_t(i % 2 ? 200 : 20);
+        k.mouthWidth = uint8_t(i % 3 ? 128 : 170);
+        k.mouthPresent = 1;
+    }
+    s.Write(path.c_str(), 1);
+    return path;
+}
+
+void BM_RenderTenSecondsToBmp(benchmark::State& state) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    dir.Create("qv-frames-bench-");
+    kernel::CRenderJob job{0, kernel::MakeJobServices()};
+    job.InitPlayer();
+    job.CreateContext(320, 240);
+    if (job.LoadTjm(QV_SOURCE_DIR "/data/models/synthetic.tjm") != 1) {
+        state.SkipWithError("cannot load the sample model");
+        return;
+    }
+    const std::string script = WriteTalkingScript(dir.path() + "/talk.tps", 10000);
+    job.LoadTps(script.c_str());
+    job.SetAnimation(25, 320, 240, 256, 1);
+    int frames = 0;
+    for (auto _ : state) {
+        job.Rng().Seed(1);
+        if (job.RenderBmp((dir.path() + "/f").c_str(), 0) != 1) {
+            state.SkipWithError("rendering failed");
+            return;
+        }
+        frames = job.GetVisualCount();
+    }
+    state.counters["frames"] = frames;
+    state.counters["x_realtime"] = benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderTenSecondsToBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
