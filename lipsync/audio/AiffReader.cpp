@@ -74,26 +74,9 @@ EErrorType walk(AudioSource& source, bool load, AudioFileInfo& info, LoadedAudio
 }  // namespace
 
 EErrorType ReadAiffInfo(AudioSource& source, AudioFileInfo& info) {
-    info = AudioFileInfo{};
-    EErrorType rc = walk(source, false, info, nullptr);
-    if (rc != eetSuccess) info = AudioFileInfo{};
-    else info.type = kAudioAiff;
-    return rc;
+    return readInfoByWalk(walk, kAudioAiff, source, info);
 }
 
-EErrorType ReadAiff(AudioSource& source, LoadedAudio& audio) {
-    audio = LoadedAudio{};
-    AudioFileInfo info;
-    EErrorType rc = walk(source, true, info, &audio);
-    if (rc != eetSuccess) {
-        audio = LoadedAudio{};
-        return rc;
-    }
-    audio.bits = info.bits;
-    audio.rate = info.rate;
-    audio.channels = info.channels;
-    audio.sampleCount = info.sampleCount;
-    return rc;
-}
+EErrorType ReadAiff(AudioSource& source, LoadedAudio& audio) { return loadByWalk(walk, source, audio); }
 
 }  // namespace lipsync

@@ -64,26 +64,9 @@ EErrorType walk(AudioSource& source, bool load, AudioFileInfo& info, LoadedAudio
 }  // namespace
 
 EErrorType ReadWaveInfo(AudioSource& source, AudioFileInfo& info) {
-    info = AudioFileInfo{};
-    EErrorType rc = walk(source, false, info, nullptr);
-    if (rc != eetSuccess) info = AudioFileInfo{};
-    else info.type = kAudioWave;
-    return rc;
+    return readInfoByWalk(walk, kAudioWave, source, info);
 }
 
-EErrorType ReadWave(AudioSource& source, LoadedAudio& audio) {
-    audio = LoadedAudio{};
-    AudioFileInfo info;
-    EErrorType rc = walk(source, true, info, &audio);
-    if (rc != eetSuccess) {
-        audio = LoadedAudio{};
-        return rc;
-    }
-    audio.bits = info.bits;
-    audio.rate = info.rate;
-    audio.channels = info.channels;
-    audio.sampleCount = info.sampleCount;
-    return rc;
-}
+EErrorType ReadWave(AudioSource& source, LoadedAudio& audio) { return loadByWalk(walk, source, audio); }
 
 }  // namespace lipsync
