@@ -7,6 +7,7 @@
 #include "common/ProgressInterface.h"
 #include "platform/io/TempDir.h"
 #include "platform/media/BmpImage.h"
+#include "platform/media/tests/MediaTestSupport.h"
 
 namespace avitest {
 
@@ -38,12 +39,12 @@ struct Recorder : CProgressInterface {
 };
 
 bool Exists(const std::string& path);
-int Run(const std::string& command, std::string* output = nullptr);
-bool HaveTool(const char* name);
-std::string Quote(const std::string& s);
+using mediatest::HaveTool;
+using mediatest::Pattern;
+using mediatest::Quote;
+using mediatest::Run;
+using mediatest::TopDownRows;
 std::string Probe(const std::string& file, const std::string& select, const std::string& entries,
                   bool countFrames = false);
-std::vector<uint8_t> TopDownRows(const platform::media::Dib24& dib);
-platform::media::Dib24 Pattern(int width, int height, int seed);
 
 }  // namespace avitest
