@@ -7,6 +7,7 @@
 
 #include "common/DigitHelper.h"
 #include "kernel/job/AmrWriter.h"
+#include "kernel/job/BlinkState.h"
 #include "kernel/job/FrameWriter.h"
 #include "kernel/job/GifFrames.h"
 #include "kernel/job/JobWork.h"
@@ -54,7 +55,8 @@ private:
     Eased height_, width_, tension_;
     int lastExpression_ = 0, lastLevelPercent_ = -1;
     IdleState idle_[8];
-    int blinkPhase_ = 0, blinkDelay_ = 0, eyeDownTimer_ = 0;
+    BlinkState blink_;
+    int eyeDownTimer_ = 0;
     uint32_t clock_ = 0;  // animation time of the pose, the scene's level clock
 };
 
@@ -79,7 +81,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     height_ = width_ = tension_ = Eased{};
     lastExpression_ = 0, lastLevelPercent_ = -1;
     for (IdleState& s : idle_) s = IdleState{};
-    blinkPhase_ = blinkDelay_ = eyeDownTimer_ = 0;
+    blink_.Reset();
+    eyeDownTimer_ = 0;
     job.SetIdleMode(1);
 
     const size_t n = keys.Count();
@@ -202,19 +205,12 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
         show.AddRightEyeMorph(("reye_" + expr).c_str(), eyeLevel);
     };
     eyes();
-    if (blinkPhase_ > 0) {
-        blinkPhase_ = fps >= 30 ? blinkPhase_ - 1 : 0;
-        blinkDelay_ = rng.Random(0, 20, 1000) + 5;
-    } else if (k.time < duration - 1) {
-        if (blinkDelay_ > 0) --blinkDelay_;
-        if (blinkDelay_ == 0 && t + 8000 / fps < lastKeyTime && rng.Random(0, 1000, 1000) % 15 == 0)
-            blinkPhase_ = fps >= 30 ? 4 : 3;
-    }
+    const int eyelids = blink_.Step(fps, k.time < duration - 1, t + 8000 / fps < lastKeyTime, rng);
     if (eyeDownTimer_ > 0) --eyeDownTimer_;
     else if (eyeDownTimer_ < 0) ++eyeDownTimer_;
     else eyeDownTimer_ = rng.Random(0, 14, 5000) - 10;
     eyes();
-    show.CloseEyelids(idle::kBlinkClosure[size_t(blinkPhase_)]);
+    show.CloseEyelids(eyelids);
     const int glance = rng.Random(18, 22, 57);
     if (eyeDownTimer_ > 0) {
         const int r = rng.Random(0, 4, 1);
