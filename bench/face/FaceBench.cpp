@@ -64,6 +64,6 @@ void BM_Frame(benchmark::State& state) {
         s.show.RestoreMeshes();
     }
 }
-BENCHMARK(BM_Frame)->Args({256, 256})->Args({640, 480})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Args({256, 256})->Args({320, 240})->Args({640, 480})->Unit(benchmark::kMillisecond);
 
 }  // namespace
