@@ -1,0 +1,15 @@
+# Writes OUTPUT: a C++ source defining `const char* const NAME` in platform::speech with
+# the bytes of INPUT (cmake -DINPUT=... -DOUTPUT=... -DNAME=... -P EmbedText.cmake).
+file(READ "${INPUT}" hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
+string(LENGTH "${escaped}" length)
+set(body "")
+set(offset 0)
+while(offset LESS length)
+  string(SUBSTRING "${escaped}" ${offset} 160 chunk)
+  string(APPEND body "    \"${chunk}\"\n")
+  math(EXPR offset "${offset} + 160")
+endwhile()
+file(WRITE "${OUTPUT}.tmp" "// Generated from ${INPUT}; do not edit.\nnamespace platform::speech {\nextern const char* const ${NAME};\nconst char* const ${NAME} =\n${body}    \"\";\n}  // namespace platform::speech\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
