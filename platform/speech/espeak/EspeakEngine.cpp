@@ -16,23 +16,32 @@
 
 namespace platform::speech {
 
+// espeak-ng's state is one per process, whichever library started it: the lock and the
+// start-up result are too (default visibility: every library that links the adapter
+// resolves to one copy).
+struct EspeakProcessState {
+    std::mutex lock;
+    int sampleRate = 0;  // 0 not started, -1 failed to start; guarded by the lock
+};
+__attribute__((visibility("default"))) EspeakProcessState& EspeakProcess() {
+    static EspeakProcessState state;
+    return state;
+}
+
 namespace {
 
-std::mutex& EspeakLock() {
-    static std::mutex lock;
-    return lock;
-}
-int g_sampleRate = 0;  // 0 not started, -1 failed to start; guarded by EspeakLock
+std::mutex& EspeakLock() { return EspeakProcess().lock; }
 
 // Starts espeak-ng once; the lock is held.
 bool Started(std::string* error) {
-    if (g_sampleRate == 0) {
+    int& sampleRate = EspeakProcess().sampleRate;
+    if (sampleRate == 0) {
         const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr,
                                            espeakINITIALIZE_PHONEME_EVENTS | espeakINITIALIZE_DONT_EXIT);
-        g_sampleRate = rate > 0 ? rate : -1;
+        sampleRate = rate > 0 ? rate : -1;
     }
-    if (g_sampleRate < 0 && error) *error = "espeak-ng cannot start (is espeak-ng-data installed?)";
-    return g_sampleRate > 0;
+    if (sampleRate < 0 && error) *error = "espeak-ng cannot start (is espeak-ng-data installed?)";
+    return sampleRate > 0;
 }
 
 struct WordEvent {
@@ -135,7 +144,7 @@ public:
             const espeak_ERROR r = espeak_Synth(input.text.c_str(), input.text.size() + 1, 0, POS_CHARACTER, 0,
                                                 espeakCHARS_8BIT | espeakENDPAUSE, nullptr, nullptr);
             t_collected = nullptr;
-            rate = g_sampleRate;
+            rate = EspeakProcess().sampleRate;
             if (c.outOfMemory) return Fail(error, "out of memory for the spoken audio");
             if (r != EE_OK && !c.stopped) return Fail(error, "espeak-ng refused the text (error " + std::to_string(int(r)) + ")");
         }
