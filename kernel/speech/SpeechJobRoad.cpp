@@ -83,7 +83,14 @@ private:
         return false;
     }
 
+    // A failed or cancelled preparation leaves no keys behind.
     bool Prepare(CRenderJob& job, bool async) {
+        const bool ok = Speak(job, async);
+        if (!ok) job.Keys().Clear();
+        return ok;
+    }
+
+    bool Speak(CRenderJob& job, bool async) {
         job.BeginStage(kStageSpeakAloud, kSpeechBudget);
         if (!job.HasTempFolder()) return Fail("no private folder for the spoken wave");
         CScriptTimeline& timeline = job.ScriptTimeline();

@@ -147,10 +147,19 @@ TEST_F(SpeechFixture, SynchronousFormAndCancel) {
     EXPECT_TRUE(work->calls.empty());
     EXPECT_EQ((std::vector<int>{2}), progress.statuses);
 
+    // The asynchronous form ends failed on the worker, with nothing written.
+    progress.reports = 0;
+    ASSERT_EQ(1, job->RenderBmp("/out/f", 1));
+    ASSERT_TRUE(progress.WaitFinishes(1));
+    EXPECT_EQ(1, progress.Finishes()[0]);
+    job->CancelJob();
+    EXPECT_TRUE(work->calls.empty());
+    EXPECT_EQ(0u, job->Keys().Count());
+
     progress.cancelAtReport = 0;
     job->GetVisualCount();
     EXPECT_GT(job->Keys().Count(), 0u) << "the speech is made again after the cancel";
-    EXPECT_EQ((std::vector<int>{2, 2}), progress.statuses) << "the synchronous form has no file stage";
+    EXPECT_EQ((std::vector<int>{2, 2, 2}), progress.statuses) << "the synchronous form has no file stage";
 }
 
 TEST_F(SpeechFixture, AnEmptyTextSpeaksOnlyItsPause) {
