@@ -10,8 +10,8 @@ import uuid
 MODES = [
     ("en-us", "en-US", "male", "English (America), male"),
     ("en-us+f3", "en-US", "female", "English (America), female"),
-    ("en-gb", "en-GB", "male", "English (Great Britain), male"),
-    ("en-gb+f3", "en-GB", "female", "English (Great Britain), female"),
+    ("en", "en-GB", "male", "English (Great Britain), male"),
+    ("en+f3", "en-GB", "female", "English (Great Britain), female"),
     ("en-gb-scotland", "en-GB", "male", "English (Scotland), male"),
     ("en-029", "en", "male", "English (Caribbean), male"),
 ]

@@ -255,3 +255,33 @@ TEST(PhoneMouths, FromTheMappingIni) {
     EXPECT_EQ(0, shapes["m"].mouth.height);
     EXPECT_EQ(40, shapes["sil"].phone);
 }
+
+TEST(TtsEngine, RangeProbeAndVoiceModes) {
+    CPlayerBase player;
+    CTtsEngine tts(player, EspeakEngineFactory());
+    tjm::TjmHeader model;
+    model.volume = 50, model.pitch = 120, model.speed = 999;
+    ASSERT_TRUE(tts.SetupForJob(model)) << tts.Error();
+    int32_t lo = 0, hi = 0;
+    tts.PitchRange(lo, hi);
+    EXPECT_EQ(50, lo);
+    EXPECT_EQ(250, hi);
+    tts.SpeedRange(lo, hi);
+    EXPECT_EQ(80, lo);
+    EXPECT_EQ(450, hi);
+    EXPECT_EQ(120, tts.GetPitch());
+    EXPECT_EQ(450, tts.GetSpeed()) << "clamped to the engine's bound";
+    EXPECT_EQ(32767u | 32767u << 16, tts.GetVolume());
+    ASSERT_TRUE(tts.SelectedMode());
+    EXPECT_EQ("en-us", tts.SelectedMode()->voice) << "all-zero identifier: the default voice";
+
+    // A mode of the table by its identifier; an unknown one gives the default.
+    platform::speech::ModeId id;
+    ASSERT_TRUE(platform::speech::ParseModeId("{E9C61724-B917-561F-AF27-E54C9A71E66F}", id));
+    std::copy(id.begin(), id.end(), model.voiceMode);
+    ASSERT_TRUE(tts.SetupForJob(model));
+    EXPECT_EQ("en", tts.SelectedMode()->voice);
+    model.voiceMode[0] ^= 1;
+    ASSERT_TRUE(tts.SetupForJob(model));
+    EXPECT_EQ("en-us", tts.SelectedMode()->voice);
+}

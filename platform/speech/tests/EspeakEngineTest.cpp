@@ -85,6 +85,15 @@ TEST(EspeakEngine, SpeaksTaggedTextToAWaveWithOrderedNotices) {
     EXPECT_EQ(450u, engine->Speed());
 }
 
+TEST(EspeakEngine, EveryModeOfTheTableHasItsVoice) {
+    auto engine = Engine();
+    ASSERT_TRUE(engine);
+    for (const SpeechMode& mode : engine->Modes()) {
+        std::string error;
+        EXPECT_TRUE(engine->Select(mode, &error)) << mode.voice << ": " << error;
+    }
+}
+
 TEST(EspeakEngine, StopsAndFailsClearly) {
     auto engine = Engine();
     ASSERT_TRUE(engine);
