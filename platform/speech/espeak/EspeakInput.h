@@ -10,8 +10,8 @@
 
 namespace platform::speech {
 
-// The adapter's attribute bounds and defaults (SAPI-like units: pitch in Hz, speed in
-// words per minute, volume as two 16-bit halves).
+// The adapter's attribute bounds and defaults, in the units models and tagged text store:
+// pitch in Hz, speed in words per minute, volume as two 16-bit halves.
 inline constexpr uint32_t kPitchMin = 50, kPitchMax = 250, kPitchDefault = 150;
 inline constexpr uint32_t kSpeedMin = 80, kSpeedMax = 450, kSpeedDefault = 175;
 inline constexpr uint32_t kVolumeDefault = 0xFFFFFFFFu;
