@@ -1,6 +1,8 @@
 // The espeak-ng engine itself, with short sentences.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/speech/SpeechEngine.h"
 #include "platform/wave/WavFile.h"
 
@@ -126,4 +128,25 @@ TEST(EspeakEngine, StopsAndFailsClearly) {
     EXPECT_EQ(SpeakResult::kSpoken, engine->Speak("", empty, &error)) << error;
     EXPECT_TRUE(empty.positions.empty());
     EXPECT_FALSE(empty.visualTimes.empty());
+}
+
+TEST(EspeakEngine, EnginesOnTwoThreadsTakeTurns) {
+    std::vector<std::unique_ptr<SpeechEngine>> engines;
+    for (int i = 0; i < 2; ++i) {
+        engines.push_back(Engine());
+        ASSERT_TRUE(engines.back());
+        ASSERT_TRUE(engines.back()->Select(engines.back()->Modes()[size_t(i)], nullptr));
+        engines.back()->SetDestinationFile(::testing::TempDir() + "/espeak-thread" + std::to_string(i) + ".wav");
+    }
+    const std::string texts[2] = {"One two three.", "Four five six seven."};
+    Recorder r[2];
+    SpeakResult results[2];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] { results[i] = engines[size_t(i)]->Speak(texts[i], r[i], nullptr); });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(SpeakResult::kSpoken, results[i]);
+        EXPECT_EQ(size_t(3 + i), r[i].positions.size()) << texts[i];
+    }
 }
