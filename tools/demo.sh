@@ -33,3 +33,13 @@ count=$(ls "$frames"/f[0-9][0-9][0-9][0-9].bmp | wc -l)
 "$build/tools/qvexport/qvexport" avi --frames "$frames/f" --wav "$frames/voice.wav" --fps 25 --count "$count" \
   --codec mjpeg "$out/demo.avi"
 echo "demo: wrote $count frames, voice.wav and anim.gif in $frames, and $out/demo.avi"
+
+# The bundled text script: the kernel speaks it (espeak-ng) and renders the frames and the
+# spoken wave; tpstool keeps the speech as a voice script with its keys.
+text_frames="$out/text-frames"
+rm -rf "$text_frames"
+mkdir -p "$text_frames"
+"$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$root/data/samples/greeting.tps" \
+  --out "$text_frames" --fps 25 --size 320,240 --seed 1
+"$tpstool" speak --model "$root/data/models/astronaut.tjm" "$root/data/samples/greeting.tps" "$out/greeting-voice.tps"
+echo "demo: wrote the spoken text's frames and voice.wav in $text_frames, and $out/greeting-voice.tps"

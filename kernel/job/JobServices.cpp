@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "kernel/speech/SpeechJobRoad.h"
 #include "tools/scngen/DefaultSceneData.h"
 
 namespace kernel {
@@ -34,7 +35,7 @@ JobServices BuiltinServices() {
     JobServices s;
     s.face = MakeShowFaceScene();
     s.work = MakeFrameJobWork();
-    s.speech = MakeUnavailableSpeechRoad();
+    s.speech = MakeSpeechRoad(EspeakEngineFactory());
     s.lipSync = MakeLibraryLipSyncKeys();
     s.sceneData = render::DefaultSceneBytes();
     return s;

@@ -23,8 +23,8 @@ struct JobServices {
 
 using JobServicesFactory = JobServices (*)();
 
-// The services of a new job: the built-in scene, the face scene and the lip-sync engine of
-// this library, and stand-ins until the frames and speech work provide theirs.
+// The services of a new job: the built-in scene, the face scene, the frame work, the
+// speech road over espeak-ng and the lip-sync engine of this library.
 JobServices MakeJobServices();
 // Replaces the factory (null restores the built-in one); returns the previous one.
 JobServicesFactory SetJobServicesFactory(JobServicesFactory factory);

@@ -118,7 +118,9 @@ void CRenderJob::SetVoiceReady() {
 void CRenderJob::WorkerMain() {
     t_workerOf = this;
     bool failed = false;
-    {
+    // Speech that cannot be made ends the job at once.
+    if (request_.speak && !speech_->StartAsync(*this)) failed = true;
+    if (!failed) {
         std::unique_lock lock(voiceMutex_);
         while (voiceState_.load() != kVoiceReady) {
             if (cancel_.load() || speechFailed_.load()) {
@@ -215,14 +217,10 @@ int CRenderJob::Run(const JobRequest& request, int async) {
         return ok ? 1 : 0;
     }
     speechFailed_.store(false);
-    if (textScript_ && !spokenReady_) {
-        voiceState_.store(kVoiceWaiting);
-        // Speech that cannot start ends the job at once (OnFinish with 1).
-        if (!speech_->StartAsync(*this)) speechFailed_.store(true);
-    } else {
-        voiceState_.store(kVoiceReady);
-    }
     request_ = request;
+    // A text script's spoken wave is made on the worker before the work.
+    request_.speak = textScript_ && !spokenReady_;
+    voiceState_.store(request_.speak ? kVoiceWaiting : kVoiceReady);
     std::lock_guard lock(threadsMutex_);
     try {
         worker_ = std::thread([this] { WorkerMain(); });

@@ -84,10 +84,13 @@ public:
     bool ReportStep(int64_t done, int64_t total);
     void ReportError(int code);
     bool Cancelled() const { return cancel_.load(); }
+    const std::atomic<bool>& CancelFlag() const { return cancel_; }
     void Cancel() { cancel_.store(true); }
 
     // The speech road: the spoken wave and its keys are there.
     void SetVoiceReady();
+    // The speech road: the model's voice mode cannot be selected (status 3).
+    void NoteSpeechModeFailed() { status_ = kPlayerNoVoiceMode; }
 
     // State the work steps use.
     int InstanceId() const { return instanceId_; }
@@ -111,6 +114,7 @@ private:
         std::string path, secondPath;
         bool forAmr = false;
         int amrMode = 0;
+        bool speak = false;  // a text script's spoken wave is made first, on the worker
     };
     int Run(const JobRequest& request, int async);
     bool RunWork(const JobRequest& request);

@@ -31,7 +31,8 @@ int Usage() {
 
 const char* StageName(int code) {
     switch (code) {
-        case 1: return "speaking";
+        case 1: return "spoken wave";
+        case 2: return "speaking";
         case 3: return "frames";
         case 4: return "wave";
         case 6: return "gif";

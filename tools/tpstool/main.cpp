@@ -8,6 +8,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptFile.h"
+#include "tools/tpstool/TextCommands.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ const char* kUsage =
     "                                     2 (11025 Hz, 3 bits), 3 (8000 Hz, 3 bits; default)\n"
     "                                     or 4 (CELP 4.8 kbit/s at 8000 Hz)\n"
     "  export SOURCE.tps TARGET.tps       a copy without the uncompressed PCM block\n"
+    "  text [--model M.tjm] TEXT OUT.tps  a text script (\"ps2\") from TEXT; <...> groups set\n"
+    "                                     the expression (:) :( :{ :| En), level (Ln), pitch (Pn),\n"
+    "                                     speed (Sn) and volume (Vn) in percent, R resets;\n"
+    "                                     the model gives the defaults\n"
+    "  speak [--model M.tjm] IN.tps OUT.tps\n"
+    "                                     a text script spoken by the render kernel: a voice\n"
+    "                                     script with the spoken voice and its mouth keys\n"
     "  --help                             this text\n"
     "\n"
     "Exit status 0 on success, 1 on failure, 2 on wrong usage.\n";
@@ -182,6 +190,26 @@ int main(int argc, char** argv) {
     if (command == "export") {
         if (rest.size() != 2) return usageError("export takes a source and a target script file");
         return exportCopy(rest[0], rest[1]);
+    }
+    if (command == "text" || command == "speak") {
+        std::string model;
+        std::vector<std::string> operands;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == "--model") {
+                if (i + 1 >= rest.size()) return usageError("--model needs a model file");
+                model = rest[++i];
+            } else if (rest[i].rfind("--model=", 0) == 0) {
+                model = rest[i].substr(8);
+            } else if (rest[i].size() > 1 && rest[i][0] == '-' && rest[i][1] == '-') {
+                return usageError("unknown option '" + rest[i] + "'");
+            } else {
+                operands.push_back(rest[i]);
+            }
+        }
+        if (operands.size() != 2)
+            return usageError(command == "text" ? "text takes a text and a script file" : "speak takes two script files");
+        return command == "text" ? tpstool::WriteTextScript(operands[0], model, operands[1])
+                                 : tpstool::SpeakTextScript(operands[0], model, operands[1]);
     }
     return usageError("unknown command '" + command + "'");
 }

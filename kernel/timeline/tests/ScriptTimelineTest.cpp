@@ -205,3 +205,46 @@ TEST(ScriptTimeline, TypedTextMarkup) {
     t.ParseTaggedText(e, Model(), digits.data(), digits.size());
     EXPECT_EQ("", t.Text());
 }
+
+// Typed text through ParseTaggedText and BuildTtsText against a frozen table: one case a
+// line, the typed text, a tab and the tagged text (with "\t" and "\n" written escaped).
+// The engine has the speech adapter's bounds (pitch 50..250, speed 80..450).
+// QV_UPDATE_GOLDEN=1 rewrites the table from the current code.
+TEST(ScriptTimelineGolden, TaggedTextOfTypedText) {
+    struct AdapterBounds : FakeEngine {
+        void PitchRange(int32_t& lo, int32_t& hi) const override { lo = 50, hi = 250; }
+        void SpeedRange(int32_t& lo, int32_t& hi) const override { lo = 80, hi = 450; }
+    } engine;
+    tjm::TjmHeader model;
+    model.volume = 100, model.pitch = 150, model.speed = 175;
+    const std::vector<std::string> inputs = {
+        "Hello world.",
+        "<:)>Smile while you speak.",
+        "Plain <P80>higher <S100>faster <V40>softer<R> and back.",
+        "<E3L50>Third expression<:|> then none.",
+        "Two\r\nlines <P0S0V0>at the bottom<p100s100v100> and the top.",
+        "<P50>same pitch as the model",
+        "Ends in a tag<P90>",
+        "Back\\slash and <x unknown> group.",
+    };
+    const std::string path = std::string(QV_TIMELINE_GOLDEN) + "/tagged-text.tsv";
+    auto escape = [](const std::string& s) {
+        std::string out;
+        for (char c : s) out += c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+        return out;
+    };
+    std::string actual;
+    for (const std::string& in : inputs) {
+        CScriptTimeline t;
+        t.ParseTaggedText(engine, model, in.data(), in.size());
+        ASSERT_TRUE(t.BuildTtsText(engine, model, int32_t(t.Text().size()), 0, 255));
+        actual += escape(in) + "\t" + escape(t.TaggedText()) + "\n";
+    }
+    if (std::getenv("QV_UPDATE_GOLDEN")) {
+        const std::vector<uint8_t> bytes(actual.begin(), actual.end());
+        ASSERT_TRUE(platform::io::WriteFileAtomically(path, bytes));
+    }
+    std::vector<uint8_t> golden;
+    ASSERT_TRUE(platform::io::ReadFileBytes(path, golden)) << path;
+    EXPECT_EQ(std::string(golden.begin(), golden.end()), actual);
+}

@@ -169,3 +169,27 @@ TEST_F(TpsTool, ExportAndErrors) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("s.tps"), std::string::npos) << r.err;
 }
+
+TEST_F(TpsTool, TextScriptsAndTheirSpeech) {
+    ToolRun r = run("text '<P50S30>Hi <:)>there.' " + q("t.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("9 characters, 2 nodes"), std::string::npos) << r.out;
+    r = run("info " + q("t.tps"));
+    EXPECT_NE(r.out.find("tag: ps2"), std::string::npos) << r.out;
+
+    r = run("speak " + q("t.tps") + " " + q("v.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    CScriptFile script;
+    ASSERT_EQ(0, script.Read(dir.file("v.tps").c_str()));
+    EXPECT_GT(script.m_keyCount, 10);
+    EXPECT_EQ(2, script.NodeListSize());
+    EXPECT_EQ("Hi there.", std::string(script.Text(), size_t(script.m_header.textLength)));
+
+    r = run("speak " + q("v.tps") + " " + q("w.tps"));
+    EXPECT_EQ(r.status, 1) << "a voice script has nothing to speak";
+    EXPECT_NE(r.err.find("is not a text script"), std::string::npos) << r.err;
+    r = run("text --model " + q("none.tjm") + " hi " + q("x.tps"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read model"), std::string::npos) << r.err;
+    EXPECT_EQ(run("text onlyone").status, 2);
+}
