@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/player/WavePlayer.h"
+#include "platform/audio/alsa/AlsaAudio.h"
 #include "platform/audio/null/NullAudio.h"
 #include "scriptfile/ScriptFile.h"
 
@@ -388,4 +389,57 @@ TEST(WavePlayerKeys, NoKeysOrKeysBeyondTheVoice) {
     EXPECT_EQ(player.Take(),
               (std::vector<std::string>{at(1000, "start"), at(1600, "key 600"), at(1600, "word 600"),
                                         at(2000, "done"), at(2000, "stop")}));
+}
+
+namespace {
+
+// Counts notices from any thread and lets the test wait for the stop.
+class CountingPlayer final : public kernel::CPlayerBase {
+public:
+    int AudioStart() override { return bump(starts), 0; }
+    int AudioStop() override { return bump(stops), 0; }
+    int TextDataDone() override { return bump(ends), 0; }
+    int RecVisual(const void*) override { return bump(keys), 0; }
+    bool WaitForStops(int n) {
+        std::unique_lock<std::mutex> lock(m);
+        return cv.wait_for(lock, std::chrono::seconds(20), [&] { return stops == n; });
+    }
+    void bump(int& counter) {
+        std::lock_guard<std::mutex> lock(m);
+        ++counter;
+        cv.notify_all();
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    int starts = 0, stops = 0, ends = 0, keys = 0;
+};
+
+}  // namespace
+
+// ALSA's "null" device takes the sound as fast as it comes, so the voice ends on the
+// device's thread while this one may be closing: every play still ends with exactly one
+// stop, whoever closes.
+TEST(WavePlayerAlsa, PlaysScriptsThroughAlsasNullDevice) {
+    AlsaAudioBackend backend("null");
+    CountingPlayer player;
+    for (int quality : {3, 4}) {
+        Voice voice(quality);
+        CWavePlayer wave(&player, &backend);
+        const int before = player.stops;
+        ASSERT_EQ(voice.Open(wave), 1);
+        ASSERT_EQ(wave.Start(), 1);
+        ASSERT_TRUE(player.WaitForStops(before + 1));
+        EXPECT_FALSE(wave.IsOpen());
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_EQ(voice.Open(wave), 1);
+            ASSERT_EQ(wave.Start(), 1);
+            wave.Close(i % 2);
+        }
+        EXPECT_TRUE(player.WaitForStops(before + 11));
+    }
+    std::lock_guard<std::mutex> lock(player.m);
+    EXPECT_EQ(player.starts, 22);
+    EXPECT_EQ(player.stops, 22);
+    EXPECT_GE(player.ends, 2);
+    EXPECT_GE(player.keys, 66);
 }
