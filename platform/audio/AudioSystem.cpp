@@ -67,6 +67,7 @@ AudioResult FallbackAudioBackend::OpenWaveOut(const std::string& device, const W
                                               WaveDoneCallback done, std::unique_ptr<WaveOut>* out) {
     const AudioResult r = first_->OpenWaveOut(device, format, done, out);
     if (r != AudioResult::BadDevice) return r;
+    fellBack_ = true;
     platform::diag::Printf("audio: no %s sound device opens; playing silently through the %s backend\n",
                            first_->Name().c_str(), second_->Name().c_str());
     return second_->OpenWaveOut("", format, std::move(done), out);

@@ -6,6 +6,7 @@
 //   "null"               the null backend
 //   "alsa"               ALSA's "default" device, no fallback
 //   "alsa:NAME"          the ALSA device NAME ("null", "hw:0", "plughw:1,0", ...), no fallback
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,9 +35,12 @@ public:
     std::vector<AudioDeviceInfo> Devices(AudioDirection direction) override;
     AudioResult OpenWaveOut(const std::string& device, const WAVEFORMATEX& format, WaveDoneCallback done,
                             std::unique_ptr<WaveOut>* out) override;
+    // Whether a stream was opened on the second backend.
+    bool FellBack() const { return fellBack_; }
 
 private:
     std::unique_ptr<AudioBackend> first_, second_;
+    std::atomic<bool> fellBack_{false};
 };
 
 }  // namespace platform::audio

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/audio/StreamWaveOut.h"
 #include "platform/diag/Diagnostics.h"
@@ -110,10 +113,23 @@ private:
     bool hwPaused_ = false;
 };
 
+// ALSA's own messages go to the diagnostics sink instead of straight to stderr.
+void alsaMessage(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    platform::diag::Printf("audio: ALSA %s:%d (%s): %s%s%s\n", file ? file : "?", line, function ? function : "?",
+                           text, err ? ": " : "", err ? snd_strerror(err) : "");
+}
+
 }  // namespace
 
 AlsaAudioBackend::AlsaAudioBackend(std::string defaultDevice) : defaultDevice_(std::move(defaultDevice)) {
     if (defaultDevice_.empty()) defaultDevice_ = "default";
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(alsaMessage); });
 }
 
 std::vector<AudioDeviceInfo> AlsaAudioBackend::Devices(AudioDirection direction) {

@@ -41,6 +41,7 @@ TEST(AudioSetting, FallsBackToTheSecondBackendWhenNoDeviceOpens) {
     std::unique_ptr<WaveOut> out;
     EXPECT_EQ(backend.OpenWaveOut("", PcmFormat(8000, 1, 16), nullptr, &out), AudioResult::Ok);
     ASSERT_TRUE(out);
+    EXPECT_TRUE(backend.FellBack());
     EXPECT_NE(capture.joined().find("playing silently through the null backend"), std::string::npos);
     // A format problem is the caller's, not the device's: no fallback.
     EXPECT_EQ(backend.OpenWaveOut("", PcmFormat(8000, 1, 12), nullptr, &out), AudioResult::BadFormat);
