@@ -443,3 +443,39 @@ TEST(WavePlayerAlsa, PlaysScriptsThroughAlsasNullDevice) {
     EXPECT_GE(player.ends, 2);
     EXPECT_GE(player.keys, 66);
 }
+
+// Keys and lengths from a hostile file: unsorted, negative and far-off times, a voice that
+// claims far more samples than it holds, or none. Playing always ends, with bounded buffers.
+TEST(WavePlayerKeys, HostileKeysAndLengthsEnd) {
+    auto clock = std::make_shared<TestClock>();
+    RecordingBackend backend(clock);
+    LogPlayer player(clock);
+    for (int quality : {3, 4}) {
+        SCOPED_TRACE(quality);
+        Voice voice(quality);
+        CWavePlayer wave(&player, &backend);
+        std::vector<TPSKEY> keys(6);
+        const int times[] = {-50, 300, 100, INT32_MAX, -7, 200};
+        for (int i = 0; i < 6; ++i) keys[i].time = times[i];
+        int count = 6;
+        struct Case {
+            int32_t samples;
+            int64_t playedMs;  // how long the sound lasts
+        };
+        for (const Case c : {Case{8000, 1000}, Case{INT32_MAX, 300}, Case{0, 0}}) {
+            SCOPED_TRACE(c.samples);
+            TPSVOICEPARAM param = voice.script.m_param;
+            param.sampleCount = c.samples;
+            ASSERT_EQ(wave.Open(&param, voice.script.m_voiceData.data(), &count, keys.data(), voice.codec()), 1);
+            ASSERT_EQ(wave.Start(), 1);
+            advance(*clock, 1200);
+            EXPECT_FALSE(wave.IsOpen());
+            int64_t bytes = 0;
+            for (const auto& w : backend.Take()) bytes += int64_t(w.data.size());
+            EXPECT_EQ(bytes, c.playedMs * 16);
+            const auto log = player.Take();
+            ASSERT_GE(log.size(), 3u);
+            EXPECT_NE(log[log.size() - 2].find("done"), std::string::npos);
+        }
+    }
+}
