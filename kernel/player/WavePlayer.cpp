@@ -63,15 +63,15 @@ int CWavePlayer::Open(const TPSVOICEPARAM* param, const void* data, const int* k
     if (codec == 1) {
         if (!delta_.SetStream(data, param)) return 0;
         delta_.Prepare();
-        format_ = platform::audio::PcmFormat(static_cast<uint32_t>(std::max(param->sampleRate, 0)), 1,
-                                             param->bitsPerSample);
+        format_ = platform::wave::MakePcmFormat(static_cast<uint32_t>(std::max(param->sampleRate, 0)),
+                                                param->bitsPerSample, 1);
     } else if (codec == 2) {
         // A fresh decoder for a fresh stream: the CELP synthesis carries state between frames.
         if (celp_) CelpFreeDecoder(celp_);
         celp_ = nullptr;
         celpFrames_ = celpPosition_ = 0;
         celpLeftover_.clear();
-        format_ = platform::audio::PcmFormat(kCelpRate, 1, 16);
+        format_ = platform::wave::MakePcmFormat(kCelpRate, 16, 1);
     } else {
         return 0;
     }

@@ -26,15 +26,4 @@ bool IsPlayableFormat(const WAVEFORMATEX& f) {
     return f.nBlockAlign == block && f.nAvgBytesPerSec == block * f.nSamplesPerSec;
 }
 
-WAVEFORMATEX PcmFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
-    WAVEFORMATEX f;
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = channels;
-    f.nSamplesPerSec = rate;
-    f.wBitsPerSample = bits;
-    f.nBlockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.nAvgBytesPerSec = rate * f.nBlockAlign;
-    return f;
-}
-
 }  // namespace platform::audio

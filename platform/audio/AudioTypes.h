@@ -55,7 +55,5 @@ struct WaveBuffer {
 // The formats every backend takes: PCM, 1 or 2 channels, 8 or 16 bits, 1000 to 192000
 // samples a second, with block alignment and byte rate that agree.
 bool IsPlayableFormat(const WAVEFORMATEX& format);
-// A PCM format record.
-WAVEFORMATEX PcmFormat(uint32_t rate, uint16_t channels, uint16_t bits);
 
 }  // namespace platform::audio

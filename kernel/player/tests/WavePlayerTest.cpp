@@ -110,7 +110,7 @@ struct Voice {
         std::vector<int16_t> pcm(8000);
         for (size_t i = 0; i < pcm.size(); ++i)
             pcm[i] = static_cast<int16_t>(9000 * std::sin(0.02 * i + 0.000004 * i * i));
-        const WAVEFORMATEX format = PcmFormat(8000, 1, 16);
+        const WAVEFORMATEX format = platform::wave::MakePcmFormat(8000, 16, 1);
         script.SetText("", 0);
         EXPECT_EQ(script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), 16000, quality, 0), 1);
         keyCount = 100;

@@ -61,7 +61,7 @@ TEST(WaveWindow, DoneMessagesReachThePlayerOnTheWindowsThread) {
     // Half a second of tone, a key every 50 ms.
     std::vector<int16_t> pcm(4000);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin(0.05 * i));
-    const WAVEFORMATEX format = PcmFormat(8000, 1, 16);
+    const WAVEFORMATEX format = platform::wave::MakePcmFormat(8000, 16, 1);
     CScriptFile script;
     script.SetText("", 0);
     ASSERT_EQ(script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), 8000, 3, 0), 1);

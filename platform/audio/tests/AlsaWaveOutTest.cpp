@@ -16,7 +16,7 @@ TEST(AlsaBackend, PlaysThroughTheNullDevice) {
     std::condition_variable cv;
     std::vector<uintptr_t> done;
     std::unique_ptr<WaveOut> out;
-    ASSERT_EQ(backend.OpenWaveOut("", PcmFormat(8000, 1, 16),
+    ASSERT_EQ(backend.OpenWaveOut("", platform::wave::MakePcmFormat(8000, 16, 1),
                                   [&](WaveBuffer* b) {
                                       std::lock_guard<std::mutex> lock(m);
                                       done.push_back(b->user);
@@ -53,9 +53,9 @@ TEST(AlsaBackend, PlaysThroughTheNullDevice) {
 TEST(AlsaBackend, RefusesUnknownDevicesAndFormats) {
     AlsaAudioBackend backend;
     std::unique_ptr<WaveOut> out;
-    EXPECT_EQ(backend.OpenWaveOut("no-such-device-here", PcmFormat(8000, 1, 16), nullptr, &out),
+    EXPECT_EQ(backend.OpenWaveOut("no-such-device-here", platform::wave::MakePcmFormat(8000, 16, 1), nullptr, &out),
               AudioResult::BadDevice);
-    EXPECT_EQ(backend.OpenWaveOut("null", PcmFormat(8000, 3, 16), nullptr, &out), AudioResult::BadFormat);
+    EXPECT_EQ(backend.OpenWaveOut("null", platform::wave::MakePcmFormat(8000, 16, 3), nullptr, &out), AudioResult::BadFormat);
     EXPECT_FALSE(out);
     // Listing works with or without sound cards; "null" is always configured.
     bool sawNull = false;

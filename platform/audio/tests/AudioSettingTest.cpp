@@ -39,10 +39,10 @@ TEST(AudioSetting, FallsBackToTheSecondBackendWhenNoDeviceOpens) {
     FallbackAudioBackend backend(MakeAudioBackend(alsa), std::make_unique<NullAudioBackend>());
     platform::diag::Capture capture;
     std::unique_ptr<WaveOut> out;
-    EXPECT_EQ(backend.OpenWaveOut("", PcmFormat(8000, 1, 16), nullptr, &out), AudioResult::Ok);
+    EXPECT_EQ(backend.OpenWaveOut("", platform::wave::MakePcmFormat(8000, 16, 1), nullptr, &out), AudioResult::Ok);
     ASSERT_TRUE(out);
     EXPECT_TRUE(backend.FellBack());
     EXPECT_NE(capture.joined().find("playing silently through the null backend"), std::string::npos);
     // A format problem is the caller's, not the device's: no fallback.
-    EXPECT_EQ(backend.OpenWaveOut("", PcmFormat(8000, 1, 12), nullptr, &out), AudioResult::BadFormat);
+    EXPECT_EQ(backend.OpenWaveOut("", platform::wave::MakePcmFormat(8000, 12, 1), nullptr, &out), AudioResult::BadFormat);
 }

@@ -20,7 +20,7 @@ protected:
         bool operator==(const Notice&) const = default;
     };
 
-    void SetUp() override { open(PcmFormat(8000, 1, 16)); }
+    void SetUp() override { open(platform::wave::MakePcmFormat(8000, 16, 1)); }
 
     void open(const WAVEFORMATEX& format) {
         ASSERT_EQ(backend.OpenWaveOut("", format, [this](WaveBuffer* b) { onDone(b); }, &out), AudioResult::Ok);
@@ -140,14 +140,14 @@ TEST_F(NullStream, RefusesWhatItCannotTake) {
     EXPECT_EQ(out->Prepare(b), AudioResult::StillPlaying);
 
     std::unique_ptr<WaveOut> other;
-    WAVEFORMATEX bad = PcmFormat(8000, 1, 16);
+    WAVEFORMATEX bad = platform::wave::MakePcmFormat(8000, 16, 1);
     bad.nBlockAlign = 4;
     EXPECT_EQ(backend.OpenWaveOut("", bad, nullptr, &other), AudioResult::BadFormat);
-    EXPECT_EQ(backend.OpenWaveOut("", PcmFormat(8000, 1, 24), nullptr, &other), AudioResult::BadFormat);
-    WAVEFORMATEX notPcm = PcmFormat(8000, 1, 16);
+    EXPECT_EQ(backend.OpenWaveOut("", platform::wave::MakePcmFormat(8000, 24, 1), nullptr, &other), AudioResult::BadFormat);
+    WAVEFORMATEX notPcm = platform::wave::MakePcmFormat(8000, 16, 1);
     notPcm.wFormatTag = 3;
     EXPECT_EQ(backend.OpenWaveOut("", notPcm, nullptr, &other), AudioResult::BadFormat);
-    EXPECT_EQ(backend.OpenWaveOut("hw:0", PcmFormat(8000, 1, 16), nullptr, &other), AudioResult::BadDevice);
+    EXPECT_EQ(backend.OpenWaveOut("hw:0", platform::wave::MakePcmFormat(8000, 16, 1), nullptr, &other), AudioResult::BadDevice);
     EXPECT_FALSE(other);
     EXPECT_EQ(backend.Devices(AudioDirection::Output).size(), 1u);
     EXPECT_TRUE(backend.Devices(AudioDirection::Input).empty());
@@ -192,7 +192,7 @@ TEST(NullBackend, RealTimeStreamPlaysAtTheFormatsRate) {
     std::condition_variable cv;
     int done = 0;
     std::unique_ptr<WaveOut> out;
-    ASSERT_EQ(backend.OpenWaveOut("null", PcmFormat(44100, 2, 16),
+    ASSERT_EQ(backend.OpenWaveOut("null", platform::wave::MakePcmFormat(44100, 16, 2),
                                   [&](WaveBuffer*) {
                                       std::lock_guard<std::mutex> lock(m);
                                       ++done;
