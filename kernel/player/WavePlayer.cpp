@@ -99,12 +99,12 @@ int CWavePlayer::Open(const TPSVOICEPARAM* param, const void* data, const int* k
 int CWavePlayer::Start() {
     auto out = device();
     if (!out) return 0;
-    lastWord_ = -1;
     out->Pause();
     if (player_) player_->AudioStart();
     bool empty;
     {
         std::lock_guard<std::mutex> lock(event_);
+        lastWord_ = -1;
         nextKey_ = 0;
         playing_ = true;
         for (int i = 0; i < kQueueDepth; ++i) {
