@@ -51,9 +51,12 @@ int pump() {
 
 TEST(WaveWindow, DoneMessagesReachThePlayerOnTheWindowsThread) {
     win::WNDCLASS wc;
-    wc.lpfnWndProc = PlayerWindowProc;
-    wc.lpszClassName = "QvWavePlayerTest";
-    ASSERT_NE(win::RegisterClass(wc), 0);
+    if (!win::GetClassInfo(nullptr, "QvWavePlayerTest", &wc)) {
+        wc = win::WNDCLASS{};
+        wc.lpfnWndProc = PlayerWindowProc;
+        wc.lpszClassName = "QvWavePlayerTest";
+        ASSERT_NE(win::RegisterClass(wc), 0);
+    }
     win::HWND window = win::CreateWindowEx(0, "QvWavePlayerTest", "player", 0, 0, 0, 100, 100, nullptr, nullptr,
                                            nullptr, nullptr);
     ASSERT_NE(window, nullptr);
