@@ -159,9 +159,11 @@ void CWavePlayer::Close(int pump) {
     {
         std::lock_guard<std::mutex> lock(event_);
         if (WaveNotifyWindow* w = window_.load(); pump && w) w->DispatchPendingDone();
+        // Reset has returned every buffer; the wait only makes sure of it.
         for (auto& q : queue_) {
+            if (!out) break;
             while (!q->header.Has(platform::audio::kWaveBufferDone)) std::this_thread::yield();
-            if (out) out->Unprepare(&q->header);
+            out->Unprepare(&q->header);
         }
         queue_.clear();
         nextKey_ = -1;
