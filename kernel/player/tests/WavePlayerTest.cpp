@@ -106,14 +106,16 @@ private:
 // (3: adaptive delta at 8000 Hz, 4: CELP), with a key every 10 ms. Word positions: keys
 // 0-29 none, 30-59 word 5, 60-99 word 12.
 struct Voice {
-    explicit Voice(int quality) {
-        std::vector<int16_t> pcm(8000);
+    explicit Voice(int quality, int ms = 1000) {
+        std::vector<int16_t> pcm(static_cast<size_t>(8 * ms));
         for (size_t i = 0; i < pcm.size(); ++i)
             pcm[i] = static_cast<int16_t>(9000 * std::sin(0.02 * i + 0.000004 * i * i));
         const WAVEFORMATEX format = platform::wave::MakePcmFormat(8000, 16, 1);
         script.SetText("", 0);
-        EXPECT_EQ(script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), 16000, quality, 0), 1);
-        keyCount = 100;
+        EXPECT_EQ(script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()),
+                                     static_cast<unsigned>(2 * pcm.size()), quality, 0),
+                  1);
+        keyCount = ms / 10;
         keys.resize(keyCount);
         for (int i = 0; i < keyCount; ++i) {
             keys[i].time = 10 * i;
@@ -221,6 +223,25 @@ TEST_P(WavePlayerTest, SeekStartsTheNextBufferThere) {
     written = backend.Take();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0].data, voice.Slice(900 * 8, 30 * 16));
+    wave.Close(0);
+}
+
+// CELP from a seek at 1000 ms: 34 frames (8160 samples) are decoded, 8000 samples
+// dropped, and the first buffer begins with the last 160 samples of frame 34.
+TEST(WavePlayerCelp, SeekToOneSecond) {
+    auto clock = std::make_shared<TestClock>();
+    RecordingBackend backend(clock);
+    LogPlayer player(clock);
+    Voice voice(4, 1500);
+    CWavePlayer wave(&player, &backend);
+    ASSERT_EQ(voice.Open(wave), 1);
+    wave.Seek(1000);
+    ASSERT_EQ(wave.Start(), 1);
+    const auto written = backend.Take();
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(written[0].data.size(), 30u * 16);  // 1000 to the key at 1030
+    EXPECT_EQ(written[0].data, voice.Slice(8000, 30 * 16));
+    EXPECT_EQ(written[1].data, voice.Slice(8240, 30 * 16));
     wave.Close(0);
 }
 
