@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -9,6 +12,7 @@
 #include "kernel/player/WavePlayer.h"
 #include "platform/audio/alsa/AlsaAudio.h"
 #include "platform/audio/null/NullAudio.h"
+#include "platform/io/FileIO.h"
 #include "scriptfile/ScriptFile.h"
 
 using namespace platform::audio;
@@ -499,4 +503,26 @@ TEST(WavePlayerKeys, HostileKeysAndLengthsEnd) {
             EXPECT_NE(log[log.size() - 2].find("done"), std::string::npos);
         }
     }
+}
+
+// ALSA's "file" device (a file over "null") keeps what was played: exactly the voice.
+TEST(WavePlayerAlsa, TheFileDeviceReceivesTheVoice) {
+    char folder[] = "/tmp/qv-wavefile-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string raw = std::string(folder) + "/played.raw";
+    AlsaAudioBackend backend("file:FILE=" + raw + ",FORMAT=raw");
+    CountingPlayer player;
+    for (int quality : {3, 4}) {
+        SCOPED_TRACE(quality);
+        Voice voice(quality, 700);
+        CWavePlayer wave(&player, &backend);
+        ASSERT_EQ(voice.Open(wave), 1);
+        ASSERT_EQ(wave.Start(), 1);
+        ASSERT_TRUE(player.WaitForStops(quality == 3 ? 1 : 2));
+        std::vector<uint8_t> played;
+        ASSERT_TRUE(platform::io::ReadFileBytes(raw, played));
+        EXPECT_EQ(std::vector<char>(played.begin(), played.end()), voice.Slice(0, 700 * 16));
+    }
+    std::remove(raw.c_str());
+    rmdir(folder);
 }

@@ -86,6 +86,8 @@ public:
             cv.wait(lock);
             return;
         }
+        // Everything queued is written: a stream still below its start threshold starts now.
+        if (!failed_ && written_ > 0 && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm_);
         const int64_t micros = std::min<int64_t>(framesAhead * 1000000 / rate_ + 1000, kChunkMs * 1000);
         cv.wait_for(lock, std::chrono::microseconds(micros));
     }
@@ -176,6 +178,15 @@ AudioResult AlsaAudioBackend::OpenWaveOut(const std::string& device, const WAVEF
                                format.nSamplesPerSec, format.nChannels, format.wBitsPerSample, snd_strerror(err));
         snd_pcm_close(pcm);
         return AudioResult::BadFormat;
+    }
+    // ALSA starts a stream only once its whole buffer is full: a voice shorter than that
+    // would never start. Start as soon as one write's worth is there.
+    snd_pcm_sw_params_t* sw = nullptr;
+    if (snd_pcm_sw_params_malloc(&sw) == 0) {
+        const auto chunk = static_cast<snd_pcm_uframes_t>(std::max<int64_t>(format.nSamplesPerSec * kChunkMs / 1000, 1));
+        if (snd_pcm_sw_params_current(pcm, sw) == 0 && snd_pcm_sw_params_set_start_threshold(pcm, sw, chunk) == 0)
+            snd_pcm_sw_params(pcm, sw);
+        snd_pcm_sw_params_free(sw);
     }
     *out = std::make_unique<StreamWaveOut>(std::make_unique<AlsaSink>(pcm, format, name), format, std::move(done));
     return AudioResult::Ok;
