@@ -118,6 +118,18 @@ int CDeltaDecoder::NextCode() {
 
 int CDeltaDecoder::NextDelta() { return m_step.Apply(NextCode()); }
 
+int CDeltaDecoder::storeNextSample(uint8_t* o) {
+    m_accumulator += NextDelta();
+    if (m_param.bitsPerSample == 8) {
+        *o = static_cast<uint8_t>(std::clamp<int64_t>(m_accumulator, 0, 255));
+        return 1;
+    }
+    const auto v = static_cast<uint16_t>(std::clamp<int64_t>(m_accumulator, -32768, 32767));
+    o[0] = static_cast<uint8_t>(v);
+    o[1] = static_cast<uint8_t>(v >> 8);
+    return 2;
+}
+
 int CDeltaDecoder::Decode(char* out, int outBytes) {
     const int bytesPer = m_param.bitsPerSample == 8 ? 1 : 2;
     const int64_t total = int64_t(m_param.bitsPerSample / 8) * std::max<int64_t>(m_param.sampleCount, 0);
@@ -127,16 +139,25 @@ int CDeltaDecoder::Decode(char* out, int outBytes) {
     int written = 0;
     auto* o = reinterpret_cast<uint8_t*>(out);
     for (; m_sampleIndex < count && room > 0; ++m_sampleIndex, --room) {
-        m_accumulator += NextDelta();
-        if (bytesPer == 1) {
-            *o++ = static_cast<uint8_t>(std::clamp<int64_t>(m_accumulator, 0, 255));
-        } else {
-            const auto v = static_cast<uint16_t>(std::clamp<int64_t>(m_accumulator, -32768, 32767));
-            *o++ = static_cast<uint8_t>(v);
-            *o++ = static_cast<uint8_t>(v >> 8);
-        }
+        o += storeNextSample(o);
         written += bytesPer;
     }
     m_sampleIndex = count;
     return written;
+}
+
+int64_t CDeltaDecoder::DecodeUntil(char* out, int64_t outBytes, int64_t ms) {
+    const int64_t bytesPer = m_param.bitsPerSample == 8 ? 1 : 2;
+    if (ms < 0 || m_param.sampleRate <= 0) return 0;
+    // ms below 2^63 / 2^31 keeps the product in range; later times are beyond any voice.
+    const int64_t end = ms > (INT64_MAX / INT32_MAX) ? INT64_MAX / 4 : ms * m_param.sampleRate / 1000;
+    if (end <= m_sampleIndex) return 0;
+    const int64_t span = (end - m_sampleIndex) * bytesPer;
+    if (!out) return span;
+    auto* o = reinterpret_cast<uint8_t*>(out);
+    for (int64_t room = std::max<int64_t>(outBytes, 0) / bytesPer, n = end - m_sampleIndex; room > 0 && n > 0;
+         --room, --n)
+        o += storeNextSample(o);
+    m_sampleIndex = end;
+    return span;
 }

@@ -34,6 +34,13 @@ public:
     // samples into out, never beyond outBytes, and returns the bytes written.
     int Decode(char* out, int outBytes);
 
+    // Moves the current sample to ms x rate / 1000. Answers 0 when that is not beyond the
+    // current sample; otherwise (new - old current sample) x bytes per sample. With out
+    // null nothing is decoded and the current sample stays; otherwise samples are decoded
+    // into out until the new position or until outBytes are full, and the current sample
+    // becomes the new position either way.
+    int64_t DecodeUntil(char* out, int64_t outBytes, int64_t ms);
+
     const TPSVOICEPARAM& Param() const { return m_param; }
     int64_t SampleIndex() const { return m_sampleIndex; }
     int64_t Accumulator() const { return m_accumulator; }
@@ -41,6 +48,8 @@ public:
     int64_t Multiplier() const { return m_multiplier; }
 
 private:
+    // Decodes one sample into o (1 or 2 bytes) and answers the bytes written.
+    int storeNextSample(uint8_t* o);
     int repeated() const { return m_lastCode < 0 ? 0 : m_lastCode; }
 
     std::vector<uint8_t> m_data;

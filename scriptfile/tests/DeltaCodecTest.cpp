@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -370,4 +371,111 @@ TEST(DeltaEncoder, UsesTheFirstChannelOf8BitStereo) {
     int worst = 0;
     for (int i = 100; i < 2000; ++i) worst = std::max(worst, std::abs(int(out[i]) - int(pcm[2 * i])));
     EXPECT_LT(worst, 40);
+}
+
+namespace {
+
+// Codes 1, 1, 7, 15 (4 bits, run length off, code mode 2) at 1000 Hz, one sample a
+// millisecond. By hand: the step starts at 8 - 0.6, so q = 7 and the deltas are
+// 2 x 7 / 8 = 1, 1 (the step stays at its floor 7), 8 x 7 / 8 = 7 (the step grows by
+// 1.1^8 to 15.0) and -(8 x 15 / 8) = -15.
+CDeltaDecoder& preparedFourCodes(CDeltaDecoder& d, int bits) {
+    static const uint8_t data[] = {0x11, 0xF7};
+    TPSVOICEPARAM p = streamParam(4, 0, sizeof data, 4, 2, bits);
+    p.sampleRate = 1000;
+    EXPECT_EQ(d.SetStream(data, &p), 1);
+    d.Prepare();
+    return d;
+}
+
+std::vector<int> samplesOf(const std::vector<char>& bytes, int count, int bits) {
+    std::vector<int> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back(bits == 8 ? static_cast<uint8_t>(bytes[i])
+                              : static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                                     (static_cast<uint8_t>(bytes[2 * i + 1]) << 8)));
+    return v;
+}
+
+}  // namespace
+
+TEST(DeltaDecoder, DecodeUntilGoldens) {
+    struct Case {
+        int bits;
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{8, {129, 130, 137, 122}}, Case{16, {1, 2, 9, -6}}}) {
+        SCOPED_TRACE(c.bits);
+        const int per = c.bits / 8;
+        CDeltaDecoder d;
+        preparedFourCodes(d, c.bits);
+        // Without a buffer: the size of the span only; nothing moves.
+        EXPECT_EQ(d.DecodeUntil(nullptr, 0, 3), 3 * per);
+        EXPECT_EQ(d.SampleIndex(), 0);
+        // With room for the whole span.
+        std::vector<char> out(16, 0x55);
+        EXPECT_EQ(d.DecodeUntil(out.data(), int64_t(out.size()), 4), 4 * per);
+        EXPECT_EQ(samplesOf(out, 4, c.bits), c.expected);
+        EXPECT_EQ(static_cast<uint8_t>(out[4 * per]), 0x55);
+        EXPECT_EQ(d.SampleIndex(), 4);
+        // Not beyond the current sample.
+        EXPECT_EQ(d.DecodeUntil(out.data(), int64_t(out.size()), 4), 0);
+        EXPECT_EQ(d.DecodeUntil(out.data(), int64_t(out.size()), 1), 0);
+        EXPECT_EQ(d.DecodeUntil(nullptr, 0, 2), 0);
+        EXPECT_EQ(d.DecodeUntil(out.data(), int64_t(out.size()), -5), 0);
+    }
+}
+
+TEST(DeltaDecoder, DecodeUntilWithASmallBufferMovesOnAndLeavesTheCodesBehind) {
+    CDeltaDecoder d;
+    preparedFourCodes(d, 16);
+    std::vector<char> out(8, 0x55);
+    // Four samples asked, room for two: two written, the position still moves by four.
+    EXPECT_EQ(d.DecodeUntil(out.data(), 4, 4), 8);
+    EXPECT_EQ(samplesOf(out, 2, 16), (std::vector<int>{1, 2}));
+    EXPECT_EQ(static_cast<uint8_t>(out[4]), 0x55);
+    EXPECT_EQ(d.SampleIndex(), 4);
+    // The next span continues with the codes that were not decoded.
+    EXPECT_EQ(d.DecodeUntil(out.data(), int64_t(out.size()), 6), 4);
+    EXPECT_EQ(samplesOf(out, 2, 16), (std::vector<int>{9, -6}));
+}
+
+TEST(DeltaDecoder, DecodeUntilEightyAheadIntoOneHundredBytes) {
+    std::vector<uint8_t> data(64, 0x31);
+    CDeltaDecoder d;
+    const TPSVOICEPARAM p = streamParam(4, 0, data.size(), 512, 2, 16);  // 8000 Hz
+    ASSERT_EQ(d.SetStream(data.data(), &p), 1);
+    d.Prepare();
+    std::vector<char> whole(1024);
+    CDeltaDecoder reference;
+    ASSERT_EQ(reference.SetStream(data.data(), &p), 1);
+    reference.Prepare();
+    ASSERT_EQ(reference.Decode(whole.data(), int(whole.size())), 1024);
+
+    std::vector<char> out(120, 0x55);
+    EXPECT_EQ(d.DecodeUntil(out.data(), 100, 10), 160);  // 10 ms = 80 samples
+    EXPECT_EQ(d.SampleIndex(), 80);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 100, whole.begin()));
+    EXPECT_EQ(static_cast<uint8_t>(out[100]), 0x55);
+}
+
+TEST(DeltaDecoder, DecodeUntilInPiecesMatchesDecode) {
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        const TPSVOICEPARAM p = streamParam(3, 1, data.size(), 2000, 2, bits);
+        CDeltaDecoder whole, pieces;
+        ASSERT_EQ(whole.SetStream(data.data(), &p), 1);
+        ASSERT_EQ(pieces.SetStream(data.data(), &p), 1);
+        whole.Prepare();
+        pieces.Prepare();
+        std::vector<char> expected(4000), got(4000);
+        const int bytes = whole.Decode(expected.data(), int(expected.size()));
+        int64_t at = 0;
+        for (int64_t ms : {3, 7, 7, 50, 51, 120, 250}) at += pieces.DecodeUntil(got.data() + at, int64_t(got.size()) - at, ms);
+        EXPECT_EQ(at, 250 * 8 * bits / 8);
+        EXPECT_EQ(at, bytes);
+        EXPECT_EQ(got, expected);
+    }
 }

@@ -1,10 +1,16 @@
-// tpstool: inspect, decode, encode and copy .tps script files.
+// tpstool: inspect, decode, encode, copy and play .tps script files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "kernel/player/WavePlayer.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptFile.h"
@@ -30,6 +36,8 @@ const char* kUsage =
     "  speak [--model M.tjm] IN.tps OUT.tps\n"
     "                                     a text script spoken by the render kernel: a voice\n"
     "                                     script with the spoken voice and its mouth keys\n"
+    "  play [--device D] FILE.tps         the script's voice through the sound layer; D is\n"
+    "                                     auto (default), null, alsa or alsa:NAME\n"
     "  --help                             this text\n"
     "\n"
     "Exit status 0 on success, 1 on failure, 2 on wrong usage.\n";
@@ -143,6 +151,67 @@ int exportCopy(const std::string& source, const std::string& target) {
     return 0;
 }
 
+// Waits for the wave player's stop and counts what it posed.
+class PlayWatcher final : public kernel::CPlayerBase {
+public:
+    int RecVisual(const void*) override {
+        std::lock_guard<std::mutex> lock(m_);
+        ++keys_;
+        return 0;
+    }
+    int AudioStop() override {
+        std::lock_guard<std::mutex> lock(m_);
+        stopped_ = true;
+        cv_.notify_all();
+        return 0;
+    }
+    int WaitForStop() {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [&] { return stopped_; });
+        return keys_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool stopped_ = false;
+    int keys_ = 0;
+};
+
+int play(const std::string& path, const std::string& device) {
+    platform::audio::AudioSetting setting;
+    std::string error;
+    const char* env = std::getenv("QV_AUDIO");
+    const std::string chosen = device.empty() ? (env ? env : "") : device;
+    if (!platform::audio::ParseAudioSetting(chosen, &setting, &error)) return usageError(error);
+    CScriptFile script;
+    const int result = script.Read(path.c_str());
+    if (result != 0) return fail(readError(path, result));
+    const int codec = script.m_voice.codec;
+    if (script.m_param.dataSize <= 0 || (codec != 1 && codec != 2))
+        return fail("cannot play " + quoted(path) + ": the script holds no voice");
+    auto backend = platform::audio::MakeAudioBackend(setting);
+    PlayWatcher watcher;
+    kernel::CWavePlayer wave(&watcher, backend.get());
+    const TPSKEY* keys = script.Keys();
+    const TPSKEY none{};
+    if (!wave.Open(&script.m_param, script.m_voiceData.data(), &script.m_keyCount, keys ? keys : &none, codec))
+        return fail("cannot play " + quoted(path) + ": the sound device '" + (chosen.empty() ? "auto" : chosen) +
+                    "' cannot be opened for " + std::to_string(script.m_param.sampleRate) + " Hz, " +
+                    std::to_string(script.m_param.bitsPerSample) + "-bit sound");
+    if (auto* fallback = dynamic_cast<platform::audio::FallbackAudioBackend*>(backend.get());
+        fallback && fallback->FellBack())
+        std::fprintf(stderr, "tpstool: no ALSA sound device opens; playing silently\n");
+    const auto begun = std::chrono::steady_clock::now();
+    wave.Start();
+    const int posed = watcher.WaitForStop();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+    std::printf("played %s: %lld ms of voice (%s) with %d keys, %d posed, in %lld ms\n", path.c_str(),
+                static_cast<long long>(script.VoiceLengthMs()), codecName(codec), script.m_keyCount, posed,
+                static_cast<long long>(ms.count()));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +279,26 @@ int main(int argc, char** argv) {
             return usageError(command == "text" ? "text takes a text and a script file" : "speak takes two script files");
         return command == "text" ? tpstool::WriteTextScript(operands[0], model, operands[1])
                                  : tpstool::SpeakTextScript(operands[0], model, operands[1]);
+    }
+    if (command == "play") {
+        std::string device;
+        std::vector<std::string> files;
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] == "--device") {
+                if (i + 1 >= rest.size()) return usageError("--device needs a value");
+                device = rest[++i];
+                if (device.empty()) return usageError("--device needs a value");
+            } else if (rest[i].rfind("--device=", 0) == 0) {
+                device = rest[i].substr(9);
+                if (device.empty()) return usageError("--device needs a value");
+            } else if (rest[i].size() > 1 && rest[i][0] == '-') {
+                return usageError("unknown option '" + rest[i] + "'");
+            } else {
+                files.push_back(rest[i]);
+            }
+        }
+        if (files.size() != 1) return usageError("play takes one script file");
+        return play(files[0], device);
     }
     return usageError("unknown command '" + command + "'");
 }

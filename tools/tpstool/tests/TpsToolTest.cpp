@@ -193,3 +193,56 @@ TEST_F(TpsTool, TextScriptsAndTheirSpeech) {
     EXPECT_NE(r.err.find("cannot read model"), std::string::npos) << r.err;
     EXPECT_EQ(run("text onlyone").status, 2);
 }
+
+// A voice script with a key every 40 ms plays in one buffer per key; each finished buffer
+// poses the next one's key. ALSA's "null" device plays it at once, the null backend in
+// real time.
+TEST_F(TpsTool, PlaysScriptsThroughTheSoundLayer) {
+    platform::wave::WavData wav;
+    ASSERT_TRUE(platform::wave::ReadWavFile(speech(), wav));
+    wav.data.resize(std::min<size_t>(wav.data.size(), wav.format.nAvgBytesPerSec * 2));  // two seconds
+    for (int quality : {3, 4}) {
+        SCOPED_TRACE(quality);
+        CScriptFile script;
+        script.SetText("", 0);
+        ASSERT_EQ(script.EncodeVoice(&wav.format, reinterpret_cast<const char*>(wav.data.data()),
+                                     static_cast<unsigned>(wav.data.size()), quality, 0),
+                  1);
+        const int keys = static_cast<int>(script.VoiceLengthMs() / 40);
+        script.SetKeyCount(keys);
+        for (int i = 0; i < keys; ++i) script.Keys()[i].time = 40 * i;
+        ASSERT_EQ(script.Write(dir.file("k.tps").c_str(), 1), 0);
+
+        ToolRun r = run("play --device alsa:null " + q("k.tps"));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("with " + std::to_string(keys) + " keys, " + std::to_string(keys - 1) + " posed"),
+                  std::string::npos)
+            << r.out;
+    }
+    // Silent, in real time: a quarter of a second.
+    wav.data.resize(wav.format.nAvgBytesPerSec / 4);
+    CScriptFile shortScript;
+    shortScript.SetText("", 0);
+    ASSERT_EQ(shortScript.EncodeVoice(&wav.format, reinterpret_cast<const char*>(wav.data.data()),
+                                      static_cast<unsigned>(wav.data.size()), 3, 0),
+              1);
+    ASSERT_EQ(shortScript.Write(dir.file("s.tps").c_str(), 1), 0);
+    ToolRun r = run("play --device=null " + q("s.tps"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(" ms of voice (adaptive delta) with 0 keys, 0 posed, in "), std::string::npos) << r.out;
+    const size_t in = r.out.rfind(" in ");
+    ASSERT_NE(in, std::string::npos);
+    EXPECT_GE(std::atoi(r.out.c_str() + in + 4), 240) << r.out;  // as long as the voice
+
+    r = run("play --device pulse " + q("s.tps"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("unknown sound output 'pulse'"), std::string::npos) << r.err;
+    r = run("play --device alsa:no-such-device " + q("s.tps"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot be opened"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    r = run("play " + q("missing.tps"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("missing.tps"), std::string::npos) << r.err;
+    EXPECT_EQ(run("play").status, 2);
+}

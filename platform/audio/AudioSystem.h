@@ -1,0 +1,46 @@
+#pragma once
+// Which backend plays sound. The setting is the environment variable QV_AUDIO:
+//   unset, "" or "auto"  ALSA's "default" device; when it cannot be opened, the null backend
+//                        (silent, real time) with one diagnostic line, so that a player
+//                        still runs in step on a machine without sound
+//   "null"               the null backend
+//   "alsa"               ALSA's "default" device, no fallback
+//   "alsa:NAME"          the ALSA device NAME ("null", "hw:0", "plughw:1,0", ...), no fallback
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/audio/AudioBackend.h"
+
+namespace platform::audio {
+
+struct AudioSetting {
+    enum class Kind { Auto, Null, Alsa } kind = Kind::Auto;
+    std::string device;  // ALSA device name; "" = "default"
+};
+
+// False, with a message, for a setting outside the list above.
+bool ParseAudioSetting(const std::string& text, AudioSetting* out, std::string* error);
+std::unique_ptr<AudioBackend> MakeAudioBackend(const AudioSetting& setting);
+
+// The process-wide backend chosen by QV_AUDIO on first use. An unknown setting is
+// reported once and leaves the sound off (the null backend).
+AudioBackend& SystemAudio();
+
+// Tries `first`; when it answers BadDevice, opens on `second` and says so once.
+class FallbackAudioBackend final : public AudioBackend {
+public:
+    FallbackAudioBackend(std::unique_ptr<AudioBackend> first, std::unique_ptr<AudioBackend> second);
+    std::string Name() const override;
+    std::vector<AudioDeviceInfo> Devices(AudioDirection direction) override;
+    AudioResult OpenWaveOut(const std::string& device, const WAVEFORMATEX& format, WaveDoneCallback done,
+                            std::unique_ptr<WaveOut>* out) override;
+    // Whether a stream was opened on the second backend.
+    bool FellBack() const { return fellBack_; }
+
+private:
+    std::unique_ptr<AudioBackend> first_, second_;
+    std::atomic<bool> fellBack_{false};
+};
+
+}  // namespace platform::audio
