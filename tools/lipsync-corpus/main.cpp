@@ -220,6 +220,42 @@ int Generate(const Args& args) {
     return 0;
 }
 
+// One clean utterance with its labels, for looking at an engine's timing by hand.
+int Speak(const Args& args) {
+    const std::string& engine = args.positional[0];
+    if (engine != "flite" && engine != "espeak-ng") {
+        Usage();
+        return 2;
+    }
+    corpus::EspeakPhoneMap map;
+    std::string error;
+    if (!map.LoadFile(args.get("phone-map", LIPSYNC_CORPUS_PHONE_MAP), &error)) {
+        std::fprintf(stderr, "lipsync-corpus: %s\n", error.c_str());
+        return 1;
+    }
+    corpus::Utterance u;
+    bool ok = false;
+    if (engine == "flite") {
+        corpus::FliteSynth flite;
+        ok = flite.Speak(args.positional[1], args.positional[2], 1.0, u, &error);
+    } else {
+        corpus::EspeakSynth espeak(map);
+        ok = espeak.Speak(args.positional[1], args.positional[2], 175, 50, 50, u, &error);
+    }
+    const std::filesystem::path out(args.positional[3]);
+    corpus::MadeItem item;
+    item.row = {out.filename().string(), engine, args.positional[1], u.rate, "test", u.Seconds()};
+    item.samples = u.samples;
+    item.phones = u.phones;
+    item.words = u.words;
+    const std::string folder = out.has_parent_path() ? out.parent_path().string() : std::string(".");
+    if (!ok || !corpus::WriteItem(folder, item, &error)) {
+        std::fprintf(stderr, "lipsync-corpus: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,34 +272,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "generate") return Generate(args);
         if (command == "check" && args.positional.size() == 1) return corpus::CheckCorpus(args.positional[0]) ? 0 : 1;
-        if (command == "speak" && args.positional.size() == 4) {
-            const std::string& engine = args.positional[0];
-            corpus::EspeakPhoneMap map;
-            std::string error;
-            if (!map.LoadFile(args.get("phone-map", LIPSYNC_CORPUS_PHONE_MAP), &error)) {
-                std::fprintf(stderr, "lipsync-corpus: %s\n", error.c_str());
-                return 1;
-            }
-            corpus::Utterance u;
-            bool ok = false;
-            if (engine == "flite") {
-                corpus::FliteSynth flite;
-                ok = flite.Speak(args.positional[1], args.positional[2], 1.0, u, &error);
-            } else {
-                corpus::EspeakSynth espeak(map);
-                ok = espeak.Speak(args.positional[1], args.positional[2], 175, 50, 50, u, &error);
-            }
-            corpus::MadeItem item;
-            item.row = {args.positional[3], engine, args.positional[1], u.rate, "test", u.Seconds()};
-            item.samples = u.samples;
-            item.phones = u.phones;
-            item.words = u.words;
-            if (!ok || !corpus::WriteItem(".", item, &error)) {
-                std::fprintf(stderr, "lipsync-corpus: %s\n", error.c_str());
-                return 1;
-            }
-            return 0;
-        }
+        if (command == "speak" && args.positional.size() == 4) return Speak(args);
         if (command == "timing")
             return corpus::MeasureTiming(std::stoi(args.get("sentences", "20")),
                                          args.get("phone-map", LIPSYNC_CORPUS_PHONE_MAP), args.get("root", ""))
