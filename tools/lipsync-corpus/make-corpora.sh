@@ -15,4 +15,4 @@ rm -rf "$OUT/16k-small" "$OUT/16k" "$OUT/8k" "$OUT/READY"
 "$TOOL" generate --target 16000 --out "$OUT/16k" --items 950 --seed 1 --jobs 3
 "$TOOL" generate --target 8000 --out "$OUT/8k" --items 630 --seed 1 --jobs 3
 for c in 16k-small 16k 8k; do "$TOOL" check "$OUT/$c" > "$OUT/$c/check.txt"; head -4 "$OUT/$c/check.txt"; done
-echo "sh tools/lipsync-corpus/make-corpora.sh $OUT" > "$OUT/READY"
+echo "cd $SRC && sh tools/lipsync-corpus/make-corpora.sh $OUT" > "$OUT/READY"
