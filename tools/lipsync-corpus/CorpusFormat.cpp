@@ -1,0 +1,151 @@
+#include "tools/lipsync-corpus/CorpusFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace corpus {
+namespace {
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t begin = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', begin);
+        fields.push_back(line.substr(begin, tab == std::string::npos ? std::string::npos : tab - begin));
+        if (tab == std::string::npos) break;
+        begin = tab + 1;
+    }
+    return fields;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool ParseDouble(const std::string& s, double& value) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+std::string Fixed(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    return buf;
+}
+
+}  // namespace
+
+std::string FormatLabels(const std::vector<TimedLabel>& labels) {
+    std::string text;
+    for (const TimedLabel& l : labels) text += Fixed(l.start) + "\t" + Fixed(l.end) + "\t" + l.name + "\n";
+    return text;
+}
+
+bool ParseLabels(const std::string& text, std::vector<TimedLabel>& out, std::string* error) {
+    out.clear();
+    const std::vector<std::string> lines = Lines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const std::vector<std::string> f = SplitTabs(lines[i]);
+        TimedLabel l;
+        if (f.size() != 3 || !ParseDouble(f[0], l.start) || !ParseDouble(f[1], l.end) || f[2].empty() ||
+            l.end < l.start) {
+            if (error) *error = "line " + std::to_string(i + 1) + ": expected start<TAB>end<TAB>name";
+            return false;
+        }
+        l.name = f[2];
+        out.push_back(std::move(l));
+    }
+    return true;
+}
+
+std::string FormatItems(const std::vector<ItemRow>& rows) {
+    std::string text = std::string(kItemsHeader) + "\n";
+    for (const ItemRow& r : rows) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", r.seconds);
+        text += r.id + "\t" + r.engine + "\t" + r.voice + "\t" + std::to_string(r.rate) + "\t" + r.split + "\t" +
+                seconds + "\n";
+    }
+    return text;
+}
+
+bool ParseItems(const std::string& text, std::vector<ItemRow>& out, std::string* error) {
+    out.clear();
+    const std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || lines[0] != kItemsHeader) {
+        if (error) *error = "items.tsv: missing header line";
+        return false;
+    }
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const std::vector<std::string> f = SplitTabs(lines[i]);
+        ItemRow r;
+        double rate = 0.0;
+        const bool ok = f.size() == 6 && !f[0].empty() && ParseDouble(f[3], rate) && rate >= 8000 &&
+                        rate <= 48000 && rate == std::floor(rate) && (f[4] == "train" || f[4] == "valid" ||
+                        f[4] == "test") && ParseDouble(f[5], r.seconds) && r.seconds >= 0;
+        if (!ok) {
+            if (error) *error = "items.tsv line " + std::to_string(i + 1) + ": malformed row";
+            return false;
+        }
+        r.id = f[0];
+        r.engine = f[1];
+        r.voice = f[2];
+        r.rate = static_cast<uint32_t>(rate);
+        r.split = f[4];
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+std::vector<TimedLabel> MakeContiguous(const std::vector<TimedLabel>& phones, double duration) {
+    std::vector<TimedLabel> sorted = phones;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TimedLabel& a, const TimedLabel& b) { return a.start < b.start; });
+    std::vector<TimedLabel> out;
+    auto push = [&out](double start, double end, const std::string& name) {
+        if (end <= start) return;
+        if (!out.empty() && out.back().name == name && name == "sil") {
+            out.back().end = end;
+            return;
+        }
+        out.push_back({start, end, name});
+    };
+    double cursor = 0.0;
+    for (const TimedLabel& l : sorted) {
+        const double start = std::clamp(l.start, 0.0, duration);
+        const double end = std::clamp(l.end, 0.0, duration);
+        if (end <= cursor) continue;
+        if (start > cursor) push(cursor, start, "sil");
+        push(std::max(start, cursor), end, l.name);
+        cursor = end;
+    }
+    push(cursor, duration, "sil");
+    return out;
+}
+
+bool IsContiguous(const std::vector<TimedLabel>& labels, double duration, double tolerance) {
+    if (labels.empty()) return duration <= 0.0;
+    if (std::fabs(labels.front().start) > tolerance || std::fabs(labels.back().end - duration) > tolerance)
+        return false;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i].end <= labels[i].start) return false;
+        if (i > 0 && std::fabs(labels[i].start - labels[i - 1].end) > tolerance) return false;
+    }
+    return true;
+}
+
+}  // namespace corpus

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corpus {
+
+// One labelled stretch of an item: a phone of the engine's set, or a spoken word.
+struct TimedLabel {
+    double start = 0.0;
+    double end = 0.0;
+    std::string name;
+};
+
+// One row of items.tsv.
+struct ItemRow {
+    std::string id;
+    std::string engine;
+    std::string voice;
+    uint32_t rate = 0;
+    std::string split;
+    double seconds = 0.0;
+};
+
+inline constexpr const char* kItemsHeader = "id\tengine\tvoice\trate\tsplit\tseconds";
+
+// "start\tend\tname" lines. Times are written with six decimals.
+std::string FormatLabels(const std::vector<TimedLabel>& labels);
+// Parses the lines FormatLabels writes; false with a reason on a malformed line
+// (missing fields, unparsable times, end before start).
+bool ParseLabels(const std::string& text, std::vector<TimedLabel>& out, std::string* error);
+
+std::string FormatItems(const std::vector<ItemRow>& rows);
+// Checks the header and every row (six fields, known split, rate 8000..48000).
+bool ParseItems(const std::string& text, std::vector<ItemRow>& out, std::string* error);
+
+// Phone labels as an item needs them: sorted, clipped to [0, duration], gaps and the two
+// ends filled with "sil", neighbouring "sil" runs merged and empty stretches dropped, so
+// the labels are contiguous from 0 to duration.
+std::vector<TimedLabel> MakeContiguous(const std::vector<TimedLabel>& phones, double duration);
+
+// True when the labels start at 0, end at duration, touch each other and are not empty.
+bool IsContiguous(const std::vector<TimedLabel>& labels, double duration, double tolerance = 1e-9);
+
+}  // namespace corpus

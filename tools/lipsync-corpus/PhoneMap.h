@@ -1,0 +1,34 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corpus {
+
+// The engine's 41 phone names ("sil" and the 40 ARPAbet phones).
+const std::set<std::string>& EnginePhones();
+
+// A flite segment name as an engine phone: "pau" is silence, every other name must already
+// be one of the engine's phones. Empty for a name outside the set.
+std::string FlitePhone(const std::string& segmentName);
+
+// espeak-ng phoneme mnemonics -> engine phones, read from data/phones/espeak-to-phone.tsv.
+class EspeakPhoneMap {
+public:
+    // Reads "mnemonic<TAB>phone [phone...]" rows; '#' lines are comments. False with a
+    // reason on a malformed row or a phone outside the engine's set.
+    bool Load(const std::string& text, std::string* error);
+    bool LoadFile(const std::string& path, std::string* error);
+
+    // The mnemonic as given; then without stress marks (' , %) and the length mark (:);
+    // then its first character; anything still unknown is "sil".
+    std::vector<std::string> Lookup(const std::string& mnemonic) const;
+
+    size_t size() const { return table_.size(); }
+
+private:
+    std::map<std::string, std::vector<std::string>> table_;
+};
+
+}  // namespace corpus

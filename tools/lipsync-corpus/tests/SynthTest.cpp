@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tools/lipsync-corpus/EspeakSynth.h"
+#include "tools/lipsync-corpus/FliteSynth.h"
+#include "tools/lipsync-corpus/ItemMaker.h"
+#include "tools/lipsync-corpus/PhoneMap.h"
+#include "tools/lipsync-corpus/TextSource.h"
+
+namespace corpus {
+namespace {
+
+std::string SourceDir() {
+    const char* dir = std::getenv("QV_SOURCE_DIR");
+    return dir ? dir : "../../..";
+}
+
+void ExpectWellLabelled(const Utterance& u, const char* what) {
+    EXPECT_TRUE(IsContiguous(u.phones, u.Seconds(), 1e-9)) << what;
+    for (const TimedLabel& l : u.phones) EXPECT_TRUE(EnginePhones().count(l.name)) << what << ": " << l.name;
+    EXPECT_EQ(u.phones.front().name, "sil") << what;
+    EXPECT_EQ(u.phones.back().name, "sil") << what;
+    for (const TimedLabel& w : u.words) {
+        EXPECT_GE(w.start, 0) << what;
+        EXPECT_LE(w.end, u.Seconds()) << what;
+        EXPECT_LT(w.start, w.end) << what;
+    }
+}
+
+std::string Names(const std::vector<TimedLabel>& labels) {
+    std::string s;
+    for (const TimedLabel& l : labels) s += (s.empty() ? "" : " ") + l.name;
+    return s;
+}
+
+TEST(Synth, FliteSegmentsAndWords) {
+    FliteSynth flite;
+    for (const char* voice : {"kal16", "kal", "awb", "rms", "slt"}) {
+        Utterance u;
+        std::string error;
+        ASSERT_TRUE(flite.Speak(voice, "Hello world.", 1.0, u, &error)) << error;
+        EXPECT_EQ(u.rate, std::string(voice) == "kal" ? 8000u : 16000u) << voice;
+        ExpectWellLabelled(u, voice);
+        EXPECT_EQ(Names(u.phones), "sil hh ax l ow w er l d sil") << voice;
+        EXPECT_EQ(Names(u.words), "hello world") << voice;
+        // A word runs from its first phone's start to its last phone's end.
+        ASSERT_EQ(u.words.size(), 2u);
+        EXPECT_DOUBLE_EQ(u.words[0].start, u.phones[1].start);
+        EXPECT_DOUBLE_EQ(u.words[1].end, u.phones[8].end);
+    }
+    Utterance u;
+    std::string error;
+    EXPECT_FALSE(flite.Speak("nobody", "Hello.", 1.0, u, &error));
+    EXPECT_NE(error.find("nobody"), std::string::npos);
+}
+
+TEST(Synth, EspeakEventsAndWords) {
+    EspeakPhoneMap map;
+    std::string error;
+    ASSERT_TRUE(map.LoadFile(SourceDir() + "/data/phones/espeak-to-phone.tsv", &error)) << error;
+    EspeakSynth espeak(map);
+    ASSERT_TRUE(espeak.ok());
+    Utterance u;
+    ASSERT_TRUE(espeak.Speak("en-us", "She authored this play.", 175, 50, 50, u, &error)) << error;
+    EXPECT_EQ(u.rate, 22050u);
+    ExpectWellLabelled(u, "en-us");
+    // The linking glide between "she" and "authored" is a y, not a pause.
+    EXPECT_EQ(Names(u.phones), "sil sh iy y ao th er d dh ih s p l ey sil");
+    EXPECT_EQ(Names(u.words), "She authored this play");
+    EXPECT_FALSE(espeak.Speak("no-such-voice", "Hello.", 175, 50, 50, u, &error));
+}
+
+TEST(Synth, ItemsFollowTheirSeed) {
+    TextSource text;
+    std::string error;
+    if (!text.Load("", &error)) GTEST_SKIP() << error;
+    EspeakPhoneMap map;
+    ASSERT_TRUE(map.LoadFile(SourceDir() + "/data/phones/espeak-to-phone.tsv", &error)) << error;
+    FliteSynth flite;
+    EspeakSynth espeak(map);
+    for (uint32_t target : {16000u, 8000u}) {
+        ItemMaker maker({target, 1}, text, flite, espeak);
+        for (uint64_t index : {0u, 1u, 2u}) {
+            MadeItem a, b;
+            ASSERT_TRUE(maker.Make(index, a, &error)) << error;
+            ASSERT_TRUE(maker.Make(index, b, &error)) << error;
+            const double seconds = double(a.samples.size()) / a.row.rate;
+            EXPECT_DOUBLE_EQ(a.row.seconds, seconds);
+            EXPECT_GE(seconds, 2.0);
+            EXPECT_LE(seconds, 30.0);
+            EXPECT_GE(a.row.rate, target);
+            EXPECT_TRUE(IsContiguous(a.phones, seconds, 1e-9));
+            // espeak-ng keeps some state between utterances, so a second making in the same
+            // process may differ by some milliseconds (the tool makes each item in a fresh
+            // process; the generate_reproducible test compares whole corpora).
+            EXPECT_EQ(a.row.voice, b.row.voice);
+            EXPECT_EQ(a.row.rate, b.row.rate);
+            EXPECT_EQ(a.log, b.log);
+            EXPECT_EQ(Names(a.phones), Names(b.phones));
+            EXPECT_NEAR(a.row.seconds, b.row.seconds, 0.05);
+        }
+    }
+}
+
+TEST(Synth, WrittenItemReadsBack) {
+    MadeItem item;
+    item.row = {"t000", "flite", "awb", 11025, "train", 0.5};
+    item.samples.assign(5512, 0.25f);
+    item.phones = {{0, 0.2, "sil"}, {0.2, 5512 / 11025.0, "aa"}};
+    item.words = {{0.2, 0.4, "ah"}};
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("corpus-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string error;
+    ASSERT_TRUE(WriteItem(dir.string(), item, &error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(dir / "t000.wav"), 44u + 2 * 5512);
+    std::vector<TimedLabel> phones;
+    std::FILE* f = std::fopen((dir / "t000.lab").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[256] = {};
+    std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    ASSERT_TRUE(ParseLabels(buf, phones, &error));
+    EXPECT_TRUE(IsContiguous(phones, 5512 / 11025.0, 1e-6));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace corpus
