@@ -202,6 +202,15 @@ TEST_F(OnScreen, PauseResumeStopAndSeek) {
     Run(300);
     EXPECT_EQ(player->keyTimes.size(), stopped);
 
+    // A change of the tag switches ends the playing; the key switches do not.
+    player->Play(0);
+    Run(100);
+    EXPECT_EQ(player->SetApplyFlags(255 & ~16u), 1);
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_EQ(player->SetApplyFlags(255 & ~16u & ~2u), 1);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(player->GetApplyFlags(), 255 & ~16u & ~2u);
+
     // From a seek: the first buffer starts at 550 ms, the next one with the key of 600 ms.
     player->keyTimes.clear();
     player->Play(550);
@@ -374,6 +383,13 @@ TEST_F(OnScreen, PaintDrawsThePoseIntoTheDeviceContext) {
     EXPECT_GT(drawn, 128 * 128 / 2);  // the face fills the picture
     EXPECT_GT(lower, 30);             // the open mouth, low in the picture
     EXPECT_GT(lower, 2 * upper) << lower << " below, " << upper << " above";
+    // A smaller window: the picture follows the new size.
+    ASSERT_EQ(player->Resize(64, 64), 1);
+    win::RECT all{0, 0, 128, 128};
+    win::FillRect(dc, &all, static_cast<win::HBRUSH>(win::GetStockObject(win::BLACK_BRUSH)));
+    ASSERT_EQ(player->Paint(dc), 1);
+    EXPECT_NE(win::GetPixel(dc, 32, 32), win::RGB(0, 0, 0));
+    EXPECT_EQ(win::GetPixel(dc, 100, 100), win::RGB(0, 0, 0));
     win::DeleteDC(dc);
     win::DeleteObject(bitmap);
     win::ReleaseDC(window, screen);
