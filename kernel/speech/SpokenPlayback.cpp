@@ -142,6 +142,7 @@ void CSpokenPlayback::Pause() {
         paused_ = true;
     }
     s->Pause();
+    player_.AudioStop();
 }
 
 void CSpokenPlayback::Resume() {
@@ -152,6 +153,7 @@ void CSpokenPlayback::Resume() {
         paused_ = false;
     }
     s->Restart();
+    player_.AudioStart();
 }
 
 void CSpokenPlayback::Stop() {
@@ -176,6 +178,8 @@ void CSpokenPlayback::Stop() {
         std::lock_guard lock(event_);
         queue_.clear();
     }
+    // A notice being sent on the stream's thread is let finish: nothing follows the stop.
+    { std::lock_guard sending(sending_); }
     if (was) player_.AudioStop();
 }
 

@@ -39,6 +39,7 @@ public:
     // the notices, and at the end TextDataDone and AudioStop. False (nothing sent) when the
     // stream cannot be opened.
     bool Play(platform::wave::WavData wave, std::vector<Notice> notices);
+    // Pause and Resume send AudioStop and AudioStart.
     void Pause();
     void Resume();
     // Ends the playing at once; AudioStop when it was playing.

@@ -239,6 +239,30 @@ TEST_F(OnScreen, TypedTextThroughTheEnginePosesTheMouthAndReportsWords) {
     EXPECT_EQ(player->events.back(), (Event{kEventStop, 0}));
 }
 
+TEST_F(OnScreen, SpeechPausesResumesAndStops) {
+    Start();
+    ASSERT_EQ(player->SpeakText("one two three four five six"), 1);
+    Run(400);
+    const int before = player->mouths.load();
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(player->Pause(), 1);
+    EXPECT_EQ(player->events.back(), (Event{kEventStop, 0}));
+    EXPECT_TRUE(player->IsPlaying());
+    Run(1000);
+    EXPECT_EQ(player->mouths.load(), before);  // the face waits with the sound
+    player->Play(0);
+    EXPECT_EQ(player->events.back(), (Event{kEventStart, 0}));
+    Run(400);
+    EXPECT_GT(player->mouths.load(), before);
+    player->Stop();
+    EXPECT_FALSE(player->IsPlaying());
+    Pump();
+    const int stopped = player->mouths.load();
+    Run(1000);
+    EXPECT_EQ(player->mouths.load(), stopped);
+    EXPECT_FALSE(player->Saw(kEventEndOfText));
+}
+
 TEST_F(OnScreen, TextScriptPlaysThroughTheEngine) {
     Start();
     // A "ps2" text script: the header, no nodes, the text and its terminating zero.
