@@ -441,6 +441,9 @@ TEST(OnScreenKernel, TheJobMakesAWavePlayerAndNeverOpensIt) {
     ASSERT_NE(job.WavePlayer(), nullptr);
     EXPECT_FALSE(job.WavePlayer()->IsOpen());
     EXPECT_FALSE(job.IsPlaying());
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_EQ(CHeadPlayer::HasMmx(), 1);
+#endif
 }
 
 }  // namespace
