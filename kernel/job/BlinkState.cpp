@@ -18,4 +18,6 @@ int BlinkState::Step(int fps, bool speaking, bool roomLeft, PlayerRandom& rng) {
     return idle::kBlinkClosure[size_t(phase_)];
 }
 
+int BlinkState::Closure() const { return idle::kBlinkClosure[size_t(phase_)]; }
+
 }  // namespace kernel

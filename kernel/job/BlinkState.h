@@ -13,6 +13,8 @@ public:
     // eyelid closure (0 open .. 255 shut) the pose shows.
     int Step(int fps, bool speaking, bool roomLeft, PlayerRandom& rng);
     int Phase() const { return phase_; }
+    // The eyelid closure of the present phase.
+    int Closure() const;
 
 private:
     int phase_ = 0, delay_ = 0;

@@ -12,6 +12,7 @@
 #include "kernel/job/GifFrames.h"
 #include "kernel/job/JobWork.h"
 #include "kernel/job/RenderJob.h"
+#include "kernel/player/FacePose.h"
 #include "kernel/player/IdleTables.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
@@ -20,16 +21,6 @@
 
 namespace kernel {
 namespace {
-
-// Mouth values eased across steps, with the easing's step and direction per value.
-struct Eased {
-    int value = 0, step = 64, direction = 0;
-    void Toward(int target) { value = CShow::EaseLevel(target, value, &step, &direction, 64, 0.5f); }
-};
-
-struct IdleState {
-    int countdown = 0, hold = 0, weight = 0;
-};
 
 class FrameJobWork final : public JobWork {
 public:
@@ -52,11 +43,8 @@ private:
     void Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime, double duration);
     bool Capture(CRenderJob& job, CShow& show);
 
-    Eased height_, width_, tension_;
-    int lastExpression_ = 0, lastLevelPercent_ = -1;
-    IdleState idle_[8];
+    CFacePose pose_;
     BlinkState blink_;
-    int eyeDownTimer_ = 0;
     uint32_t clock_ = 0;  // animation time of the pose, the scene's level clock
 };
 
@@ -78,11 +66,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         ~RestoreClock() { show->SetTickSource(nullptr); }
     } restore{show};
 
-    height_ = width_ = tension_ = Eased{};
-    lastExpression_ = 0, lastLevelPercent_ = -1;
-    for (IdleState& s : idle_) s = IdleState{};
+    pose_.Reset();
     blink_.Reset();
-    eyeDownTimer_ = 0;
     job.SetIdleMode(1);
 
     const size_t n = keys.Count();
@@ -151,74 +136,15 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
                         double duration) {
     PlayerRandom& rng = job.Rng();
     const int fps = job.Fps();
-    show.ClearMorphs();
     if (k.mouthPresent) {
         int w = k.mouthWidth, h = k.mouthHeight, te = k.tensionFlag ? k.mouthTension : 20;
         if (k.closeMouth) w = 128, h = 0, te = 0;
-        height_.Toward(h);
-        width_.Toward(w);
-        tension_.Toward(te);
+        pose_.EaseMouth(w, h, te);
     }
-    const int h = height_.value, w = width_.value, te = tension_.value;
-    show.AddFaceMorph("a", h, 1.0f, 1.88f, 0);
-    show.AddFaceMorph("i", w - 128, 1.2f, 0, 0);
-    show.AddFaceMorph("u", te, 0.68f, 0, 0);
-    if (w > 128) show.AddFaceMorph("i", w - 128, 0, 2.64f, 0);
-
-    const int count = show.ExpressionCount();
-    auto name = [&](int index) -> const char* { return index >= 0 && index < count ? show.ExpressionName(index) : nullptr; };
-    const int percent = k.expressionLevel * 100 / 256;
-    const int index = k.expressionIndex;
-    if (index != lastExpression_) {
-        if (lastExpression_ != 0 && name(lastExpression_)) show.SetMorphLevel(name(lastExpression_), 0, 16, 0.66f);
-        if (index != 0 && name(index)) show.SetMorphLevel(name(index), percent * 255 / 100, 16, 0.66f);
-        lastExpression_ = index, lastLevelPercent_ = percent;
-    } else if (percent != lastLevelPercent_) {
-        if (index != 0 && name(index)) show.SetMorphLevel(name(index), percent * 255 / 100, 16, 0.66f);
-        lastLevelPercent_ = percent;
-    }
-
-    const idle::IdleSet& set = idle::kIdleSets[1];
-    for (size_t c = 0; c < set.size(); ++c) {
-        const idle::IdleRow& row = set[c];
-        IdleState& st = idle_[c];
-        if (row.maxWeight == 0) {
-            if (st.weight) show.SetRegionLevel(int(c), 0, 2, 0.66f), st.weight = 0;
-            continue;
-        }
-        if (st.hold > 0 && --st.hold == 0 && st.weight) show.SetRegionLevel(int(c), 0, 2, 0.66f), st.weight = 0;
-        if (st.countdown > 0) --st.countdown;
-        if (st.countdown == 0) {
-            st.countdown = rng.Random(row.minCountdown, row.maxCountdown, 10);
-            st.weight = rng.Random(0, row.maxWeight, 1);
-            st.hold = row.hold;
-            show.SetRegionLevel(int(c), st.weight, 2, 0.66f);
-        }
-    }
-    show.UpdateLevels(true);
-
-    const std::string expr = name(index) ? name(index) : "";
-    const int eyeLevel = percent * 255 / 100;
-    auto eyes = [&] {
-        if (expr.empty()) return;
-        show.AddLeftEyeMorph(("leye_" + expr).c_str(), eyeLevel);
-        show.AddRightEyeMorph(("reye_" + expr).c_str(), eyeLevel);
-    };
-    eyes();
-    const int eyelids = blink_.Step(fps, k.time < duration - 1, t + 8000 / fps < lastKeyTime, rng);
-    if (eyeDownTimer_ > 0) --eyeDownTimer_;
-    else if (eyeDownTimer_ < 0) ++eyeDownTimer_;
-    else eyeDownTimer_ = rng.Random(0, 14, 5000) - 10;
-    eyes();
-    show.CloseEyelids(eyelids);
-    const int glance = rng.Random(18, 22, 57);
-    if (eyeDownTimer_ > 0) {
-        const int r = rng.Random(0, 4, 1);
-        if (r == 2 || r == 3) {
-            show.AddLeftEyeMorph("leye_down", glance);
-            show.AddRightEyeMorph("reye_down", 2 * glance);
-        }
-    }
+    CFacePose::Style style;
+    style.idle = &idle::kIdleSets[1];
+    pose_.Build(show, rng, k.expressionIndex, k.expressionLevel * 100 / 256, style,
+                [&] { return blink_.Step(fps, k.time < duration - 1, t + 8000 / fps < lastKeyTime, rng); });
 }
 
 bool FrameJobWork::Capture(CRenderJob& job, CShow& show) {

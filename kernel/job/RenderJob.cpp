@@ -58,8 +58,8 @@ int CRenderJob::CreateTempFolder() {
 }
 
 int CRenderJob::InitPlayer() {
-    if (!HasTempFolder()) CreateTempFolder();
-    return 1;
+    // The engine and its wave player are made; the kernel never opens the wave player.
+    return CHeadPlayer::InitPlayer(EspeakEngineFactory());
 }
 
 bool CRenderJob::CreateContext(int width, int height) { return ResizeRenderer(width, height); }

@@ -47,7 +47,7 @@ public:
     ~CRenderJob() override;  // cancels and joins a running worker first
 
     int CreateTempFolder() override;  // "QVR-<id>" in the system temporary folder
-    // Player set-up: the temporary folder.
+    // Player set-up: the temporary folder, the speech engine object and its wave player.
     int InitPlayer();
     // The renderer context at Init (256 x 256); false when it cannot be made.
     bool CreateContext(int width, int height);

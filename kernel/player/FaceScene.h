@@ -3,6 +3,7 @@
 // morph targets, mouth shapes and idle channels into the scene, re-attaching textures to a
 // new renderer context. Tests put fakes behind it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,6 +27,13 @@ public:
     // parsed, 8 texture not loaded, 9 no mesh "normal", 11 out of memory).
     virtual int LoadModel(const tjm::TjmModel& model, std::span<const uint8_t> sceneData) = 0;
     virtual void UnloadModel() = 0;
+    // The on-screen player's context: the scene draws in a context of width x height whose
+    // finished frames go to present (a loaded model keeps its textures). False when the
+    // context cannot be made.
+    virtual bool AttachWindow(void* /*window*/, int /*width*/, int /*height*/,
+                              std::function<void(const RKContext&)> /*present*/) {
+        return false;
+    }
     // The loaded scene that frames are posed and drawn with; null while no model is loaded.
     virtual CShow* Scene() { return nullptr; }
 };

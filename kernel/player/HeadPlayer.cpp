@@ -7,6 +7,9 @@
 
 #include "kernel/model/TjmReader.h"
 #include "kernel/player/ModelPath.h"
+#include "kernel/player/PlayerWindow.h"
+#include "kernel/player/SystemWavePlayer.h"
+#include "kernel/player/WavePlayer.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/TempDir.h"
 
@@ -41,6 +44,10 @@ CHeadPlayer::CHeadPlayer(std::unique_ptr<FaceScene> face)
 }
 
 CHeadPlayer::~CHeadPlayer() {
+    // Speech and voice first: their threads send notices to this player.
+    ReleaseEngine();
+    if (window_) window_->SetIdleTimer(false);
+    window_.reset();  // tasks still waiting for the window's thread are dropped
     face_->UnloadModel();
     if (!tempFolder_.empty()) {
         std::error_code ec;
@@ -59,6 +66,33 @@ int CHeadPlayer::CreateTempFolder() {
     if (folder.empty()) return 0;
     SetTempFolder(folder);
     return 1;
+}
+
+int CHeadPlayer::InitPlayer(SpeechEngineFactory factory) {
+    if (!HasTempFolder() && !CreateTempFolder()) platform::diag::Print("Too many player instance..\n");
+    return InitSpeech(std::move(factory));
+}
+
+int CHeadPlayer::InitSpeech(SpeechEngineFactory factory) {
+    ReleaseEngine();
+    tts_ = std::make_unique<CTtsEngine>(*this, std::move(factory));
+    if (tts_->LoadTTS() != 0 && tts_->State() == kTtsNotLoadable) {
+        tts_->ClearState();
+        status_ = kPlayerNoSpeech;
+        platform::diag::Print("Accept failed...\n");
+    }
+    UseSystemWavePlayerUnlessSet();
+    tts_->CreateWavePlayer();
+    return 1;
+}
+
+void CHeadPlayer::ReleaseEngine() {
+    if (!tts_) return;
+    if (CWavePlayer* wave = tts_->WavePlayer()) wave->Close(0);
+    tts_->Stop();
+    tts_.reset();
+    playing_ = false;
+    paused_ = playingWave_ = false;
 }
 
 int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData) {

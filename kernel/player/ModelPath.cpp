@@ -47,13 +47,22 @@ std::optional<std::string> NormaliseModelPath(const std::string& path) {
     return out;
 }
 
-std::vector<std::string> ModelPathCandidates(const std::string& path) {
+namespace {
+std::string Stem(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     const size_t dot = path.find_last_of('.');
-    const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-                                 ? path.substr(0, dot)
-                                 : path;
+    return (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot) : path;
+}
+}  // namespace
+
+std::vector<std::string> ModelPathCandidates(const std::string& path) {
+    const std::string stem = Stem(path);
     return {path, stem + ".tjm", stem + ".TJM"};
+}
+
+std::vector<std::string> ScriptPathCandidates(const std::string& path) {
+    const std::string stem = Stem(path);
+    return {stem + ".TPS", stem + ".tps", path};
 }
 
 }  // namespace kernel

@@ -16,4 +16,8 @@ std::optional<std::string> NormaliseModelPath(const std::string& path);
 // and with ".TJM" (a path without an extension gets them appended).
 std::vector<std::string> ModelPathCandidates(const std::string& path);
 
+// The files tried for a script: the stem with ".TPS", then with ".tps", then the path as
+// given.
+std::vector<std::string> ScriptPathCandidates(const std::string& path);
+
 }  // namespace kernel

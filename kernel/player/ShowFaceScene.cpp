@@ -63,6 +63,15 @@ public:
         else hasContext_ = show_.RecreateContext(nullptr, loaded_) != nullptr;
     }
 
+    bool AttachWindow(void* window, int width, int height, std::function<void(const RKContext&)> present) override {
+        show_.SetWindowSize(width, height);
+        RKContext* c = hasContext_ ? show_.RecreateContext(window, loaded_) : show_.CreateContext(window);
+        hasContext_ = c != nullptr;
+        attached_ = c;
+        if (c) rkSetPresentFunction(c, std::move(present));
+        return hasContext_;
+    }
+
     int LoadModel(const tjm::TjmModel& model, std::span<const uint8_t> sceneData) override {
         UnloadModel();
         if (!attached_ || !hasContext_) return kPlayerSceneFailed;

@@ -6,6 +6,7 @@
 
 #include "kernel/speech/LetterSpeaker.h"
 #include "kernel/speech/PhoneMouths.h"
+#include "kernel/speech/SpokenPlayback.h"
 #include "platform/diag/Diagnostics.h"
 
 namespace kernel {
@@ -37,6 +38,11 @@ void SetWavePlayerFactory(WavePlayerFactory factory) {
     WavePlayerFactoryRef() = std::move(factory);
 }
 
+void SetWavePlayerFactoryUnlessSet(WavePlayerFactory factory) {
+    std::lock_guard lock(g_wavePlayerLock);
+    if (!WavePlayerFactoryRef()) WavePlayerFactoryRef() = std::move(factory);
+}
+
 // The adapter's notices as the player's notices.
 class CTtsEngine::Notices final : public platform::speech::SpeechNotices {
 public:
@@ -62,11 +68,31 @@ private:
     CPlayerBase& player_;
 };
 
+namespace {
+// Keeps the mouth and word notices of a synthesis for playing them in step with its wave.
+class RecordedNotices final : public platform::speech::SpeechNotices {
+public:
+    void Visual(uint32_t time, int32_t phone, const uint8_t* mouth) override {
+        CSpokenPlayback::Notice n;
+        n.kind = CSpokenPlayback::Notice::kVisual, n.time = time, n.phone = phone;
+        if (mouth) std::copy(mouth, mouth + 8, n.mouth), n.hasMouth = true;
+        notices.push_back(n);
+    }
+    void WordPosition(uint32_t time, uint32_t position) override {
+        CSpokenPlayback::Notice n;
+        n.kind = CSpokenPlayback::Notice::kWord, n.time = time, n.position = position;
+        notices.push_back(n);
+    }
+    std::vector<CSpokenPlayback::Notice> notices;
+};
+}  // namespace
+
 CTtsEngine::CTtsEngine(CPlayerBase& player, SpeechEngineFactory factory)
     : player_(player), factory_(std::move(factory)), notices_(std::make_unique<Notices>(player)) {}
 
 CTtsEngine::~CTtsEngine() {
     if (substitute_) substitute_->Stop();
+    playback_.reset();
     if (engine_) platform::diag::Print("Free TTS..\n");
 }
 
@@ -156,6 +182,7 @@ int CTtsEngine::Speak(const std::string& text, const std::atomic<bool>* stop) {
     if (substituteMode_) return substitute_ ? (substitute_->Speak(text.data(), text.size()), 1) : 0;
     if (!engine_) return 0;
     std::string why;
+    if (playback_ && destination_.empty()) return SpeakAloud(text, stop);
     switch (engine_->Speak(text, *notices_, &why, stop)) {
     case platform::speech::SpeakResult::kSpoken:
         platform::diag::Print("TTS play successed..\n");
@@ -190,14 +217,52 @@ void CTtsEngine::Stop() {
         return;
     }
     if (engine_) engine_->Stop();
+    if (playback_) playback_->Stop();
 }
 
 void CTtsEngine::Pause() {
     if (substituteMode_ && substitute_) substitute_->Pause();
+    else if (playback_) playback_->Pause();
 }
 
 void CTtsEngine::Resume() {
     if (substituteMode_ && substitute_) substitute_->Resume();
+    else if (playback_) playback_->Resume();
+}
+
+void CTtsEngine::SetAloud(const std::string& folder, platform::audio::AudioBackend* backend) {
+    playback_ = std::make_unique<CSpokenPlayback>(player_, backend);
+    aloudFolder_ = folder;
+}
+
+bool CTtsEngine::IsSpeakingAloud() const {
+    if (substituteMode_) return substitute_ && substitute_->State() == 1;
+    return playback_ && playback_->IsPlaying();
+}
+
+int CTtsEngine::SpeakAloud(const std::string& text, const std::atomic<bool>* stop) {
+    playback_->Stop();
+    const std::string wave = aloudFolder_ + "aloud.wav";
+    engine_->SetDestinationFile(wave);
+    RecordedNotices recorded;
+    std::string why;
+    const platform::speech::SpeakResult r = engine_->Speak(text, recorded, &why, stop);
+    engine_->SetDestinationFile("");
+    if (r != platform::speech::SpeakResult::kSpoken) {
+        error_ = r == platform::speech::SpeakResult::kStopped ? "speech stopped" : why;
+        platform::diag::Print("TTS play failed ! " + error_ + "\n");
+        return 0;
+    }
+    platform::wave::WavData pcm;
+    const bool read = platform::wave::ReadWavFile(wave, pcm, &why);
+    std::remove(wave.c_str());
+    if (!read || !playback_->Play(std::move(pcm), std::move(recorded.notices))) {
+        error_ = read ? "the sound device cannot be opened" : why;
+        platform::diag::Print("TTS play failed ! " + error_ + "\n");
+        return 0;
+    }
+    platform::diag::Print("TTS play successed..\n");
+    return 1;
 }
 
 void CTtsEngine::Inject(const std::string& tags) {

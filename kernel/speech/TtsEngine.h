@@ -13,9 +13,14 @@
 #include "kernel/timeline/TtsVoiceControls.h"
 #include "platform/speech/SpeechEngine.h"
 
+namespace platform::audio {
+class AudioBackend;
+}
+
 namespace kernel {
 
 class CLetterSpeaker;
+class CSpokenPlayback;
 class CWavePlayer;  // the voice-script wave player of the on-screen player (audio output layer)
 
 // Engine states.
@@ -30,6 +35,8 @@ SpeechEngineFactory EspeakEngineFactory();
 // one, CreateWavePlayer leaves the engine without a wave player.
 using WavePlayerFactory = std::function<std::shared_ptr<CWavePlayer>(CPlayerBase& player)>;
 void SetWavePlayerFactory(WavePlayerFactory factory);
+// Installs factory only when none is installed.
+void SetWavePlayerFactoryUnlessSet(WavePlayerFactory factory);
 
 class CTtsEngine final : public TtsVoiceControls {
 public:
@@ -78,6 +85,10 @@ public:
     void SetSubstituteMode(bool on) { substituteMode_ = on; }
     bool SubstituteMode() const { return substituteMode_; }
     CLetterSpeaker* Substitute() { return substitute_.get(); }
+    // Speech with no wave file as its destination is played aloud through the sound layer
+    // (backend null: the system's), spoken first into "aloud.wav" in `folder`.
+    void SetAloud(const std::string& folder, platform::audio::AudioBackend* backend);
+    bool IsSpeakingAloud() const;
     void CreateWavePlayer();
     CWavePlayer* WavePlayer() const { return wavePlayer_.get(); }
 
@@ -88,6 +99,7 @@ public:
 private:
     class Notices;
     bool Fail(int state, const std::string& why);
+    int SpeakAloud(const std::string& text, const std::atomic<bool>* stop);
 
     CPlayerBase& player_;
     SpeechEngineFactory factory_;
@@ -95,6 +107,8 @@ private:
     std::unique_ptr<Notices> notices_;
     std::unique_ptr<CLetterSpeaker> substitute_;
     std::shared_ptr<CWavePlayer> wavePlayer_;
+    std::unique_ptr<CSpokenPlayback> playback_;
+    std::string aloudFolder_;
     platform::speech::ModeId requested_{};
     int state_ = kTtsOk;
     bool substituteMode_ = false;

@@ -41,7 +41,9 @@ TEST(Blink, EachBlinkRunsThroughItsClosuresThenPauses) {
                     ++i;
                     continue;
                 }
-                if (blinks > 0) EXPECT_GE(i - lastEnd, 5u) << "blink at " << i << " too soon after the last";
+                if (blinks > 0) {
+                    EXPECT_GE(i - lastEnd, 5u) << "blink at " << i << " too soon after the last";
+                }
                 ++blinks;
                 if (i + c.blink.size() > trace.size()) break;
                 const std::vector<int> seen(trace.begin() + long(i), trace.begin() + long(i + c.blink.size()));

@@ -1,0 +1,56 @@
+#pragma once
+// The steps that pose the face for one picture, shared by the frame renderer and the
+// on-screen player: the eased mouth, the expression, the idle channels, the eye targets,
+// the eyelids and the downward glance. The callers differ in how the expression changes,
+// which idle set runs, how strongly the tension shows and how the blink advances.
+#include <array>
+#include <functional>
+
+#include "kernel/player/IdleTables.h"
+#include "kernel/player/PlayerRandom.h"
+
+class CShow;
+
+namespace kernel {
+
+class CFacePose {
+public:
+    struct Style {
+        float tensionWeight = 0.68f;   // x weight of the "u" target
+        bool fadeExpression = true;    // fade with the scene's levels, else add at once
+        const idle::IdleSet* idle = nullptr;  // none: every idle channel fades out
+        bool eyesTwice = true;         // the eye targets before and after the blink
+    };
+
+    void Reset();
+    // The idle motion starts: each channel of the set gets a first countdown, holds clear.
+    void StartIdle(const idle::IdleSet& set, PlayerRandom& rng);
+    // The mouth moves one easing step toward the targets.
+    void EaseMouth(int width, int height, int tension);
+    // The mouth takes the values at once.
+    void SetMouth(int width, int height, int tension);
+    int Width() const { return width_.value; }
+    int Height() const { return height_.value; }
+    int Tension() const { return tension_.value; }
+
+    // Builds the pose in the scene (morphs cleared first). blink is asked for the eyelid
+    // closure between the two eye steps.
+    void Build(CShow& show, PlayerRandom& rng, int expression, int levelPercent, const Style& style,
+               const std::function<int()>& blink);
+
+private:
+    struct Eased {
+        int value = 0, step = 64, direction = 0;
+        void Toward(int target);
+    };
+    struct IdleChannelState {
+        int countdown = 0, hold = 0, weight = 0;
+    };
+
+    Eased height_, width_, tension_;
+    int lastExpression_ = 0, lastLevelPercent_ = -1;
+    std::array<IdleChannelState, 8> idle_{};
+    int eyeDownTimer_ = 0;
+};
+
+}  // namespace kernel
