@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lipsync/training/LabelFiles.h"
+
+namespace lipsync::training {
+
+// One utterance ready for training: the engine's normalised features (frames x 13, row by
+// row) and the phone index at each frame centre.
+struct Utterance {
+    std::string id, voice, split;
+    int32_t frames = 0;
+    std::vector<float> features;
+    std::vector<int8_t> labels;
+};
+
+// The features the engine computes for a sound file: read as the engine reads it, brought to
+// 16000 or 8000 Hz by the engine's resampler as the engine does for that rate, the front end
+// and the normaliser. rate gets the rate the networks see. False with a message on failure.
+bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features, int32_t& frames, uint32_t& rate,
+                     std::string* error);
+
+// The phone at the centre of every frame (frame t: 16 t + 8 ms); "sil" where no label covers
+// the centre. False for a phone outside the 41.
+bool LabelFrames(const std::vector<TimedLabel>& phones, int32_t frames, std::vector<int8_t>& labels,
+                 std::string* error);
+
+// The feature cache: every utterance of a corpus in one file.
+bool WriteUtterances(const std::string& path, const std::vector<Utterance>& utterances, std::string* error);
+bool ReadUtterances(const std::string& path, std::vector<Utterance>& utterances, std::string* error);
+
+}  // namespace lipsync::training

@@ -1,0 +1,133 @@
+// lipsync-train: makes the engine's network weight files from a labelled speech corpus.
+//   features: the engine's own features and the frame labels of every corpus item, cached
+//   train:    one network (forward or backward) by back-propagation through time, resumable
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lipsync/training/Corpus.h"
+#include "lipsync/training/Features.h"
+#include "lipsync/training/NetworkTrainer.h"
+
+namespace {
+
+using namespace lipsync::training;
+
+std::atomic<bool> g_stop{false};
+void onSignal(int) { g_stop = true; }
+
+void usage(FILE* out) {
+    std::fputs(
+        "usage: lipsync-train features CORPUS OUT.feat [--rate 16000|8000]\n"
+        "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
+        "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
+        "                     [--eval-batches N]\n"
+        "  features  reads CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
+        "            analyses at the given rate (all when no rate is given)\n"
+        "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
+        "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
+        "            SIGINT or SIGTERM stops it after the current batch with a checkpoint\n",
+        out);
+}
+
+int features(int argc, char** argv) {
+    if (argc < 4) return usage(stderr), 2;
+    std::string corpus = argv[2], out = argv[3];
+    uint32_t wantRate = 0;
+    for (int i = 4; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
+            wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else
+            return usage(stderr), 2;
+    }
+    std::vector<CorpusItem> items;
+    std::string error;
+    if (!ReadCorpusItems(corpus, items, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<Utterance> utterances;
+    size_t skipped = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CorpusItem& item = items[i];
+        Utterance u{item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
+        uint32_t rate = 0;
+        std::vector<TimedLabel> phones;
+        if (!ExtractFeatures(corpus + "/" + item.id + ".wav", u.features, u.frames, rate, &error) ||
+            !ReadLabelFile(corpus + "/" + item.id + ".lab", LabelFormat::Detect, phones, &error) ||
+            !LabelFrames(phones, u.frames, u.labels, &error)) {
+            std::fprintf(stderr, "lipsync-train: %s: %s (skipped)\n", item.id.c_str(), error.c_str());
+            ++skipped;
+            continue;
+        }
+        if ((wantRate && rate != wantRate) || u.frames < kMinFrames) {
+            ++skipped;
+            continue;
+        }
+        utterances.push_back(std::move(u));
+        if ((i + 1) % 500 == 0) std::fprintf(stderr, "%zu/%zu\n", i + 1, items.size());
+    }
+    if (!WriteUtterances(out, utterances, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "%zu utterances written, %zu skipped\n", utterances.size(), skipped);
+    return 0;
+}
+
+int train(int argc, char** argv) {
+    if (argc < 4) return usage(stderr), 2;
+    TrainingOptions o;
+    o.featuresPath = argv[2];
+    o.outDir = argv[3];
+    bool haveDirection = false;
+    for (int i = 4; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return usage(stderr), 2;
+        const char* v = argv[++i];
+        if (a == "--direction") {
+            haveDirection = !std::strcmp(v, "forward") || !std::strcmp(v, "backward");
+            o.direction = !std::strcmp(v, "forward") ? 1 : 0;
+        } else if (a == "--state") {
+            o.stateUnits = std::atoi(v);
+        } else if (a == "--threads") {
+            o.threads = std::atoi(v);
+        } else if (a == "--batch") {
+            o.batch = std::atoi(v);
+        } else if (a == "--lr") {
+            o.learningRate = std::strtof(v, nullptr);
+        } else if (a == "--seed") {
+            o.seed = std::strtoull(v, nullptr, 10);
+        } else if (a == "--minutes") {
+            o.maxMinutes = std::strtod(v, nullptr);
+        } else if (a == "--epochs") {
+            o.maxEpochs = std::atoi(v);
+        } else if (a == "--patience") {
+            o.patience = std::atoi(v);
+        } else if (a == "--eval-batches") {
+            o.evalBatches = std::atoi(v);
+        } else {
+            return usage(stderr), 2;
+        }
+    }
+    if (!haveDirection || o.stateUnits < 1 || o.stateUnits > 4096 || o.threads < 1 || o.batch < 1)
+        return usage(stderr), 2;
+    ::mkdir(o.outDir.c_str(), 0755);
+    o.stop = &g_stop;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    return Train(o, stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "features")) return features(argc, argv);
+    if (argc >= 2 && !std::strcmp(argv[1], "train")) return train(argc, argv);
+    usage(argc >= 2 && !std::strcmp(argv[1], "--help") ? stdout : stderr);
+    return 2;
+}
