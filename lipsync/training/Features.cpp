@@ -1,5 +1,9 @@
 #include "lipsync/training/Features.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "lipsync/audio/TDigitalAudio.h"
 #include "lipsync/frontend/Fft.h"
 #include "lipsync/frontend/FrontEnd.h"
@@ -22,10 +26,22 @@ bool getString(platform::io::ByteReader& r, std::string& s) {
     s.assign(reinterpret_cast<const char*>(r.current()), n);
     return r.skip(n);
 }
+// White noise at snrDb below the RMS of the samples louder than 1 % of full scale.
+void addNoise(TDigitalAudio& audio, double snrDb, uint64_t seed) {
+    double sum = 0;
+    int64_t n = 0;
+    for (uint32_t i = 0; i < audio.GetSampleCount(); ++i)
+        if (std::fabs(audio.Sample(i)) > 327.0) sum += audio.Sample(i) * audio.Sample(i), ++n;
+    const double sigma = std::max(1.0, std::sqrt(sum / double(std::max<int64_t>(n, 1))) * std::pow(10.0, -snrDb / 20.0));
+    std::mt19937_64 rng(seed);
+    std::normal_distribution<double> normal(0.0, sigma);
+    for (uint32_t i = 0; i < audio.GetSampleCount(); ++i)
+        audio.SampleRef(i) = std::clamp(audio.Sample(i) + normal(rng), -32768.0, 32767.0);
+}
 }  // namespace
 
 bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features, int32_t& frames, uint32_t& rate,
-                     std::string* error) {
+                     std::string* error, const double* noiseSnrDb, uint64_t noiseSeed) {
     try {
         TDigitalAudio audio(soundPath.c_str());
         if (!audio.ResampleForCore()) {
@@ -33,6 +49,7 @@ bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features,
             return false;
         }
         rate = audio.GetSampleRate();
+        if (noiseSnrDb) addNoise(audio, *noiseSnrDb, noiseSeed);
         FeatureArray array;
         TFrontEnd().Run(audio, array);
         SfftRelease();

@@ -22,12 +22,13 @@ void onSignal(int) { g_stop = true; }
 
 void usage(FILE* out) {
     std::fputs(
-        "usage: lipsync-train features CORPUS OUT.feat [--rate 16000|8000]\n"
+        "usage: lipsync-train features CORPUS OUT.feat [--rate 16000|8000] [--noise-copies N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N]\n"
         "  features  reads CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
-        "            analyses at the given rate (all when no rate is given)\n"
+        "            analyses at the given rate (all when no rate is given); --noise-copies adds N\n"
+        "            copies of every training item with white noise 10 to 35 dB below the speech\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
         "            SIGINT or SIGTERM stops it after the current batch with a checkpoint\n",
@@ -38,9 +39,12 @@ int features(int argc, char** argv) {
     if (argc < 4) return usage(stderr), 2;
     std::string corpus = argv[2], out = argv[3];
     uint32_t wantRate = 0;
+    int noiseCopies = 0;
     for (int i = 4; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
             wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--noise-copies") && i + 1 < argc)
+            noiseCopies = std::atoi(argv[++i]);
         else
             return usage(stderr), 2;
     }
@@ -68,6 +72,17 @@ int features(int argc, char** argv) {
             ++skipped;
             continue;
         }
+        if (item.split == "train")
+            for (int copy = 0; copy < noiseCopies; ++copy) {
+                // Reproducible levels: a fixed sequence over items and copies.
+                uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 1;
+                double snr = 10.0 + 25.0 * double(seed * 0x9E3779B97F4A7C15ull >> 11) / double(1ull << 53);
+                Utterance noisy{u.id + "+noise" + std::to_string(copy + 1), u.voice, u.split, 0, {}, u.labels};
+                if (ExtractFeatures(corpus + "/" + item.id + ".wav", noisy.features, noisy.frames, rate, &error, &snr,
+                                    seed) &&
+                    noisy.frames == u.frames)
+                    utterances.push_back(std::move(noisy));
+            }
         utterances.push_back(std::move(u));
         if ((i + 1) % 500 == 0) std::fprintf(stderr, "%zu/%zu\n", i + 1, items.size());
     }
