@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -77,6 +78,37 @@ bool FromWeightFile(const WeightFileContents& w, NetworkParameters& p, std::stri
     return true;
 }
 
+bool ReadWeightFile(const std::string& path, NetworkParameters& p, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!platform::io::ReadFileBytes(path, bytes, error)) return false;
+    platform::io::ByteReader r(bytes);
+    uint32_t header[12];
+    for (uint32_t& h : header)
+        if (!r.u32be(h)) return (error && (*error = path + ": short header", true)), false;
+    WeightFileContents w;
+    w.i0 = static_cast<int32_t>(header[6]);
+    w.r0 = static_cast<int32_t>(header[7]);
+    w.c0 = static_cast<int32_t>(header[9]);
+    w.o0 = static_cast<int32_t>(header[10]);
+    w.n = static_cast<int32_t>(header[11]);
+    const int64_t units = w.n, weights = int64_t(w.n) - w.c0;
+    if (static_cast<int32_t>(header[0]) != w.c0 - w.r0 || w.n <= 0 || w.n > kMaxNetUnits || w.c0 < 0 || weights < 0 ||
+        4 * (units + weights * w.c0) != static_cast<int64_t>(r.remaining()))
+        return (error && (*error = path + ": sizes do not match", true)), false;
+    auto readFloats = [&](std::vector<float>& out, int64_t count) {
+        out.resize(static_cast<size_t>(count));
+        for (float& f : out) {
+            uint32_t v = 0;
+            r.u32be(v);
+            std::memcpy(&f, &v, 4);
+        }
+    };
+    readFloats(w.initial, units);
+    readFloats(w.weights, weights * w.c0);
+    if (!FromWeightFile(w, p, error)) return (error && (*error = path + ": " + *error, true)), false;
+    return true;
+}
+
 SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::vector<const Utterance*>& utterances,
                                          int32_t direction, Matrix* gradient, float scale) {
     Result result;
@@ -119,9 +151,14 @@ SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::
             o /= o.sum();
         }
     }
-    // Loss and accuracy at every labelled step.
+    // Loss and accuracy at every labelled step (an utterance without labels has none).
+    bool labelled = true;
     for (int32_t b = 0; b < B; ++b) {
         const Utterance& u = *utterances[static_cast<size_t>(b)];
+        if (u.labels.size() != static_cast<size_t>(u.frames)) {
+            labelled = false;
+            continue;
+        }
         for (int32_t t = 0; t < u.frames; ++t) {
             const Eigen::Index col = static_cast<Eigen::Index>(t + kLeadSteps) * B + b;
             int32_t label = u.labels[static_cast<size_t>(frameOf(t, u.frames, direction))];
@@ -133,7 +170,7 @@ SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::
             ++result.frames;
         }
     }
-    if (!gradient) return result;
+    if (!gradient || !labelled) return result;
     // Back-propagation through time.
     wrT_ = p.weights.rightCols(S).transpose();
     g_.setZero(S, B);

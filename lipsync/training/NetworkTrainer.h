@@ -39,6 +39,9 @@ void InitialiseParameters(NetworkParameters& p, int32_t stateUnits, uint64_t see
 // recurrent inputs, state units, outputs; the recurrent inputs start at 0) and back.
 WeightFileContents ToWeightFile(const NetworkParameters& p);
 bool FromWeightFile(const WeightFileContents& w, NetworkParameters& p, std::string* error);
+// Reads a weight file written by WriteWeightFile; false with a message for a file that is
+// short, inconsistent or not of this trainer's layout.
+bool ReadWeightFile(const std::string& path, NetworkParameters& p, std::string* error);
 
 // Per-thread scratch of the batched forward and backward passes.
 class SequenceBatch {
