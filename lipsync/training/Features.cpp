@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "lipsync/audio/Resampler.h"
 #include "lipsync/audio/TDigitalAudio.h"
 #include "lipsync/frontend/Fft.h"
 #include "lipsync/frontend/FrontEnd.h"
@@ -11,6 +12,8 @@
 #include "platform/io/ByteReader.h"
 #include "platform/io/ByteWriter.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/wave/WavFile.h"
 
 namespace lipsync::training {
 namespace {
@@ -38,12 +41,49 @@ void addNoise(TDigitalAudio& audio, double snrDb, uint64_t seed) {
     for (uint32_t i = 0; i < audio.GetSampleCount(); ++i)
         audio.SampleRef(i) = std::clamp(audio.Sample(i) + normal(rng), -32768.0, 32767.0);
 }
+
+// The core resampler's settings (transition band and stop-band attenuation).
+constexpr double kCoreTransition = 0.125, kCoreAttenuationDb = 60.0;
+
+// The audio at 8000 Hz in a 16-bit file in dir; empty with a message on failure.
+std::string eightKilohertzCopy(const TDigitalAudio& audio, const platform::io::PrivateTempDir& dir, std::string* error) {
+    std::vector<double> out;
+    if (ResampleAudio(audio.Samples(), audio.GetSampleCount(), audio.GetSampleRate(), out, 8000, kCoreTransition,
+                      kCoreAttenuationDb) != 0) {
+        if (error) *error = "cannot be resampled to 8000 Hz";
+        return {};
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(out.size() * 2);
+    for (double v : out) {
+        int32_t s = static_cast<int32_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+        bytes.push_back(static_cast<uint8_t>(s & 0xff));
+        bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xff));
+    }
+    WAVEFORMATEX format;
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = 8000;
+    format.nAvgBytesPerSec = 16000;
+    format.nBlockAlign = 2;
+    format.wBitsPerSample = 16;
+    const std::string path = dir.path() + "/8k.wav";
+    if (!platform::wave::WriteWavFile(path, format, bytes, error)) return {};
+    return path;
+}
 }  // namespace
 
 bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features, int32_t& frames, uint32_t& rate,
-                     std::string* error, const double* noiseSnrDb, uint64_t noiseSeed) {
+                     std::string* error, const double* noiseSnrDb, uint64_t noiseSeed, bool lowRate) {
     try {
         TDigitalAudio audio(soundPath.c_str());
+        platform::io::PrivateTempDir dir;
+        if (lowRate && audio.GetSampleRate() >= 16000) {
+            std::string copy;
+            if (!dir.Create("lipsync-train-", {}, error) || (copy = eightKilohertzCopy(audio, dir, error)).empty())
+                return false;
+            audio = TDigitalAudio(copy.c_str());
+        }
         if (!audio.ResampleForCore()) {
             if (error) *error = soundPath + ": sample rate the engine cannot use";
             return false;

@@ -19,10 +19,14 @@ struct Utterance {
 // The features the engine computes for a sound file: read as the engine reads it, brought to
 // 16000 or 8000 Hz by the engine's resampler as the engine does for that rate, the front end
 // and the normaliser. rate gets the rate the networks see. False with a message on failure.
+// With lowRate set, audio of 16000 Hz and above is taken to 8000 Hz instead (by the same
+// resampler with the engine's settings, through a 16-bit file at 8000 Hz, as a caller with an
+// 8000 Hz recording of it would give it to the engine).
 // With noiseSnrDb given, white noise of that level below the speech's RMS (seeded by
 // noiseSeed) is added after the resampling: training copies that never hold digital silence.
 bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features, int32_t& frames, uint32_t& rate,
-                     std::string* error, const double* noiseSnrDb = nullptr, uint64_t noiseSeed = 0);
+                     std::string* error, const double* noiseSnrDb = nullptr, uint64_t noiseSeed = 0,
+                     bool lowRate = false);
 
 // The phone at the centre of every frame (frame t: 16 t + 8 ms); "sil" where no label covers
 // the centre. False for a phone outside the 41.

@@ -433,8 +433,9 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
             c.badEvaluations = 0;
             if (!WriteWeightFile(bestPath, ToWeightFile(c.best), &error))
                 std::fprintf(stderr, "lipsync-train: %s: %s\n", bestPath.c_str(), error.c_str());
-        } else {
-            ++c.badEvaluations;
+        } else if (++c.badEvaluations >= o.patience) {
+            // A plateau: smaller steps from here on.
+            c.badEvaluations = 0;
             c.learningRate *= 0.5f;
         }
         c.seconds = elapsed();
@@ -447,7 +448,7 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
                      double(v.correct) / double(std::max<int64_t>(v.frames, 1)), improved ? " (best)" : "",
                      c.learningRate);
         std::fflush(log);
-        return c.badEvaluations >= o.patience;
+        return c.learningRate < o.learningRate / 100.0f;
     };
     auto save = [&] {
         c.seconds = elapsed();

@@ -83,13 +83,14 @@ struct TrainingOptions {
     int32_t direction = 1;
     int32_t stateUnits = 256;
     int32_t threads = 2;
-    int32_t batch = 16;
+    int32_t batch = 4;
     float learningRate = 2e-3f;
     float clipNorm = 5.0f;
     uint64_t seed = 1;
     double maxMinutes = 0.0;       // 0: no limit
     int32_t maxEpochs = 100;
-    int32_t patience = 4;          // evaluations without improvement before stopping
+    int32_t patience = 3;          // evaluations without improvement before the rate is halved;
+                                   // training stops once it is below a hundredth of the first
     int32_t evalBatches = 0;       // evaluate (and checkpoint) every so many batches; 0: each epoch
     std::string trainSplit = "train", validSplit = "valid";
     // Set (by a signal handler) to stop at the next batch with a checkpoint.

@@ -27,7 +27,8 @@ void usage(FILE* out) {
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N]\n"
         "  features  reads CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
-        "            analyses at the given rate (all when no rate is given); --noise-copies adds N\n"
+        "            analyses at the given rate (all when no rate is given; with 8000, audio of\n"
+        "            16000 Hz and above is first taken to 8000 Hz); --noise-copies adds N\n"
         "            copies of every training item with white noise 10 to 35 dB below the speech\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
@@ -61,7 +62,8 @@ int features(int argc, char** argv) {
         Utterance u{item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
         uint32_t rate = 0;
         std::vector<TimedLabel> phones;
-        if (!ExtractFeatures(corpus + "/" + item.id + ".wav", u.features, u.frames, rate, &error) ||
+        if (!ExtractFeatures(corpus + "/" + item.id + ".wav", u.features, u.frames, rate, &error, nullptr, 0,
+                             wantRate == 8000) ||
             !ReadLabelFile(corpus + "/" + item.id + ".lab", LabelFormat::Detect, phones, &error) ||
             !LabelFrames(phones, u.frames, u.labels, &error)) {
             std::fprintf(stderr, "lipsync-train: %s: %s (skipped)\n", item.id.c_str(), error.c_str());
@@ -79,7 +81,7 @@ int features(int argc, char** argv) {
                 double snr = 10.0 + 25.0 * double(seed * 0x9E3779B97F4A7C15ull >> 11) / double(1ull << 53);
                 Utterance noisy{u.id + "+noise" + std::to_string(copy + 1), u.voice, u.split, 0, {}, u.labels};
                 if (ExtractFeatures(corpus + "/" + item.id + ".wav", noisy.features, noisy.frames, rate, &error, &snr,
-                                    seed) &&
+                                    seed, wantRate == 8000) &&
                     noisy.frames == u.frames)
                     utterances.push_back(std::move(noisy));
             }
