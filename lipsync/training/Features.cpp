@@ -45,13 +45,13 @@ void addNoise(TDigitalAudio& audio, double snrDb, uint64_t seed) {
 // The core resampler's settings (transition band and stop-band attenuation).
 constexpr double kCoreTransition = 0.125, kCoreAttenuationDb = 60.0;
 
-// The audio at 8000 Hz in a 16-bit file in dir; empty with a message on failure.
-std::string eightKilohertzCopy(const TDigitalAudio& audio, const platform::io::PrivateTempDir& dir, std::string* error) {
+// The audio at 8000 Hz in a 16-bit file at path; false with a message on failure.
+bool eightKilohertzCopy(const TDigitalAudio& audio, const std::string& path, std::string* error) {
     std::vector<double> out;
     if (ResampleAudio(audio.Samples(), audio.GetSampleCount(), audio.GetSampleRate(), out, 8000, kCoreTransition,
                       kCoreAttenuationDb) != 0) {
         if (error) *error = "cannot be resampled to 8000 Hz";
-        return {};
+        return false;
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(out.size() * 2);
@@ -67,11 +67,19 @@ std::string eightKilohertzCopy(const TDigitalAudio& audio, const platform::io::P
     format.nAvgBytesPerSec = 16000;
     format.nBlockAlign = 2;
     format.wBitsPerSample = 16;
-    const std::string path = dir.path() + "/8k.wav";
-    if (!platform::wave::WriteWavFile(path, format, bytes, error)) return {};
-    return path;
+    return platform::wave::WriteWavFile(path, format, bytes, error);
 }
 }  // namespace
+
+bool WriteEightKilohertzCopy(const std::string& soundPath, const std::string& outPath, std::string* error) {
+    try {
+        TDigitalAudio audio(soundPath.c_str());
+        return eightKilohertzCopy(audio, outPath, error);
+    } catch (const char* message) {
+        if (error) *error = soundPath + ": " + message;
+        return false;
+    }
+}
 
 bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features, int32_t& frames, uint32_t& rate,
                      std::string* error, const double* noiseSnrDb, uint64_t noiseSeed, bool lowRate) {
@@ -79,9 +87,9 @@ bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features,
         TDigitalAudio audio(soundPath.c_str());
         platform::io::PrivateTempDir dir;
         if (lowRate && audio.GetSampleRate() >= 16000) {
-            std::string copy;
-            if (!dir.Create("lipsync-train-", {}, error) || (copy = eightKilohertzCopy(audio, dir, error)).empty())
+            if (!dir.Create("lipsync-train-", {}, error) || !eightKilohertzCopy(audio, dir.path() + "/8k.wav", error))
                 return false;
+            const std::string copy = dir.path() + "/8k.wav";
             audio = TDigitalAudio(copy.c_str());
         }
         if (!audio.ResampleForCore()) {

@@ -28,6 +28,9 @@ bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features,
                      std::string* error, const double* noiseSnrDb = nullptr, uint64_t noiseSeed = 0,
                      bool lowRate = false);
 
+// The sound file at 8000 Hz (the engine's resampler and settings) as a 16-bit WAV file.
+bool WriteEightKilohertzCopy(const std::string& soundPath, const std::string& outPath, std::string* error);
+
 // The phone at the centre of every frame (frame t: 16 t + 8 ms); "sil" where no label covers
 // the centre. False for a phone outside the 41.
 bool LabelFrames(const std::vector<TimedLabel>& phones, int32_t frames, std::vector<int8_t>& labels,

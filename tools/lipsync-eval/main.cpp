@@ -8,6 +8,7 @@
 // boundary errors within 20 and 40 ms and the word boundaries within 50 ms.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,9 @@
 #include "lipsync/TrackManager.h"
 #include "lipsync/api/Murmex.h"
 #include "lipsync/mapping/MappingReader.h"
+#include "platform/io/TempDir.h"
 #include "lipsync/training/Corpus.h"
+#include "lipsync/training/Features.h"
 #include "lipsync/training/LabelFiles.h"
 #include "lipsync/training/Scoring.h"
 
@@ -30,10 +33,11 @@ using namespace lipsync::training;
 
 void usage(FILE* out) {
     std::fputs(
-        "usage: lipsync-eval --data DIR CORPUS [--split NAME] [--limit N]\n"
+        "usage: lipsync-eval --data DIR CORPUS [--split NAME] [--limit N] [--rate 8000]\n"
         "       lipsync-eval --data DIR WAV LABELS [--words WORDS] [--text TEXT] [--format F]\n"
         "  CORPUS  a folder with items.tsv and, per item, ID.wav, ID.lab (phones) and ID.words;\n"
-        "          the figures are given per voice and for the whole split (default \"test\")\n"
+        "          the figures are given per voice and for the whole split (default \"test\");\n"
+        "          --rate 8000 analyses an 8000 Hz copy of every item of 16000 Hz and above\n"
         "  LABELS  reference phones: tab-separated seconds, HTK (100 ns units) or a Praat TextGrid\n"
         "          (F: detect, seconds, htk, textgrid; default detect)\n",
         out);
@@ -140,11 +144,15 @@ bool curves(const std::vector<TimedLabel>& phones, double seconds, const std::st
     }
     manager.Segments().SetUnaligned(false);
     if (manager.BuildSpeechTargetTracks() != 0) return false;
+    // The mapping's three targets (width, height, tension) are its last three columns.
     samples.assign(3, {});
+    int32_t last = 0;
+    for (const lipsync::SpeechTargetTrack& track : manager.Tracks()) last = std::max(last, track.column);
     for (const lipsync::SpeechTargetTrack& track : manager.Tracks()) {
-        if (track.column < 0 || track.column > 2) continue;
+        int32_t target = track.column - (last - 2);
+        if (target < 0) continue;
         for (int32_t k = 0; k / 30.0 < seconds; ++k)
-            samples[static_cast<size_t>(track.column)].push_back(track.curve.Evaluate(k * 1000.0 / 30.0).value);
+            samples[static_cast<size_t>(target)].push_back(track.curve.Evaluate(k * 1000.0 / 30.0).value);
     }
     return true;
 }
@@ -193,13 +201,15 @@ int main(int argc, char** argv) {
     std::string data, split = "test", wordsPath, text, format = "detect";
     bool haveText = false;
     long limit = -1;
+    uint32_t rate = 0;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--help") return usage(stdout), 0;
-        if (a == "--data" || a == "--split" || a == "--limit" || a == "--words" || a == "--text" || a == "--format") {
+        if (a == "--data" || a == "--split" || a == "--limit" || a == "--words" || a == "--text" || a == "--format" ||
+            a == "--rate") {
             if (!(v = value())) return usage(stderr), 2;
             if (a == "--data") data = v;
             if (a == "--split") split = v;
@@ -207,6 +217,7 @@ int main(int argc, char** argv) {
             if (a == "--words") wordsPath = v;
             if (a == "--text") text = v, haveText = true;
             if (a == "--format") format = v;
+            if (a == "--rate") rate = static_cast<uint32_t>(std::strtoul(v, nullptr, 10));
         } else {
             positional.push_back(a);
         }
@@ -215,7 +226,8 @@ int main(int argc, char** argv) {
                                                         {"seconds", LabelFormat::Seconds},
                                                         {"htk", LabelFormat::Htk},
                                                         {"textgrid", LabelFormat::TextGrid}};
-    if (data.empty() || positional.empty() || positional.size() > 2 || !formats.count(format))
+    if (data.empty() || positional.empty() || positional.size() > 2 || !formats.count(format) ||
+        (rate != 0 && rate != 8000))
         return usage(stderr), 2;
     if (int32_t code = MurmexStartupLibrary(data.c_str())) {
         std::fprintf(stderr, "lipsync-eval: %s: %s\n", data.c_str(), errorText(code).c_str());
@@ -255,8 +267,20 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "lipsync-eval: %s\n", error.c_str());
                 continue;
             }
-            Totals t = evaluate(base + ".wav", reference, &words, wordsText(words), mapping);
-            byVoice[item.engine + ":" + item.voice + "@" + std::to_string(item.rate)].Add(t);
+            std::string wav = base + ".wav";
+            platform::io::PrivateTempDir dir;
+            uint32_t analysedRate = item.rate >= 16000 ? 16000 : 8000;
+            if (rate == 8000 && item.rate >= 16000) {
+                if (!dir.Create("lipsync-eval-", {}, &error) ||
+                    !WriteEightKilohertzCopy(wav, dir.path() + "/8k.wav", &error)) {
+                    std::fprintf(stderr, "lipsync-eval: %s\n", error.c_str());
+                    continue;
+                }
+                wav = dir.path() + "/8k.wav";
+                analysedRate = 8000;
+            }
+            Totals t = evaluate(wav, reference, &words, wordsText(words), mapping);
+            byVoice[item.engine + ":" + item.voice + " (" + std::to_string(analysedRate) + " Hz)"].Add(t);
             all.Add(t);
         }
         for (const auto& [voice, t] : byVoice) print(voice, t);
