@@ -82,12 +82,25 @@ bool WriteEightKilohertzCopy(const std::string& soundPath, const std::string& ou
 }
 
 bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features, int32_t& frames, uint32_t& rate,
-                     std::string* error, const double* noiseSnrDb, uint64_t noiseSeed, bool lowRate) {
+                     std::string* error, const double* noiseSnrDb, uint64_t noiseSeed, bool lowRate, double rateFactor) {
     try {
-        TDigitalAudio audio(soundPath.c_str());
         platform::io::PrivateTempDir dir;
+        std::string source = soundPath;
+        if (rateFactor != 1.0) {
+            // The same samples under another rate: played faster or slower, every frequency
+            // scaled by the factor.
+            platform::wave::WavData wav;
+            if (!dir.Create("lipsync-train-", {}, error) || !platform::wave::ReadWavFile(soundPath, wav, error))
+                return false;
+            wav.format.nSamplesPerSec = static_cast<uint32_t>(std::lround(wav.format.nSamplesPerSec * rateFactor));
+            wav.format.nAvgBytesPerSec = wav.format.nSamplesPerSec * wav.format.nBlockAlign;
+            source = dir.path() + "/speed.wav";
+            if (!platform::wave::WriteWavFile(source, wav.format, wav.data, error)) return false;
+        }
+        TDigitalAudio audio(source.c_str());
         if (lowRate && audio.GetSampleRate() >= 16000) {
-            if (!dir.Create("lipsync-train-", {}, error) || !eightKilohertzCopy(audio, dir.path() + "/8k.wav", error))
+            if ((dir.path().empty() && !dir.Create("lipsync-train-", {}, error)) ||
+                !eightKilohertzCopy(audio, dir.path() + "/8k.wav", error))
                 return false;
             const std::string copy = dir.path() + "/8k.wav";
             audio = TDigitalAudio(copy.c_str());

@@ -22,11 +22,14 @@ struct Utterance {
 // With lowRate set, audio of 16000 Hz and above is taken to 8000 Hz instead (by the same
 // resampler with the engine's settings, through a 16-bit file at 8000 Hz, as a caller with an
 // 8000 Hz recording of it would give it to the engine).
+// A rateFactor other than 1 reads the samples as if recorded at rate x factor (speech faster
+// and higher, or slower and lower: a training copy of another speaker); label times then
+// shrink by the factor.
 // With noiseSnrDb given, white noise of that level below the speech's RMS (seeded by
 // noiseSeed) is added after the resampling: training copies that never hold digital silence.
 bool ExtractFeatures(const std::string& soundPath, std::vector<float>& features, int32_t& frames, uint32_t& rate,
                      std::string* error, const double* noiseSnrDb = nullptr, uint64_t noiseSeed = 0,
-                     bool lowRate = false);
+                     bool lowRate = false, double rateFactor = 1.0);
 
 // The sound file at 8000 Hz (the engine's resampler and settings) as a 16-bit WAV file.
 bool WriteEightKilohertzCopy(const std::string& soundPath, const std::string& outPath, std::string* error);

@@ -22,44 +22,37 @@ void onSignal(int) { g_stop = true; }
 
 void usage(FILE* out) {
     std::fputs(
-        "usage: lipsync-train features CORPUS OUT.feat [--rate 16000|8000] [--noise-copies N]\n"
+        "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
+        "                     [--speed-copies N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N]\n"
-        "  features  reads CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
+        "  features  reads each CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
         "            analyses at the given rate (all when no rate is given; with 8000, audio of\n"
         "            16000 Hz and above is first taken to 8000 Hz); --noise-copies adds N\n"
-        "            copies of every training item with white noise 10 to 35 dB below the speech\n"
+        "            copies of every training item with white noise 10 to 35 dB below the speech;\n"
+        "            --speed-copies adds N copies read at 0.88..0.96 and 1.04..1.12 times their rate\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
         "            SIGINT or SIGTERM stops it after the current batch with a checkpoint\n",
         out);
 }
 
-int features(int argc, char** argv) {
-    if (argc < 4) return usage(stderr), 2;
-    std::string corpus = argv[2], out = argv[3];
-    uint32_t wantRate = 0;
-    int noiseCopies = 0;
-    for (int i = 4; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
-            wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        else if (!std::strcmp(argv[i], "--noise-copies") && i + 1 < argc)
-            noiseCopies = std::atoi(argv[++i]);
-        else
-            return usage(stderr), 2;
-    }
+// Appends the items of one corpus (ids prefixed with the corpus folder's name).
+bool readCorpus(const std::string& corpus, uint32_t wantRate, int noiseCopies, int speedCopies,
+                std::vector<Utterance>& utterances, size_t& skipped) {
     std::vector<CorpusItem> items;
     std::string error;
     if (!ReadCorpusItems(corpus, items, &error)) {
         std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
-        return 1;
+        return false;
     }
-    std::vector<Utterance> utterances;
-    size_t skipped = 0;
+    std::string name = corpus;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    name = name.substr(name.find_last_of('/') + 1);
     for (size_t i = 0; i < items.size(); ++i) {
         const CorpusItem& item = items[i];
-        Utterance u{item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
+        Utterance u{name + "/" + item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
         uint32_t rate = 0;
         std::vector<TimedLabel> phones;
         if (!ExtractFeatures(corpus + "/" + item.id + ".wav", u.features, u.frames, rate, &error, nullptr, 0,
@@ -85,9 +78,52 @@ int features(int argc, char** argv) {
                     noisy.frames == u.frames)
                     utterances.push_back(std::move(noisy));
             }
+        if (item.split == "train")
+            for (int copy = 0; copy < speedCopies; ++copy) {
+                // Factors 0.88..0.96 and 1.04..1.12, alternately slower and faster.
+                uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 101;
+                double r = double(seed * 0x9E3779B97F4A7C15ull >> 11) / double(1ull << 53);
+                double factor = copy % 2 == 0 ? 0.88 + 0.08 * r : 1.04 + 0.08 * r;
+                Utterance fast{u.id + "+speed" + std::to_string(copy + 1), u.voice, u.split, 0, {}, {}};
+                std::vector<TimedLabel> scaled = phones;
+                for (TimedLabel& l : scaled) l.start /= factor, l.end /= factor;
+                uint32_t fastRate = 0;
+                if (ExtractFeatures(corpus + "/" + item.id + ".wav", fast.features, fast.frames, fastRate, &error,
+                                    nullptr, 0, wantRate == 8000, factor) &&
+                    (!wantRate || fastRate == wantRate) && fast.frames >= kMinFrames &&
+                    LabelFrames(scaled, fast.frames, fast.labels, &error))
+                    utterances.push_back(std::move(fast));
+            }
         utterances.push_back(std::move(u));
-        if ((i + 1) % 500 == 0) std::fprintf(stderr, "%zu/%zu\n", i + 1, items.size());
+        if ((i + 1) % 500 == 0) std::fprintf(stderr, "%s: %zu/%zu\n", name.c_str(), i + 1, items.size());
     }
+    return true;
+}
+
+int features(int argc, char** argv) {
+    if (argc < 4) return usage(stderr), 2;
+    std::string out = argv[2];
+    std::vector<std::string> corpora;
+    uint32_t wantRate = 0;
+    int noiseCopies = 0, speedCopies = 0;
+    for (int i = 3; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
+            wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--noise-copies") && i + 1 < argc)
+            noiseCopies = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--speed-copies") && i + 1 < argc)
+            speedCopies = std::atoi(argv[++i]);
+        else if (argv[i][0] != '-')
+            corpora.push_back(argv[i]);
+        else
+            return usage(stderr), 2;
+    }
+    if (corpora.empty()) return usage(stderr), 2;
+    std::string error;
+    std::vector<Utterance> utterances;
+    size_t skipped = 0;
+    for (const std::string& corpus : corpora)
+        if (!readCorpus(corpus, wantRate, noiseCopies, speedCopies, utterances, skipped)) return 1;
     if (!WriteUtterances(out, utterances, &error)) {
         std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
         return 1;
