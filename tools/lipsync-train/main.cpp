@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
+#include <map>
 #include <string>
 
 #include "lipsync/training/Corpus.h"
@@ -16,6 +18,7 @@
 namespace {
 
 using namespace lipsync::training;
+using lipsync::kNetOutputs;
 
 std::atomic<bool> g_stop{false};
 void onSignal(int) { g_stop = true; }
@@ -27,6 +30,7 @@ void usage(FILE* out) {
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N]\n"
+        "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME]\n"
         "  features  reads each CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
         "            analyses at the given rate (all when no rate is given; with 8000, audio of\n"
         "            16000 Hz and above is first taken to 8000 Hz); --noise-copies adds N\n"
@@ -34,7 +38,8 @@ void usage(FILE* out) {
         "            --speed-copies adds N copies read at 0.88..0.96 and 1.04..1.12 times their rate\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
-        "            SIGINT or SIGTERM stops it after the current batch with a checkpoint\n",
+        "            SIGINT or SIGTERM stops it after the current batch with a checkpoint\n"
+        "  score     frame accuracy of the two networks and of their merge on a split (default test)\n",
         out);
 }
 
@@ -176,9 +181,56 @@ int train(int argc, char** argv) {
     return Train(o, stdout);
 }
 
+// Frame accuracy of a forward and a backward weight file on one split of a feature cache:
+// each network's most likely phone, and the engine's merge of the two (geometric mean of
+// the probabilities, as the engine merges them before decoding).
+int score(int argc, char** argv) {
+    if (argc < 5) return usage(stderr), 2;
+    std::string split = "test";
+    for (int i = 5; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--split") && i + 1 < argc)
+            split = argv[++i];
+        else
+            return usage(stderr), 2;
+    }
+    std::vector<Utterance> all;
+    NetworkParameters forward, backward;
+    std::string error;
+    if (!ReadUtterances(argv[2], all, &error) || !ReadWeightFile(argv[3], forward, &error) ||
+        !ReadWeightFile(argv[4], backward, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+        return 1;
+    }
+    std::map<std::string, std::array<int64_t, 4>> counts;  // frames, forward, backward, merged
+    for (const Utterance& u : all) {
+        if (u.split != split || u.frames < kMinFrames) continue;
+        std::vector<float> f = NetworkProbabilities(forward, u, 1), b = NetworkProbabilities(backward, u, 0);
+        for (const std::string& key : {std::string("all"), u.voice.substr(0, u.voice.find('+'))}) {
+            std::array<int64_t, 4>& c = counts[key];
+            for (int32_t t = 0; t < u.frames; ++t) {
+                const float* pf = &f[static_cast<size_t>(t) * kNetOutputs];
+                const float* pb = &b[static_cast<size_t>(t) * kNetOutputs];
+                int32_t bf = 0, bb = 0, bm = 0;
+                for (int32_t k = 1; k < kNetOutputs; ++k) {
+                    if (pf[k] > pf[bf]) bf = k;
+                    if (pb[k] > pb[bb]) bb = k;
+                    if (pf[k] * pb[k] > pf[bm] * pb[bm]) bm = k;
+                }
+                const int32_t label = u.labels[static_cast<size_t>(t)];
+                c[0] += 1, c[1] += bf == label, c[2] += bb == label, c[3] += bm == label;
+            }
+        }
+    }
+    for (const auto& [key, c] : counts)
+        std::printf("%-32s frames %8lld  forward %5.1f%%  backward %5.1f%%  merged %5.1f%%\n", key.c_str(),
+                    static_cast<long long>(c[0]), 100.0 * c[1] / c[0], 100.0 * c[2] / c[0], 100.0 * c[3] / c[0]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "score")) return score(argc, argv);
     if (argc >= 2 && !std::strcmp(argv[1], "features")) return features(argc, argv);
     if (argc >= 2 && !std::strcmp(argv[1], "train")) return train(argc, argv);
     usage(argc >= 2 && !std::strcmp(argv[1], "--help") ? stdout : stderr);
