@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes the engine's four network weight files from the synthetic corpora and puts them in
-# data/OsculaData: features of every item through the engine's own front end, then the
-# 16 kHz and the 8 kHz pair trained side by side (four background jobs, one thread each,
+# data/OsculaData: features of every item of both corpora through the engine's own front end
+# at each network's rate (items of 16000 Hz and above also taken to 8000 Hz for the 8 kHz
+# pair), each training item also once with added noise and twice read at another speed;
+# then the 16 kHz and the 8 kHz pair trained side by side (four background jobs, one thread each,
 # each resumable: run the script again to go on from the last checkpoints).
 #   sh tools/lipsync-train/train-all.sh [CORPORA] [WORK] [MINUTES] [STATE]
 # CORPORA holds 16k/ and 8k/ (tools/lipsync-corpus/make-corpora.sh); WORK gets the feature
@@ -18,8 +20,10 @@ cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TRAINER_NAT
 cmake --build "$BUILD" -j3 --target lipsync-train
 TOOL=$BUILD/tools/lipsync-train/lipsync-train
 mkdir -p "$WORK"
-[ -f "$WORK/16k.feat" ] || "$TOOL" features "$CORPORA/16k" "$WORK/16k.feat" --rate 16000
-[ -f "$WORK/8k.feat" ] || "$TOOL" features "$CORPORA/8k" "$WORK/8k.feat" --rate 8000
+[ -f "$WORK/16k.feat" ] || "$TOOL" features "$WORK/16k.feat" "$CORPORA/16k" "$CORPORA/8k" --rate 16000 \
+  --noise-copies 1 --speed-copies 2
+[ -f "$WORK/8k.feat" ] || "$TOOL" features "$WORK/8k.feat" "$CORPORA/8k" "$CORPORA/16k" --rate 8000 \
+  --noise-copies 1 --speed-copies 2
 for rate in 16k 8k; do
   for direction in forward backward; do
     nohup "$TOOL" train "$WORK/$rate.feat" "$WORK/$rate-$direction" --direction $direction --state "$STATE" \

@@ -29,12 +29,13 @@ struct Clip {
     const char* backward;
     const char* text;
     const char* phones;  // the sentence as the text model pronounces it
+    double speechStart, speechEnd;  // first and last sample above 300 (of 32767), seconds
 };
 const Clip kClipList[] = {
     {"clip-22k.wav", "Wt16M9fs.dat", "Wt16M9bs.dat", "Please call Stella and bring the big blue box.",
-     "p l iy z k ao l s t eh l ax ae n d b r ih ng dh ax b ih g b l uw b aa k s"},
+     "p l iy z k ao l s t eh l ax ae n d b r ih ng dh ax b ih g b l uw b aa k s", 0.355, 3.306},
     {"clip-8k.wav", "Wt8S9fs.dat", "Wt8S9bs.dat", "Six thin children were reading a good book by the window.",
-     "s ih k s th ih n ch ih l d r ax n w er r iy d ih ng ax g uh d b uh k b ay dh ax w ih n d ow"},
+     "s ih k s th ih n ch ih l d r ax n w er r iy d ih ng ax g uh d b uh k b ay dh ax w ih n d ow", 0.313, 3.321},
 };
 
 TEST(TrainedEngine, EngineOutputsAreTheTrainersProbabilities) {
@@ -118,37 +119,33 @@ TEST(TrainedEngine, ClipsByUnseenVoices) {
     for (const Clip& clip : kClipList) {
         SCOPED_TRACE(clip.file);
         const std::string wav = kClips + "/" + clip.file;
-        // Phone loop: silence in the padding, most of the sentence's phones found.
+        // Phone loop: silence before the speech, the speech's edges within 50 ms, at most half
+        // of the sentence's phones wrong.
         std::vector<TimedLabel> loop = analyse(wav, nullptr, nullptr);
-        ASSERT_FALSE(loop.empty());
-        const double end = loop.back().end;
-        FrameCounts lead = CompareFrames({{0, 0.25, "sil"}}, loop);
-        EXPECT_GE(lead.phoneCorrect, lead.frames * 8 / 10);
+        ASSERT_GE(loop.size(), 3u);
+        FrameCounts lead = CompareFrames({{0, clip.speechStart - 0.05, "sil"}}, loop);
+        EXPECT_GE(lead.phoneCorrect, lead.frames * 9 / 10);
+        EXPECT_NEAR(loop[1].start, clip.speechStart, 0.05);
+        EXPECT_NEAR(loop[loop.size() - 2].end, clip.speechEnd, 0.05);
         std::vector<TimedLabel> sentence;
-        double t = 0.3;
-        for (const std::string& p : [&] {
-                 std::vector<std::string> out;
-                 std::istringstream in(clip.phones);
-                 for (std::string s; in >> s;) out.push_back(s);
-                 return out;
-             }())
-            sentence.push_back({t, t + 0.05, p}), t += 0.05;
+        std::istringstream phones(clip.phones);
+        for (std::string p; phones >> p;) sentence.push_back({0, 0, p});
         PhoneErrors e = ComparePhoneSequences(sentence, loop);
-        EXPECT_LE(e.errors, e.referencePhones * 6 / 10) << e.errors << " of " << e.referencePhones;
-        // Transcript road: every word, in order, inside the speech and after the padding.
+        EXPECT_LE(e.errors, e.referencePhones / 2) << e.errors << " of " << e.referencePhones;
+        // Transcript road: every word, in order, the first starting and the last ending within
+        // 50 ms of the speech's edges.
         std::vector<TimedLabel> words;
         analyse(wav, clip.text, &words);
         std::vector<TimedLabel> spoken;
         for (const TimedLabel& w : words)
             if (w.label != "<SIL>" && w.label != "[PAUSE]") spoken.push_back(w);
-        std::istringstream in(clip.text);
-        std::vector<TimedLabel> textWords;
-        for (std::string s; in >> s;) textWords.push_back({0, 0, s});
-        ASSERT_EQ(spoken.size(), textWords.size());
-        EXPECT_GE(spoken.front().start, 0.2);
-        EXPECT_LE(spoken.front().start, 0.5);
-        EXPECT_LE(spoken.back().end, end - 0.15);
-        EXPECT_GE(spoken.back().end, end - 0.6);
+        std::istringstream text(clip.text);
+        size_t count = 0;
+        for (std::string s; text >> s;) ++count;
+        ASSERT_EQ(spoken.size(), count);
+        EXPECT_NEAR(spoken.front().start, clip.speechStart, 0.05);
+        EXPECT_NEAR(spoken.back().end, clip.speechEnd, 0.05);
+        for (size_t i = 1; i < spoken.size(); ++i) EXPECT_GE(spoken[i].start, spoken[i - 1].end);
     }
     MurmexShutdownLibrary();
 }
