@@ -456,6 +456,8 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
             std::fprintf(stderr, "lipsync-train: %s: %s\n", checkpointPath.c_str(), error.c_str());
     };
 
+    // A run that already stopped early stays finished.
+    stopping = c.learningRate < o.learningRate / 100.0f;
     while (!stopping && c.epoch < o.maxEpochs) {
         std::vector<size_t> order(batches.size());
         std::iota(order.begin(), order.end(), 0);
