@@ -110,7 +110,8 @@ bool ReadWeightFile(const std::string& path, NetworkParameters& p, std::string* 
 }
 
 SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::vector<const Utterance*>& utterances,
-                                         int32_t direction, Matrix* gradient, float scale) {
+                                         int32_t direction, Matrix* gradient, float scale, float dropout,
+                                         uint64_t dropoutSeed) {
     Result result;
     utts_ = utterances;
     direction_ = direction;
@@ -134,6 +135,13 @@ SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::
             x_(0, col) = 1.0f;
             for (int32_t i = 0; i < kNetInputs; ++i) x_(1 + i, col) = f[i];
         }
+    const bool dropping = dropout > 0.0f && gradient;
+    if (dropping) {
+        std::mt19937_64 rng(dropoutSeed);
+        std::bernoulli_distribution keep(1.0 - dropout);
+        mask_.resize(S, B);
+        for (Eigen::Index i = 0; i < mask_.size(); ++i) mask_.data()[i] = keep(rng) ? 1.0f / (1.0f - dropout) : 0.0f;
+    }
     // Forward: every computed unit reads the fixed unit, this step's input and the previous state.
     for (int32_t s = 0; s < L; ++s) {
         auto xs = x_.middleCols(static_cast<Eigen::Index>(s) * B, B);
@@ -141,6 +149,7 @@ SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::
             xs.bottomRows(S).setZero();
         else
             xs.bottomRows(S) = a_.middleCols(static_cast<Eigen::Index>(s - 1) * B, B).topRows(S);
+        if (dropping) xs.bottomRows(S).array() *= mask_.array();
         auto as = a_.middleCols(static_cast<Eigen::Index>(s) * B, B);
         as.noalias() = p.weights * xs;
         as.topRows(S) = (1.0f + (-as.topRows(S).array().max(-32.0f).min(32.0f)).exp()).inverse();
@@ -189,7 +198,10 @@ SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::
                 d_(S + label, b) -= scale;
             }
         gradient->noalias() += d_ * x_.middleCols(static_cast<Eigen::Index>(s) * B, B).transpose();
-        if (s > 0) g_.noalias() = wrT_ * d_;
+        if (s > 0) {
+            g_.noalias() = wrT_ * d_;
+            if (dropping) g_.array() *= mask_.array();
+        }
     }
     return result;
 }
@@ -304,7 +316,7 @@ public:
     explicit ParallelRunner(int32_t threads) : workers_(static_cast<size_t>(std::max(threads, 1))) {}
 
     SequenceBatch::Result Run(const NetworkParameters& p, const std::vector<const Utterance*>& batch, int32_t direction,
-                              Matrix* gradient, float scale) {
+                              Matrix* gradient, float scale, float dropout = 0.0f, uint64_t dropoutSeed = 0) {
         const size_t n = std::min(workers_.size(), batch.size());
         std::vector<SequenceBatch::Result> results(n);
         grads_.resize(n);
@@ -317,7 +329,7 @@ public:
                 grads_[k].setZero(p.Rows(), p.Columns());
                 g = &grads_[k];
             }
-            results[k] = workers_[k].Run(p, part, direction, g, scale);
+            results[k] = workers_[k].Run(p, part, direction, g, scale, dropout, dropoutSeed * 31 + k);
         };
         for (size_t k = 1; k < n; ++k) threads.emplace_back(work, k);
         if (n > 0) work(0);
@@ -402,8 +414,9 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
         c.best = c.params;
         c.adam.Reset(c.params);
     }
-    std::fprintf(log, "%zu training and %zu held-out utterances, %d state units, %s network, %d threads\n", train.size(),
-                 valid.size(), c.stateUnits, c.direction == 1 ? "forward" : "backward", o.threads);
+    std::fprintf(log, "%zu training and %zu held-out utterances, %d state units, %s network, %d threads, dropout %.2f\n",
+                 train.size(), valid.size(), c.stateUnits, c.direction == 1 ? "forward" : "backward", o.threads,
+                 o.dropout);
     std::fflush(log);
 
     ParallelRunner runner(o.threads);
@@ -468,7 +481,8 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
             int64_t frames = 0;
             for (const Utterance* u : batch) frames += u->frames;
             gradient.setZero();
-            SequenceBatch::Result r = runner.Run(c.params, batch, c.direction, &gradient, 1.0f / float(frames));
+            SequenceBatch::Result r = runner.Run(c.params, batch, c.direction, &gradient, 1.0f / float(frames),
+                                                 o.dropout, static_cast<uint64_t>(c.adam.t) * 7919u + o.seed);
             c.adam.Step(c.params, gradient, c.learningRate, o.clipNorm);
             epochLoss += r.loss, epochFrames += r.frames, epochCorrect += r.correct;
             bool timeUp = o.maxMinutes > 0 && elapsed() >= o.maxMinutes * 60.0;

@@ -53,14 +53,17 @@ public:
     };
     // Runs the network (direction 1 forward in time, 0 backward) over the utterances side by
     // side. With gradient given, adds the gradient of scale x summed cross-entropy to it.
+    // A dropout above 0 (training only) drops each previous-state input of an utterance with
+    // that probability for the whole utterance (one mask per utterance from dropoutSeed) and
+    // scales the kept ones up, so the network computes the same on average.
     Result Run(const NetworkParameters& p, const std::vector<const Utterance*>& utterances, int32_t direction,
-               Matrix* gradient, float scale);
+               Matrix* gradient, float scale, float dropout = 0.0f, uint64_t dropoutSeed = 0);
     // Output probabilities of utterance b for its frames in time order (frames x 41, row by
     // row), from the last Run.
     std::vector<float> Probabilities(size_t b) const;
 
 private:
-    Matrix x_, a_, g_, d_, wrT_;
+    Matrix x_, a_, g_, d_, wrT_, mask_;
     std::vector<const Utterance*> utts_;
     int32_t direction_ = 1, steps_ = 0, stateUnits_ = 0;
 };
@@ -86,6 +89,7 @@ struct TrainingOptions {
     int32_t batch = 4;
     float learningRate = 2e-3f;
     float clipNorm = 5.0f;
+    float dropout = 0.0f;          // of the previous-state inputs, per utterance
     uint64_t seed = 1;
     double maxMinutes = 0.0;       // 0: no limit
     int32_t maxEpochs = 100;

@@ -29,7 +29,7 @@ void usage(FILE* out) {
         "                     [--speed-copies N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
-        "                     [--eval-batches N]\n"
+        "                     [--eval-batches N] [--dropout P]\n"
         "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME]\n"
         "  features  reads each CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
         "            analyses at the given rate (all when no rate is given; with 8000, audio of\n"
@@ -156,6 +156,8 @@ int train(int argc, char** argv) {
             o.threads = std::atoi(v);
         } else if (a == "--batch") {
             o.batch = std::atoi(v);
+        } else if (a == "--dropout") {
+            o.dropout = std::strtof(v, nullptr);
         } else if (a == "--lr") {
             o.learningRate = std::strtof(v, nullptr);
         } else if (a == "--seed") {
@@ -172,7 +174,7 @@ int train(int argc, char** argv) {
             return usage(stderr), 2;
         }
     }
-    if (!haveDirection || o.stateUnits < 1 || o.stateUnits > 4096 || o.threads < 1 || o.batch < 1)
+    if (!haveDirection || !(o.dropout >= 0.0f && o.dropout < 1.0f) || o.stateUnits < 1 || o.stateUnits > 4096 || o.threads < 1 || o.batch < 1)
         return usage(stderr), 2;
     ::mkdir(o.outDir.c_str(), 0755);
     o.stop = &g_stop;

@@ -34,11 +34,18 @@ NetworkParameters randomNetwork(int32_t state, uint64_t seed) {
 TEST(NetworkTrainer, GradientMatchesFiniteDifferences) {
     NetworkParameters p = randomNetwork(3, 7);
     Utterance a = randomUtterance(6, 1), b = randomUtterance(9, 2);
-    for (int32_t direction : {1, 0}) {
-        SCOPED_TRACE(direction);
+    struct Case {
+        int32_t direction;
+        float dropout;
+    };
+    for (Case cs : {Case{1, 0.0f}, Case{0, 0.0f}, Case{1, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << "direction " << cs.direction << ", dropout " << cs.dropout);
+        const int32_t direction = cs.direction;
         SequenceBatch batch;
         Matrix g = Matrix::Zero(p.Rows(), p.Columns());
-        batch.Run(p, {&a, &b}, direction, &g, 1.0f);
+        batch.Run(p, {&a, &b}, direction, &g, 1.0f, cs.dropout, 9);
+        // The losses below need the same dropout mask: a gradient run into a scratch matrix.
+        Matrix scratch = Matrix::Zero(p.Rows(), p.Columns());
         std::mt19937 rng(3);
         for (int trial = 0; trial < 40; ++trial) {
             Eigen::Index r = static_cast<Eigen::Index>(rng() % static_cast<uint32_t>(p.Rows()));
@@ -46,9 +53,9 @@ TEST(NetworkTrainer, GradientMatchesFiniteDifferences) {
             NetworkParameters q = p;
             const float h = 1e-2f;
             q.weights(r, c) = p.weights(r, c) + h;
-            double up = batch.Run(q, {&a, &b}, direction, nullptr, 0).loss;
+            double up = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9).loss;
             q.weights(r, c) = p.weights(r, c) - h;
-            double down = batch.Run(q, {&a, &b}, direction, nullptr, 0).loss;
+            double down = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9).loss;
             double numeric = (up - down) / (2 * h);
             EXPECT_NEAR(g(r, c), numeric, 2e-2 + 2e-2 * std::fabs(numeric)) << r << "," << c;
         }
