@@ -280,7 +280,10 @@ int main(int argc, char** argv) {
                 analysedRate = 8000;
             }
             Totals t = evaluate(wav, reference, &words, wordsText(words), mapping);
-            byVoice[item.engine + ":" + item.voice + " (" + std::to_string(analysedRate) + " Hz)"].Add(t);
+            // Voices by their base name (espeak-ng's "+variant" suffix left off).
+            byVoice[item.engine + ":" + item.voice.substr(0, item.voice.find('+')) + " (" +
+                    std::to_string(analysedRate) + " Hz)"]
+                .Add(t);
             all.Add(t);
         }
         for (const auto& [voice, t] : byVoice) print(voice, t);
