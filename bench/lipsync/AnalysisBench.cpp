@@ -1,8 +1,10 @@
 // The whole phone-loop analysis of a 60 s 44.1 kHz file through the engine interface, and
-// its stages, on one core. Items are seconds of sound: 1 / items_per_second is the
+// its stages, on one core; the same with the trained networks committed in data/OsculaData
+// on the harmonic file and on 60 s of espeak-ng speech. Items are seconds of sound: 1 / items_per_second is the
 // real-time factor (target 0.01 or less with 256 state units).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +16,7 @@
 #include "lipsync/frontend/FrontEnd.h"
 #include "lipsync/network/EnergyNetwork.h"
 #include "lipsync/network/MatVec.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "platform/wave/WavFile.h"
 
@@ -25,13 +28,34 @@ constexpr int32_t kStateUnits = 256;
 // 120 Hz harmonic voice, 0.2 s of quiet noise, repeated.
 struct Fixture {
     platform::io::PrivateTempDir dir;
-    std::string data, wav16, wav44;
+    std::string data, wav16, wav44, trained, wavSpeech;
+    bool haveTrained = false;
     Fixture() {
         dir.Create("lipsync-bench-");
         data = dir.file("OsculaData");
         lipsync::WriteEnergyDataFolder(data, kStateUnits);
         wav44 = write(44100, "a44.wav");
         wav16 = write(16000, "a16.wav");
+        // The trained networks beside the energy folder's placeholders.
+        trained = dir.file("Trained");
+        lipsync::WriteEnergyDataFolder(trained, kStateUnits);
+        haveTrained = true;
+        for (const char* name : {"Wt16M9fs.dat", "Wt16M9bs.dat", "Wt8S9fs.dat", "Wt8S9bs.dat"}) {
+            std::vector<uint8_t> bytes;
+            haveTrained = haveTrained && platform::io::ReadFileBytes(std::string(QV_TRAINED_WEIGHTS) + "/" + name, bytes) &&
+                          platform::io::WriteFileAtomically(trained + "/" + name, bytes);
+        }
+        // 60 s of the engine tests' spoken sentence, repeated.
+        platform::wave::WavData speech;
+        if (platform::wave::ReadWavFile(std::string(QV_SPEECH_WAV), speech) && !speech.data.empty()) {
+            std::vector<uint8_t> bytes;
+            const size_t want = size_t(speech.format.nSamplesPerSec) * 60 * 2;
+            while (bytes.size() < want)
+                bytes.insert(bytes.end(), speech.data.begin(),
+                             speech.data.begin() + static_cast<std::ptrdiff_t>(std::min(speech.data.size(), want - bytes.size())));
+            wavSpeech = dir.file("speech60.wav");
+            platform::wave::WriteWavFile(wavSpeech, speech.format, bytes);
+        }
     }
     std::string write(uint32_t rate, const char* name) {
         WAVEFORMATEX f{};
@@ -89,6 +113,30 @@ void Analysis(benchmark::State& state, bool rate44) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 60);
 }
 
+void AnalysisTrained(benchmark::State& state, bool speech) {
+    Fixture& f = fixture();
+    if (!f.haveTrained || (speech && f.wavSpeech.empty())) {
+        state.SkipWithError("no trained weight files or no speech file");
+        return;
+    }
+    MurmexShutdownLibrary();
+    if (MurmexStartupLibrary(f.trained.c_str()) != 0) state.SkipWithError("start-up failed");
+    MurmexAnalysisSettings settings{sizeof(MurmexAnalysisSettings), 30, 0, -1, nullptr};
+    int32_t phonemes = 0;
+    for (auto _ : state) {
+        MurmexAnalysis* a = nullptr;
+        if (MurmexAnalyzeSoundFile(&a, (speech ? f.wavSpeech : f.wav44).c_str(), nullptr, &settings) != 0) {
+            state.SkipWithError("analysis failed");
+            break;
+        }
+        MurmexGetNumPhonemes(a, &phonemes);
+        MurmexFreeAnalysis(&a);
+    }
+    MurmexShutdownLibrary();
+    state.counters["phonemes"] = phonemes;
+    state.SetItemsProcessed(int64_t(state.iterations()) * 60);
+}
+
 void FrontEnd(benchmark::State& state) {
     lipsync::TDigitalAudio audio(fixture().wav16.c_str());
     for (auto _ : state) {
@@ -131,6 +179,8 @@ void MatVec(benchmark::State& state, lipsync::MatVecKernel kernel) {
 
 BENCHMARK_CAPTURE(Analysis, phone_loop_60s_44100, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Analysis, phone_loop_60s_16000, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AnalysisTrained, phone_loop_60s_44100, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AnalysisTrained, phone_loop_60s_speech_22050, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FrontEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(NetworkPass)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MatVec, scalar, lipsync::SmatVecScalar)->Unit(benchmark::kMicrosecond);

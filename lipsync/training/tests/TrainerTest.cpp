@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "lipsync/frontend/FrameArray.h"
+#include "lipsync/training/NetworkTrainer.h"
+#include "platform/io/TempDir.h"
+
+namespace lipsync::training {
+namespace {
+
+Utterance randomUtterance(int32_t frames, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<float> normal;
+    Utterance u;
+    u.frames = frames;
+    for (int32_t i = 0; i < frames * kNetInputs; ++i) u.features.push_back(normal(rng));
+    for (int32_t i = 0; i < frames; ++i) u.labels.push_back(static_cast<int8_t>(rng() % kNetOutputs));
+    return u;
+}
+
+NetworkParameters randomNetwork(int32_t state, uint64_t seed) {
+    NetworkParameters p;
+    InitialiseParameters(p, state, seed, std::vector<double>(kNetOutputs, 1.0 / kNetOutputs));
+    std::mt19937 rng(static_cast<uint32_t>(seed));
+    std::normal_distribution<float> normal(0.0f, 0.7f);
+    for (Eigen::Index i = 0; i < p.weights.size(); ++i) p.weights.data()[i] += normal(rng);
+    return p;
+}
+
+// The gradient of back-propagation through time against finite differences, for both
+// directions and utterances of different lengths side by side.
+TEST(NetworkTrainer, GradientMatchesFiniteDifferences) {
+    NetworkParameters p = randomNetwork(3, 7);
+    Utterance a = randomUtterance(6, 1), b = randomUtterance(9, 2);
+    struct Case {
+        int32_t direction;
+        float dropout;
+    };
+    for (Case cs : {Case{1, 0.0f}, Case{0, 0.0f}, Case{1, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << "direction " << cs.direction << ", dropout " << cs.dropout);
+        const int32_t direction = cs.direction;
+        SequenceBatch batch;
+        Matrix g = Matrix::Zero(p.Rows(), p.Columns());
+        batch.Run(p, {&a, &b}, direction, &g, 1.0f, cs.dropout, 9);
+        // The losses below need the same dropout mask: a gradient run into a scratch matrix.
+        Matrix scratch = Matrix::Zero(p.Rows(), p.Columns());
+        std::mt19937 rng(3);
+        for (int trial = 0; trial < 40; ++trial) {
+            Eigen::Index r = static_cast<Eigen::Index>(rng() % static_cast<uint32_t>(p.Rows()));
+            Eigen::Index c = static_cast<Eigen::Index>(rng() % static_cast<uint32_t>(p.Columns()));
+            NetworkParameters q = p;
+            const float h = 1e-2f;
+            q.weights(r, c) = p.weights(r, c) + h;
+            double up = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9).loss;
+            q.weights(r, c) = p.weights(r, c) - h;
+            double down = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9).loss;
+            double numeric = (up - down) / (2 * h);
+            EXPECT_NEAR(g(r, c), numeric, 2e-2 + 2e-2 * std::fabs(numeric)) << r << "," << c;
+        }
+    }
+}
+
+// The trainer's probabilities are what the engine computes with the exported weight file:
+// step by step through the loaded network on the runner's schedule, and as codes through
+// the runner itself.
+TEST(NetworkTrainer, EngineComputesTheTrainersProbabilities) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("trainer-test-"));
+    NetworkParameters p = randomNetwork(12, 11);
+    const std::string path = dir.path() + "/net.dat";
+    ASSERT_TRUE(WriteWeightFile(path, ToWeightFile(p)));
+    for (int32_t frames : {4, 5, 37}) {
+        Utterance u = randomUtterance(frames, 5 + frames);
+        FeatureArray features;
+        for (int32_t t = 0; t < frames; ++t) {
+            FeatureRecord& r = features.At(t + 1);
+            std::copy_n(&u.features[static_cast<size_t>(t) * kNetInputs], kNetInputs, r.value);
+            r.flag = t == frames - 1 ? kFlagLast : 0;
+        }
+        for (int32_t direction : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames, direction " << direction);
+            std::vector<float> expected = NetworkProbabilities(p, u, direction);
+            TRecurrentNet net;
+            net.Load(path);
+            int32_t output = 0;
+            for (int32_t s = 0; s < frames + kLeadSteps; ++s) {
+                int32_t i = std::clamp(s - kWarmUpSteps, 0, frames - 1);
+                int32_t frame = direction == 1 ? i : frames - 1 - i;
+                net.SetInput(&u.features[static_cast<size_t>(frame) * kNetInputs]);
+                net.Forward();
+                net.Update();
+                if (s < kLeadSteps) continue;
+                int32_t outFrame = direction == 1 ? output : frames - 1 - output;
+                const float* probs = net.Units() + net.UnitCount() - kNetOutputs;
+                for (int32_t k = 0; k < kNetOutputs; ++k)
+                    ASSERT_NEAR(probs[k], expected[static_cast<size_t>(outFrame) * kNetOutputs + k], 1e-5);
+                ++output;
+            }
+            PosteriorArray outputs;
+            int32_t count = 0;
+            ASSERT_EQ(TNetRunner().Run(path, direction, features, outputs, count), 0);
+            ASSERT_EQ(outputs.Count(), frames);
+            for (int32_t t = 0; t < frames; ++t) {
+                int32_t frame = direction == 1 ? t : frames - 1 - t;
+                for (int32_t k = 0; k < kNetOutputs; ++k) {
+                    double p = expected[static_cast<size_t>(frame) * kNetOutputs + k];
+                    double code = std::clamp(std::floor(-24.0 * std::log(p + 1e-37)), 0.0, 255.0);
+                    ASSERT_NEAR(outputs[outputs.First() + t].codes[static_cast<size_t>(k)], code, 1.0);
+                }
+            }
+        }
+    }
+}
+
+TEST(NetworkTrainer, WeightFileRoundTrip) {
+    NetworkParameters p = randomNetwork(5, 3), q;
+    std::string error;
+    ASSERT_TRUE(FromWeightFile(ToWeightFile(p), q, &error)) << error;
+    EXPECT_EQ(q.stateUnits, 5);
+    EXPECT_EQ(q.weights, p.weights);
+    WeightFileContents other = ToWeightFile(p);
+    other.initial[0] = 0.5f;  // not a fixed unit of value 1: another layout
+    EXPECT_FALSE(FromWeightFile(other, q, &error));
+}
+
+}  // namespace
+}  // namespace lipsync::training

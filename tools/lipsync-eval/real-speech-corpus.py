@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Makes a small corpus of real recorded speech from Debian packages, in the corpus format
+lipsync-eval reads (items.tsv, ID.wav, ID.lab, ID.words). The reference labels come from
+pocketsphinx (Debian's pocketsphinx with its US English model): a forced alignment against
+the known text, once with the words and once with every phone as a word of its own.
+They are another recogniser's alignment, not hand labels.
+
+  python3 tools/lipsync-eval/real-speech-corpus.py OUT
+
+Sources: alsa-utils' spoken channel names (/usr/share/sounds/alsa), pocketsphinx-testdata's
+LibriVox sentences and card names (/usr/share/pocketsphinx/test/data)."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+MODEL = "/usr/share/pocketsphinx/model/en-us"
+TEST = "/usr/share/pocketsphinx/test/data"
+ALSA = "/usr/share/sounds/alsa"
+
+
+def sources():
+    for name in ["Front_Center", "Front_Left", "Front_Right", "Rear_Center", "Rear_Left", "Rear_Right",
+                 "Side_Left", "Side_Right"]:
+        yield "alsa-" + name, os.path.join(ALSA, name + ".wav"), name.replace("_", " ").lower()
+    for line in open(os.path.join(TEST, "librivox/transcription")):
+        m = re.match(r"<s> (.*) </s> \((.*)\)", line.strip())
+        if m:
+            yield "librivox-" + m.group(2)[-4:], os.path.join(TEST, "librivox", m.group(2) + ".wav"), m.group(1)
+    for line in open(os.path.join(TEST, "cards/cards.transcription")):
+        m = re.match(r"<s> (.*?)\s*</s> \((.*)\)", line.strip())
+        if m:
+            yield "cards-" + m.group(2), os.path.join(TEST, "cards", m.group(2) + ".wav"), m.group(1)
+
+
+def lexicon():
+    words = {}
+    for line in open(os.path.join(MODEL, "cmudict-en-us.dict")):
+        f = line.split()
+        if f and "(" not in f[0]:
+            words.setdefault(f[0], f[1:])
+    return words
+
+
+def align(wav, tokens, dictionary, work):
+    """Forced alignment of wav against the token sequence: (start, end, token) for each."""
+    gram = os.path.join(work, "g.gram")
+    with open(gram, "w") as g:
+        g.write("#JSGF V1.0;\ngrammar g;\npublic <s> = %s ;\n" % " ".join(tokens))
+    out = subprocess.run(["pocketsphinx_continuous", "-infile", wav, "-hmm", os.path.join(MODEL, "en-us"),
+                          "-dict", dictionary, "-jsgf", gram, "-time", "yes", "-logfn", os.devnull],
+                         capture_output=True, text=True, check=True).stdout
+    result = []
+    for line in out.splitlines():
+        f = line.split()
+        if len(f) == 4 and re.match(r"^[0-9.]+$", f[1]):
+            result.append((float(f[1]), float(f[2]) + 0.01, re.sub(r"\(\d+\)$", "", f[0])))
+    return result
+
+
+def labels(items, end):
+    """Contiguous labels covering 0..end: gaps and fillers become silence."""
+    out, t = [], 0.0
+    for start, stop, name in items:
+        if start > t + 1e-6:
+            out.append((t, start, "sil"))
+        out.append((max(start, t), stop, name))
+        t = stop
+    if end > t + 1e-6:
+        out.append((t, end, "sil"))
+    merged = []
+    for a, b, n in out:
+        if merged and merged[-1][2] == n == "sil":
+            merged[-1] = (merged[-1][0], b, n)
+        elif b > a:
+            merged.append((a, b, n))
+    return merged
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    words = lexicon()
+    rows = ["id\tengine\tvoice\trate\tsplit\tseconds"]
+    with tempfile.TemporaryDirectory() as work:
+        phone_dict = os.path.join(work, "phones.dict")
+        phones = sorted({p for pron in words.values() for p in pron})
+        with open(phone_dict, "w") as d:
+            for p in phones:
+                d.write("ph_%s %s\n" % (p.lower(), p))
+        for ident, src, text in sources():
+            wav = os.path.join(out, ident + ".wav")
+            # 16-bit mono at the source's rate (sox only copies; the engine resamples).
+            subprocess.run(["sox", src, "-b", "16", "-c", "1", wav], check=True)
+            seconds = float(subprocess.run(["soxi", "-D", wav], capture_output=True, text=True).stdout)
+            rate = int(subprocess.run(["soxi", "-r", wav], capture_output=True, text=True).stdout)
+            text_words = [w for w in text.split() if w in words]
+            ps_wav = os.path.join(work, "16k.wav")
+            subprocess.run(["sox", wav, "-r", "16000", ps_wav], check=True)
+            word_times = [w for w in align(ps_wav, text_words, os.path.join(MODEL, "cmudict-en-us.dict"), work)
+                          if not w[2].startswith("<") and not w[2].startswith("[")]
+            sequence = ["ph_" + p.lower() for w in text_words for p in words[w]]
+            phone_times = [(a, b, n[3:]) for a, b, n in align(ps_wav, sequence, phone_dict, work) if n.startswith("ph_")]
+            with open(os.path.join(out, ident + ".lab"), "w") as f:
+                for a, b, n in labels(phone_times, seconds):
+                    f.write("%.3f\t%.3f\t%s\n" % (a, b, n))
+            with open(os.path.join(out, ident + ".words"), "w") as f:
+                for a, b, n in word_times:
+                    f.write("%.3f\t%.3f\t%s\n" % (a, b, n))
+            rows.append("%s\treal\t%s\t%d\ttest\t%.3f" % (ident, ident.split("-")[0], rate, seconds))
+    with open(os.path.join(out, "items.tsv"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,240 @@
+// lipsync-train: makes the engine's network weight files from a labelled speech corpus.
+//   features: the engine's own features and the frame labels of every corpus item, cached
+//   train:    one network (forward or backward) by back-propagation through time, resumable
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <array>
+#include <map>
+#include <string>
+
+#include "lipsync/training/Corpus.h"
+#include "lipsync/training/Features.h"
+#include "lipsync/training/NetworkTrainer.h"
+
+namespace {
+
+using namespace lipsync::training;
+using lipsync::kNetOutputs;
+
+std::atomic<bool> g_stop{false};
+void onSignal(int) { g_stop = true; }
+
+void usage(FILE* out) {
+    std::fputs(
+        "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
+        "                     [--speed-copies N]\n"
+        "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
+        "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
+        "                     [--eval-batches N] [--dropout P]\n"
+        "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME]\n"
+        "  features  reads each CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
+        "            analyses at the given rate (all when no rate is given; with 8000, audio of\n"
+        "            16000 Hz and above is first taken to 8000 Hz); --noise-copies adds N\n"
+        "            copies of every training item with white noise 10 to 35 dB below the speech;\n"
+        "            --speed-copies adds N copies read at 0.88..0.96 and 1.04..1.12 times their rate\n"
+        "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
+        "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
+        "            SIGINT or SIGTERM stops it after the current batch with a checkpoint\n"
+        "  score     frame accuracy of the two networks and of their merge on a split (default test)\n",
+        out);
+}
+
+// Appends the items of one corpus (ids prefixed with the corpus folder's name).
+bool readCorpus(const std::string& corpus, uint32_t wantRate, int noiseCopies, int speedCopies,
+                std::vector<Utterance>& utterances, size_t& skipped) {
+    std::vector<CorpusItem> items;
+    std::string error;
+    if (!ReadCorpusItems(corpus, items, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+        return false;
+    }
+    std::string name = corpus;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    name = name.substr(name.find_last_of('/') + 1);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const CorpusItem& item = items[i];
+        Utterance u{name + "/" + item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
+        uint32_t rate = 0;
+        std::vector<TimedLabel> phones;
+        if (!ExtractFeatures(corpus + "/" + item.id + ".wav", u.features, u.frames, rate, &error, nullptr, 0,
+                             wantRate == 8000) ||
+            !ReadLabelFile(corpus + "/" + item.id + ".lab", LabelFormat::Detect, phones, &error) ||
+            !LabelFrames(phones, u.frames, u.labels, &error)) {
+            std::fprintf(stderr, "lipsync-train: %s: %s (skipped)\n", item.id.c_str(), error.c_str());
+            ++skipped;
+            continue;
+        }
+        if ((wantRate && rate != wantRate) || u.frames < kMinFrames) {
+            ++skipped;
+            continue;
+        }
+        if (item.split == "train")
+            for (int copy = 0; copy < noiseCopies; ++copy) {
+                // Reproducible levels: a fixed sequence over items and copies.
+                uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 1;
+                double snr = 10.0 + 25.0 * double(seed * 0x9E3779B97F4A7C15ull >> 11) / double(1ull << 53);
+                Utterance noisy{u.id + "+noise" + std::to_string(copy + 1), u.voice, u.split, 0, {}, u.labels};
+                if (ExtractFeatures(corpus + "/" + item.id + ".wav", noisy.features, noisy.frames, rate, &error, &snr,
+                                    seed, wantRate == 8000) &&
+                    noisy.frames == u.frames)
+                    utterances.push_back(std::move(noisy));
+            }
+        if (item.split == "train")
+            for (int copy = 0; copy < speedCopies; ++copy) {
+                // Factors 0.88..0.96 and 1.04..1.12, alternately slower and faster.
+                uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 101;
+                double r = double(seed * 0x9E3779B97F4A7C15ull >> 11) / double(1ull << 53);
+                double factor = copy % 2 == 0 ? 0.88 + 0.08 * r : 1.04 + 0.08 * r;
+                Utterance fast{u.id + "+speed" + std::to_string(copy + 1), u.voice, u.split, 0, {}, {}};
+                std::vector<TimedLabel> scaled = phones;
+                for (TimedLabel& l : scaled) l.start /= factor, l.end /= factor;
+                uint32_t fastRate = 0;
+                if (ExtractFeatures(corpus + "/" + item.id + ".wav", fast.features, fast.frames, fastRate, &error,
+                                    nullptr, 0, wantRate == 8000, factor) &&
+                    (!wantRate || fastRate == wantRate) && fast.frames >= kMinFrames &&
+                    LabelFrames(scaled, fast.frames, fast.labels, &error))
+                    utterances.push_back(std::move(fast));
+            }
+        utterances.push_back(std::move(u));
+        if ((i + 1) % 500 == 0) std::fprintf(stderr, "%s: %zu/%zu\n", name.c_str(), i + 1, items.size());
+    }
+    return true;
+}
+
+int features(int argc, char** argv) {
+    if (argc < 4) return usage(stderr), 2;
+    std::string out = argv[2];
+    std::vector<std::string> corpora;
+    uint32_t wantRate = 0;
+    int noiseCopies = 0, speedCopies = 0;
+    for (int i = 3; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
+            wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--noise-copies") && i + 1 < argc)
+            noiseCopies = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--speed-copies") && i + 1 < argc)
+            speedCopies = std::atoi(argv[++i]);
+        else if (argv[i][0] != '-')
+            corpora.push_back(argv[i]);
+        else
+            return usage(stderr), 2;
+    }
+    if (corpora.empty()) return usage(stderr), 2;
+    std::string error;
+    std::vector<Utterance> utterances;
+    size_t skipped = 0;
+    for (const std::string& corpus : corpora)
+        if (!readCorpus(corpus, wantRate, noiseCopies, speedCopies, utterances, skipped)) return 1;
+    if (!WriteUtterances(out, utterances, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "%zu utterances written, %zu skipped\n", utterances.size(), skipped);
+    return 0;
+}
+
+int train(int argc, char** argv) {
+    if (argc < 4) return usage(stderr), 2;
+    TrainingOptions o;
+    o.featuresPath = argv[2];
+    o.outDir = argv[3];
+    bool haveDirection = false;
+    for (int i = 4; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) return usage(stderr), 2;
+        const char* v = argv[++i];
+        if (a == "--direction") {
+            haveDirection = !std::strcmp(v, "forward") || !std::strcmp(v, "backward");
+            o.direction = !std::strcmp(v, "forward") ? 1 : 0;
+        } else if (a == "--state") {
+            o.stateUnits = std::atoi(v);
+        } else if (a == "--threads") {
+            o.threads = std::atoi(v);
+        } else if (a == "--batch") {
+            o.batch = std::atoi(v);
+        } else if (a == "--dropout") {
+            o.dropout = std::strtof(v, nullptr);
+        } else if (a == "--lr") {
+            o.learningRate = std::strtof(v, nullptr);
+        } else if (a == "--seed") {
+            o.seed = std::strtoull(v, nullptr, 10);
+        } else if (a == "--minutes") {
+            o.maxMinutes = std::strtod(v, nullptr);
+        } else if (a == "--epochs") {
+            o.maxEpochs = std::atoi(v);
+        } else if (a == "--patience") {
+            o.patience = std::atoi(v);
+        } else if (a == "--eval-batches") {
+            o.evalBatches = std::atoi(v);
+        } else {
+            return usage(stderr), 2;
+        }
+    }
+    if (!haveDirection || !(o.dropout >= 0.0f && o.dropout < 1.0f) || o.stateUnits < 1 || o.stateUnits > 4096 || o.threads < 1 || o.batch < 1)
+        return usage(stderr), 2;
+    ::mkdir(o.outDir.c_str(), 0755);
+    o.stop = &g_stop;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    return Train(o, stdout);
+}
+
+// Frame accuracy of a forward and a backward weight file on one split of a feature cache:
+// each network's most likely phone, and the engine's merge of the two (geometric mean of
+// the probabilities, as the engine merges them before decoding).
+int score(int argc, char** argv) {
+    if (argc < 5) return usage(stderr), 2;
+    std::string split = "test";
+    for (int i = 5; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--split") && i + 1 < argc)
+            split = argv[++i];
+        else
+            return usage(stderr), 2;
+    }
+    std::vector<Utterance> all;
+    NetworkParameters forward, backward;
+    std::string error;
+    if (!ReadUtterances(argv[2], all, &error) || !ReadWeightFile(argv[3], forward, &error) ||
+        !ReadWeightFile(argv[4], backward, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+        return 1;
+    }
+    std::map<std::string, std::array<int64_t, 4>> counts;  // frames, forward, backward, merged
+    for (const Utterance& u : all) {
+        if (u.split != split || u.frames < kMinFrames) continue;
+        std::vector<float> f = NetworkProbabilities(forward, u, 1), b = NetworkProbabilities(backward, u, 0);
+        for (const std::string& key : {std::string("all"), u.voice.substr(0, u.voice.find('+'))}) {
+            std::array<int64_t, 4>& c = counts[key];
+            for (int32_t t = 0; t < u.frames; ++t) {
+                const float* pf = &f[static_cast<size_t>(t) * kNetOutputs];
+                const float* pb = &b[static_cast<size_t>(t) * kNetOutputs];
+                int32_t bf = 0, bb = 0, bm = 0;
+                for (int32_t k = 1; k < kNetOutputs; ++k) {
+                    if (pf[k] > pf[bf]) bf = k;
+                    if (pb[k] > pb[bb]) bb = k;
+                    if (pf[k] * pb[k] > pf[bm] * pb[bm]) bm = k;
+                }
+                const int32_t label = u.labels[static_cast<size_t>(t)];
+                c[0] += 1, c[1] += bf == label, c[2] += bb == label, c[3] += bm == label;
+            }
+        }
+    }
+    for (const auto& [key, c] : counts)
+        std::printf("%-32s frames %8lld  forward %5.1f%%  backward %5.1f%%  merged %5.1f%%\n", key.c_str(),
+                    static_cast<long long>(c[0]), 100.0 * c[1] / c[0], 100.0 * c[2] / c[0], 100.0 * c[3] / c[0]);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "score")) return score(argc, argv);
+    if (argc >= 2 && !std::strcmp(argv[1], "features")) return features(argc, argv);
+    if (argc >= 2 && !std::strcmp(argv[1], "train")) return train(argc, argv);
+    usage(argc >= 2 && !std::strcmp(argv[1], "--help") ? stdout : stderr);
+    return 2;
+}
