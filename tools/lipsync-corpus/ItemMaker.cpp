@@ -19,6 +19,12 @@ const std::vector<VoiceChoice>& Voices() {
         {"espeak-ng", "en-gb-x-gbcwmd", "train", 0.08}, {"espeak-ng", "en-us-nyc", "train", 0.08},
         {"espeak-ng", "en-gb-x-rp", "valid", 0.06}, {"espeak-ng", "en-gb-scotland", "test", 0.03},
         {"espeak-ng", "en-029", "test", 0.03},
+        // Training voices with a fixed variant (mostly female): more speakers than the variant draw gives.
+        {"espeak-ng", "en-us+f1", "train", 0.04},  {"espeak-ng", "en-us+f2", "train", 0.04},
+        {"espeak-ng", "en-us+f4", "train", 0.04},  {"espeak-ng", "en+f2", "train", 0.04},
+        {"espeak-ng", "en-gb-x-gbcwmd+f3", "train", 0.04}, {"espeak-ng", "en-gb-x-gbclan+f5", "train", 0.03},
+        {"espeak-ng", "en-us+Annie", "train", 0.03}, {"espeak-ng", "en+belinda", "train", 0.03},
+        {"espeak-ng", "en-us-nyc+m3", "train", 0.03}, {"espeak-ng", "en+klatt", "train", 0.03},
     };
     return voices;
 }
@@ -59,7 +65,7 @@ bool ItemMaker::Make(uint64_t index, MadeItem& item, std::string* error) {
     const VoiceChoice& choice = Voices()[random.Weighted(weights)];
     std::string voice = choice.voice;
     const bool isFlite = std::string(choice.engine) == "flite";
-    if (!isFlite) {
+    if (!isFlite && voice.find('+') == std::string::npos) {
         const std::string& variant = EspeakVariants()[random.Index(EspeakVariants().size())];
         if (!variant.empty()) voice += "+" + variant;
     }

@@ -26,7 +26,7 @@ void onSignal(int) { g_stop = true; }
 void usage(FILE* out) {
     std::fputs(
         "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
-        "                     [--speed-copies N]\n"
+        "                     [--speed-copies N] [--speed-range LO HI]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N] [--dropout P]\n"
@@ -44,8 +44,8 @@ void usage(FILE* out) {
 }
 
 // Appends the items of one corpus (ids prefixed with the corpus folder's name).
-bool readCorpus(const std::string& corpus, uint32_t wantRate, int noiseCopies, int speedCopies,
-                std::vector<Utterance>& utterances, size_t& skipped) {
+bool readCorpus(const std::string& corpus, uint32_t wantRate, int noiseCopies, int speedCopies, double speedLow,
+                double speedHigh, std::vector<Utterance>& utterances, size_t& skipped) {
     std::vector<CorpusItem> items;
     std::string error;
     if (!ReadCorpusItems(corpus, items, &error)) {
@@ -85,10 +85,10 @@ bool readCorpus(const std::string& corpus, uint32_t wantRate, int noiseCopies, i
             }
         if (item.split == "train")
             for (int copy = 0; copy < speedCopies; ++copy) {
-                // Factors 0.88..0.96 and 1.04..1.12, alternately slower and faster.
+                // Factors speedLow..0.96 and 1.04..speedHigh, alternately slower and faster.
                 uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 101;
                 double r = double(seed * 0x9E3779B97F4A7C15ull >> 11) / double(1ull << 53);
-                double factor = copy % 2 == 0 ? 0.88 + 0.08 * r : 1.04 + 0.08 * r;
+                double factor = copy % 2 == 0 ? speedLow + (0.96 - speedLow) * r : 1.04 + (speedHigh - 1.04) * r;
                 Utterance fast{u.id + "+speed" + std::to_string(copy + 1), u.voice, u.split, 0, {}, {}};
                 std::vector<TimedLabel> scaled = phones;
                 for (TimedLabel& l : scaled) l.start /= factor, l.end /= factor;
@@ -111,6 +111,7 @@ int features(int argc, char** argv) {
     std::vector<std::string> corpora;
     uint32_t wantRate = 0;
     int noiseCopies = 0, speedCopies = 0;
+    double speedLow = 0.88, speedHigh = 1.12;
     for (int i = 3; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
             wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
@@ -118,7 +119,14 @@ int features(int argc, char** argv) {
             noiseCopies = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--speed-copies") && i + 1 < argc)
             speedCopies = std::atoi(argv[++i]);
-        else if (argv[i][0] != '-')
+        else if (!std::strcmp(argv[i], "--speed-range") && i + 2 < argc) {
+            speedLow = std::strtod(argv[++i], nullptr);
+            speedHigh = std::strtod(argv[++i], nullptr);
+            if (!(speedLow >= 0.5 && speedLow <= 0.96 && speedHigh >= 1.04 && speedHigh <= 2.0)) {
+                std::fprintf(stderr, "lipsync-train: --speed-range wants 0.5 <= LO <= 0.96 and 1.04 <= HI <= 2\n");
+                return 2;
+            }
+        } else if (argv[i][0] != '-')
             corpora.push_back(argv[i]);
         else
             return usage(stderr), 2;
@@ -128,7 +136,7 @@ int features(int argc, char** argv) {
     std::vector<Utterance> utterances;
     size_t skipped = 0;
     for (const std::string& corpus : corpora)
-        if (!readCorpus(corpus, wantRate, noiseCopies, speedCopies, utterances, skipped)) return 1;
+        if (!readCorpus(corpus, wantRate, noiseCopies, speedCopies, speedLow, speedHigh, utterances, skipped)) return 1;
     if (!WriteUtterances(out, utterances, &error)) {
         std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
         return 1;

@@ -21,9 +21,9 @@ cmake --build "$BUILD" -j3 --target lipsync-train
 TOOL=$BUILD/tools/lipsync-train/lipsync-train
 mkdir -p "$WORK"
 [ -f "$WORK/16k.feat" ] || "$TOOL" features "$WORK/16k.feat" "$CORPORA/16k" "$CORPORA/8k" --rate 16000 \
-  --noise-copies 2 --speed-copies 4
+  --noise-copies 2 --speed-copies 4 --speed-range 0.80 1.25
 [ -f "$WORK/8k.feat" ] || "$TOOL" features "$WORK/8k.feat" "$CORPORA/8k" "$CORPORA/16k" --rate 8000 \
-  --noise-copies 2 --speed-copies 4
+  --noise-copies 2 --speed-copies 4 --speed-range 0.80 1.25
 for rate in 16k 8k; do
   for direction in forward backward; do
     nohup "$TOOL" train "$WORK/$rate.feat" "$WORK/$rate-$direction" --direction $direction --state "$STATE" \
