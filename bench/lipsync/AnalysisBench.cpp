@@ -93,15 +93,15 @@ Fixture& fixture() {
     return f;
 }
 
-void Analysis(benchmark::State& state, bool rate44) {
-    Fixture& f = fixture();
+// Analyses one sound file over and over with the networks of one data folder.
+void RunAnalysis(benchmark::State& state, const std::string& dataFolder, const std::string& wav) {
     MurmexShutdownLibrary();
-    if (MurmexStartupLibrary(f.data.c_str()) != 0) state.SkipWithError("start-up failed");
+    if (MurmexStartupLibrary(dataFolder.c_str()) != 0) state.SkipWithError("start-up failed");
     MurmexAnalysisSettings settings{sizeof(MurmexAnalysisSettings), 30, 0, -1, nullptr};
     int32_t phonemes = 0;
     for (auto _ : state) {
         MurmexAnalysis* a = nullptr;
-        if (MurmexAnalyzeSoundFile(&a, (rate44 ? f.wav44 : f.wav16).c_str(), nullptr, &settings) != 0) {
+        if (MurmexAnalyzeSoundFile(&a, wav.c_str(), nullptr, &settings) != 0) {
             state.SkipWithError("analysis failed");
             break;
         }
@@ -113,28 +113,18 @@ void Analysis(benchmark::State& state, bool rate44) {
     state.SetItemsProcessed(int64_t(state.iterations()) * 60);
 }
 
+void Analysis(benchmark::State& state, bool rate44) {
+    Fixture& f = fixture();
+    RunAnalysis(state, f.data, rate44 ? f.wav44 : f.wav16);
+}
+
 void AnalysisTrained(benchmark::State& state, bool speech) {
     Fixture& f = fixture();
     if (!f.haveTrained || (speech && f.wavSpeech.empty())) {
         state.SkipWithError("no trained weight files or no speech file");
         return;
     }
-    MurmexShutdownLibrary();
-    if (MurmexStartupLibrary(f.trained.c_str()) != 0) state.SkipWithError("start-up failed");
-    MurmexAnalysisSettings settings{sizeof(MurmexAnalysisSettings), 30, 0, -1, nullptr};
-    int32_t phonemes = 0;
-    for (auto _ : state) {
-        MurmexAnalysis* a = nullptr;
-        if (MurmexAnalyzeSoundFile(&a, (speech ? f.wavSpeech : f.wav44).c_str(), nullptr, &settings) != 0) {
-            state.SkipWithError("analysis failed");
-            break;
-        }
-        MurmexGetNumPhonemes(a, &phonemes);
-        MurmexFreeAnalysis(&a);
-    }
-    MurmexShutdownLibrary();
-    state.counters["phonemes"] = phonemes;
-    state.SetItemsProcessed(int64_t(state.iterations()) * 60);
+    RunAnalysis(state, f.trained, speech ? f.wavSpeech : f.wav44);
 }
 
 void FrontEnd(benchmark::State& state) {

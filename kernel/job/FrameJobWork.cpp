@@ -136,11 +136,7 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
                         double duration) {
     PlayerRandom& rng = job.Rng();
     const int fps = job.Fps();
-    if (k.mouthPresent) {
-        int w = k.mouthWidth, h = k.mouthHeight, te = k.tensionFlag ? k.mouthTension : 20;
-        if (k.closeMouth) w = 128, h = 0, te = 0;
-        pose_.EaseMouth(w, h, te);
-    }
+    pose_.TakeKeyMouth(k, true);
     CFacePose::Style style;
     style.idle = &idle::kIdleSets[1];
     pose_.Build(show, rng, k.expressionIndex, k.expressionLevel * 100 / 256, style,

@@ -29,6 +29,18 @@ public:
     void EaseMouth(int width, int height, int tension);
     // The mouth takes the values at once.
     void SetMouth(int width, int height, int tension);
+    // The mouth of a script or visual key that carries one: a close-mouth key gives the
+    // neutral mouth, a key without its tension flag the default tension. Eased one step, or
+    // taken at once. Keys without a mouth leave it as it is.
+    template <class Key>
+    void TakeKeyMouth(const Key& k, bool ease) {
+        if (!k.mouthPresent) return;
+        int w = k.mouthWidth, h = k.mouthHeight, te = k.tensionFlag ? k.mouthTension : kDefaultTension;
+        if (k.closeMouth) w = 128, h = 0, te = 0;
+        if (ease) EaseMouth(w, h, te);
+        else SetMouth(w, h, te);
+    }
+    static constexpr int kDefaultTension = 20;
     int Width() const { return width_.value; }
     int Height() const { return height_.value; }
     int Tension() const { return tension_.value; }

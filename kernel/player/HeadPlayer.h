@@ -173,6 +173,9 @@ private:
     bool Marshal(std::function<void()> f);
     // Poses the face from the present values and draws it into the window.
     void PoseAndDraw(float tensionWeight, void* dc);
+    // A script key's mouth (eased or at once) and, as the apply flags allow, its expression
+    // and level; then the pose is drawn.
+    void PoseKey(const TPSKEY& key, bool ease);
     void StartIdleTimer(int ticks);
     void StopPlaying(bool pump);
     bool Speaking() const;

@@ -55,15 +55,16 @@ void CHeadPlayer::OnIdleTick() {
 }
 
 int CHeadPlayer::ApplyKey(const TPSKEY& key) {
-    if (key.mouthPresent) {
-        if (key.closeMouth) pose_.SetMouth(128, 0, 0);
-        else pose_.SetMouth(key.mouthWidth, key.mouthHeight, key.tensionFlag ? key.mouthTension : 20);
-    }
+    PoseKey(key, false);
+    return 1;
+}
+
+void CHeadPlayer::PoseKey(const TPSKEY& key, bool ease) {
+    pose_.TakeKeyMouth(key, ease);
     if (applyFlags_ & 8u) expressionIndex_ = key.expression;
     if (applyFlags_ & 16u) expressionLevel_ = std::clamp(key.expressionLevel * 100 / 256, 0, 100);
     tensionWeight_ = kKeyTensionWeight;
     PoseAndDraw(tensionWeight_, nullptr);
-    return 1;
 }
 
 // ---- notices ---------------------------------------------------------------------------------
@@ -105,16 +106,7 @@ int CHeadPlayer::RecVisual(const void* key) {
     if (!key) return 0;
     TPSKEY k;
     std::memcpy(&k, key, sizeof k);
-    Marshal([this, k] {
-        if (k.mouthPresent) {
-            if (k.closeMouth) pose_.EaseMouth(128, 0, 0);
-            else pose_.EaseMouth(k.mouthWidth, k.mouthHeight, k.tensionFlag ? k.mouthTension : 20);
-        }
-        if (applyFlags_ & 8u) expressionIndex_ = k.expression;
-        if (applyFlags_ & 16u) expressionLevel_ = std::clamp(k.expressionLevel * 100 / 256, 0, 100);
-        tensionWeight_ = kKeyTensionWeight;
-        PoseAndDraw(tensionWeight_, nullptr);
-    });
+    Marshal([this, k] { PoseKey(k, true); });
     return 0;
 }
 
