@@ -410,7 +410,16 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
         c.direction = o.direction;
         c.seed = o.seed;
         c.learningRate = o.learningRate;
-        InitialiseParameters(c.params, o.stateUnits, o.seed, priors);
+        if (o.initPath.empty()) {
+            InitialiseParameters(c.params, o.stateUnits, o.seed, priors);
+        } else {
+            if (!ReadWeightFile(o.initPath, c.params, &error)) {
+                std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+                return 1;
+            }
+            c.stateUnits = c.params.stateUnits;
+            std::fprintf(log, "starting from %s\n", o.initPath.c_str());
+        }
         c.best = c.params;
         c.adam.Reset(c.params);
     }

@@ -97,6 +97,9 @@ struct TrainingOptions {
                                    // training stops once it is below a hundredth of the first
     int32_t evalBatches = 0;       // evaluate (and checkpoint) every so many batches; 0: each epoch
     std::string trainSplit = "train", validSplit = "valid";
+    // A weight file to start from instead of random weights (only when there is no
+    // checkpoint yet); its state size replaces stateUnits.
+    std::string initPath;
     // Set (by a signal handler) to stop at the next batch with a checkpoint.
     const std::atomic<bool>* stop = nullptr;
 };

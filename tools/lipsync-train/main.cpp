@@ -2,14 +2,19 @@
 //   features: the engine's own features and the frame labels of every corpus item, cached
 //   train:    one network (forward or backward) by back-propagation through time, resumable
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <array>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "lipsync/training/Corpus.h"
 #include "lipsync/training/Features.h"
@@ -26,36 +31,46 @@ void onSignal(int) { g_stop = true; }
 void usage(FILE* out) {
     std::fputs(
         "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
-        "                     [--speed-copies N] [--speed-range LO HI]\n"
+        "                     [--speed-copies N] [--speed-range LO HI] [--jobs N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
-        "                     [--eval-batches N] [--dropout P]\n"
-        "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME]\n"
+        "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat]\n"
+        "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME] [--voice TEXT]\n"
+        "                     [--confusions N]\n"
         "  features  reads each CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
         "            analyses at the given rate (all when no rate is given; with 8000, audio of\n"
         "            16000 Hz and above is first taken to 8000 Hz); --noise-copies adds N\n"
         "            copies of every training item with white noise 10 to 35 dB below the speech;\n"
         "            --speed-copies adds N copies read at 0.88..0.96 and 1.04..1.12 times their rate\n"
+        "            (--speed-range LO HI: LO..0.96 and 1.04..HI); --jobs sets the number of worker\n"
+        "            processes (default: one per processor; the output is the same for any number)\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
-        "            SIGINT or SIGTERM stops it after the current batch with a checkpoint\n"
-        "  score     frame accuracy of the two networks and of their merge on a split (default test)\n",
+        "            SIGINT or SIGTERM stops it after the current batch with a checkpoint; --init starts\n"
+        "            a new run from a weight file's weights instead of random ones\n"
+        "  score     frame accuracy of the two networks and of their merge on a split (default test);\n"
+        "            --voice keeps the voices whose name holds TEXT, --confusions lists the N most\n"
+        "            frequent (label, merged answer) mistakes\n",
         out);
 }
 
-// Appends the items of one corpus (ids prefixed with the corpus folder's name).
-bool readCorpus(const std::string& corpus, uint32_t wantRate, int noiseCopies, int speedCopies, double speedLow,
-                double speedHigh, std::vector<Utterance>& utterances, size_t& skipped) {
-    std::vector<CorpusItem> items;
+struct FeatureOptions {
+    uint32_t wantRate = 0;
+    int noiseCopies = 0, speedCopies = 0;
+    double speedLow = 0.88, speedHigh = 1.12;
+};
+
+// Appends items [begin, end) of one corpus (ids prefixed with the corpus folder's name).
+void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, size_t begin, size_t end,
+               const FeatureOptions& o, std::vector<Utterance>& utterances, size_t& skipped) {
+    const uint32_t wantRate = o.wantRate;
+    const int noiseCopies = o.noiseCopies, speedCopies = o.speedCopies;
+    const double speedLow = o.speedLow, speedHigh = o.speedHigh;
     std::string error;
-    if (!ReadCorpusItems(corpus, items, &error)) {
-        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
-        return false;
-    }
     std::string name = corpus;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     name = name.substr(name.find_last_of('/') + 1);
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         const CorpusItem& item = items[i];
         Utterance u{name + "/" + item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
         uint32_t rate = 0;
@@ -100,29 +115,89 @@ bool readCorpus(const std::string& corpus, uint32_t wantRate, int noiseCopies, i
                     utterances.push_back(std::move(fast));
             }
         utterances.push_back(std::move(u));
-        if ((i + 1) % 500 == 0) std::fprintf(stderr, "%s: %zu/%zu\n", name.c_str(), i + 1, items.size());
+        if ((i + 1 - begin) % 200 == 0) std::fprintf(stderr, "%s: %zu of items %zu-%zu\n", name.c_str(), i + 1, begin + 1, end);
     }
-    return true;
+}
+
+// The items of one corpus, in its order, shared out over worker processes (the front end
+// keeps process-wide tables, so processes rather than threads): each writes its contiguous
+// share to a part file, read back in order, so the result does not depend on the count.
+bool readCorpus(const std::string& corpus, const std::string& scratch, int jobs, const FeatureOptions& o,
+                std::vector<Utterance>& utterances, size_t& skipped) {
+    std::vector<CorpusItem> items;
+    std::string error;
+    if (!ReadCorpusItems(corpus, items, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+        return false;
+    }
+    const size_t n = items.size(), workers = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(jobs), n));
+    if (workers == 1) {
+        readItems(corpus, items, 0, n, o, utterances, skipped);
+        return true;
+    }
+    std::vector<pid_t> children;
+    for (size_t k = 0; k < workers; ++k) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            std::perror("lipsync-train: fork");
+            for (pid_t c : children) ::waitpid(c, nullptr, 0);
+            return false;
+        }
+        if (pid == 0) {
+            std::vector<Utterance> part;
+            size_t partSkipped = 0;
+            readItems(corpus, items, n * k / workers, n * (k + 1) / workers, o, part, partSkipped);
+            std::string partError;
+            const bool ok = WriteUtterances(scratch + ".part" + std::to_string(k), part, &partError);
+            if (!ok) std::fprintf(stderr, "lipsync-train: %s\n", partError.c_str());
+            std::fflush(nullptr);
+            // The exit status carries the share's skip count (capped), 255 a failure.
+            ::_exit(ok ? static_cast<int>(std::min<size_t>(partSkipped, 254)) : 255);
+        }
+        children.push_back(pid);
+    }
+    bool ok = true;
+    for (pid_t c : children) {
+        int status = 0;
+        if (::waitpid(c, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
+            ok = false;
+        else
+            skipped += static_cast<size_t>(WEXITSTATUS(status));
+    }
+    for (size_t k = 0; k < workers; ++k) {
+        const std::string path = scratch + ".part" + std::to_string(k);
+        std::vector<Utterance> part;
+        if (ok && !ReadUtterances(path, part, &error)) {
+            std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+            ok = false;
+        }
+        ::unlink(path.c_str());
+        for (Utterance& u : part) utterances.push_back(std::move(u));
+    }
+    if (!ok) std::fprintf(stderr, "lipsync-train: a feature worker of %s failed\n", corpus.c_str());
+    return ok;
 }
 
 int features(int argc, char** argv) {
     if (argc < 4) return usage(stderr), 2;
     std::string out = argv[2];
     std::vector<std::string> corpora;
-    uint32_t wantRate = 0;
-    int noiseCopies = 0, speedCopies = 0;
-    double speedLow = 0.88, speedHigh = 1.12;
+    FeatureOptions o;
+    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 3; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
-            wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+            o.wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--noise-copies") && i + 1 < argc)
-            noiseCopies = std::atoi(argv[++i]);
+            o.noiseCopies = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--speed-copies") && i + 1 < argc)
-            speedCopies = std::atoi(argv[++i]);
+            o.speedCopies = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc)
+            jobs = std::clamp(std::atoi(argv[++i]), 1, 256);
         else if (!std::strcmp(argv[i], "--speed-range") && i + 2 < argc) {
-            speedLow = std::strtod(argv[++i], nullptr);
-            speedHigh = std::strtod(argv[++i], nullptr);
-            if (!(speedLow >= 0.5 && speedLow <= 0.96 && speedHigh >= 1.04 && speedHigh <= 2.0)) {
+            o.speedLow = std::strtod(argv[++i], nullptr);
+            o.speedHigh = std::strtod(argv[++i], nullptr);
+            if (!(o.speedLow >= 0.5 && o.speedLow <= 0.96 && o.speedHigh >= 1.04 && o.speedHigh <= 2.0)) {
                 std::fprintf(stderr, "lipsync-train: --speed-range wants 0.5 <= LO <= 0.96 and 1.04 <= HI <= 2\n");
                 return 2;
             }
@@ -136,7 +211,7 @@ int features(int argc, char** argv) {
     std::vector<Utterance> utterances;
     size_t skipped = 0;
     for (const std::string& corpus : corpora)
-        if (!readCorpus(corpus, wantRate, noiseCopies, speedCopies, speedLow, speedHigh, utterances, skipped)) return 1;
+        if (!readCorpus(corpus, out, jobs, o, utterances, skipped)) return 1;
     if (!WriteUtterances(out, utterances, &error)) {
         std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
         return 1;
@@ -178,6 +253,8 @@ int train(int argc, char** argv) {
             o.patience = std::atoi(v);
         } else if (a == "--eval-batches") {
             o.evalBatches = std::atoi(v);
+        } else if (a == "--init") {
+            o.initPath = v;
         } else {
             return usage(stderr), 2;
         }
@@ -196,13 +273,19 @@ int train(int argc, char** argv) {
 // the probabilities, as the engine merges them before decoding).
 int score(int argc, char** argv) {
     if (argc < 5) return usage(stderr), 2;
-    std::string split = "test";
+    std::string split = "test", voice;
+    int confusions = 0;
     for (int i = 5; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--split") && i + 1 < argc)
             split = argv[++i];
+        else if (!std::strcmp(argv[i], "--voice") && i + 1 < argc)
+            voice = argv[++i];
+        else if (!std::strcmp(argv[i], "--confusions") && i + 1 < argc)
+            confusions = std::max(0, std::atoi(argv[++i]));
         else
             return usage(stderr), 2;
     }
+    std::map<std::pair<int32_t, int32_t>, int64_t> mistakes;  // (label, merged answer) -> frames
     std::vector<Utterance> all;
     NetworkParameters forward, backward;
     std::string error;
@@ -213,7 +296,7 @@ int score(int argc, char** argv) {
     }
     std::map<std::string, std::array<int64_t, 4>> counts;  // frames, forward, backward, merged
     for (const Utterance& u : all) {
-        if (u.split != split || u.frames < kMinFrames) continue;
+        if (u.split != split || u.frames < kMinFrames || u.voice.find(voice) == std::string::npos) continue;
         std::vector<float> f = NetworkProbabilities(forward, u, 1), b = NetworkProbabilities(backward, u, 0);
         for (const std::string& key : {std::string("all"), u.voice.substr(0, u.voice.find('+'))}) {
             std::array<int64_t, 4>& c = counts[key];
@@ -228,12 +311,21 @@ int score(int argc, char** argv) {
                 }
                 const int32_t label = u.labels[static_cast<size_t>(t)];
                 c[0] += 1, c[1] += bf == label, c[2] += bb == label, c[3] += bm == label;
+                if (key == "all" && bm != label) ++mistakes[{label, bm}];
             }
         }
     }
     for (const auto& [key, c] : counts)
         std::printf("%-32s frames %8lld  forward %5.1f%%  backward %5.1f%%  merged %5.1f%%\n", key.c_str(),
                     static_cast<long long>(c[0]), 100.0 * c[1] / c[0], 100.0 * c[2] / c[0], 100.0 * c[3] / c[0]);
+    std::vector<std::pair<int64_t, std::pair<int32_t, int32_t>>> ranked;
+    for (const auto& [pair, n] : mistakes) ranked.push_back({n, pair});
+    std::sort(ranked.rbegin(), ranked.rend());
+    const int64_t scored = counts.count("all") ? counts["all"][0] : 0;
+    for (size_t i = 0; i < ranked.size() && i < static_cast<size_t>(confusions); ++i)
+        std::printf("  %-4s heard as %-4s %7lld frames  %4.1f%%\n", PhoneName(ranked[i].second.first),
+                    PhoneName(ranked[i].second.second), static_cast<long long>(ranked[i].first),
+                    100.0 * double(ranked[i].first) / double(std::max<int64_t>(scored, 1)));
     return 0;
 }
 

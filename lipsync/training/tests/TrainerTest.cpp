@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "lipsync/frontend/FrameArray.h"
@@ -123,6 +125,45 @@ TEST(NetworkTrainer, WeightFileRoundTrip) {
     WeightFileContents other = ToWeightFile(p);
     other.initial[0] = 0.5f;  // not a fixed unit of value 1: another layout
     EXPECT_FALSE(FromWeightFile(other, q, &error));
+}
+
+// A run started from a weight file takes that file's weights and state size; with a zero
+// learning rate the first held-out evaluation keeps them, so best.dat is the same network.
+// A missing start file stops the run before anything is written.
+TEST(NetworkTrainer, InitStartsFromAWeightFile) {
+    platform::io::PrivateTempDir dir;
+    std::string error;
+    ASSERT_TRUE(dir.Create("trainer-init-", {}, &error)) << error;
+    std::vector<Utterance> utterances;
+    for (uint32_t i = 0; i < 4; ++i) {
+        utterances.push_back(randomUtterance(30 + static_cast<int32_t>(i), 20 + i));
+        utterances.back().id = "u" + std::to_string(i);
+        utterances.back().split = i < 3 ? "train" : "valid";
+    }
+    ASSERT_TRUE(WriteUtterances(dir.file("f.feat"), utterances, &error)) << error;
+    const NetworkParameters start = randomNetwork(5, 11);
+    ASSERT_TRUE(WriteWeightFile(dir.file("start.dat"), ToWeightFile(start), &error)) << error;
+
+    TrainingOptions o;
+    o.featuresPath = dir.file("f.feat");
+    o.outDir = dir.path();
+    o.direction = 0;
+    o.threads = 1;
+    o.learningRate = 0.0f;
+    o.maxEpochs = 1;
+    o.initPath = dir.file("missing.dat");
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(Train(o, log), 1);
+    EXPECT_NE(::access(dir.file("checkpoint.bin").c_str(), F_OK), 0);
+
+    o.initPath = dir.file("start.dat");
+    EXPECT_EQ(Train(o, log), 0);
+    std::fclose(log);
+    NetworkParameters best;
+    ASSERT_TRUE(ReadWeightFile(dir.file("best.dat"), best, &error)) << error;
+    EXPECT_EQ(best.stateUnits, 5);
+    EXPECT_EQ(best.weights, start.weights);
 }
 
 }  // namespace
