@@ -99,7 +99,7 @@ bool CheckCorpus(const std::string& folder) {
 
 bool MeasureTiming(int sentences, const std::string& phoneMapPath, const std::string& root) {
     std::string error;
-    EspeakPhoneMap map;
+    PhoneTable map;
     TextSource text;
     if (!map.LoadFile(phoneMapPath, &error) || !text.Load(root, &error)) return Fail(error);
     FliteSynth flite;

@@ -51,7 +51,7 @@ int OnSynth(short* wav, int count, espeak_EVENT* events) {
 
 }  // namespace
 
-EspeakSynth::EspeakSynth(const EspeakPhoneMap& map) : map_(map) {
+EspeakSynth::EspeakSynth(const PhoneTable& map) : map_(map) {
     // espeak-ng is started once per process and never stopped: a second start after
     // espeak_Terminate hangs in libespeak-ng 1.51.
     static const int rate = [] {

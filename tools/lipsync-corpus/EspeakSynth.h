@@ -13,7 +13,7 @@ namespace corpus {
 // excluded. One per process (espeak-ng keeps global state).
 class EspeakSynth {
 public:
-    explicit EspeakSynth(const EspeakPhoneMap& map);
+    explicit EspeakSynth(const PhoneTable& map);
     bool ok() const { return rate_ > 0; }
 
     // voice: an espeak-ng voice name, optionally "+variant". wordsPerMinute 80..450,
@@ -22,7 +22,7 @@ public:
                Utterance& out, std::string* error);
 
 private:
-    const EspeakPhoneMap& map_;
+    const PhoneTable& map_;
     int rate_ = 0;
 };
 

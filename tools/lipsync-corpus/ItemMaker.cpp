@@ -25,6 +25,11 @@ const std::vector<VoiceChoice>& Voices() {
         {"espeak-ng", "en-gb-x-gbcwmd+f3", "train", 0.04}, {"espeak-ng", "en-gb-x-gbclan+f5", "train", 0.03},
         {"espeak-ng", "en-us+Annie", "train", 0.03}, {"espeak-ng", "en+belinda", "train", 0.03},
         {"espeak-ng", "en-us-nyc+m3", "train", 0.03}, {"espeak-ng", "en+klatt", "train", 0.03},
+        // Recorded diphones of more speakers (festival): one English man, and Italian and
+        // Finnish women and men reading the English text by their own language's rules.
+        {"festival", "ked_diphone", "train", 0.08},       {"festival", "lp_diphone", "train", 0.08},
+        {"festival", "pc_diphone", "train", 0.05},        {"festival", "suo_fi_lj_diphone", "train", 0.08},
+        {"festival", "hy_fi_mv_diphone", "train", 0.05},
     };
     return voices;
 }
@@ -49,12 +54,14 @@ void TargetRates(uint32_t target, std::vector<uint32_t>& rates, std::vector<doub
     }
 }
 
-ItemMaker::ItemMaker(const CorpusOptions& options, const TextSource& text, FliteSynth& flite, EspeakSynth& espeak)
-    : options_(options), text_(text), flite_(flite), espeak_(espeak) {}
+ItemMaker::ItemMaker(const CorpusOptions& options, const TextSource& text, FliteSynth& flite, EspeakSynth& espeak,
+                     FestivalSynth& festival)
+    : options_(options), text_(text), flite_(flite), espeak_(espeak), festival_(festival) {}
 
 bool ItemMaker::speak(const VoiceChoice& v, const std::string& voice, const std::string& text, double speed,
                       int pitch, int range, Utterance& out, std::string* error) {
     if (std::string(v.engine) == "flite") return flite_.Speak(voice, text, speed, out, error);
+    if (std::string(v.engine) == "festival") return festival_.Speak(voice, text, speed, out, error);
     return espeak_.Speak(voice, text, static_cast<int>(std::lround(175.0 / speed)), pitch, range, out, error);
 }
 
@@ -64,8 +71,8 @@ bool ItemMaker::Make(uint64_t index, MadeItem& item, std::string* error) {
     for (const VoiceChoice& v : Voices()) weights.push_back(v.weight);
     const VoiceChoice& choice = Voices()[random.Weighted(weights)];
     std::string voice = choice.voice;
-    const bool isFlite = std::string(choice.engine) == "flite";
-    if (!isFlite && voice.find('+') == std::string::npos) {
+    const bool isEspeak = std::string(choice.engine) == "espeak-ng";
+    if (isEspeak && voice.find('+') == std::string::npos) {
         const std::string& variant = EspeakVariants()[random.Index(EspeakVariants().size())];
         if (!variant.empty()) voice += "+" + variant;
     }

@@ -6,6 +6,7 @@
 #include "tools/lipsync-corpus/Augment.h"
 #include "tools/lipsync-corpus/CorpusFormat.h"
 #include "tools/lipsync-corpus/EspeakSynth.h"
+#include "tools/lipsync-corpus/FestivalSynth.h"
 #include "tools/lipsync-corpus/FliteSynth.h"
 #include "tools/lipsync-corpus/TextSource.h"
 
@@ -13,7 +14,7 @@ namespace corpus {
 
 // A voice the corpus draws from, with its split and its share of the items.
 struct VoiceChoice {
-    const char* engine;  // "flite" or "espeak-ng"
+    const char* engine;  // "flite", "espeak-ng" or "festival"
     const char* voice;
     const char* split;
     double weight;
@@ -42,7 +43,8 @@ struct MadeItem {
 // (2-30 s), augmentation. Same inputs, same item.
 class ItemMaker {
 public:
-    ItemMaker(const CorpusOptions& options, const TextSource& text, FliteSynth& flite, EspeakSynth& espeak);
+    ItemMaker(const CorpusOptions& options, const TextSource& text, FliteSynth& flite, EspeakSynth& espeak,
+              FestivalSynth& festival);
     bool Make(uint64_t index, MadeItem& item, std::string* error);
 
 private:
@@ -53,6 +55,7 @@ private:
     const TextSource& text_;
     FliteSynth& flite_;
     EspeakSynth& espeak_;
+    FestivalSynth& festival_;
 };
 
 // Writes <id>.wav (16-bit PCM mono), <id>.lab and <id>.words into `folder`.

@@ -24,7 +24,7 @@ std::string FlitePhone(const std::string& segmentName) {
     return EnginePhones().count(segmentName) ? segmentName : std::string();
 }
 
-bool EspeakPhoneMap::Load(const std::string& text, std::string* error) {
+bool PhoneTable::Load(const std::string& text, std::string* error) {
     table_.clear();
     std::istringstream in(text);
     std::string line;
@@ -51,13 +51,13 @@ bool EspeakPhoneMap::Load(const std::string& text, std::string* error) {
     return true;
 }
 
-bool EspeakPhoneMap::LoadFile(const std::string& path, std::string* error) {
+bool PhoneTable::LoadFile(const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
     if (!platform::io::ReadFileBytes(path, bytes, error)) return false;
     return Load(std::string(bytes.begin(), bytes.end()), error);
 }
 
-std::vector<std::string> EspeakPhoneMap::Lookup(const std::string& mnemonic) const {
+std::vector<std::string> PhoneTable::Lookup(const std::string& mnemonic) const {
     if (auto it = table_.find(mnemonic); it != table_.end()) return it->second;
     std::string bare;
     for (char c : mnemonic)
@@ -66,6 +66,11 @@ std::vector<std::string> EspeakPhoneMap::Lookup(const std::string& mnemonic) con
     if (!mnemonic.empty())
         if (auto it = table_.find(mnemonic.substr(0, 1)); it != table_.end()) return it->second;
     return {"sil"};
+}
+
+const std::vector<std::string>* PhoneTable::Find(const std::string& name) const {
+    auto it = table_.find(name);
+    return it == table_.end() ? nullptr : &it->second;
 }
 
 }  // namespace corpus

@@ -13,8 +13,10 @@ const std::set<std::string>& EnginePhones();
 // be one of the engine's phones. Empty for a name outside the set.
 std::string FlitePhone(const std::string& segmentName);
 
-// espeak-ng phoneme mnemonics -> engine phones, read from data/phones/espeak-to-phone.tsv.
-class EspeakPhoneMap {
+// Synthesiser phone names -> engine phones: espeak-ng's mnemonics
+// (data/phones/espeak-to-phone.tsv) and festival's segment names
+// (data/phones/festival-to-phone.tsv).
+class PhoneTable {
 public:
     // Reads "mnemonic<TAB>phone [phone...]" rows; '#' lines are comments. False with a
     // reason on a malformed row or a phone outside the engine's set.
@@ -24,6 +26,8 @@ public:
     // The mnemonic as given; then without stress marks (' , %) and the length mark (:);
     // then its first character; anything still unknown is "sil".
     std::vector<std::string> Lookup(const std::string& mnemonic) const;
+    // The row of exactly this name; null when there is none.
+    const std::vector<std::string>* Find(const std::string& name) const;
 
     size_t size() const { return table_.size(); }
 

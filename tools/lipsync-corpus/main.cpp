@@ -18,6 +18,9 @@
 #ifndef LIPSYNC_CORPUS_PHONE_MAP
 #define LIPSYNC_CORPUS_PHONE_MAP "data/phones/espeak-to-phone.tsv"
 #endif
+#ifndef LIPSYNC_CORPUS_FESTIVAL_MAP
+#define LIPSYNC_CORPUS_FESTIVAL_MAP "data/phones/festival-to-phone.tsv"
+#endif
 
 namespace {
 
@@ -25,11 +28,12 @@ void Usage() {
     std::fprintf(stderr,
                  "usage:\n"
                  "  lipsync-corpus generate --target 16000|8000 --out DIR --items N [--seed S] [--jobs J]\n"
-                 "                 [--phone-map FILE] [--root DIR]\n"
+                 "                 [--phone-map FILE] [--festival-map FILE] [--root DIR]\n"
                  "      writes DIR/items.tsv and <id>.wav/.lab/.words for items 0..N-1 (J worker processes)\n"
                  "  lipsync-corpus check DIR\n"
                  "      checks every item of a corpus and prints hours per split and voice\n"
-                 "  lipsync-corpus speak flite|espeak-ng VOICE TEXT OUT [--phone-map FILE]\n"
+                 "  lipsync-corpus speak flite|espeak-ng|festival VOICE TEXT OUT [--phone-map FILE]\n"
+                 "                 [--festival-map FILE]\n"
                  "      writes OUT.wav, OUT.lab and OUT.words of one clean utterance\n"
                  "  lipsync-corpus timing [--sentences N] [--phone-map FILE] [--root DIR]\n"
                  "      measures the engines' label timing against the clean audio's energy\n");
@@ -73,11 +77,13 @@ bool ParseArgs(int argc, char** argv, Args& args) {
 }
 
 int Worker(const corpus::CorpusOptions& options, const std::string& out, uint64_t items, unsigned jobs, unsigned w,
-           const std::string& phoneMapPath, const std::string& root) {
+           const std::string& phoneMapPath, const std::string& festivalMapPath, const std::string& root) {
     std::string error;
-    corpus::EspeakPhoneMap map;
+    corpus::PhoneTable map;
     corpus::TextSource text;
-    if (!map.LoadFile(phoneMapPath, &error) || !text.Load(root, &error)) {
+    corpus::PhoneTable festivalMap;
+    if (!map.LoadFile(phoneMapPath, &error) || !festivalMap.LoadFile(festivalMapPath, &error) ||
+        !text.Load(root, &error)) {
         std::fprintf(stderr, "lipsync-corpus: %s\n", error.c_str());
         return 1;
     }
@@ -87,7 +93,8 @@ int Worker(const corpus::CorpusOptions& options, const std::string& out, uint64_
         std::fprintf(stderr, "lipsync-corpus: espeak-ng did not initialise\n");
         return 1;
     }
-    corpus::ItemMaker maker(options, text, flite, espeak);
+    corpus::FestivalSynth festival(festivalMap);
+    corpus::ItemMaker maker(options, text, flite, espeak, festival);
     std::vector<corpus::ItemRow> rows;
     std::string log;
     for (uint64_t i = w; i < items; i += jobs) {
@@ -156,6 +163,7 @@ int Generate(const Args& args) {
     const uint64_t items = std::stoull(args.get("items", "0"));
     const unsigned jobs = static_cast<unsigned>(std::clamp(std::stoul(args.get("jobs", "1")), 1ul, 16ul));
     const std::string phoneMap = args.get("phone-map", LIPSYNC_CORPUS_PHONE_MAP);
+    const std::string festivalMap = args.get("festival-map", LIPSYNC_CORPUS_FESTIVAL_MAP);
     const std::string root = args.get("root", "");
     if ((options.target != 16000 && options.target != 8000) || out.empty() || items == 0) {
         Usage();
@@ -175,7 +183,7 @@ int Generate(const Args& args) {
             std::perror("fork");
             return 1;
         }
-        if (pid == 0) _exit(Worker(options, out, items, jobs, w, phoneMap, root));
+        if (pid == 0) _exit(Worker(options, out, items, jobs, w, phoneMap, festivalMap, root));
         children.push_back(pid);
     }
     bool ok = true;
@@ -223,13 +231,14 @@ int Generate(const Args& args) {
 // One clean utterance with its labels, for looking at an engine's timing by hand.
 int Speak(const Args& args) {
     const std::string& engine = args.positional[0];
-    if (engine != "flite" && engine != "espeak-ng") {
+    if (engine != "flite" && engine != "espeak-ng" && engine != "festival") {
         Usage();
         return 2;
     }
-    corpus::EspeakPhoneMap map;
+    corpus::PhoneTable map, festivalMap;
     std::string error;
-    if (!map.LoadFile(args.get("phone-map", LIPSYNC_CORPUS_PHONE_MAP), &error)) {
+    if (!map.LoadFile(args.get("phone-map", LIPSYNC_CORPUS_PHONE_MAP), &error) ||
+        !festivalMap.LoadFile(args.get("festival-map", LIPSYNC_CORPUS_FESTIVAL_MAP), &error)) {
         std::fprintf(stderr, "lipsync-corpus: %s\n", error.c_str());
         return 1;
     }
@@ -238,6 +247,9 @@ int Speak(const Args& args) {
     if (engine == "flite") {
         corpus::FliteSynth flite;
         ok = flite.Speak(args.positional[1], args.positional[2], 1.0, u, &error);
+    } else if (engine == "festival") {
+        corpus::FestivalSynth festival(festivalMap);
+        ok = festival.Speak(args.positional[1], args.positional[2], 1.0, u, &error);
     } else {
         corpus::EspeakSynth espeak(map);
         ok = espeak.Speak(args.positional[1], args.positional[2], 175, 50, 50, u, &error);

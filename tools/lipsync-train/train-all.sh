@@ -5,12 +5,13 @@
 # pair), each training item also twice with added noise and four times read at another speed;
 # then the 16 kHz and the 8 kHz pair trained side by side (four background jobs, each
 # resumable: run the script again to go on from the last checkpoints).
-#   sh tools/lipsync-train/train-all.sh [CORPORA] [WORK] [MINUTES] [STATE] [START] [THREADS]
+#   sh tools/lipsync-train/train-all.sh [CORPORA] [WORK] [MINUTES] [STATE] [START] [THREADS] [DROPOUT]
 # CORPORA holds 16k/ and 8k/ (tools/lipsync-corpus/make-corpora.sh); WORK gets the feature
 # caches, the checkpoints and the logs (default build/train); MINUTES caps each job's
 # training time (default 28); STATE is the number of state units (default 256); START, when
 # given, is a folder of the four weight files to go on from (their own state size) instead of
-# random weights; THREADS is the number of threads of each job (default 1). Each job checks
+# random weights; THREADS is the number of threads of each job (default 1); DROPOUT is the
+# share of previous-state inputs dropped per utterance in training (default 0). Each job checks
 # the held-out voices (and writes a checkpoint) every 1000 batches and at the end of each epoch.
 set -eu
 CORPORA=${1:-/work/corpus}
@@ -20,6 +21,7 @@ MINUTES=${3:-28}
 STATE=${4:-256}
 START=${5:-}
 THREADS=${6:-1}
+DROPOUT=${7:-0}
 BUILD=$SRC/build/rel
 cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TRAINER_NATIVE=ON >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" --target lipsync-train
@@ -39,7 +41,7 @@ for rate in 16k 8k; do
   for direction in forward backward; do
     if [ -n "$START" ]; then set -- --init "$START/$(weights $rate $direction)"; else set --; fi
     nohup "$TOOL" train "$WORK/$rate.feat" "$WORK/$rate-$direction" --direction $direction --state "$STATE" \
-      --threads "$THREADS" --batch 4 --seed 1 --minutes "$MINUTES" --eval-batches 1000 "$@" >> "$WORK/$rate-$direction.log" 2>&1 &
+      --threads "$THREADS" --batch 4 --seed 1 --minutes "$MINUTES" --eval-batches 1000 --dropout "$DROPOUT" "$@" >> "$WORK/$rate-$direction.log" 2>&1 &
   done
 done
 wait

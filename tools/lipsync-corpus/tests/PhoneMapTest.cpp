@@ -28,7 +28,7 @@ TEST(PhoneMap, FliteNames) {
 }
 
 TEST(PhoneMap, CommittedEspeakTableAndLookupRules) {
-    EspeakPhoneMap map;
+    PhoneTable map;
     std::string error;
     ASSERT_TRUE(map.LoadFile(SourceDir() + "/data/phones/espeak-to-phone.tsv", &error)) << error;
     EXPECT_GT(map.size(), 90u);
@@ -47,7 +47,7 @@ TEST(PhoneMap, CommittedEspeakTableAndLookupRules) {
 }
 
 TEST(PhoneMap, MalformedTablesAreRejected) {
-    EspeakPhoneMap map;
+    PhoneTable map;
     std::string error;
     EXPECT_TRUE(map.Load("# comment\n_\tsil\nA@\taa r\n", &error)) << error;
     EXPECT_EQ(map.size(), 2u);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tools/lipsync-corpus/EspeakSynth.h"
+#include "tools/lipsync-corpus/FestivalSynth.h"
 #include "tools/lipsync-corpus/FliteSynth.h"
 #include "tools/lipsync-corpus/ItemMaker.h"
 #include "tools/lipsync-corpus/PhoneMap.h"
@@ -57,7 +58,7 @@ TEST(Synth, FliteSegmentsAndWords) {
 }
 
 TEST(Synth, EspeakEventsAndWords) {
-    EspeakPhoneMap map;
+    PhoneTable map;
     std::string error;
     ASSERT_TRUE(map.LoadFile(SourceDir() + "/data/phones/espeak-to-phone.tsv", &error)) << error;
     EspeakSynth espeak(map);
@@ -72,16 +73,74 @@ TEST(Synth, EspeakEventsAndWords) {
     EXPECT_FALSE(espeak.Speak("no-such-voice", "Hello.", 175, 50, 50, u, &error));
 }
 
+TEST(Synth, FestivalSegmentsAndWords) {
+    PhoneTable table;
+    std::string error;
+    ASSERT_TRUE(table.LoadFile(SourceDir() + "/data/phones/festival-to-phone.tsv", &error)) << error;
+    FestivalSynth festival(table);
+    const struct {
+        const char* voice;
+        uint32_t rate;
+        const char* phones;
+    } cases[] = {
+        {"ked_diphone", 16000, "sil hh ax l ow w er r l d sil"},
+        {"lp_diphone", 16000, "sil eh l l ow w ao r l d sil"},  // Italian rules: no h, a double l, a spoken r
+        {"pc_diphone", 16000, "sil eh l l ow w ao r l d sil"},
+        {"suo_fi_lj_diphone", 22050, "sil hh eh l ow v ow r l d sil"},  // Finnish: w is read as v
+        {"hy_fi_mv_diphone", 22050, "sil hh eh l ow v ow r l d sil"},
+    };
+    for (const auto& c : cases) {
+        Utterance u;
+        ASSERT_TRUE(festival.Speak(c.voice, "Hello world.", 1.0, u, &error)) << c.voice << ": " << error;
+        EXPECT_EQ(u.rate, c.rate) << c.voice;
+        ExpectWellLabelled(u, c.voice);
+        EXPECT_EQ(Names(u.phones), c.phones) << c.voice;
+        ASSERT_EQ(u.words.size(), 2u) << c.voice;
+        EXPECT_EQ(u.words[1].name, "world") << c.voice;
+    }
+    // Quotes and backslashes in the text stay text: the script around them is not broken.
+    Utterance u;
+    // A token festival does not speak (the ":" of the address) gets no word.
+    ASSERT_TRUE(festival.Speak("ked_diphone", "Say \"bye\") (quit) \\ http://x.org now.", 1.0, u, &error)) << error;
+    for (const TimedLabel& w : u.words) EXPECT_NE(w.name, ":");
+    EXPECT_EQ(u.words.front().name, "Say");
+    EXPECT_EQ(u.words.back().name, "now");
+    EXPECT_EQ(SchemeString("a\"b\\c\n"), "a\\\"b\\\\c ");
+    // Lookup: language rows first, stress digits and length marks dropped, boundaries silent.
+    using Phones = std::vector<std::string>;
+    EXPECT_EQ(festival.PhonesOf("fi", "##"), Phones{"sil"});
+    EXPECT_EQ(festival.PhonesOf("fi", "y:"), Phones{"uw"});
+    EXPECT_EQ(festival.PhonesOf("en", "y"), Phones{"y"});
+    EXPECT_EQ(festival.PhonesOf("it", "O1"), Phones{"ao"});
+    EXPECT_EQ(festival.PhonesOf("it", "ts"), (Phones{"t", "s"}));
+    EXPECT_TRUE(festival.PhonesOf("en", "O1").empty());
+    // An unknown voice, and a festival that fails, are errors with a reason.
+    EXPECT_FALSE(festival.Speak("voice_nobody", "Hello.", 1.0, u, &error));
+    EXPECT_NE(error.find("voice_nobody"), std::string::npos);
+    FestivalSynth failing(table, "false");
+    EXPECT_FALSE(failing.Speak("ked_diphone", "Hello.", 1.0, u, &error));
+    EXPECT_NE(error.find("festival failed"), std::string::npos) << error;
+    // Every segment name needs a row: a table without the vowels refuses the voice.
+    PhoneTable small;
+    ASSERT_TRUE(small.Load("pau\tsil\nh\thh\n", &error)) << error;
+    FestivalSynth partial(small);
+    EXPECT_FALSE(partial.Speak("lp_diphone", "Hello.", 1.0, u, &error));
+    EXPECT_NE(error.find("outside the phone table"), std::string::npos) << error;
+}
+
 TEST(Synth, ItemsFollowTheirSeed) {
     TextSource text;
     std::string error;
     if (!text.Load("", &error)) GTEST_SKIP() << error;
-    EspeakPhoneMap map;
+    PhoneTable map;
     ASSERT_TRUE(map.LoadFile(SourceDir() + "/data/phones/espeak-to-phone.tsv", &error)) << error;
+    PhoneTable festivalTable;
+    ASSERT_TRUE(festivalTable.LoadFile(SourceDir() + "/data/phones/festival-to-phone.tsv", &error)) << error;
     FliteSynth flite;
     EspeakSynth espeak(map);
+    FestivalSynth festival(festivalTable);
     for (uint32_t target : {16000u, 8000u}) {
-        ItemMaker maker({target, 1}, text, flite, espeak);
+        ItemMaker maker({target, 1}, text, flite, espeak, festival);
         for (uint64_t index : {0u, 1u, 2u}) {
             MadeItem a, b;
             ASSERT_TRUE(maker.Make(index, a, &error)) << error;
