@@ -66,7 +66,7 @@ bool runFestival(const std::string& program, const std::string& script, const st
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::vector<uint8_t> log;
         platform::io::ReadFileBytes(logPath, log, nullptr, 4096);
-        if (error) *error = "festival failed: " + std::string(log.begin(), log.begin() + std::min<size_t>(log.size(), 300));
+        if (error) *error = "festival failed (" + std::string(log.begin(), log.begin() + std::min<size_t>(log.size(), 300)) + ")";
         return false;
     }
     return true;
@@ -120,8 +120,10 @@ bool FestivalSynth::Speak(const std::string& voiceName, const std::string& text,
         " (item.name w))) (utt.relation.items utt 'Word))\n(fclose fd)\n";
     const std::vector<uint8_t> scriptBytes(script.begin(), script.end());
     if (!platform::io::WriteFileAtomically(dir.file("a.scm"), scriptBytes, error) ||
-        !runFestival(program_, dir.file("a.scm"), dir.file("log.txt"), error))
+        !runFestival(program_, dir.file("a.scm"), dir.file("log.txt"), error)) {
+        if (error) *error += " on: " + text;
         return false;
+    }
 
     platform::wave::WavData wav;
     if (!platform::wave::ReadWavFile(dir.file("a.wav"), wav, error)) return false;

@@ -82,12 +82,15 @@ bool ItemMaker::Make(uint64_t index, MadeItem& item, std::string* error) {
     const size_t sentences = 1 + random.Index(5);
 
     Utterance clean;
-    std::string texts;
+    std::string texts, lastFailure;
     size_t added = 0;
     for (int attempts = 0; attempts < 40 && (added < sentences || clean.Seconds() < 2.0); ++attempts) {
         const std::string sentence = text_.Sentence(random);
         Utterance u;
-        if (!speak(choice, voice, sentence, speed, pitch, range, u, error)) return false;
+        // A sentence the synthesiser cannot speak (festival's Italian front end stops on some
+        // tokens, "Q:" among them) is passed over for another; the item fails only when no
+        // sentence could be spoken.
+        if (!speak(choice, voice, sentence, speed, pitch, range, u, &lastFailure)) continue;
         const double gap = clean.rate ? random.Uniform(0.15, 1.0) : random.Uniform(0.05, 0.8);
         if (clean.Seconds() + gap + u.Seconds() + 0.8 > 30.0) {
             if (clean.Seconds() >= 2.0) break;
@@ -100,7 +103,9 @@ bool ItemMaker::Make(uint64_t index, MadeItem& item, std::string* error) {
         ++added;
     }
     if (!clean.rate || clean.Seconds() < 1.0) {
-        if (error) *error = "item " + std::to_string(index) + ": no usable sentence";
+        if (error)
+            *error = "item " + std::to_string(index) + ": no usable sentence" +
+                     (lastFailure.empty() ? std::string() : " (" + lastFailure + ")");
         return false;
     }
     AppendSilence(clean, random.Uniform(0.05, 0.8));

@@ -152,18 +152,14 @@ bool readCorpus(const std::string& corpus, const std::string& scratch, int jobs,
             const bool ok = WriteUtterances(scratch + ".part" + std::to_string(k), part, &partError);
             if (!ok) std::fprintf(stderr, "lipsync-train: %s\n", partError.c_str());
             std::fflush(nullptr);
-            // The exit status carries the share's skip count (capped), 255 a failure.
-            ::_exit(ok ? static_cast<int>(std::min<size_t>(partSkipped, 254)) : 255);
+            ::_exit(ok ? 0 : 1);
         }
         children.push_back(pid);
     }
     bool ok = true;
     for (pid_t c : children) {
         int status = 0;
-        if (::waitpid(c, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) == 255)
-            ok = false;
-        else
-            skipped += static_cast<size_t>(WEXITSTATUS(status));
+        if (::waitpid(c, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
     }
     for (size_t k = 0; k < workers; ++k) {
         const std::string path = scratch + ".part" + std::to_string(k);
@@ -173,7 +169,13 @@ bool readCorpus(const std::string& corpus, const std::string& scratch, int jobs,
             ok = false;
         }
         ::unlink(path.c_str());
-        for (Utterance& u : part) utterances.push_back(std::move(u));
+        // Every item kept gives one utterance without a copy suffix; the rest were skipped.
+        size_t kept = 0;
+        for (Utterance& u : part) {
+            kept += u.id.find('+') == std::string::npos;
+            utterances.push_back(std::move(u));
+        }
+        if (ok) skipped += n * (k + 1) / workers - n * k / workers - kept;
     }
     if (!ok) std::fprintf(stderr, "lipsync-train: a feature worker of %s failed\n", corpus.c_str());
     return ok;
