@@ -13,7 +13,7 @@ namespace corpus {
 const std::vector<VoiceChoice>& Voices() {
     static const std::vector<VoiceChoice> voices = {
         {"flite", "kal16", "train", 0.09},       {"flite", "kal", "train", 0.05},
-        {"flite", "awb", "train", 0.12},         {"flite", "rms", "valid", 0.06},
+        {"flite", "awb", "train", 0.12},         {"flite", "rms", "train", 0.06},
         {"flite", "slt", "test", 0.06},          {"espeak-ng", "en-us", "train", 0.14},
         {"espeak-ng", "en", "train", 0.12},   {"espeak-ng", "en-gb-x-gbclan", "train", 0.08},
         {"espeak-ng", "en-gb-x-gbcwmd", "train", 0.08}, {"espeak-ng", "en-us-nyc", "train", 0.08},
@@ -25,9 +25,10 @@ const std::vector<VoiceChoice>& Voices() {
         {"espeak-ng", "en-gb-x-gbcwmd+f3", "train", 0.04}, {"espeak-ng", "en-gb-x-gbclan+f5", "train", 0.03},
         {"espeak-ng", "en-us+Annie", "train", 0.03}, {"espeak-ng", "en+belinda", "train", 0.03},
         {"espeak-ng", "en-us-nyc+m3", "train", 0.03}, {"espeak-ng", "en+klatt", "train", 0.03},
-        // Recorded diphones of more speakers (festival): one English man, and Italian and
-        // Finnish women and men reading the English text by their own language's rules.
-        {"festival", "ked_diphone", "train", 0.08},       {"festival", "lp_diphone", "train", 0.08},
+        // Recorded diphones of more speakers (festival): one English man (held out for early
+        // stopping, so that flite's rms can be trained on), and Italian and Finnish women and
+        // men reading the English text by their own language's rules.
+        {"festival", "ked_diphone", "valid", 0.08},       {"festival", "lp_diphone", "train", 0.08},
         {"festival", "pc_diphone", "train", 0.05},        {"festival", "suo_fi_lj_diphone", "train", 0.08},
         {"festival", "hy_fi_mv_diphone", "train", 0.05},
     };

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the lip-sync training corpora from scratch: builds lipsync-corpus (Release) and
-# writes OUT/16k-small (the first 100 items of OUT/16k), OUT/16k (2400 items, about 7.7 hours)
-# and OUT/8k (1600 items, about 5 hours), then checks them. Same Debian packages, same corpora,
+# writes OUT/16k-small (the first 100 items of OUT/16k), OUT/16k (2400 items, about 7.9 hours)
+# and OUT/8k (1600 items, about 5.2 hours), then checks them. Same Debian packages, same corpora,
 # whatever the number of workers (one per processor).
 #   sh tools/lipsync-corpus/make-corpora.sh [OUT]     (default /work/corpus)
 set -eu
