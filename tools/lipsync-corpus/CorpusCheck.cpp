@@ -7,7 +7,6 @@
 #include <map>
 #include <vector>
 
-#include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "tools/lipsync-corpus/EspeakSynth.h"
 #include "tools/lipsync-corpus/FliteSynth.h"
@@ -17,12 +16,6 @@
 
 namespace corpus {
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!platform::io::ReadFileBytes(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
 
 bool Fail(const std::string& what) {
     std::fprintf(stderr, "check: %s\n", what.c_str());

@@ -6,7 +6,15 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/io/FileIO.h"
+
 namespace corpus {
+
+std::string ReadText(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!platform::io::ReadFileBytes(path, bytes)) return {};
+    return std::string(bytes.begin(), bytes.end());
+}
 namespace {
 
 std::vector<std::string> SplitTabs(const std::string& line) {

@@ -25,6 +25,9 @@ struct ItemRow {
 inline constexpr const char* kItemsHeader = "id\tengine\tvoice\trate\tsplit\tseconds";
 
 // "start\tend\tname" lines. Times are written with six decimals.
+// A whole text file; empty when it cannot be read (the parsers then report what is missing).
+std::string ReadText(const std::string& path);
+
 std::string FormatLabels(const std::vector<TimedLabel>& labels);
 // Parses the lines FormatLabels writes; false with a reason on a malformed line
 // (missing fields, unparsable times, end before start).

@@ -3,16 +3,10 @@
 #include <cctype>
 #include <sstream>
 
-#include "platform/io/FileIO.h"
+#include "tools/lipsync-corpus/CorpusFormat.h"
 
 namespace corpus {
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!platform::io::ReadFileBytes(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
 
 size_t WordCount(const std::string& s) {
     std::istringstream in(s);

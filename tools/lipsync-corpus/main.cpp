@@ -48,12 +48,6 @@ bool WriteText(const std::string& path, const std::string& text) {
     return false;
 }
 
-std::string ReadText(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!platform::io::ReadFileBytes(path, bytes)) return {};
-    return std::string(bytes.begin(), bytes.end());
-}
-
 struct Args {
     std::map<std::string, std::string> named;
     std::vector<std::string> positional;
@@ -202,12 +196,12 @@ int Generate(const Args& args) {
         std::string error;
         const std::string rowsPath = out + "/.rows-" + std::to_string(w) + ".tsv";
         const std::string logPath = out + "/.log-" + std::to_string(w) + ".txt";
-        if (!corpus::ParseItems(ReadText(rowsPath), rows, &error)) {
+        if (!corpus::ParseItems(corpus::ReadText(rowsPath), rows, &error)) {
             std::fprintf(stderr, "lipsync-corpus: %s\n", error.c_str());
             return 1;
         }
         all.insert(all.end(), rows.begin(), rows.end());
-        log += ReadText(logPath);
+        log += corpus::ReadText(logPath);
         std::filesystem::remove(rowsPath, ec);
         std::filesystem::remove(logPath, ec);
     }
