@@ -9,8 +9,8 @@
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/TempDir.h"
 #include "render/face/Show.h"
+#include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FaceRig.h"
-#include "tools/scngen/DefaultSceneData.h"
 
 namespace {
 

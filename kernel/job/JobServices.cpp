@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "kernel/speech/SpeechJobRoad.h"
-#include "tools/scngen/DefaultSceneData.h"
+#include "render/scn/DefaultSceneBytes.h"
 
 namespace kernel {
 

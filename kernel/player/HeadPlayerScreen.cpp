@@ -9,7 +9,7 @@
 #include "kernel/player/WavePlayer.h"
 #include "platform/diag/Diagnostics.h"
 #include "render/face/Show.h"
-#include "tools/scngen/DefaultSceneData.h"
+#include "render/scn/DefaultSceneBytes.h"
 
 namespace kernel {
 

@@ -11,8 +11,8 @@
 #include "render/RKShape.h"
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
+#include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FaceRig.h"
-#include "tools/scngen/DefaultSceneData.h"
 
 namespace {
 using facerig::Point;

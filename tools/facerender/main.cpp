@@ -8,10 +8,10 @@
 
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/TempDir.h"
-#include "render/face/Show.h"
 #include "render/demo/FrameImage.h"
+#include "render/face/Show.h"
+#include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FaceRig.h"
-#include "tools/scngen/DefaultSceneData.h"
 
 namespace {
 int Usage() {

@@ -8,8 +8,8 @@
 #include "platform/io/TempDir.h"
 #include "render/RKShape.h"
 #include "render/face/Show.h"
+#include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FaceRig.h"
-#include "tools/scngen/DefaultSceneData.h"
 
 namespace tjm {
 namespace {

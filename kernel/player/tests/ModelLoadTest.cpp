@@ -1,4 +1,4 @@
-// Models made from the sample photos, loaded into the face scene through the kernel.
+// The sample model made from the synthetic photo, loaded into the face scene through the kernel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,13 +9,13 @@
 #include "kernel/job/JobServices.h"
 #include "kernel/job/RenderContext.h"
 #include "kernel/job/RenderJob.h"
+#include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
 #include "kernel/model/tests/TjmTestModels.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/TempDir.h"
 #include "render/RKContext.h"
-#include "tools/scngen/DefaultSceneData.h"
-#include "tools/tjmtool/ModelMaker.h"
+#include "render/scn/DefaultSceneBytes.h"
 
 namespace {
 
@@ -24,17 +24,12 @@ std::string Source(const std::string& relative) {
     return std::string(root ? root : "../..") + "/" + relative;
 }
 
+// data/models/synthetic.tjm: the built-in face placed on data/faces/synthetic-face.bmp with the
+// sample eyeball and mouth textures (tools/make-sample-models.sh).
 tjm::TjmModel SyntheticModel() {
-    tjm::MakeOptions o;
-    o.photo = Source("data/faces/synthetic-face.bmp");
-    const double eyes[4] = {96.7, 113.9, 155.7, 113.9}, mouth[2] = {126.2, 179.9};
-    std::copy(eyes, eyes + 4, o.eyes);
-    std::copy(mouth, mouth + 2, o.mouth);
-    o.eyeTexture = Source("data/faces/eyeball.bmp");
-    o.mouthTexture = Source("data/faces/mouth.bmp");
     tjm::TjmModel m;
     std::string error;
-    EXPECT_TRUE(tjm::MakeModel(o, m, &error)) << error;
+    EXPECT_EQ(tjm::ReadTjmFile(Source("data/models/synthetic.tjm"), m, &error), tjm::kStatusOk) << error;
     return m;
 }
 

@@ -9,7 +9,7 @@
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/TempDir.h"
 #include "render/face/Show.h"
-#include "tools/scngen/DefaultSceneData.h"
+#include "render/scn/DefaultSceneBytes.h"
 
 struct ShowFixture {
     platform::io::PrivateTempDir temp;

@@ -17,9 +17,9 @@
 #include "platform/io/FileIO.h"
 #include "render/RKContext.h"
 #include "render/RKShape.h"
+#include "render/demo/FrameImage.h"
+#include "render/scn/DefaultSceneBytes.h"
 #include "render/scn/ScnRead.h"
-#include "tools/scngen/DefaultSceneData.h"
-#include "tools/scngen/PngWriter.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ TEST(DefaultSceneRender, EveryPoseIsDrawnWholeThroughTheRenderer) {
 
     const std::vector<RKVertex> neutral(face->vertices, face->vertices + face->vertexCount);
     const int columns = 8, rows = int(poses.size() + columns - 1) / columns;
-    std::vector<uint8_t> sheet(size_t(columns) * kSize * rows * kSize * 3, 255);
+    std::vector<uint32_t> sheet(size_t(columns) * kSize * rows * kSize, 0xFFFFFFFFu);
     uint32_t clearPixel = 0;
     for (size_t p = 0; p < poses.size(); ++p) {
         auto& [name, faceMesh, left, right] = poses[p];
@@ -168,9 +168,7 @@ TEST(DefaultSceneRender, EveryPoseIsDrawnWholeThroughTheRenderer) {
         const int ox = int(p % columns) * kSize, oy = int(p / columns) * kSize;
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
-                const uint32_t px = c->colorBuffer[y * kSize + x];
-                uint8_t* out = &sheet[((size_t(oy) + y) * columns * kSize + ox + x) * 3];
-                out[0] = uint8_t(px >> 16), out[1] = uint8_t(px >> 8), out[2] = uint8_t(px);
+                sheet[(size_t(oy) + y) * columns * kSize + ox + x] = c->colorBuffer[y * kSize + x];
             }
         }
     }
@@ -180,7 +178,8 @@ TEST(DefaultSceneRender, EveryPoseIsDrawnWholeThroughTheRenderer) {
 
     const char* build = std::getenv("QV_BUILD_DIR");
     const std::string out = std::string(build ? build : ".") + "/default-scene-render.png";
-    EXPECT_TRUE(platform::io::WriteFileAtomically(out, scngen::EncodePng(columns * kSize, rows * kSize, sheet)));
+    std::string error;
+    EXPECT_TRUE(WriteFrameImage(out, sheet.data(), columns * kSize, rows * kSize, &error)) << error;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "platform/io/TempDir.h"
 #include "render/RKShape.h"
 #include "render/RKTexture.h"
+#include "render/scn/DefaultSceneBytes.h"
 #include "render/scn/ScnRead.h"
-#include "tools/scngen/DefaultSceneData.h"
 
 namespace {
 

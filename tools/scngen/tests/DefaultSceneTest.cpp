@@ -13,10 +13,10 @@
 #include <tuple>
 #include <vector>
 
-#include "tools/scngen/ScnProbe.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
-#include "tools/scngen/DefaultSceneData.h"
+#include "render/scn/DefaultSceneBytes.h"
+#include "tools/scngen/ScnProbe.h"
 
 namespace {
 

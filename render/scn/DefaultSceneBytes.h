@@ -4,7 +4,7 @@
 
 namespace render {
 
-// The built-in default face scene ("female.scn"), as written by scngen at build time.
+// The built-in default face scene: the bytes of data/female.scn, compiled in.
 std::span<const uint8_t> DefaultSceneBytes();
 
 }  // namespace render
