@@ -64,9 +64,12 @@ Screen Project(double x, double y, int ox, int oy) {
 template <class Shade>
 void FillTriangle(Canvas& c, Screen a, Screen b, Screen d, Shade shade) {
     const double area = (b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x);
-    if (area == 0) return;
-    const int x0 = int(std::floor(std::min({a.x, b.x, d.x}))), x1 = int(std::ceil(std::max({a.x, b.x, d.x})));
-    const int y0 = int(std::floor(std::min({a.y, b.y, d.y}))), y1 = int(std::ceil(std::max({a.y, b.y, d.y})));
+    if (area == 0 || !std::isfinite(area)) return;
+    // only the pixels of the canvas: a corner far outside costs nothing
+    const auto clampX = [&](double v) { return int(std::clamp(v, -1.0, double(c.width()))); };
+    const auto clampY = [&](double v) { return int(std::clamp(v, -1.0, double(c.height()))); };
+    const int x0 = clampX(std::floor(std::min({a.x, b.x, d.x}))), x1 = clampX(std::ceil(std::max({a.x, b.x, d.x})));
+    const int y0 = clampY(std::floor(std::min({a.y, b.y, d.y}))), y1 = clampY(std::ceil(std::max({a.y, b.y, d.y})));
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             const double px = x + 0.5, py = y + 0.5;
@@ -80,10 +83,14 @@ void FillTriangle(Canvas& c, Screen a, Screen b, Screen d, Shade shade) {
 }
 
 void Line(Canvas& c, Screen a, Screen b, Rgb colour) {
-    const int n = int(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))) + 1;
+    const double length = std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+    if (!std::isfinite(length)) return;
+    // a line longer than the canvas is drawn with fewer steps: it is off the panel anyway
+    const int n = int(std::min(length, double(c.width() + c.height()))) + 1;
     for (int i = 0; i <= n; ++i) {
         const double t = double(i) / n;
-        c.Set(int(a.x + (b.x - a.x) * t), int(a.y + (b.y - a.y) * t), colour);
+        const double x = a.x + (b.x - a.x) * t, y = a.y + (b.y - a.y) * t;
+        if (x >= 0 && y >= 0 && x < c.width() && y < c.height()) c.Set(int(x), int(y), colour);
     }
 }
 
@@ -184,7 +191,7 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc), only;
     if (args.size() >= 2 && args[args.size() - 2] == "--only") {
         for (size_t a = 0, b; a <= args.back().size(); a = b + 1) {
@@ -258,4 +265,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "scnpreview: %s: %s\n", argc > 1 ? argv[1] : "", e.what());
+        return 1;
+    }
 }

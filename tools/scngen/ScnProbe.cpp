@@ -1,5 +1,6 @@
 #include "tools/scngen/ScnProbe.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/io/ByteReader.h"
@@ -44,11 +45,23 @@ bool ReadGeometry(platform::io::ByteReader& r, Chunk& c, std::string& error) {
         Vertex v{};
         for (float* f : {&v.x, &v.y, &v.z, &v.nx, &v.ny, &v.nz, &v.u, &v.v}) ok = r.f32(*f) && ok;
         ok = r.u32(v.colour) && ok;
+        if (ok && !(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))) {
+            error = "vertex " + std::to_string(i) + " of " + c.name + " is not a finite position";
+            return false;
+        }
         c.vertices.push_back(v);
     }
     for (int i = 0; i < nf; ++i) {
         std::array<int32_t, 4> f{};
         for (int32_t& x : f) ok = r.i32(x) && ok;
+        // three corners, then the material
+        for (int k = 0; k < 3 && ok; ++k) {
+            if (f[size_t(k)] < 0 || f[size_t(k)] >= nv) {
+                error = "face " + std::to_string(i) + " of " + c.name + " names vertex " + std::to_string(f[size_t(k)]) +
+                        " of " + std::to_string(nv);
+                return false;
+            }
+        }
         c.faces.push_back(f);
     }
     for (int i = 0; i < ng && ok; ++i) {
