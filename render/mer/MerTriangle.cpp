@@ -2,6 +2,11 @@
 // integer: 16.16 edge positions, 8.8 colours, 24.8 texel coordinates, 32-bit depth.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render/mer/MerPixel.h"
 #include "render/mer/MerState.h"
@@ -62,29 +67,74 @@ inline uint32_t PackColor(const int32_t* c) {
            (uint32_t(c[kA] >> 8) & 255) << 24;
 }
 
+// One bilinear texel from 24-bit texels: texel column a and a1 (its right neighbour, or itself
+// at the edge) of rows r0 and r1, weights 256 - c, c across and 256 - d, d down; alpha 255.
+inline uint32_t BilinearScalar(const uint8_t* r0, const uint8_t* r1, uint32_t a, uint32_t a1, uint32_t c,
+                               uint32_t d) {
+    constexpr uint64_t kLow = 0x0000FFFF0000FFFFull;
+    // Channels in 16-bit lanes: B, G, R, A(255).
+    auto lanes = [](const uint8_t* p) {
+        return uint64_t(p[0]) | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 32 | uint64_t(255) << 48;
+    };
+    const uint64_t top = lanes(r0 + 3 * a) * (256 - c) + lanes(r0 + 3 * a1) * c;
+    const uint64_t bottom = lanes(r1 + 3 * a) * (256 - c) + lanes(r1 + 3 * a1) * c;
+    const uint64_t even = (top & kLow) * (256 - d) + (bottom & kLow) * d;
+    const uint64_t odd = ((top >> 16) & kLow) * (256 - d) + ((bottom >> 16) & kLow) * d;
+    return uint32_t((even >> 16) & 255) | uint32_t((odd >> 16) & 255) << 8 | uint32_t((even >> 48) & 255) << 16 |
+           uint32_t((odd >> 48) & 255) << 24;
+}
+
+#if defined(__SSE2__)
+// Four bytes from p: the texel's B, G, R and one byte past it.
+inline __m128i Load4(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return _mm_cvtsi32_si128(int(w));
+}
+
+// The same texel with SSE2, exactly: the two texels of a row side by side in 16-bit lanes
+// (B0 B1 G0 G1 R0 R1 x x) weighted across by one multiply-add into 32-bit row sums of at
+// most 255 * 256; down, the row sums times 256 - d and d are below 2^24, so single-precision
+// products and their sum are exact integers.
+inline uint32_t BilinearSse2(const uint8_t* r0, const uint8_t* r1, uint32_t a, uint32_t a1, __m128i across,
+                             __m128 up, __m128 down) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi16(_mm_unpacklo_epi8(Load4(r0 + 3 * a), zero),
+                                           _mm_unpacklo_epi8(Load4(r0 + 3 * a1), zero));
+    const __m128i bottom = _mm_unpacklo_epi16(_mm_unpacklo_epi8(Load4(r1 + 3 * a), zero),
+                                              _mm_unpacklo_epi8(Load4(r1 + 3 * a1), zero));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_madd_epi16(top, across)), up),
+                                  _mm_mul_ps(_mm_cvtepi32_ps(_mm_madd_epi16(bottom, across)), down));
+    const __m128i channels = _mm_srli_epi32(_mm_cvttps_epi32(sum), 16);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(channels, zero), zero);
+    return (uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu) | 0xFF000000u;
+}
+#endif
+
 // Textured, affine, replace, bilinear, 24-bit texels, no tests, no blending: the face.
 void BilinearSpan(const MerState& s, uint32_t* dst, int count, int dir, uint32_t u, uint32_t v, int32_t du,
                   int32_t dv) {
     const uint8_t* tex = s.texels;
     const uint32_t pitch = uint32_t(s.texPitch);
     const uint32_t maskX = uint32_t(s.texWidth - 1), maskY = uint32_t(s.texHeight - 1);
-    constexpr uint64_t kLow = 0x0000FFFF0000FFFFull;
+#if defined(__SSE2__)
+    // four-byte loads stay inside the texels up to the last texel of the last row
+    const uint8_t* const lastTexel = tex + size_t(maskY) * pitch + 3 * size_t(maskX);
+#endif
     for (int i = 0; i < count; ++i, dst += dir, u += uint32_t(du), v += uint32_t(dv)) {
         const uint32_t U = u + 128, V = v + 128;
         const uint32_t a = (U >> 8) & maskX, b = (V >> 8) & maskY, c = U & 255, d = V & 255;
         const uint32_t a1 = a < maskX ? a + 1 : maskX, b1 = b < maskY ? b + 1 : maskY;
         const uint8_t* r0 = tex + b * pitch;
         const uint8_t* r1 = tex + b1 * pitch;
-        // Channels in 16-bit lanes: B, G, R, A(255).
-        auto lanes = [](const uint8_t* p) {
-            return uint64_t(p[0]) | uint64_t(p[1]) << 16 | uint64_t(p[2]) << 32 | uint64_t(255) << 48;
-        };
-        const uint64_t top = lanes(r0 + 3 * a) * (256 - c) + lanes(r0 + 3 * a1) * c;
-        const uint64_t bottom = lanes(r1 + 3 * a) * (256 - c) + lanes(r1 + 3 * a1) * c;
-        const uint64_t even = (top & kLow) * (256 - d) + (bottom & kLow) * d;
-        const uint64_t odd = ((top >> 16) & kLow) * (256 - d) + ((bottom >> 16) & kLow) * d;
-        *dst = uint32_t((even >> 16) & 255) | uint32_t((odd >> 16) & 255) << 8 | uint32_t((even >> 48) & 255) << 16 |
-               uint32_t((odd >> 48) & 255) << 24;
+#if defined(__SSE2__)
+        if (r1 + 3 * a1 < lastTexel) {
+            const __m128i across = _mm_set1_epi32(int32_t(c << 16 | (256 - c)));
+            *dst = BilinearSse2(r0, r1, a, a1, across, _mm_set1_ps(float(256 - d)), _mm_set1_ps(float(d)));
+            continue;
+        }
+#endif
+        *dst = BilinearScalar(r0, r1, a, a1, c, d);
     }
 }
 

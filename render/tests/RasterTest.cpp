@@ -436,3 +436,43 @@ TEST(MerTexture, CylindricalWrapMovesSmallCoordinatesAcrossTheSeam) {
         else EXPECT_EQ(columns, (std::set<uint32_t>{1, 2, 3, 4, 5, 6})) << "no wrap";
     }
 }
+
+// The face's bilinear spans (affine, replace, no depth test) give the texels the general
+// per-pixel path gives (here taken by a depth test that always passes), texel for texel,
+// over textures of every shape, coordinates past the edges and both span directions.
+TEST(MerTexture, BilinearSpansMatchTheGeneralPath) {
+    struct Case {
+        int texW, texH;
+        float u0, v0, u1, v1;  // texture coordinates at two opposite corners
+    } cases[] = {
+        {2, 2, 0, 0, 1, 1},        {256, 256, 0, 0, 1, 1},     {64, 8, -0.3f, 0.1f, 1.4f, 1.2f},
+        {1, 1, 0, 0, 1, 1},        {8, 128, 0.99f, 0.98f, 0.0f, 0.02f}, {32, 32, 0.0f, 0.95f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> texels(size_t(c.texW) * size_t(c.texH) * 3);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 37 + i / 5);
+        std::vector<uint32_t> fast, general;
+        for (bool depth : {false, true}) {
+            Raster r(97, 61);
+            merSetState(r.s, MER_TEXTURE, 1);
+            merSetState(r.s, MER_FILTER, MER_FILTER_BILINEAR);
+            merSetState(r.s, MER_SHADE, MER_FLAT);
+            merSetState(r.s, MER_CULL, MER_CULL_NONE);
+            if (depth) {
+                merSetState(r.s, MER_DEPTH_TEST, 1);
+                merSetState(r.s, MER_DEPTH_FUNC, MER_CMP_ALWAYS);
+            }
+            merSetTexture(r.s, texels.data(), c.texW, c.texH, MER_FORMAT_BGR24);
+            // one triangle leaning left, one right: spans run both ways
+            r.triangle(V(1, 2, kRed, 0.5f, c.u0, c.v0), V(95.5f, 5, kRed, 0.5f, c.u1, c.v0),
+                       V(10, 59.5f, kRed, 0.5f, c.u1, c.v1));
+            r.triangle(V(90, 1, kRed, 0.5f, c.u1, c.v1), V(3, 58, kRed, 0.5f, c.u0, c.v1),
+                       V(94, 60, kRed, 0.5f, c.u0, c.v0));
+            (depth ? general : fast) = r.color;
+        }
+        int differing = 0, drawn = 0;
+        for (size_t i = 0; i < fast.size(); ++i) differing += fast[i] != general[i], drawn += fast[i] != kBack;
+        EXPECT_EQ(differing, 0) << c.texW << "x" << c.texH;
+        EXPECT_GT(drawn, 1000) << c.texW << "x" << c.texH;
+    }
+}
