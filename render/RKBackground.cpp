@@ -1,19 +1,10 @@
-// The background picture: the texture's caller pixels scaled to the context by ImageMagick.
-#include <magick/MagickCore.h>
+// The background picture: the texture's caller pixels scaled to the context by the image
+// library.
+#include <string>
 
-#include <mutex>
-
+#include "platform/image/ImageLibrary.h"
 #include "render/RKContext.h"
 #include "render/RKDebug.h"
-
-namespace {
-void StartImageLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
-    });
-}
-}  // namespace
 
 int rkSetBackground(RKTexture* t, RKContext* c) {
     if (!c) return 0;
@@ -25,29 +16,16 @@ int rkSetBackground(RKTexture* t, RKContext* c) {
         rkDebugPrint("Background texture has no picture");
         return 0;
     }
-    StartImageLibrary();
-    ExceptionInfo* ex = AcquireExceptionInfo();
     // The caller's bytes are R, G, B; read as "BGR" and written as "RGBA" they land in the
-    // buffer as B, G, R, A, the native 0xAARRGGBB order.
-    Image* picture = ConstituteImage(size_t(t->width), size_t(t->height), "BGR", CharPixel, t->callerPixels, ex);
-    Image* scaled = nullptr;
-    int ok = 0;
-    if (picture) {
-        SetImageColorspace(picture, sRGBColorspace);
-        // Zoom with the image's default filter and blur.
-        scaled = ResizeImage(picture, size_t(c->width), size_t(c->height), picture->filter, picture->blur, ex);
+    // buffer as B, G, R, A, the native 0xAARRGGBB order. Zoomed with the library's default
+    // filter and blur.
+    std::string error;
+    if (!platform::image::ResizePixels(t->callerPixels, t->width, t->height, "BGR",
+                                       c->width, c->height, "RGBA", reinterpret_cast<uint8_t*>(c->background),
+                                       &error)) {
+        rkDebugPrint("Cannot scale the background picture : %s", error.c_str());
+        return 0;
     }
-    if (scaled &&
-        ExportImagePixels(scaled, 0, 0, size_t(c->width), size_t(c->height), "RGBA", CharPixel, c->background, ex) ==
-            MagickTrue) {
-        c->backgroundPresent = 1;
-        ok = 1;
-    } else {
-        rkDebugPrint("Cannot scale the background picture : %s",
-                     ex->reason ? ex->reason : "image library failure");
-    }
-    if (scaled) DestroyImage(scaled);
-    if (picture) DestroyImage(picture);
-    DestroyExceptionInfo(ex);
-    return ok;
+    c->backgroundPresent = 1;
+    return 1;
 }

@@ -11,5 +11,6 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get download python3-skimage >/dev/null 2>&1 && dpkg-deb -x python3-skimage_*.deb x)
-convert "$work/x/usr/lib/python3/dist-packages/skimage/data/astronaut.png" \
+# ImageMagick's own tool under the system's picture policy (platform/image/policy.xml)
+MAGICK_CONFIGURE_PATH=$(pwd)/platform/image convert "$work/x/usr/lib/python3/dist-packages/skimage/data/astronaut.png" \
   -crop 200x200+125+20 +repage -resize 256x256 -strip "$out/astronaut.png"

@@ -3,17 +3,11 @@
 #include <magick/MagickCore.h>
 
 #include <cstring>
-#include <mutex>
+
+#include "platform/image/ImageLibrary.h"
 
 namespace kernel {
 namespace {
-
-void StartMagick() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
-    });
-}
 
 struct Exception {
     ExceptionInfo* info = AcquireExceptionInfo();
@@ -27,7 +21,7 @@ GifFrameList::~GifFrameList() {
 }
 
 bool GifFrameList::Append(const uint8_t* bgr, int width, int height, int delay) {
-    StartMagick();
+    platform::image::StartImageLibrary();
     Exception ex;
     Image* image = ConstituteImage(size_t(width), size_t(height), "BGR", CharPixel, bgr, ex.info);
     if (!image) return false;
@@ -42,7 +36,7 @@ bool GifFrameList::Append(const uint8_t* bgr, int width, int height, int delay) 
 
 bool GifFrameList::Write(const std::string& path, int colours) {
     if (!images_) return false;
-    StartMagick();
+    platform::image::StartImageLibrary();
     Image* list = static_cast<Image*>(images_);
     QuantizeInfo quantize;
     GetQuantizeInfo(&quantize);

@@ -1,5 +1,5 @@
 #pragma once
-// Pictures of any format ImageMagick reads (JPEG, PNG, GIF, ...), as opaque surfaces.
+// Pictures (JPEG, PNG, GIF, BMP, TGA, ICO, as the name's extension says), as opaque surfaces.
 #include <memory>
 #include <string>
 

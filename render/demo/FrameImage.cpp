@@ -1,9 +1,6 @@
 #include "render/demo/FrameImage.h"
 
-#include <magick/MagickCore.h>
-
-#include <mutex>
-
+#include "platform/image/ImageLibrary.h"
 #include "platform/io/ByteWriter.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
@@ -27,42 +24,14 @@ std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int width, int height) 
     return w.buffer();
 }
 
-namespace {
-bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out, std::string* error) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
-    });
-    ExceptionInfo* ex = AcquireExceptionInfo();
-    // Bytes B, G, R, A in memory; alpha is dropped, the picture is opaque.
-    Image* image = ConstituteImage(size_t(width), size_t(height), "BGRP", CharPixel, pixels, ex);
-    bool ok = false;
-    if (image) {
-        ImageInfo* info = AcquireImageInfo();
-        CopyMagickString(image->magick, "PNG", MaxTextExtent);
-        CopyMagickString(info->magick, "PNG", MaxTextExtent);
-        size_t length = 0;
-        void* blob = ImageToBlob(info, image, &length, ex);
-        if (blob) {
-            const auto* b = static_cast<const uint8_t*>(blob);
-            out.assign(b, b + length);
-            RelinquishMagickMemory(blob);
-            ok = true;
-        }
-        DestroyImageInfo(info);
-        DestroyImage(image);
-    }
-    if (!ok && error) *error = ex->reason ? ex->reason : "cannot encode PNG";
-    DestroyExceptionInfo(ex);
-    return ok;
-}
-}  // namespace
-
 bool WriteFrameImage(const std::string& path, const uint32_t* pixels, int width, int height, std::string* error) {
     std::vector<uint8_t> bytes;
     const bool png = path.size() > 4 && platform::io::EqualsNoCase(path.substr(path.size() - 4), ".png");
     if (png) {
-        if (!EncodePng(pixels, width, height, bytes, error)) return false;
+        // bytes B, G, R, A in memory; alpha is dropped, the picture is opaque
+        if (!platform::image::EncodePicture(reinterpret_cast<const uint8_t*>(pixels), width, height, "BGRP",
+                                            platform::image::PictureFormat::Png, bytes, error))
+            return false;
     } else {
         bytes = EncodeBmp24(pixels, width, height);
     }

@@ -84,6 +84,8 @@ public:
     RKTexture* CreateTex(const std::string& path);
     int SetFaceTexture(const char* path);
     int LoadFaceImage(const std::string& path);
+    // Why the last picture was refused (empty after a success).
+    const std::string& ImageError() const { return imageError_; }
     int ConvertFaceImage(const std::string& path);
     bool WriteJpegCopy(const std::string& path);
     int ConvertImageToBmp(const std::string& target, const std::string& source);
@@ -165,6 +167,8 @@ public:
 
 private:
     void MakeCurrent();
+    // A BMP face picture as it is; other pictures through the image library when allowed.
+    int LoadFacePicture(const std::string& path, bool mayConvert);
     void ShareFaceVertices();
     void ProjectToUV(const float p[3], float* u, float* v) const;
     void ProjectionMatrix(float out[16]) const;
@@ -193,6 +197,7 @@ private:
     RKTexture facePicture_{};
     RKTexture* eyeballTexture_ = nullptr;
     int textureWidth_ = 256, textureHeight_ = 256;
+    std::string imageError_;
     void* window_ = nullptr;
     std::string tempFolder_;
 

@@ -1,13 +1,11 @@
 // Textures of the face scene: the photo (also the background), the eyeballs, and the BMP and
 // JPEG files the scene keeps in its temporary folder.
-#include <magick/MagickCore.h>
-
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/diag/Diagnostics.h"
+#include "platform/image/ImageLibrary.h"
 #include "platform/io/FileIO.h"
 #include "render/RKContext.h"
 #include "render/RKDisplay.h"
@@ -17,13 +15,7 @@
 
 namespace {
 namespace diag = platform::diag;
-
-void StartImageLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
-    });
-}
+namespace image = platform::image;
 
 std::string LowerTail(const std::string& path, size_t n) {
     std::string t = path.size() >= n ? path.substr(path.size() - n) : path;
@@ -58,53 +50,42 @@ std::vector<uint8_t> ToRgb(const uint8_t* pixels, int width, int height, int bit
 bool ToPowerOfTwo(std::vector<uint8_t>& rgb, int& width, int& height) {
     const int w2 = NextPowerOfTwo(width), h2 = NextPowerOfTwo(height);
     if (w2 == width && h2 == height) return true;
-    StartImageLibrary();
-    ExceptionInfo* ex = AcquireExceptionInfo();
-    Image* image = ConstituteImage(size_t(width), size_t(height), "RGB", CharPixel, rgb.data(), ex);
-    Image* scaled = image ? ResizeImage(image, size_t(w2), size_t(h2), image->filter, image->blur, ex) : nullptr;
-    bool ok = false;
-    if (scaled) {
-        std::vector<uint8_t> out(size_t(w2) * size_t(h2) * 3);
-        if (ExportImagePixels(scaled, 0, 0, size_t(w2), size_t(h2), "RGB", CharPixel, out.data(), ex) == MagickTrue) {
-            rgb.swap(out);
-            width = w2, height = h2;
-            ok = true;
-        }
+    std::vector<uint8_t> out(size_t(w2) * size_t(h2) * 3);
+    std::string error;
+    if (!image::ResizePixels(rgb.data(), width, height, "RGB", w2, h2, "RGB", out.data(), &error)) {
+        diag::Printf("Cannot resample the texture : %s\n", error.c_str());
+        return false;
     }
-    if (!ok) diag::Printf("Cannot resample the texture : %s\n", ex->reason ? ex->reason : "image library failure");
-    if (scaled) DestroyImage(scaled);
-    if (image) DestroyImage(image);
-    DestroyExceptionInfo(ex);
-    return ok;
+    rgb.swap(out);
+    width = w2, height = h2;
+    return true;
 }
 
-Image* ReadAnyImage(const std::string& path) {
-    StartImageLibrary();
-    ImageInfo* info = AcquireImageInfo();
-    std::snprintf(info->filename, sizeof info->filename, "%s", path.c_str());
-    ExceptionInfo* ex = AcquireExceptionInfo();
-    Image* image = ReadImage(info, ex);
-    DestroyExceptionInfo(ex);
-    DestroyImageInfo(info);
-    return image;
-}
-
-// A 24-bit bottom-up BMP of the image under the given name.
-int SaveImageAsBmp(const std::string& path, Image* image) {
-    if (!image) return 0;
-    const int width = int(image->columns), height = int(image->rows);
+// A 24-bit bottom-up BMP of B, G, R pixels (rows top-down) under the given name.
+int SaveImageAsBmp(const std::string& path, const image::Picture& picture) {
+    const int width = picture.width, height = picture.height;
+    if (width <= 0 || height <= 0 || picture.pixels.size() != size_t(width) * size_t(height) * 3) return 0;
     const size_t row = ((size_t(width) * 24 + 31) / 32) * 4;
-    std::vector<uint8_t> top(size_t(width) * 3 * size_t(height));
-    ExceptionInfo* ex = AcquireExceptionInfo();
-    const bool ok = ExportImagePixels(image, 0, 0, size_t(width), size_t(height), "BGR", CharPixel, top.data(), ex) ==
-                    MagickTrue;
-    DestroyExceptionInfo(ex);
-    if (!ok) return 0;
     std::vector<uint8_t> bits(row * size_t(height), 0);
     for (int y = 0; y < height; ++y)
-        std::memcpy(&bits[row * size_t(height - 1 - y)], &top[size_t(y) * size_t(width) * 3], size_t(width) * 3);
+        std::memcpy(&bits[row * size_t(height - 1 - y)], &picture.pixels[size_t(y) * size_t(width) * 3],
+                    size_t(width) * 3);
     ShowBitmapInfoHeader info{40, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
     return CShow::WriteBmpFile(info, bits.data(), path);
+}
+
+// Width, height and depth from the two headers of a BMP file, without reading its pixels.
+bool ReadBmpHeader(const std::string& path, int32_t& width, int32_t& height, uint16_t& bitCount) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t h[30];
+    const bool ok = std::fread(h, 1, sizeof h, f) == sizeof h && h[0] == 'B' && h[1] == 'M';
+    std::fclose(f);
+    if (!ok) return false;
+    const auto i32 = [&](int at) { return int32_t(uint32_t(h[at]) | uint32_t(h[at + 1]) << 8 | uint32_t(h[at + 2]) << 16 | uint32_t(h[at + 3]) << 24); };
+    width = i32(18), height = i32(22);
+    bitCount = uint16_t(h[28] | h[29] << 8);
+    return true;
 }
 }  // namespace
 
@@ -185,17 +166,39 @@ int CShow::SetFaceTexture(const char* path) {
     return 1;
 }
 
-int CShow::LoadFaceImage(const std::string& path) {
+int CShow::LoadFaceImage(const std::string& path) { return LoadFacePicture(path, true); }
+
+int CShow::LoadFacePicture(const std::string& path, bool mayConvert) {
+    imageError_.clear();
     if (path.size() >= 3 && std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'b') {
+        // the size from the header first: a picture too big is refused before its pixels are read
+        int32_t headerWidth = 0, headerHeight = 0;
+        uint16_t bitCount = 0;
+        if (!ReadBmpHeader(path, headerWidth, headerHeight, bitCount)) {
+            imageError_ = path + ": not a readable BMP file";
+            return 0;
+        }
+        const int64_t rows = headerHeight < 0 ? -int64_t(headerHeight) : int64_t(headerHeight);
+        if (headerWidth <= 0 || rows <= 0 || uint64_t(headerWidth) * uint64_t(rows) > RK_MAX_IMAGE_PIXELS) {
+            imageError_ = path + ": picture of " + std::to_string(headerWidth) + " x " + std::to_string(rows) +
+                          " pixels is out of range (at most " + std::to_string(RK_MAX_IMAGE_PIXELS) + " pixels)";
+            diag::Printf("%s\n", imageError_.c_str());
+            return 0;
+        }
         std::vector<uint8_t> file;
-        if (!platform::io::ReadFileBytes(path, file)) return 0;
-        if (file.size() < 54) return 0;
-        const uint16_t bitCount = uint16_t(file[28] | file[29] << 8);
-        if (bitCount != 8 && bitCount != 24) return ConvertFaceImage(path);
+        if (!platform::io::ReadFileBytes(path, file, &imageError_)) return 0;
+        if (bitCount != 8 && bitCount != 24) return mayConvert ? ConvertFaceImage(path) : 0;
         int width = 0, height = 0, bits = 0;
-        diag::Capture quiet;  // a BMP the reader refuses goes to the image library instead
-        RKImage image = rkDecodeBmp(file, path, &width, &height, &bits);
-        if (!image) return ConvertFaceImage(path);
+        RKImage image;
+        {
+            diag::Capture quiet;  // a BMP the reader refuses goes to the image library instead
+            image = rkDecodeBmp(file, path, &width, &height, &bits);
+        }
+        if (!image) {
+            if (mayConvert) return ConvertFaceImage(path);
+            imageError_ = path + ": not a readable BMP file";
+            return 0;
+        }
         const std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
         const size_t row = ((size_t(width) * 24 + 31) / 32) * 4;
         std::vector<uint8_t> out(row * size_t(height), 0);
@@ -207,49 +210,57 @@ int CShow::LoadFaceImage(const std::string& path) {
         textureWidth_ = width, textureHeight_ = height;
         const ShowBitmapInfoHeader info{40, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
         const std::string target = MakeTempFileName("texforrk.bmp");
-        if (!WriteBmpFile(info, out.data(), target)) return 0;
+        if (!WriteBmpFile(info, out.data(), target)) {
+            imageError_ = "cannot write " + target;
+            return 0;
+        }
         SetFaceTexture(target.c_str());
         return 1;
     }
-    return ConvertFaceImage(path);
+    return mayConvert ? ConvertFaceImage(path) : 0;
 }
 
 int CShow::ConvertFaceImage(const std::string& path) {
-    Image* image = ReadAnyImage(path);
-    if (!image) return 0;
+    image::Picture picture;
+    if (!image::ReadPictureFile(path, "BGR", picture, &imageError_)) {
+        diag::Printf("%s\n", imageError_.c_str());
+        return 0;
+    }
     const std::string bmp = MakeTempFileName("bmpforrk.bmp");
-    const int saved = SaveImageAsBmp(bmp, image);
-    DestroyImage(image);
-    if (!saved) return 0;
-    // an 8- or 24-bit BMP now: it does not come back here
-    const int ok = LoadFaceImage(bmp);
+    const int saved = SaveImageAsBmp(bmp, picture);
+    picture = {};
+    if (!saved) {
+        imageError_ = "cannot write " + bmp;
+        return 0;
+    }
+    // a 24-bit BMP now, loaded as it is: it does not come back here
+    const int ok = LoadFacePicture(bmp, false);
     std::remove(bmp.c_str());
     WriteJpegCopy(MakeTempFileName("texforrk.bmp"));
     return ok;
 }
 
 bool CShow::WriteJpegCopy(const std::string& path) {
-    Image* image = ReadAnyImage(path);
-    if (!image) return false;
-    ImageInfo* info = AcquireImageInfo();
-    info->quality = 100;
-    const std::string target = MakeTempFileName("texforrk.jpg");
-    std::snprintf(image->filename, sizeof image->filename, "jpg:%s", target.c_str());
-    std::snprintf(info->filename, sizeof info->filename, "jpg:%s", target.c_str());
-    image->quality = 100;
-    image->compression = JPEGCompression;
-    const bool ok = WriteImage(info, image) == MagickTrue;
-    DestroyImageInfo(info);
-    DestroyImage(image);
-    return ok;
+    image::Picture picture;
+    std::vector<uint8_t> jpeg;
+    std::string error;
+    if (!image::ReadPictureFile(path, "RGB", picture, &error) ||
+        !image::EncodePicture(picture.pixels.data(), picture.width, picture.height, "RGB", image::PictureFormat::Jpeg,
+                              jpeg, &error, 100) ||
+        !platform::io::WriteFileAtomically(MakeTempFileName("texforrk.jpg"), jpeg, &error)) {
+        diag::Printf("Cannot write the JPEG copy : %s\n", error.c_str());
+        return false;
+    }
+    return true;
 }
 
 int CShow::ConvertImageToBmp(const std::string& target, const std::string& source) {
-    Image* image = ReadAnyImage(source);
-    if (!image) return 0;
-    const int ok = SaveImageAsBmp(target, image);
-    DestroyImage(image);
-    return ok;
+    image::Picture picture;
+    if (!image::ReadPictureFile(source, "BGR", picture, &imageError_)) {
+        diag::Printf("%s\n", imageError_.c_str());
+        return 0;
+    }
+    return SaveImageAsBmp(target, picture);
 }
 
 int CShow::CreateEyeballTexture() {

@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     }
     // landmarks are photo pixels; the photo's size is needed to turn them into scene units
     if (!show.LoadFaceImage(photo)) {
-        std::fprintf(stderr, "facerender: cannot read %s\n", photo.c_str());
+        const std::string& why = show.ImageError();
+        std::fprintf(stderr, "facerender: cannot read %s\n", why.empty() ? photo.c_str() : why.c_str());
         return 1;
     }
     const int pw = show.TextureWidth(), ph = show.TextureHeight();

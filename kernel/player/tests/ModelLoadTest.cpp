@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/QVRenderKernel.h"
 #include "kernel/job/JobServices.h"
@@ -13,8 +14,11 @@
 #include "kernel/model/TjmWriter.h"
 #include "kernel/model/tests/TjmTestModels.h"
 #include "platform/diag/Diagnostics.h"
+#include "platform/image/ImageLibrary.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "render/RKContext.h"
+#include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
 
 namespace {
@@ -149,6 +153,71 @@ TEST_F(ModelLoad, FaceSceneRefusesMismatchedBlocks) {
             EXPECT_EQ(face->LoadModel(m, render::DefaultSceneBytes()), c.status) << c.name;
         }
         EXPECT_EQ(face->LoadModel(good, render::DefaultSceneBytes()), 0);
+        face->AttachContext(nullptr);
+    }
+    kernel::DestroyRenderContext(context);
+}
+
+// Textures whose bytes are another kind of picture (a drawing that pulls in other files) load
+// as nothing: the loader reads no file beyond the model's own, and no pixel of the picture they
+// point at is drawn. QV_HOSTILE_DIR names the folder of that picture when a script watches
+// the files the test opens (tools/check-hostile-textures.sh).
+TEST_F(ModelLoad, TexturesOfAnotherKindReadNoOtherFile) {
+    const char* given = std::getenv("QV_HOSTILE_DIR");
+    const std::string outside = given ? given : dir.path();
+    const std::string secret = outside + "/secret.png";
+    // a red picture
+    std::vector<uint8_t> red(16 * 16 * 3, 0), png;
+    for (size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+    ASSERT_TRUE(platform::image::EncodePicture(red.data(), 16, 16, "RGB", platform::image::PictureFormat::Png, png));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(secret, png));
+    const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const auto svg = [&](const std::string& href) {
+        return text("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                    "width=\"256\" height=\"256\"><image xlink:href=\"" + href +
+                    "\" x=\"0\" y=\"0\" width=\"256\" height=\"256\"/></svg>\n");
+    };
+    const std::vector<uint8_t> absolute = svg(secret), relative = svg("../secret.png");
+    const std::vector<uint8_t> mvg =
+        text("push graphic-context\nviewbox 0 0 256 256\nimage over 0,0 256,256 '" + secret + "'\npop graphic-context\n");
+
+    const tjm::TjmModel good = SyntheticModel();
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* face;  // the JPEG face texture (the sample's mouth picture when null)
+        const std::vector<uint8_t>* mouth;
+        int status;
+    } cases[] = {
+        {"face as a drawing", &absolute, nullptr, 8},
+        {"face as a drawing by a relative name", &relative, nullptr, 8},
+        {"face as a vector script", &mvg, nullptr, 8},
+        {"mouth as a drawing", nullptr, &absolute, 0},
+    };
+    RKContext* context = kernel::CreateRenderContext(256, 256);
+    ASSERT_NE(context, nullptr);
+    {
+        auto face = kernel::MakeShowFaceScene();
+        face->SetWorkingFolder(dir.path() + "/");
+        face->AttachContext(context);
+        for (const Case& c : cases) {
+            tjm::TjmModel m = good;
+            std::memcpy(m.header.textureType, "Jpg", 4);
+            m.face.jpeg = c.face ? *c.face : good.mouthJpeg;
+            m.eyeball.jpeg = good.mouthJpeg;
+            if (c.mouth) m.mouthJpeg = *c.mouth;
+            ASSERT_EQ(face->LoadModel(m, render::DefaultSceneBytes()), c.status) << c.name;
+            if (c.status != 0) continue;
+            CShow* show = face->Scene();
+            ASSERT_NE(show, nullptr);
+            EXPECT_EQ(show->MouthTexture(), nullptr) << c.name;
+            show->DrawScene();
+            int reds = 0;
+            for (int i = 0; i < context->width * context->height; ++i) {
+                const uint32_t p = context->colorBuffer[i];
+                reds += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 40 && (p & 0xFF) < 40;
+            }
+            EXPECT_EQ(reds, 0) << c.name;
+        }
         face->AttachContext(nullptr);
     }
     kernel::DestroyRenderContext(context);

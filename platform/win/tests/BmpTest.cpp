@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
@@ -86,6 +87,34 @@ TEST(ImageFile, ReadsOtherFormatsThroughImageMagick) {
     EXPECT_EQ(p >> 24, 0xFFu);
     EXPECT_FALSE(ReadImageFile("bmp/none.jpg", &err));
     EXPECT_FALSE(err.empty());
+}
+
+TEST(ImageFile, ReadsEachFileByTheFormatItsNameSays) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-imagefile-"));
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(platform::io::ReadFileBytes("bmp/solid.jpg", jpeg));
+    const std::string solid = std::filesystem::absolute("bmp/solid.jpg").string();
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                            "width=\"8\" height=\"6\"><image xlink:href=\"" + solid + "\" width=\"8\" height=\"6\"/></svg>";
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool reads;
+    } cases[] = {
+        {"photo.JPEG", jpeg, true},
+        {"photo.png", jpeg, false},
+        {"drawing.jpg", {svg.begin(), svg.end()}, false},
+        {"drawing.svg", {svg.begin(), svg.end()}, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file(c.name), c.bytes));
+        std::string err;
+        EXPECT_EQ(ReadImageFile(dir.file(c.name), &err) != nullptr, c.reads) << c.name << ": " << err;
+        if (!c.reads) {
+            EXPECT_NE(err.find(c.name), std::string::npos) << err;
+        }
+    }
 }
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }

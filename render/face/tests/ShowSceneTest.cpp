@@ -147,6 +147,75 @@ TEST(ShowScene, PhotosOfEveryKindBecomePowerOfTwoTexturesAndTheBackground) {
     EXPECT_EQ(f.show->LoadFaceImage(dir + "missing.png"), 0);
 }
 
+// The header of a bottom-up BMP of the given size and depth, the file made as long as its
+// pixels need (a sparse file: nothing is written past the header).
+void WriteBigBmp(const std::string& path, int32_t width, int32_t height, uint16_t bits) {
+    const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
+    const uint64_t size = 54 + stride * uint64_t(height < 0 ? -int64_t(height) : height);
+    uint8_t h[54] = {'B', 'M'};
+    const auto put = [&](int at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) h[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(2, uint32_t(size), 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(width), 4), put(22, uint32_t(height), 4);
+    put(26, 1, 2), put(28, bits, 2), put(34, uint32_t(size - 54), 4);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(path, {h, sizeof h}));
+    std::filesystem::resize_file(path, size);
+}
+
+TEST(ShowScene, PhotosTooBigAreRefusedOnceFromTheirHeader) {
+    ShowFixture f;
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        uint16_t bits;
+    } cases[] = {
+        {"over.bmp", 8193, 8193, 24},          // one row and column past 2^26 pixels
+        {"over32.bmp", 8193, 8193, 32},        // a depth the image library would read
+        {"overtopdown.bmp", 65536, -1025, 8},  // rows top-down
+    };
+    for (const Case& c : cases) {
+        const std::string path = f.temp.path() + "/" + c.name;
+        WriteBigBmp(path, c.width, c.height, c.bits);
+        EXPECT_EQ(f.show->LoadFaceImage(path), 0) << c.name;
+        EXPECT_NE(f.show->ImageError().find("out of range"), std::string::npos) << f.show->ImageError();
+        EXPECT_NE(f.show->ImageError().find(c.name), std::string::npos) << f.show->ImageError();
+        EXPECT_EQ(f.show->FaceTexture(), nullptr) << c.name;
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(ShowScene, PhotosAreReadByTheFormatTheirNameSays) {
+    ShowFixture f;
+    const std::string dir = f.temp.path() + "/";
+    // a picture the drawings point at, in the folder above the photos
+    const std::string face = f.Source("data/faces/synthetic-face.bmp");
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                            "width=\"256\" height=\"256\"><image xlink:href=\"" + face +
+                            "\" width=\"256\" height=\"256\"/></svg>\n";
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(platform::io::ReadFileBytes(f.Source("data/faces/astronaut.png"), png));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"drawing.jpg", {svg.begin(), svg.end()}},
+        {"drawing.png", {svg.begin(), svg.end()}},
+        {"drawing.svg", {svg.begin(), svg.end()}},
+        {"photo.jpg", png},  // a PNG named JPEG
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::io::WriteFileAtomically(dir + c.name, c.bytes));
+        EXPECT_EQ(f.show->LoadFaceImage(dir + c.name), 0) << c.name;
+        EXPECT_NE(f.show->ImageError().find(c.name), std::string::npos) << c.name << ": " << f.show->ImageError();
+        EXPECT_EQ(f.show->FaceTexture(), nullptr) << c.name;
+        EXPECT_EQ(f.show->ConvertImageToBmp(dir + "eye.bmp", dir + c.name), 0) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir + "eye.bmp")) << c.name;
+    }
+    ASSERT_TRUE(platform::io::WriteFileAtomically(dir + "photo.png", png));
+    EXPECT_EQ(f.show->LoadFaceImage(dir + "photo.png"), 1) << f.show->ImageError();
+    EXPECT_TRUE(f.show->ImageError().empty());
+}
+
 TEST(ShowScene, TexturesByExtensionAndTheEyeballTexture) {
     ShowFixture f;
     EXPECT_EQ(f.show->CreateTex(f.Source("data/faces/eyeball.bmp") + ".gif"), nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "render/RKContext.h"
 #include "render/RKShape.h"
@@ -233,6 +240,77 @@ TEST(FaceRender, TheToolWritesAPicture) {
                             "' --eyes 1,2,3,4 --mouth 5,6 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(t.file("b.bmp")));
+}
+
+// Runs the tool with a time limit; its exit status, what it wrote on stderr, its peak memory
+// and the time it took.
+struct ToolRun {
+    int status = -1;
+    std::string stderrText;
+    long maxRssKiB = 0;
+    double seconds = 0;
+};
+
+ToolRun RunTool(std::vector<std::string> args, const std::string& errFile) {
+    ToolRun r;
+    std::vector<char*> argv;
+    args.insert(args.begin(), QV_FACERENDER_PATH);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) dup2(fd, 2);
+        alarm(60);  // a tool that loops is killed, not waited for
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.maxRssKiB = usage.ru_maxrss;
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<uint8_t> text;
+    platform::io::ReadFileBytes(errFile, text);
+    r.stderrText.assign(text.begin(), text.end());
+    return r;
+}
+
+// A photo of 8193 x 8193 pixels (one row and column past 2^26 pixels, a sparse file of 201 MB)
+// is refused once, from its header: a clear error, quickly and in little memory.
+TEST(FaceRender, TheToolRefusesAPhotoTooBigFromItsHeader) {
+    platform::io::PrivateTempDir t;
+    ASSERT_TRUE(t.Create("fr"));
+    const std::string photo = t.file("huge.bmp");
+    const int32_t side = 8193;
+    const uint64_t stride = (uint64_t(side) * 3 + 3) & ~uint64_t(3), size = 54 + stride * side;
+    uint8_t h[54] = {'B', 'M'};
+    const auto put = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) h[at + i] = uint8_t(v >> (8 * i));
+    };
+    put(2, uint32_t(size)), put(10, 54), put(14, 40), put(18, side), put(22, side), put(26, 1 | 24 << 16);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(photo, {h, sizeof h}));
+    std::filesystem::resize_file(photo, size);
+    // the same tool stopping at the same place for a photo that is not there
+    const ToolRun missing =
+        RunTool({t.file("none.bmp"), t.file("out.png"), "--eyes", "99,103,158,106", "--mouth", "127,160"}, t.file("err"));
+    EXPECT_EQ(missing.status, 1) << missing.stderrText;
+    const ToolRun r = RunTool({photo, t.file("out.png"), "--eyes", "99,103,158,106", "--mouth", "127,160"}, t.file("err"));
+    EXPECT_EQ(r.status, 1) << r.stderrText;
+    EXPECT_NE(r.stderrText.find("facerender: cannot read " + photo + ": picture of 8193 x 8193 pixels is out of range"),
+              std::string::npos)
+        << r.stderrText;
+    EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
+    EXPECT_FALSE(std::filesystem::exists(t.file("out.png")));
+    // well under 2 s and 100 MB in a release build; here no more memory than for no photo at
+    // all (a sanitizer build starts bigger), where reading the pixels would take 201 MB
+    EXPECT_LT(r.seconds, 10);
+    EXPECT_LT(r.maxRssKiB, missing.maxRssKiB + 20 * 1024);
+    std::printf("refused in %.2f s, peak memory %ld KiB (%ld KiB without a photo)\n", r.seconds, r.maxRssKiB,
+                missing.maxRssKiB);
 }
 
 }  // namespace

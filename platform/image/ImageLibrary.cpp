@@ -1,0 +1,267 @@
+#include "platform/image/ImageLibrary.h"
+
+#include <magick/MagickCore.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/io/FileIO.h"
+
+namespace platform::image {
+// policy.xml, compiled in
+extern const char* const kPolicyXml;
+
+namespace {
+
+struct Exception {
+    ExceptionInfo* info = AcquireExceptionInfo();
+    ~Exception() { DestroyExceptionInfo(info); }
+    Exception() = default;
+    Exception(const Exception&) = delete;
+    Exception& operator=(const Exception&) = delete;
+    bool failed() const { return info->severity >= ErrorException; }
+    std::string reason(const char* fallback) const {
+        std::string r = info->reason ? info->reason : fallback;
+        if (info->description) r += std::string(" (") + info->description + ")";
+        return r;
+    }
+};
+
+struct ImageList {
+    Image* image = nullptr;
+    explicit ImageList(Image* i = nullptr) : image(i) {}
+    ~ImageList() {
+        if (image) DestroyImageList(image);
+    }
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
+};
+
+struct Info {
+    ImageInfo* info = AcquireImageInfo();
+    ~Info() { DestroyImageInfo(info); }
+    Info() = default;
+    Info(const Info&) = delete;
+    Info& operator=(const Info&) = delete;
+};
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+bool MapIsValid(const std::string& map) {
+    if (map.empty() || map.size() > 4) return false;
+    for (char c : map)
+        if (!std::strchr("RGBAP", c)) return false;
+    return true;
+}
+
+// The coder that made a picture belongs to the format asked for: BMP3 to BMP, PNG24 to PNG,
+// GIF87 to GIF; an icon may hold a PNG or BMP picture.
+bool MadeBy(const Image* image, PictureFormat format) {
+    const std::string magick = image->magick;
+    const auto family = [&](const char* name) { return magick.rfind(name, 0) == 0; };
+    switch (format) {
+        case PictureFormat::Jpeg: return family("JPEG") || family("JPG");
+        case PictureFormat::Ico: return family("ICO") || family("CUR") || family("PNG") || family("BMP");
+        default: return family(CoderName(format));
+    }
+}
+
+bool SizeIsValid(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+}  // namespace
+
+void StartImageLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (IsMagickCoreInstantiated() == MagickFalse) MagickCoreGenesis(nullptr, MagickFalse);
+        // The policy can only be set once per process; a second library in the process that
+        // starts here finds it in place.
+        Exception ex;
+        SetMagickSecurityPolicy(kPolicyXml, ex.info);
+        // The same limits as the policy, for a library built to ignore policies; a policy of
+        // the system that is stricter still wins.
+        SetMagickResourceLimit(WidthResource, kMaxPictureSide);
+        SetMagickResourceLimit(HeightResource, kMaxPictureSide);
+        SetMagickResourceLimit(AreaResource, kMaxPicturePixels);
+        SetMagickResourceLimit(MemoryResource, MagickSizeType(256) << 20);
+        SetMagickResourceLimit(MapResource, MagickSizeType(512) << 20);
+        SetMagickResourceLimit(DiskResource, MagickSizeType(1) << 30);
+    });
+}
+
+const char* CoderName(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Jpeg: return "JPEG";
+        case PictureFormat::Bmp: return "BMP";
+        case PictureFormat::Gif: return "GIF";
+        case PictureFormat::Png: return "PNG";
+        case PictureFormat::Tga: return "TGA";
+        case PictureFormat::Ico: return "ICO";
+    }
+    return "";
+}
+
+std::optional<PictureFormat> FormatFromName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "jpg" || ext == "jpeg") return PictureFormat::Jpeg;
+    if (ext == "bmp") return PictureFormat::Bmp;
+    if (ext == "gif") return PictureFormat::Gif;
+    if (ext == "png") return PictureFormat::Png;
+    if (ext == "tga") return PictureFormat::Tga;
+    if (ext == "ico") return PictureFormat::Ico;
+    return std::nullopt;
+}
+
+bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const std::string& map, Picture& out,
+                   std::string* error, const std::string& name) {
+    StartImageLibrary();
+    const char* coder = CoderName(format);
+    if (!MapIsValid(map)) {
+        SetError(error, name + ": bad pixel layout " + map);
+        return false;
+    }
+    if (bytes.empty()) {
+        SetError(error, name + ": empty " + coder + " picture");
+        return false;
+    }
+    Info info;
+    // the coder is fixed: the name's prefix and magick say it, the bytes are not asked
+    CopyMagickString(info.info->magick, coder, MaxTextExtent);
+    std::snprintf(info.info->filename, MaxTextExtent, "%s:-", coder);
+    info.info->affirm = MagickTrue;
+    info.info->number_scenes = 1;  // the first picture of an animation or icon file
+    info.info->scene = 0;
+    Exception ex;
+    // the size first, from the header
+    {
+        ImageList ping(PingBlob(info.info, bytes.data(), bytes.size(), ex.info));
+        if (!ping.image || ex.failed()) {
+            SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason("no picture"));
+            return false;
+        }
+        if (!MadeBy(ping.image, format) || ping.image->columns == 0 || ping.image->rows == 0) {
+            SetError(error, name + ": not a readable " + std::string(coder) + " picture");
+            return false;
+        }
+        if (!SizeIsValid(ping.image->columns, ping.image->rows)) {
+            SetError(error, name + ": picture of " + std::to_string(ping.image->columns) + " x " +
+                                std::to_string(ping.image->rows) + " pixels is out of range (at most " +
+                                std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
+                                " pixels)");
+            return false;
+        }
+    }
+    ImageList decoded(BlobToImage(info.info, bytes.data(), bytes.size(), ex.info));
+    Image* image = decoded.image;
+    if (!image || ex.failed() || !MadeBy(image, format)) {
+        SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason("no picture"));
+        return false;
+    }
+    if (!SizeIsValid(image->columns, image->rows)) {
+        SetError(error, name + ": picture size out of range");
+        return false;
+    }
+    if (image->colorspace != sRGBColorspace) TransformImageColorspace(image, sRGBColorspace);
+    Picture p;
+    p.width = int(image->columns), p.height = int(image->rows);
+    p.pixels.resize(size_t(p.width) * size_t(p.height) * map.size());
+    if (ExportImagePixels(image, 0, 0, image->columns, image->rows, map.c_str(), CharPixel, p.pixels.data(), ex.info) !=
+        MagickTrue) {
+        SetError(error, name + ": cannot convert the pixels: " + ex.reason("image library failure"));
+        return false;
+    }
+    out = std::move(p);
+    return true;
+}
+
+bool ReadPictureFile(const std::string& path, const std::string& map, Picture& out, std::string* error) {
+    const std::optional<PictureFormat> format = FormatFromName(path);
+    if (!format) {
+        SetError(error, path + ": not a picture name (.jpg, .jpeg, .bmp, .gif, .png, .tga or .ico)");
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxPictureFileBytes)) {
+        SetError(error, why);
+        return false;
+    }
+    return DecodePicture(bytes, *format, map, out, error, path);
+}
+
+bool EncodePicture(const uint8_t* pixels, int width, int height, const std::string& map, PictureFormat format,
+                   std::vector<uint8_t>& out, std::string* error, int quality) {
+    StartImageLibrary();
+    if (!pixels || !MapIsValid(map) || !SizeIsValid(uint64_t(width > 0 ? width : 0), uint64_t(height > 0 ? height : 0))) {
+        SetError(error, "cannot encode a picture of that size or layout");
+        return false;
+    }
+    if (format != PictureFormat::Jpeg && format != PictureFormat::Png && format != PictureFormat::Bmp &&
+        format != PictureFormat::Gif) {
+        SetError(error, std::string("cannot encode ") + CoderName(format));
+        return false;
+    }
+    Exception ex;
+    ImageList image(ConstituteImage(size_t(width), size_t(height), map.c_str(), CharPixel, pixels, ex.info));
+    if (!image.image) {
+        SetError(error, ex.reason("cannot make the picture"));
+        return false;
+    }
+    Info info;
+    const char* coder = CoderName(format);
+    CopyMagickString(image.image->magick, coder, MaxTextExtent);
+    CopyMagickString(info.info->magick, coder, MaxTextExtent);
+    if (quality > 0) {
+        info.info->quality = size_t(quality);
+        image.image->quality = size_t(quality);
+    }
+    if (format == PictureFormat::Jpeg) image.image->compression = JPEGCompression;
+    size_t length = 0;
+    void* blob = ImageToBlob(info.info, image.image, &length, ex.info);
+    if (!blob) {
+        SetError(error, std::string("cannot encode ") + coder + ": " + ex.reason("image library failure"));
+        return false;
+    }
+    const auto* b = static_cast<const uint8_t*>(blob);
+    out.assign(b, b + length);
+    RelinquishMagickMemory(blob);
+    return true;
+}
+
+bool ResizePixels(const uint8_t* pixels, int width, int height, const std::string& inMap, int toWidth, int toHeight,
+                  const std::string& outMap, uint8_t* out, std::string* error) {
+    StartImageLibrary();
+    if (!pixels || !out || !MapIsValid(inMap) || !MapIsValid(outMap) || width <= 0 || height <= 0 || toWidth <= 0 ||
+        toHeight <= 0) {
+        SetError(error, "cannot scale a picture of that size or layout");
+        return false;
+    }
+    Exception ex;
+    ImageList picture(ConstituteImage(size_t(width), size_t(height), inMap.c_str(), CharPixel, pixels, ex.info));
+    if (!picture.image) {
+        SetError(error, ex.reason("image library failure"));
+        return false;
+    }
+    SetImageColorspace(picture.image, sRGBColorspace);
+    // the image's default filter and blur
+    ImageList scaled(ResizeImage(picture.image, size_t(toWidth), size_t(toHeight), picture.image->filter,
+                                 picture.image->blur, ex.info));
+    if (!scaled.image || ExportImagePixels(scaled.image, 0, 0, size_t(toWidth), size_t(toHeight), outMap.c_str(),
+                                           CharPixel, out, ex.info) != MagickTrue) {
+        SetError(error, ex.reason("image library failure"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform::image

@@ -1,0 +1,55 @@
+#pragma once
+// The one door to ImageMagick. Pictures are decoded from memory by the coder of the format
+// the caller names, never by what the bytes claim; only the formats below are known to the
+// library (its policy refuses every other coder, delegate programs and indirect reads), and
+// sizes are checked before pixels are allocated.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::image {
+
+enum class PictureFormat { Jpeg, Bmp, Gif, Png, Tga, Ico };
+
+// Largest picture decoded: each side, and the area in pixels.
+inline constexpr uint32_t kMaxPictureSide = 16384;
+inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
+// Largest picture file read.
+inline constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 28;
+
+// Starts the library once for the process with the policy and the resource limits. Every
+// function here calls it; a caller that uses the library itself calls it first.
+void StartImageLibrary();
+
+// The coder name of a format ("JPEG", ...).
+const char* CoderName(PictureFormat format);
+// The format a file name's extension names (".jpg", ".jpeg", ".bmp", ".gif", ".png", ".tga",
+// ".ico", any case), or none.
+std::optional<PictureFormat> FormatFromName(const std::string& path);
+
+// Pixels of a picture, rows top-down, channels in the order of the map the caller asked for
+// ("RGB", "BGR", "BGRA", ...: one byte each).
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// Decodes the first picture in `bytes` with the coder of `format`. `name` only appears in
+// the error.
+bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const std::string& map, Picture& out,
+                   std::string* error = nullptr, const std::string& name = "picture");
+// Reads a picture file whose format its extension names.
+bool ReadPictureFile(const std::string& path, const std::string& map, Picture& out, std::string* error = nullptr);
+
+// Encodes pixels laid out as `map` (rows top-down) as a JPEG (quality 1..100), PNG, BMP or GIF.
+bool EncodePicture(const uint8_t* pixels, int width, int height, const std::string& map, PictureFormat format,
+                   std::vector<uint8_t>& out, std::string* error = nullptr, int quality = 0);
+
+// Scales pixels laid out as `inMap` to width x height, with the library's default filter,
+// into `out` laid out as `outMap` (one byte per channel).
+bool ResizePixels(const uint8_t* pixels, int width, int height, const std::string& inMap, int toWidth, int toHeight,
+                  const std::string& outMap, uint8_t* out, std::string* error = nullptr);
+
+}  // namespace platform::image

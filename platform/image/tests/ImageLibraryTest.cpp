@@ -1,0 +1,182 @@
+// Pictures through the image library: every allowed format decodes by the coder it is named
+// as, bytes of another kind (an SVG or MVG that draws other files, a PNG named JPEG) are
+// refused without reading anything else, and sizes are checked from the header.
+#include <gtest/gtest.h>
+
+#include <magick/MagickCore.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/image/ImageLibrary.h"
+#include "platform/io/ByteWriter.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+
+namespace {
+using namespace platform::image;
+
+// 4 x 2 pixels, R, G, B, rows top-down: red, green, blue, white / black, grey, yellow, cyan.
+const std::vector<uint8_t> kRgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255,
+                                   0, 0, 0, 128, 128, 128, 255, 255, 0, 0, 255, 255};
+
+std::vector<uint8_t> Encoded(PictureFormat format) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(EncodePicture(kRgb.data(), 4, 2, "RGB", format, out, &error, 100)) << error;
+    return out;
+}
+
+// An uncompressed true-colour TGA, rows top-down, B, G, R.
+std::vector<uint8_t> Tga(int width, int height) {
+    platform::io::ByteWriter w;
+    w.u8(0), w.u8(0), w.u8(2), w.zeros(9), w.u16(uint16_t(width)), w.u16(uint16_t(height)), w.u8(24), w.u8(0x20);
+    for (int i = 0; i < width * height; ++i) w.u8(uint8_t(kRgb[3 * (i % 8) + 2])), w.u8(kRgb[3 * (i % 8) + 1]), w.u8(kRgb[3 * (i % 8)]);
+    return w.buffer();
+}
+
+// The header of a 24-bit BMP of the given size with no pixels after it.
+std::vector<uint8_t> BmpHeader(int32_t width, int32_t height) {
+    platform::io::ByteWriter w;
+    const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+    const uint64_t size = uint64_t(stride) * uint32_t(height);
+    w.u8('B'), w.u8('M'), w.u32(uint32_t(54 + size)), w.u32(0), w.u32(54);
+    w.u32(40), w.i32(width), w.i32(height), w.u16(1), w.u16(24), w.u32(0), w.u32(uint32_t(size)), w.u32(2835),
+        w.u32(2835), w.u32(0), w.u32(0);
+    return w.buffer();
+}
+
+// A version 3 BMP (40-byte header) of the sample, rows bottom-up, B, G, R, padded to four bytes.
+std::vector<uint8_t> Bmp3() {
+    std::vector<uint8_t> b = BmpHeader(4, 2);
+    for (int y = 1; y >= 0; --y)
+        for (int x = 0; x < 4; ++x)
+            for (int k = 2; k >= 0; --k) b.push_back(kRgb[size_t(3 * (y * 4 + x) + k)]);
+    return b;
+}
+
+std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST(ImageLibrary, EveryAllowedFormatDecodesByItsCoder) {
+    struct Case {
+        const char* name;
+        PictureFormat format;
+        std::vector<uint8_t> bytes;
+        int tolerance;
+    } cases[] = {
+        {"png", PictureFormat::Png, Encoded(PictureFormat::Png), 0},
+        {"bmp", PictureFormat::Bmp, Encoded(PictureFormat::Bmp), 0},
+        {"bmp3", PictureFormat::Bmp, Bmp3(), 0},
+        {"gif", PictureFormat::Gif, Encoded(PictureFormat::Gif), 0},
+        {"jpeg", PictureFormat::Jpeg, Encoded(PictureFormat::Jpeg), 60},
+        {"tga", PictureFormat::Tga, Tga(4, 2), 0},
+    };
+    for (const Case& c : cases) {
+        Picture p;
+        std::string error;
+        ASSERT_TRUE(DecodePicture(c.bytes, c.format, "RGB", p, &error)) << c.name << ": " << error;
+        ASSERT_EQ(p.width, 4) << c.name;
+        ASSERT_EQ(p.height, 2) << c.name;
+        ASSERT_EQ(p.pixels.size(), kRgb.size()) << c.name;
+        int worst = 0;
+        for (size_t i = 0; i < kRgb.size(); ++i) worst = std::max(worst, std::abs(int(p.pixels[i]) - int(kRgb[i])));
+        EXPECT_LE(worst, c.tolerance) << c.name;
+    }
+}
+
+TEST(ImageLibrary, BytesOfAnotherKindAreRefusedAndReadNoOtherFile) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-image-"));
+    // a picture the hostile files point at: it must never be read
+    const std::string secret = dir.path() + "/secret.png";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(secret, Encoded(PictureFormat::Png)));
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                            "width=\"4\" height=\"2\"><image xlink:href=\"" + secret +
+                            "\" width=\"4\" height=\"2\"/></svg>\n";
+    const std::string relative = "<svg width=\"4\" height=\"2\"><image href=\"../" + secret.substr(secret.rfind('/', secret.size()) + 1) +
+                                 "\" width=\"4\" height=\"2\"/></svg>\n";
+    const std::string mvg = "push graphic-context\nviewbox 0 0 4 2\nimage over 0,0 4,2 '" + secret + "'\npop graphic-context\n";
+    struct Case {
+        const char* name;
+        PictureFormat format;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"svg as jpeg", PictureFormat::Jpeg, Text(svg)},
+        {"relative svg as jpeg", PictureFormat::Jpeg, Text(relative)},
+        {"svg as png", PictureFormat::Png, Text(svg)},
+        {"svg as bmp", PictureFormat::Bmp, Text(svg)},
+        {"svg as gif", PictureFormat::Gif, Text(svg)},
+        {"svg as tga", PictureFormat::Tga, Text(svg)},
+        {"svg as ico", PictureFormat::Ico, Text(svg)},
+        {"mvg as jpeg", PictureFormat::Jpeg, Text(mvg)},
+        {"msl as jpeg", PictureFormat::Jpeg, Text("<?xml version=\"1.0\"?><image><read filename=\"" + secret + "\"/></image>")},
+        {"file list as jpeg", PictureFormat::Jpeg, Text("@" + secret)},
+        {"png as jpeg", PictureFormat::Jpeg, Encoded(PictureFormat::Png)},
+        {"gif as bmp", PictureFormat::Bmp, Encoded(PictureFormat::Gif)},
+        {"empty", PictureFormat::Png, {}},
+        {"cut-off png", PictureFormat::Png, [] { auto b = Encoded(PictureFormat::Png); b.resize(30); return b; }()},
+    };
+    for (const Case& c : cases) {
+        Picture p;
+        p.width = 7;
+        std::string error;
+        EXPECT_FALSE(DecodePicture(c.bytes, c.format, "RGB", p, &error, c.name)) << c.name;
+        EXPECT_NE(error.find(c.name), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(p.width, 7) << c.name << ": the picture is only written on success";
+    }
+}
+
+TEST(ImageLibrary, PictureSizesAreCheckedFromTheHeader) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+    } cases[] = {{"over the area", 8193, 8193}, {"over a side", 16385, 1}, {"negative width", -4, 2}};
+    for (const Case& c : cases) {
+        Picture p;
+        std::string error;
+        EXPECT_FALSE(DecodePicture(BmpHeader(c.width, c.height), PictureFormat::Bmp, "RGB", p, &error, c.name)) << c.name;
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
+    }
+}
+
+TEST(ImageLibrary, ThePolicyAllowsOnlyThePictureCoders) {
+    StartImageLibrary();
+    for (const char* coder : {"SVG", "MVG", "MSL", "TEXT", "TXT", "URL", "HTTP", "EPHEMERAL", "LABEL", "PS", "XPS"})
+        EXPECT_EQ(IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, coder), MagickFalse) << coder;
+    for (const char* coder : {"JPEG", "JPG", "BMP", "GIF", "PNG", "TGA", "ICO"})
+        EXPECT_EQ(IsRightsAuthorized(CoderPolicyDomain, ReadPolicyRights, coder), MagickTrue) << coder;
+    EXPECT_EQ(IsRightsAuthorized(PathPolicyDomain, ReadPolicyRights, "@list"), MagickFalse);
+    EXPECT_LE(GetMagickResourceLimit(AreaResource), kMaxPicturePixels);
+    EXPECT_LE(GetMagickResourceLimit(WidthResource), kMaxPictureSide);
+}
+
+TEST(ImageLibrary, FormatsAreNamedByTheExtensionOnly) {
+    struct Case {
+        const char* path;
+        std::optional<PictureFormat> format;
+    } cases[] = {
+        {"face.jpg", PictureFormat::Jpeg}, {"a/b.JPEG", PictureFormat::Jpeg}, {"x.Bmp", PictureFormat::Bmp},
+        {"x.gif", PictureFormat::Gif},     {"x.png", PictureFormat::Png},     {"x.tga", PictureFormat::Tga},
+        {"x.ico", PictureFormat::Ico},     {"x.svg", std::nullopt},           {"x.jpg.svg", std::nullopt},
+        {"a.jpg/b", std::nullopt},         {"noext", std::nullopt},           {"svg:x.jpg", PictureFormat::Jpeg},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatFromName(c.path), c.format) << c.path;
+}
+
+TEST(ImageLibrary, ReadPictureFileSaysWhatAndWhere) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-image-"));
+    const std::string svg = dir.path() + "/face.svg", jpg = dir.path() + "/face.jpg";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(svg, Encoded(PictureFormat::Png)));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(jpg, Encoded(PictureFormat::Png)));
+    Picture p;
+    std::string error;
+    EXPECT_FALSE(ReadPictureFile(svg, "RGB", p, &error));
+    EXPECT_NE(error.find(svg), std::string::npos) << error;
+    EXPECT_FALSE(ReadPictureFile(jpg, "RGB", p, &error));
+    EXPECT_NE(error.find(jpg), std::string::npos) << error;
+    EXPECT_FALSE(ReadPictureFile(dir.path() + "/none.png", "RGB", p, &error));
+    EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+}
+
+}  // namespace
