@@ -17,6 +17,7 @@
 #include "platform/fs/VolumeSpace.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
+#include "platform/io/TempDir.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/AviWriter.h"
 #include "platform/media/BmpImage.h"
@@ -59,6 +60,7 @@ struct CAviSink::Impl {
     bool offered = false;  // the compression choice was offered
     std::unique_ptr<platform::fs::FileLock> lock;
     bool cancelled = false;  // the save's cancel state
+    platform::io::PrivateTempDir work;  // the export's own folder for the two movies
 };
 
 CAviSink::CAviSink() : m_impl(std::make_unique<Impl>()) {
@@ -137,6 +139,45 @@ void CAviSink::SendError(int code) {
     if (m_pProgress) m_pProgress->OnError(code);
 }
 
+int CAviSink::fail(int code, const std::string& text) {
+    m_strErrorText = text;
+    SendError(code);
+    return 0;
+}
+
+// Writing the movie over one of its own inputs would destroy it before it is read.
+bool CAviSink::refuseOutputThatIsAnInput() {
+    const std::string& out = m_strTargetPath;
+    if (platform::io::SameFile(out, m_MediaInfo.lpszWaveName)) {
+        fail(kErrInput, "the output '" + out + "' is the WAV input '" + m_MediaInfo.lpszWaveName + "'");
+        return true;
+    }
+    for (int i = 0; i < m_MediaInfo.nFrameCount; ++i) {
+        std::string frame = FrameFileName(m_MediaInfo.lpszFrameName, i);
+        if (platform::io::SameFile(out, frame)) {
+            fail(kErrInput, "the output '" + out + "' is frame " + std::to_string(i) + " '" + frame + "'");
+            return true;
+        }
+    }
+    return false;
+}
+
+// The export's folder inside the working folder. What exports killed before their end
+// left there goes first; the folders of exports still running stay.
+bool CAviSink::makeWorkFolder() {
+    std::string parent = m_strWorkDir.empty() ? "." : m_strWorkDir;
+    while (parent.size() > 1 && (parent.back() == '/' || parent.back() == '\\')) parent.pop_back();
+    platform::io::SweepDeadTempDirs(parent, kWorkFolderPrefix);
+    std::string error;
+    if (!m_impl->work.CreateOwned(kWorkFolderPrefix, parent, &error)) {
+        m_strErrorText = error;
+        return false;
+    }
+    m_strNoSoundPath = m_impl->work.file(kNoSoundName);
+    m_strPreFilePath = m_impl->work.file(kPreFileName);
+    return true;
+}
+
 std::string CAviSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
 
 void CAviSink::messageBox(const std::string& text) {
@@ -167,21 +208,29 @@ void CAviSink::Clean() {
 
 int CAviSink::Export(void* owner, const char* output) {
     m_hOwner = owner;
+    m_strErrorText.clear();
     if (!output) return 0;
-    if (!m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
-        SendError(kErrInput);
-        return 0;
-    }
+    if (!m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0)
+        return fail(kErrInput, "no WAV file, frame template or frame count given");
     Initialize();
     if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 0);
+    m_strTargetPath = output;
 
     // The sound is read (and checked) before any work, so a bad WAV costs no frames.
     std::string why;
-    m_impl->haveWave = platform::wave::ReadWavFile(m_MediaInfo.lpszWaveName, m_impl->wave, &why) &&
-                       m_impl->wave.format.nBlockAlign != 0 && m_impl->wave.format.nAvgBytesPerSec != 0;
+    m_impl->haveWave = platform::wave::ReadWavFile(m_MediaInfo.lpszWaveName, m_impl->wave, &why);
+    if (m_impl->haveWave && (m_impl->wave.format.nBlockAlign == 0 || m_impl->wave.format.nAvgBytesPerSec == 0)) {
+        m_impl->haveWave = false;
+        why = "no block size or byte rate in its format";
+    }
     if (!m_impl->haveWave) {
         Print("Unable open wave source !\n");
-        SendError(kErrInput);
+        const std::string wav = std::string("'") + m_MediaInfo.lpszWaveName + "'";
+        return fail(kErrInput, why.find(wav) != std::string::npos ? "WAV file: " + why : "WAV file " + wav + ": " + why);
+    }
+    if (refuseOutputThatIsAnInput()) {
+        m_impl->wave = {};
+        m_impl->haveWave = false;
         return 0;
     }
 
@@ -200,28 +249,27 @@ int CAviSink::Export(void* owner, const char* output) {
         std::string error;
         if (!m_impl->silent.Close(&error)) {
             Print("AVI finish error !\n");
-            SendError(kErrAviWrite);
+            fail(kErrAviWrite, "cannot finish the silent movie: " + error);
             ok = false;
         }
     }
     Clean();
     if (m_pProgress) {
         m_pProgress->OnStatus(102);
-        // The frames go only once they are safely in the silent movie.
-        if (m_bDeleteSources == 1 && ok) AVICleanCatch();
+        // The sources are deleted only once the movie is whole in its place (the save).
         m_pProgress->OnFramesDone();
     }
     if (!ok) {
-        removeFile(m_strNoSoundPath);
+        m_impl->work.Remove();
+        m_impl->wave = {};
+        m_impl->haveWave = false;
         if (m_pProgress) m_pProgress->OnStatus(1);
         return 0;
     }
     if (m_pProgress) m_pProgress->OnStatus(101);
-    m_strTargetPath = output;
     int result = OnAddSound();
     Clean();
-    for (const std::string& temp : {m_strNoSoundPath, m_strPreFilePath})
-        if (!platform::io::SameFile(temp, m_strTargetPath)) removeFile(temp);
+    m_impl->work.Remove();
     m_impl->wave = {};
     m_impl->haveWave = false;
     if (m_pProgress) m_pProgress->OnFinish(0);
@@ -231,57 +279,61 @@ int CAviSink::Export(void* owner, const char* output) {
 int CAviSink::convertBitmap() {
     std::vector<uint8_t> bytes;
     std::string why;
+    const std::string frame = "frame " + std::to_string(m_nFrameIndex) + " '" + m_strFrameFile + "'";
     try {
         if (!platform::io::ReadFileBytes(m_strFrameFile, bytes, &why)) {
             Print(exists(m_strFrameFile) ? "Unable read image source !\n" : "Unable open image source !\n");
-            SendError(kErrInput);
-            return 0;
+            return fail(kErrInput, "frame " + std::to_string(m_nFrameIndex) + ": " + why);
         }
         platform::media::Dib24 dib;
-        switch (platform::media::DecodeBmp(bytes, dib)) {
+        switch (platform::media::DecodeBmp(bytes, dib, &why)) {
             case platform::media::BmpStatus::Ok: break;
             case platform::media::BmpStatus::TooShort:
                 Print("Unmatched image file size !\n");
-                SendError(kErrImageData);
-                return 0;
+                return fail(kErrImageData, frame + ": " + why);
             case platform::media::BmpStatus::NotBmp:
                 Print("Invalide image format !\n");
-                SendError(kErrInput);
-                return 0;
+                return fail(kErrInput, frame + ": " + why);
             case platform::media::BmpStatus::Unsupported:
                 Print("Unsupported image format !\n");
-                SendError(kErrInput);
-                return 0;
+                return fail(kErrInput, frame + ": " + why);
             case platform::media::BmpStatus::Truncated:
                 Print("Unmatched image data size !\n");
-                SendError(kErrImageData);
-                return 0;
+                return fail(kErrImageData, frame + ": " + why);
         }
         m_impl->frame = std::move(dib);
         m_impl->haveFrame = true;
     } catch (const std::bad_alloc&) {
         Print("Insufficient memory !\n");
-        SendError(kErrMemory);
-        return 0;
+        return fail(kErrMemory, frame + ": out of memory");
     }
     if (m_nFrameIndex == 0 && !intializeAVIFile()) {
         Print("AVI initialize error !\n");
-        SendError(kErrAviWrite);
-        return 0;
+        return fail(kErrAviWrite, "cannot start the silent movie in '" + m_strWorkDir + "': " + m_strErrorText);
+    }
+    // Every frame of a movie has the size of the first.
+    const auto& f = m_impl->frame;
+    if (f.width != m_impl->width || f.height != m_impl->height) {
+        Print("Add frame error !\n");
+        return fail(kErrAviWrite, frame + ": " + std::to_string(f.width) + "x" + std::to_string(f.height) +
+                                      " pixels where frame 0 has " + std::to_string(m_impl->width) + "x" +
+                                      std::to_string(m_impl->height));
     }
     if (!addFrameToAVI()) {
         Print("Add frame error !\n");
-        SendError(kErrAviWrite);
-        return 0;
+        return fail(kErrAviWrite, frame + ": cannot add it to the silent movie: " + m_impl->silent.LastError());
     }
     return 1;
 }
 
 int CAviSink::intializeAVIFile() {
-    m_strNoSoundPath = m_strWorkDir + kNoSoundName;
-    m_strPreFilePath = m_strWorkDir + kPreFileName;
-    if (::unlink(m_strNoSoundPath.c_str()) != 0 && errno != ENOENT) Print("AVI File delete error!\n");
+    m_strErrorText.clear();
+    if (!makeWorkFolder()) {
+        messageBox("AVIFileOpen error!\nFILE:\"" + m_strWorkDir + kWorkFolderPrefix + "\"");
+        return 0;
+    }
     if (m_MediaInfo.nFrameRate <= 0) {
+        m_strErrorText = "no frame rate";
         messageBox("AVIFileCreateStream error !");
         return 0;
     }
@@ -292,8 +344,7 @@ int CAviSink::intializeAVIFile() {
     v.rate = static_cast<uint32_t>(m_MediaInfo.nFrameRate);
     v.handler = FourCC("DIB ");
     v.imageSize = f.imageSize();
-    std::string error;
-    if (!m_impl->silent.Open(m_strNoSoundPath, v, nullptr, &error)) {
+    if (!m_impl->silent.OpenNew(m_strNoSoundPath, v, nullptr, &m_strErrorText)) {
         messageBox("AVIFileOpen error!\nFILE:\"" + m_strNoSoundPath + "\"");
         return 0;
     }
@@ -375,10 +426,8 @@ void CAviSink::UnlockSync() {
 int CAviSink::OnAddSound() {
     m_nStreams = 0;
     m_bNoVideo = m_bNoAudio = 1;
-    if (!readFile(m_strNoSoundPath.c_str()) || !readFile(m_MediaInfo.lpszWaveName)) {
-        SendError(kErrSave);
-        return 0;
-    }
+    if (!readFile(m_strNoSoundPath.c_str()) || !readFile(m_MediaInfo.lpszWaveName))
+        return fail(kErrSave, "cannot read back the silent movie '" + m_strNoSoundPath + "'");
     initStreams();
     m_impl->offered = false;
     if (m_MediaInfo.nOption != 0) {
@@ -441,7 +490,7 @@ int CAviSink::saveAVIWithWAV() {
             setup.bitCount = encoder->BitCount();
         }
     }
-    if (!failed && !out.Open(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
+    if (!failed && !out.OpenNew(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
 
     // Frames with the sound of their own time after each; what sound is left goes last.
     const size_t frames = video.chunks.size();
@@ -506,16 +555,15 @@ int CAviSink::saveAVIWithWAV() {
         // A broken save never reaches the output.
         Print("AVISaveV failed\n");
         if (!error.empty()) Print("AVI save: " + error + "\n");
-        SendError(kErrSave);
         removeFile(m_strPreFilePath);
-        return 0;
+        return fail(kErrSave, "saving '" + m_strTargetPath + "' failed: " + (error.empty() ? "unknown error" : error));
     }
-    if (!replaceTarget()) {
-        SendError(kErrSave);
-        return 0;
-    }
-    if (m_bDeleteSources == 1 && !platform::io::SameFile(m_MediaInfo.lpszWaveName, m_strTargetPath))
+    if (!replaceTarget()) return fail(kErrSave, "cannot put the movie in place at '" + m_strTargetPath + "': " + m_strErrorText);
+    // The sources go only now that the movie is whole in its place.
+    if (m_bDeleteSources == 1) {
+        if (m_pProgress) AVICleanCatch();
         removeFile(m_MediaInfo.lpszWaveName);
+    }
     return 1;
 }
 
@@ -528,17 +576,22 @@ int CAviSink::replaceTarget() {
     if (::stat(to.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
             Print("AVI output is not a file\n");
+            m_strErrorText = "not a file";
             return 0;
         }
         ::chmod(from.c_str(), st.st_mode & 07777);
     }
     if (::rename(from.c_str(), to.c_str()) == 0) return 1;
     if (errno != EXDEV) {
-        Print("AVI copy error: " + std::string(std::strerror(errno)) + "\n");
+        m_strErrorText = std::strerror(errno);
+        Print("AVI copy error: " + m_strErrorText + "\n");
         return 0;
     }
     int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+        m_strErrorText = std::strerror(errno);
+        return 0;
+    }
     platform::io::AtomicFileWriter writer;
     std::string error;
     bool ok = writer.Open(to, &error);
@@ -553,6 +606,9 @@ int CAviSink::replaceTarget() {
     ::close(fd);
     if (ok) ok = writer.Commit(&error);
     else writer.Abort();
-    if (!ok) Print("AVI copy error: " + error + "\n");
+    if (!ok) {
+        m_strErrorText = error.empty() ? "cannot copy the movie" : error;
+        Print("AVI copy error: " + m_strErrorText + "\n");
+    }
     return ok ? 1 : 0;
 }

@@ -7,9 +7,12 @@
 #include "exporters/avi/AviSinkApi.h"
 
 // The AVI exporter: numbered BMP frames and a WAV file become one AVI movie. The frames
-// go first into a silent AVI in the working folder ("_AVI_NOSOUND.avi"); the save then
-// joins it with the sound into "_AVI_PREFILE.avi" (compressing the video when the user
-// chose so), which replaces the output. The converting exporters embed one.
+// go first into a silent AVI ("_AVI_NOSOUND.avi"); the save then joins it with the sound
+// into "_AVI_PREFILE.avi" (compressing the video when the user chose so), which replaces
+// the output. Both live in a private folder of the export inside the working folder
+// ("_AVI_WORK_XXXXXX", owned by the exporting process), so exports into one folder never
+// share a file, and an export finds and removes what a killed one left there. The
+// converting exporters embed one.
 class AVISINK_API CAviSink {
 public:
     CAviSink();
@@ -43,9 +46,15 @@ public:
     void AVICleanCatch();
     void SendError(int code);
 
-    // Names of the two temporary files in the working folder.
+    // Names of the two temporary files in the export's folder.
     static constexpr const char* kNoSoundName = "_AVI_NOSOUND.avi";
     static constexpr const char* kPreFileName = "_AVI_PREFILE.avi";
+    // Prefix of the export's private folder in the working folder.
+    static constexpr const char* kWorkFolderPrefix = "_AVI_WORK_";
+
+    // Why the last export failed, in one line that names the file concerned; empty after
+    // a success or a cancel. The error codes tell the caller the kind of failure.
+    const std::string& ErrorText() const { return m_strErrorText; }
     // The user-wide lock under which saves run one at a time.
     static constexpr const char* kExportLockName = "_AVI_EXPORT_LOCK_20030218";
 
@@ -54,6 +63,9 @@ private:
     void copySettings(const CAviSink& other);
     void messageBox(const std::string& text);
     int replaceTarget();
+    int fail(int code, const std::string& text);
+    bool refuseOutputThatIsAnInput();
+    bool makeWorkFolder();
 
     std::unique_ptr<Impl> m_impl;
     int m_nStreams = 0;
@@ -69,4 +81,5 @@ private:
     MEDIAINFO m_MediaInfo;
     std::string m_strWorkDir;
     int m_bDeleteSources = 0;
+    std::string m_strErrorText;
 };

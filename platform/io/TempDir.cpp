@@ -3,11 +3,89 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <dirent.h>
+#include <exception>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace platform::io {
+namespace {
+
+void setError(std::string* error, const std::string& what, const std::string& path, int err) {
+    if (error) *error = what + " '" + path + "': " + std::strerror(err);
+}
+
+// Deeper folders than this are left in place rather than holding a descriptor per level.
+constexpr int kMaxDepth = 64;
+
+// Empties the folder open as `fd`: files and links are unlinked, folders emptied and
+// removed; nothing is followed.
+void removeContentsAt(int fd, int depth) {
+    for (int pass = 0; pass < 3; ++pass) {  // entries removed while listing may hide others
+        int listFd = ::dup(fd);
+        if (listFd < 0) return;
+        DIR* dir = ::fdopendir(listFd);
+        if (!dir) {
+            ::close(listFd);
+            return;
+        }
+        ::rewinddir(dir);
+        bool removed = false, left = false;
+        while (dirent* e = ::readdir(dir)) {
+            const char* name = e->d_name;
+            if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+            if (::unlinkat(fd, name, 0) == 0) {
+                removed = true;
+                continue;
+            }
+            if (errno != EISDIR && errno != EPERM) {
+                left = true;
+                continue;
+            }
+            if (depth < kMaxDepth) {
+                int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub >= 0) {
+                    removeContentsAt(sub, depth + 1);
+                    ::close(sub);
+                }
+            }
+            if (::unlinkat(fd, name, AT_REMOVEDIR) == 0) removed = true;
+            else left = true;
+        }
+        ::closedir(dir);
+        if (!left || !removed) return;
+    }
+}
+
+// Removes `name` in the folder `parentFd`, never following a link.
+bool removeTreeAt(int parentFd, const char* name) {
+    if (::unlinkat(parentFd, name, 0) == 0) return true;  // a file or a link
+    if (errno != EISDIR && errno != EPERM) return errno == ENOENT;
+    int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        removeContentsAt(fd, 0);
+        ::close(fd);
+    }
+    return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+std::string parentOf(const std::string& path, std::string& name) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    size_t slash = p.rfind('/');
+    if (slash == std::string::npos) {
+        name = p;
+        return ".";
+    }
+    name = p.substr(slash + 1);
+    return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+}  // namespace
 
 std::string SystemTempPath() {
     const char* env = std::getenv("TMPDIR");
@@ -22,26 +100,96 @@ std::string SystemTempPath() {
     return "/tmp";
 }
 
-PrivateTempDir::~PrivateTempDir() {
-    if (!keep_) Remove();
+int CreateNewFile(const std::string& path, std::string* error) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) setError(error, "cannot create the new file", path, errno);
+    return fd;
 }
 
-PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::move(other.path_)), keep_(other.keep_) {
+bool RemoveTree(const std::string& path, std::string* error) {
+    if (path.empty()) return true;
+    std::string name;
+    std::string parent = parentOf(path, name);
+    int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        if (errno == ENOENT) return true;
+        setError(error, "cannot open the folder", parent, errno);
+        return false;
+    }
+    bool ok = removeTreeAt(parentFd, name.c_str());
+    int err = errno;
+    ::close(parentFd);
+    if (!ok) setError(error, "cannot remove", path, err);
+    return ok;
+}
+
+int SweepDeadTempDirs(const std::string& parent, const std::string& prefix) {
+    if (prefix.empty()) return 0;  // never everything in a folder
+    int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return 0;
+    std::vector<std::string> candidates;
+    if (int listFd = ::dup(parentFd); listFd >= 0) {
+        if (DIR* dir = ::fdopendir(listFd)) {
+            while (dirent* e = ::readdir(dir))
+                if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) candidates.push_back(e->d_name);
+            ::closedir(dir);
+        } else {
+            ::close(listFd);
+        }
+    }
+    int removed = 0;
+    for (const std::string& name : candidates) {
+        int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;  // a file, a link, or gone meanwhile
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
+        int marker = ::openat(fd, PrivateTempDir::kOwnerFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat ms {};
+        // The owner's lock is free only once every process holding it has ended.
+        if (marker >= 0 && ::fstat(marker, &ms) == 0 && S_ISREG(ms.st_mode) && ::flock(marker, LOCK_EX | LOCK_NB) == 0) {
+            removeContentsAt(fd, 0);
+            if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+        }
+        if (marker >= 0) ::close(marker);
+        ::close(fd);
+    }
+    ::close(parentFd);
+    return removed;
+}
+
+PrivateTempDir::~PrivateTempDir() {
+    if (!keep_) Remove();
+    release();
+}
+
+PrivateTempDir::PrivateTempDir(PrivateTempDir&& other) noexcept
+    : path_(std::move(other.path_)), keep_(other.keep_), ownerFd_(other.ownerFd_), ownerPid_(other.ownerPid_) {
     other.path_.clear();
+    other.ownerFd_ = -1;
+    other.ownerPid_ = 0;
 }
 
 PrivateTempDir& PrivateTempDir::operator=(PrivateTempDir&& other) noexcept {
     if (this != &other) {
         if (!keep_) Remove();
+        release();
         path_ = std::move(other.path_);
         keep_ = other.keep_;
+        ownerFd_ = other.ownerFd_;
+        ownerPid_ = other.ownerPid_;
         other.path_.clear();
+        other.ownerFd_ = -1;
+        other.ownerPid_ = 0;
     }
     return *this;
 }
 
 bool PrivateTempDir::Create(const std::string& prefix, const std::string& parent, std::string* error) {
     if (!keep_) Remove();
+    release();
     keep_ = false;
     std::string base = parent.empty() ? SystemTempPath() : parent;
     std::string tmpl = base + "/" + prefix + "XXXXXX";
@@ -55,11 +203,80 @@ bool PrivateTempDir::Create(const std::string& prefix, const std::string& parent
     return true;
 }
 
+bool PrivateTempDir::CreateOwned(const std::string& prefix, const std::string& parent, std::string* error) {
+    if (!Create(prefix, parent, error)) return false;
+    // The owner file is locked before it takes its name, so a sweep never finds it
+    // unlocked while we live.
+    const std::string staging = file(std::string(kOwnerFileName) + ".new");
+    int fd = CreateNewFile(staging, error);
+    bool ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (ok) {
+        std::string pid = std::to_string(::getpid()) + "\n";
+        ok = ::write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size()) &&
+             ::rename(staging.c_str(), file(kOwnerFileName).c_str()) == 0;
+    }
+    if (!ok) {
+        if (error && fd >= 0) setError(error, "cannot mark the owner of", path_, errno);
+        if (fd >= 0) ::close(fd);
+        Remove();
+        return false;
+    }
+    ownerFd_ = fd;
+    ownerPid_ = ::getpid();
+    return true;
+}
+
 void PrivateTempDir::Remove() {
     if (path_.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    // A forked child leaves its parent's folder alone.
+    if (ownerPid_ == 0 || ownerPid_ == ::getpid()) RemoveTree(path_);
     path_.clear();
+    release();
+}
+
+void PrivateTempDir::release() {
+    if (ownerFd_ >= 0) ::close(ownerFd_);
+    ownerFd_ = -1;
+    ownerPid_ = 0;
+}
+
+namespace {
+
+std::mutex g_processMutex;
+PrivateTempDir* g_processDir = nullptr;
+std::terminate_handler g_previousTerminate = nullptr;
+
+// An uncaught exception ends the program without running exit's clean-up.
+[[noreturn]] void removeProcessDirOnTerminate() {
+    if (g_processDir) g_processDir->Remove();
+    if (g_previousTerminate) g_previousTerminate();
+    std::abort();
+}
+
+struct ProcessDirHolder {
+    PrivateTempDir dir;
+    ~ProcessDirHolder() { g_processDir = nullptr; }
+};
+
+}  // namespace
+
+std::string ProcessTempPath(std::string* error) {
+    std::lock_guard<std::mutex> lock(g_processMutex);
+    static ProcessDirHolder holder;  // removed by exit with the other static objects
+    if (!holder.dir.path().empty() && holder.dir.owner() != ::getpid()) {
+        holder.dir.Remove();  // a forked child gets a folder of its own
+    }
+    if (holder.dir.path().empty()) {
+        SweepDeadTempDirs(SystemTempPath(), kProcessTempPrefix);
+        if (!holder.dir.CreateOwned(kProcessTempPrefix, {}, error)) return {};
+        static const bool installed = [] {
+            g_previousTerminate = std::set_terminate(removeProcessDirOnTerminate);
+            return true;
+        }();
+        (void)installed;
+        g_processDir = &holder.dir;
+    }
+    return holder.dir.path();
 }
 
 }  // namespace platform::io

@@ -24,8 +24,9 @@ constexpr size_t kBufferSize = size_t(1) << 20;
 class OutFile {
 public:
     ~OutFile() { Close(); }
-    bool Open(const std::string& path, std::string& error) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bool Open(const std::string& path, bool newOnly, std::string& error) {
+        fd_ = newOnly ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                      : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0) {
             error = "cannot create '" + path + "': " + std::strerror(errno);
             return false;
@@ -413,6 +414,16 @@ AviWriter::~AviWriter() { Abort(); }
 
 bool AviWriter::Open(const std::string& path, const AviVideoSetup& video, const WAVEFORMATEX* audio,
                      std::string* error) {
+    return open(path, video, audio, false, error);
+}
+
+bool AviWriter::OpenNew(const std::string& path, const AviVideoSetup& video, const WAVEFORMATEX* audio,
+                        std::string* error) {
+    return open(path, video, audio, true, error);
+}
+
+bool AviWriter::open(const std::string& path, const AviVideoSetup& video, const WAVEFORMATEX* audio, bool newOnly,
+                     std::string* error) {
     Abort();
     s_ = std::make_unique<State>();
     State& s = *s_;
@@ -437,7 +448,7 @@ bool AviWriter::Open(const std::string& path, const AviVideoSetup& video, const 
     }
     s.limit = AviRiffLimit();
     std::string why;
-    if (!s.file.Open(path, why)) return fail(why);
+    if (!s.file.Open(path, newOnly, why)) return fail(why);
     s.open = true;
     s.startPart();
     if (s.file.Failed()) {

@@ -36,6 +36,10 @@ public:
 
     bool Open(const std::string& path, const AviVideoSetup& video, const WAVEFORMATEX* audio,
               std::string* error = nullptr);
+    // The same for a file that must not exist yet: never replaces a file, never writes
+    // through a link (for temporary movies).
+    bool OpenNew(const std::string& path, const AviVideoSetup& video, const WAVEFORMATEX* audio,
+                 std::string* error = nullptr);
     bool WriteVideo(std::span<const uint8_t> frame, bool keyFrame);
     bool WriteAudio(std::span<const uint8_t> samples);  // whole sample blocks
     bool Close(std::string* error = nullptr);           // completes the file
@@ -48,6 +52,8 @@ public:
 
 private:
     struct State;
+    bool open(const std::string& path, const AviVideoSetup& video, const WAVEFORMATEX* audio, bool newOnly,
+              std::string* error);
     std::unique_ptr<State> s_;
 };
 

@@ -17,25 +17,38 @@ Dib24 MakeDib24(int32_t width, int32_t height) {
     return d;
 }
 
-BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out) {
+BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why) {
+    auto fail = [why](BmpStatus status, const std::string& text) {
+        if (why) *why = text;
+        return status;
+    };
     platform::io::ByteReader r(file);
     uint16_t type = 0;
     uint32_t fileSize = 0, reserved = 0, offBits = 0;
-    if (!r.u16(type) || !r.u32(fileSize) || !r.u32(reserved) || !r.u32(offBits)) return BmpStatus::TooShort;
-    if (type != 0x4D42) return BmpStatus::NotBmp;
+    if (!r.u16(type) || !r.u32(fileSize) || !r.u32(reserved) || !r.u32(offBits))
+        return fail(BmpStatus::TooShort, std::to_string(file.size()) + " bytes, shorter than a BMP file header");
+    if (type != 0x4D42) return fail(BmpStatus::NotBmp, "not a BMP file (no \"BM\" signature)");
 
     // The information header; larger (V4, V5) headers start the same way.
     BitmapInfoHeader h;
-    if (!ReadBitmapInfoHeader(r, h)) return BmpStatus::Truncated;
-    if (h.biSize < 40) return BmpStatus::Unsupported;  // the old 12-byte core header
-    if (h.biSize > file.size() - 14) return BmpStatus::Truncated;
+    if (!ReadBitmapInfoHeader(r, h)) return fail(BmpStatus::Truncated, "information header cut short");
+    if (h.biSize < 40)
+        return fail(BmpStatus::Unsupported, "old " + std::to_string(h.biSize) + "-byte header (only 40 bytes or more are read)");
+    if (h.biSize > file.size() - 14) return fail(BmpStatus::Truncated, "information header larger than the file");
     bool bottomUp = h.biHeight > 0;
     int64_t height = bottomUp ? h.biHeight : -static_cast<int64_t>(h.biHeight);
-    if (h.biWidth <= 0 || height <= 0 || h.biWidth > kMaxBmpSide || height > kMaxBmpSide) return BmpStatus::Unsupported;
-    if (h.biPlanes != 1) return BmpStatus::Unsupported;
+    if (h.biWidth <= 0 || height <= 0 || h.biWidth > kMaxBmpSide || height > kMaxBmpSide)
+        return fail(BmpStatus::Unsupported, "size " + std::to_string(h.biWidth) + "x" + std::to_string(height) +
+                                                " (sides of 1 to " + std::to_string(kMaxBmpSide) + " pixels are read)");
+    if (h.biPlanes != 1) return fail(BmpStatus::Unsupported, std::to_string(h.biPlanes) + " planes");
     bool rgb = h.biCompression == kBiRgb;
     bool fields = h.biCompression == kBiBitfields && h.biBitCount == 32;
-    if (!((h.biBitCount == 24 && rgb) || (h.biBitCount == 32 && (rgb || fields)))) return BmpStatus::Unsupported;
+    if (h.biBitCount != 24 && h.biBitCount != 32)
+        return fail(BmpStatus::Unsupported,
+                    std::to_string(h.biBitCount) + " bits per pixel (only 24- and 32-bit frames are read)");
+    if (!(rgb || fields))
+        return fail(BmpStatus::Unsupported, "compression " + std::to_string(h.biCompression) + " at " +
+                                                std::to_string(h.biBitCount) + " bits (only uncompressed frames are read)");
 
     // Pixels follow the header, the used colours and, with a 40-byte header, the masks.
     uint64_t offset = 14 + uint64_t{h.biSize} + uint64_t{h.biClrUsed} * 4;
@@ -43,14 +56,20 @@ BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out) {
     if (fields) {
         // The masks sit right after the 40 bytes of the header (inside a V4/V5 header).
         platform::io::ByteReader m(file);
-        if (!m.seek(14 + 40) || !m.u32(masks[0]) || !m.u32(masks[1]) || !m.u32(masks[2])) return BmpStatus::Truncated;
+        if (!m.seek(14 + 40) || !m.u32(masks[0]) || !m.u32(masks[1]) || !m.u32(masks[2]))
+            return fail(BmpStatus::Truncated, "colour masks cut short");
         if (h.biSize == 40) offset += 12;
         // Only the plain byte order is read: blue, green and red in the low three bytes.
-        if (masks[0] != 0x00FF0000 || masks[1] != 0x0000FF00 || masks[2] != 0x000000FF) return BmpStatus::Unsupported;
+        if (masks[0] != 0x00FF0000 || masks[1] != 0x0000FF00 || masks[2] != 0x000000FF)
+            return fail(BmpStatus::Unsupported, "colour masks other than 8-bit red, green and blue");
     }
     uint64_t srcStride = DibStride(static_cast<uint64_t>(h.biWidth), h.biBitCount);
     uint64_t need = srcStride * static_cast<uint64_t>(height);
-    if (offset > file.size() || need > file.size() - offset) return BmpStatus::Truncated;
+    if (offset > file.size() || need > file.size() - offset) {
+        uint64_t have = offset > file.size() ? 0 : file.size() - offset;
+        return fail(BmpStatus::Truncated,
+                    "pixels cut short (" + std::to_string(have) + " of " + std::to_string(need) + " bytes)");
+    }
 
     Dib24 dib = MakeDib24(h.biWidth, static_cast<int32_t>(height));
     const uint8_t* src = file.data() + offset;

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -103,14 +104,21 @@ public:
             error = "out of memory: " + avError(rc);
             return false;
         }
-        sws_ = sws_getContext(s.width, s.height, AV_PIX_FMT_BGR24, s.width, s.height, pix, SWS_BICUBIC, nullptr, nullptr,
-                              nullptr);
-        if (!sws_) {
+        // The range is set before the converter is made: swscale's fast BGR24 to YUV 4:2:0
+        // path writes studio-range samples whatever the target, so accurate rounding
+        // takes the general path that honours it.
+        sws_ = sws_alloc_context();
+        bool set = sws_ && av_opt_set_int(sws_, "srcw", s.width, 0) >= 0 && av_opt_set_int(sws_, "srch", s.height, 0) >= 0 &&
+                   av_opt_set_int(sws_, "src_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
+                   av_opt_set_int(sws_, "dstw", s.width, 0) >= 0 && av_opt_set_int(sws_, "dsth", s.height, 0) >= 0 &&
+                   av_opt_set_int(sws_, "dst_format", pix, 0) >= 0 &&
+                   av_opt_set_int(sws_, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND, 0) >= 0 &&
+                   av_opt_set_int(sws_, "src_range", 1, 0) >= 0 &&
+                   av_opt_set_int(sws_, "dst_range", fullRange ? 1 : 0, 0) >= 0;
+        if (!set || sws_init_context(sws_, nullptr, nullptr) < 0) {
             error = "cannot convert the frames for the video encoder";
             return false;
         }
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(sws_, coefficients, 1, coefficients, fullRange ? 1 : 0, 0, 1 << 16, 1 << 16);
         return true;
     }
 

@@ -26,7 +26,7 @@ const char* kUsage =
     "  --keyframes N       a key frame every N frames (mpeg4)\n"
     "  --quality Q         0 .. 10000 (compressed codecs)\n"
     "  --work DIR          folder for the temporary files (default: the output's folder)\n"
-    "  --delete-sources    delete the frames and the WAV once they are used\n";
+    "  --delete-sources    delete the frames and the WAV once the movie is in place\n";
 
 const char* ErrorText(int code) {
     switch (code) {
@@ -174,8 +174,11 @@ int main(int argc, char** argv) {
     }
     if (!sink.Export(nullptr, output.c_str())) {
         if (progress.terminal && progress.shown >= 0 && progress.shown < 100) std::fputc('\n', stderr);
-        std::fprintf(stderr, "qvexport: %s: %s\n", output.c_str(),
-                     progress.lastError ? ErrorText(progress.lastError) : "cancelled");
+        // The exporter's own text names the file and what is wrong with it.
+        if (!sink.ErrorText().empty()) std::fprintf(stderr, "qvexport: %s\n", sink.ErrorText().c_str());
+        else
+            std::fprintf(stderr, "qvexport: %s: %s\n", output.c_str(),
+                         progress.lastError ? ErrorText(progress.lastError) : "cancelled");
         return 1;
     }
     return 0;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,9 +44,10 @@ protected:
         EXPECT_EQ(space.bShortOfSpace, 0);
         return sink.Export(nullptr, output.c_str());
     }
+    // Nothing of an export's own is left in the working folder.
     void ExpectNoTemporaries(const Material& m) {
-        EXPECT_FALSE(Exists(m.file(CAviSink::kNoSoundName)));
-        EXPECT_FALSE(Exists(m.file(CAviSink::kPreFileName)));
+        for (const auto& e : std::filesystem::directory_iterator(m.dir.path()))
+            EXPECT_NE(e.path().filename().string().rfind("_AVI_", 0), 0u) << e.path();
     }
 };
 
@@ -152,27 +157,35 @@ TEST_F(AviSinkTest, BadInputFailsWithItsCodeAndKeepsTheOldOutput) {
         void (*spoil)(Material&);
         std::vector<std::string> events;  // without progress
         const char* diag;
+        const char* text;  // in the error text, which also names the file (`where`)
+        int where;         // frame number, -2 the WAV, -1 no file
     };
     const Case cases[] = {
         {"missing frame", [](Material& m) { ::unlink(m.frameFile(2).c_str()); },
-         {"S100", "E2", "S102", "D", "S1"}, "Unable open image source !\n"},
+         {"S100", "E2", "S102", "D", "S1"}, "Unable open image source !\n", "frame 2: cannot open", 2},
         {"not a BMP", [](Material& m) { platform::io::WriteFileAtomically(m.frameFile(1), std::vector<uint8_t>(100, 'x')); },
-         {"S100", "E2", "S102", "D", "S1"}, "Invalide image format !\n"},
+         {"S100", "E2", "S102", "D", "S1"}, "Invalide image format !\n", "not a BMP file", 1},
         {"shorter than the header", [](Material& m) { ::truncate(m.frameFile(0).c_str(), 10); },
-         {"S100", "E6", "S102", "D", "S1"}, "Unmatched image file size !\n"},
+         {"S100", "E6", "S102", "D", "S1"}, "Unmatched image file size !\n", "10 bytes, shorter than", 0},
         {"pixels cut short", [](Material& m) { ::truncate(m.frameFile(3).c_str(), 100); },
-         {"S100", "E6", "S102", "D", "S1"}, "Unmatched image data size !\n"},
+         {"S100", "E6", "S102", "D", "S1"}, "Unmatched image data size !\n", "pixels cut short (46 of 80 bytes)", 3},
+        {"8-bit frame", [](Material& m) {
+             std::vector<uint8_t> bmp = platform::media::EncodeBmp24(avitest::Pattern(6, 4, 0));
+             bmp[28] = 8;
+             platform::io::WriteFileAtomically(m.frameFile(1), bmp);
+         }, {"S100", "E2", "S102", "D", "S1"}, "Unsupported image format !\n", "8 bits per pixel", 1},
         {"wrong frame size", [](Material& m) {
              platform::io::WriteFileAtomically(m.frameFile(2), platform::media::EncodeBmp24(avitest::Pattern(5, 4, 0)));
-         }, {"S100", "E9", "S102", "D", "S1"}, "Add frame error !\n"},
+         }, {"S100", "E9", "S102", "D", "S1"}, "Add frame error !\n", "5x4 pixels where frame 0 has 6x4", 2},
         {"no frame rate", [](Material& m) { m.info.nFrameRate = 0; },
-         {"S100", "E9", "S102", "D", "S1"}, "AVI initialize error !\n"},
-        {"missing WAV", [](Material& m) { ::unlink(m.wav.c_str()); }, {"E2"}, "Unable open wave source !\n"},
+         {"S100", "E9", "S102", "D", "S1"}, "AVI initialize error !\n", "no frame rate", -1},
+        {"missing WAV", [](Material& m) { ::unlink(m.wav.c_str()); }, {"E2"}, "Unable open wave source !\n",
+         "cannot open", -2},
         {"WAV not a WAV", [](Material& m) { platform::io::WriteFileAtomically(m.wav, std::vector<uint8_t>(64, 1)); },
-         {"E2"}, "Unable open wave source !\n"},
-        {"no WAV name", [](Material& m) { m.info.lpszWaveName = nullptr; }, {"E2"}, ""},
-        {"no frame template", [](Material& m) { m.info.lpszFrameName = nullptr; }, {"E2"}, ""},
-        {"no frame count", [](Material& m) { m.info.nFrameCount = 0; }, {"E2"}, ""},
+         {"E2"}, "Unable open wave source !\n", "not a RIFF WAVE file", -2},
+        {"no WAV name", [](Material& m) { m.info.lpszWaveName = nullptr; }, {"E2"}, "", "no WAV file", -1},
+        {"no frame template", [](Material& m) { m.info.lpszFrameName = nullptr; }, {"E2"}, "", "frame template", -1},
+        {"no frame count", [](Material& m) { m.info.nFrameCount = 0; }, {"E2"}, "", "frame count", -1},
     };
     for (const auto& c : cases) {
         Material m;
@@ -191,6 +204,14 @@ TEST_F(AviSinkTest, BadInputFailsWithItsCodeAndKeepsTheOldOutput) {
         if (*c.diag) {
             EXPECT_NE(diag.joined().find(c.diag), std::string::npos) << c.name << ": " << diag.joined();
         }
+        // The refusal says what is wrong and where.
+        const std::string& text = sink.ErrorText();
+        EXPECT_NE(text.find(c.text), std::string::npos) << c.name << ": " << text;
+        if (c.where != -1) {
+            std::string file = c.where == -2 ? m.wav : m.frameFile(c.where);
+            EXPECT_NE(text.find("'" + file + "'"), std::string::npos) << c.name << ": " << text;
+        }
+        EXPECT_EQ(text.find('\n'), std::string::npos) << c.name;
         std::vector<uint8_t> old;
         ASSERT_TRUE(platform::io::ReadFileBytes(out, old));
         EXPECT_EQ(old.size(), 3u) << c.name;
@@ -426,4 +447,189 @@ TEST_F(AviSinkTest, CopiesKeepTheSettings) {
     EXPECT_EQ(a.DigitHelper(12345, 4), "12345");  // frame 10000 on keeps every digit
     // An empty MEDIAINFO pointer changes nothing.
     EXPECT_EQ(a.SetMediaInfo(nullptr), 1);
+}
+
+// Links planted at the temporary names in the working folder lead nowhere: the export
+// makes its files new in a private folder of its own and leaves the linked file alone.
+TEST_F(AviSinkTest, PlantedLinksAtTheTemporaryNamesAreNotFollowed) {
+    Material m;
+    avitest::MakeMaterial(m, 3, 8, 6, 10, 300);
+    platform::io::PrivateTempDir elsewhere;
+    ASSERT_TRUE(elsewhere.Create("qvelsewhere"));
+    std::string precious = elsewhere.file("precious");
+    ASSERT_TRUE(platform::io::WriteFileAtomically(precious, std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    for (const char* name : {CAviSink::kNoSoundName, CAviSink::kPreFileName})
+        ASSERT_EQ(::symlink(precious.c_str(), m.file(name).c_str()), 0);
+    std::string out = m.file("out.avi");
+    ASSERT_EQ(Export(m, nullptr, out), 1);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::io::ReadFileBytes(precious, bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(out.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    platform::media::AviReader r;
+    ASSERT_TRUE(r.Open(out));
+    EXPECT_EQ(r.Streams()[0].chunks.size(), 3u);
+    for (const char* name : {CAviSink::kNoSoundName, CAviSink::kPreFileName}) {
+        ASSERT_EQ(::lstat(m.file(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ::unlink(m.file(name).c_str());
+    }
+    ExpectNoTemporaries(m);
+}
+
+// Exports into one folder each have their own temporary folder. What a killed export left
+// is removed by the next export there; the folder of an export still running stays.
+TEST_F(AviSinkTest, KilledExportsLeftoversGoLiveExportsStay) {
+    Material m;
+    avitest::MakeMaterial(m, 4, 16, 12, 10, 400);
+    auto workFolders = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(m.dir.path()))
+            if (e.path().filename().string().rfind(CAviSink::kWorkFolderPrefix, 0) == 0) found.push_back(e.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    // A child export that stops for good in its frame pass, its silent movie begun.
+    auto stuckExport = [&](const std::string& output) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            Recorder rec;
+            rec.answer = [&](int p) {
+                if (p > 0) {
+                    (void)!::write(ready[1], "r", 1);
+                    for (;;) ::pause();
+                }
+                return 1;
+            };
+            CAviSink sink;
+            sink.SetMediaInfo(&m.info);
+            sink.SetupWorkingDirectory((m.dir.path() + "/").c_str(), 0);
+            sink.RegistProgress(&rec);
+            sink.Export(nullptr, output.c_str());
+            _exit(1);
+        }
+        char c = 0;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return pid;
+    };
+    // Children that stay stuck are killed whatever the test's outcome.
+    struct Reaper {
+        std::vector<pid_t> pids;
+        void kill(pid_t pid) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pids.erase(std::remove(pids.begin(), pids.end(), pid), pids.end());
+        }
+        ~Reaper() {
+            for (pid_t p : std::vector<pid_t>(pids)) kill(p);
+        }
+    } reaper;
+    pid_t running = stuckExport(m.file("b.avi"));
+    reaper.pids.push_back(running);
+    std::vector<std::string> live = workFolders();
+    ASSERT_EQ(live.size(), 1u);
+    pid_t killed = stuckExport(m.file("a.avi"));
+    reaper.pids.push_back(killed);
+    std::vector<std::string> both = workFolders();
+    ASSERT_EQ(both.size(), 2u);  // one each, never shared
+    std::string left = both[0] == live[0] ? both[1] : both[0];
+    EXPECT_TRUE(Exists(left + "/" + CAviSink::kNoSoundName));
+    reaper.kill(killed);
+    ASSERT_TRUE(Exists(left));  // a killed export cleans nothing
+
+    EXPECT_EQ(Export(m, nullptr, m.file("c.avi")), 1);
+    EXPECT_FALSE(Exists(left));
+    EXPECT_EQ(workFolders(), live);
+    EXPECT_TRUE(Exists(live[0] + "/" + CAviSink::kNoSoundName));  // the running export's
+    reaper.kill(running);
+    EXPECT_FALSE(Exists(m.file("a.avi")));
+    EXPECT_FALSE(Exists(m.file("b.avi")));
+}
+
+// Sources are deleted only once the movie is whole in its place: a save that fails or is
+// cancelled leaves every frame and the WAV.
+TEST_F(AviSinkTest, DeleteSourcesWaitsForTheMovieInPlace) {
+    FixedChoice choice;
+    SetAviSinkPrompter(&choice);
+    struct Case {
+        const char* name;
+        void (*prepare)(Material&, FixedChoice&, Recorder&, std::string& out);
+        int result;
+        bool sourcesKept;
+    };
+    const Case cases[] = {
+        {"saved", [](Material&, FixedChoice&, Recorder&, std::string&) {}, 1, false},
+        {"save cancelled", [](Material&, FixedChoice&, Recorder& rec, std::string&) {
+             rec.answer = [](int p) { return p >= 60 ? 0 : 1; };
+         }, 0, true},
+        {"save failed", [](Material& m, FixedChoice& c, Recorder&, std::string&) {
+             m.info.nOption = 1;
+             c.handler = FourCC("cvid");
+         }, 0, true},
+        {"output cannot be replaced", [](Material& m, FixedChoice&, Recorder&, std::string& out) {
+             out = m.file("a-folder");
+             ::mkdir(out.c_str(), 0700);
+         }, 0, true},
+    };
+    for (const auto& c : cases) {
+        Material m;
+        avitest::MakeMaterial(m, 3, 8, 8, 10, 300);
+        choice.handler = FourCC("DIB ");
+        Recorder rec;
+        std::string out = m.file("out.avi");
+        c.prepare(m, choice, rec, out);
+        EXPECT_EQ(Export(m, &rec, out, 1), c.result) << c.name;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(Exists(m.frameFile(i)), c.sourcesKept) << c.name << " frame " << i;
+        EXPECT_EQ(Exists(m.wav), c.sourcesKept) << c.name;
+        ExpectNoTemporaries(m);
+    }
+}
+
+// An output that is one of the export's inputs (by name, hard link or symbolic link) is
+// refused before any work; every input stays as it was.
+TEST_F(AviSinkTest, OutputThatIsAnInputIsRefused) {
+    struct Case { const char* name; std::string (*output)(Material&); const char* text; };
+    const Case cases[] = {
+        {"the WAV", [](Material& m) { return m.wav; }, "is the WAV input"},
+        {"a frame", [](Material& m) { return m.frameFile(2); }, "is frame 2"},
+        {"a hard link to a frame", [](Material& m) {
+             std::string out = m.file("linked.avi");
+             EXPECT_EQ(::link(m.frameFile(0).c_str(), out.c_str()), 0);
+             return out;
+         }, "is frame 0"},
+        {"a symbolic link to the WAV", [](Material& m) {
+             std::string out = m.file("sym.avi");
+             EXPECT_EQ(::symlink(m.wav.c_str(), out.c_str()), 0);
+             return out;
+         }, "is the WAV input"},
+    };
+    for (const auto& c : cases) {
+        Material m;
+        avitest::MakeMaterial(m, 3, 8, 8, 10, 300);
+        std::string out = c.output(m);
+        std::vector<std::vector<uint8_t>> before(4);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(platform::io::ReadFileBytes(m.frameFile(i), before[size_t(i)]));
+        ASSERT_TRUE(platform::io::ReadFileBytes(m.wav, before[3]));
+        Recorder rec;
+        CAviSink sink;
+        sink.SetMediaInfo(&m.info);
+        sink.SetupWorkingDirectory((m.dir.path() + "/").c_str(), 1);
+        sink.RegistProgress(&rec);
+        EXPECT_EQ(sink.Export(nullptr, out.c_str()), 0) << c.name;
+        EXPECT_EQ(rec.events, (std::vector<std::string>{"E2"})) << c.name;
+        EXPECT_NE(sink.ErrorText().find(c.text), std::string::npos) << c.name << ": " << sink.ErrorText();
+        EXPECT_NE(sink.ErrorText().find("'" + out + "'"), std::string::npos) << sink.ErrorText();
+        for (int i = 0; i < 4; ++i) {
+            std::vector<uint8_t> now;
+            ASSERT_TRUE(platform::io::ReadFileBytes(i < 3 ? m.frameFile(i) : m.wav, now)) << c.name;
+            EXPECT_EQ(now, before[size_t(i)]) << c.name << " input " << i;
+        }
+        ExpectNoTemporaries(m);
+    }
 }

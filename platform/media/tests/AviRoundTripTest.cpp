@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "MediaTestSupport.h"
 #include "platform/io/FileIO.h"
@@ -171,5 +172,29 @@ TEST_F(AviRoundTrip, WriterRefusesBadInputAndAbortRemovesTheFile) {
     WAVEFORMATEX stereo = platform::wave::MakePcmFormat(8000, 16, 2);
     ASSERT_TRUE(w.Open(dir.file("y.avi"), DibSetup(8, 8, 10), &stereo));
     EXPECT_FALSE(w.WriteAudio(std::vector<uint8_t>(6)));  // not whole 4-byte blocks
+    EXPECT_TRUE(w.Close());
+}
+
+// A temporary movie is made only as a new file: an existing file or a planted link at its
+// name is refused and left exactly as it was, also by the writer's clean-up.
+TEST_F(AviRoundTrip, NewFileRefusesExistingFilesAndLinks) {
+    std::string precious = dir.file("precious.txt");
+    ASSERT_TRUE(platform::io::WriteFileAtomically(precious, std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    ASSERT_EQ(::symlink(precious.c_str(), dir.file("link.avi").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("nowhere.avi").c_str(), dir.file("dangling.avi").c_str()), 0);
+    for (const char* name : {"precious.txt", "link.avi", "dangling.avi"}) {
+        AviWriter w;
+        std::string error;
+        EXPECT_FALSE(w.OpenNew(dir.file(name), DibSetup(8, 8, 10), nullptr, &error)) << name;
+        EXPECT_NE(error.find(dir.file(name)), std::string::npos) << error;
+        w.Abort();
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::io::ReadFileBytes(precious, bytes));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(platform::io::ReadFileBytes(dir.file("nowhere.avi"), bytes));
+    AviWriter w;
+    ASSERT_TRUE(w.OpenNew(dir.file("new.avi"), DibSetup(8, 8, 10), nullptr));
+    EXPECT_TRUE(w.WriteVideo(std::vector<uint8_t>(192), true));
     EXPECT_TRUE(w.Close());
 }

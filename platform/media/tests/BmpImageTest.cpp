@@ -78,28 +78,31 @@ TEST(BmpImage, MalformedFilesGetTheirReason) {
         return f;
     };
     auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)); };
-    struct Case { const char* name; std::vector<uint8_t> file; BmpStatus want; };
+    // Each refusal names what is wrong.
+    struct Case { const char* name; std::vector<uint8_t> file; BmpStatus want; const char* why; };
     Case cases[] = {
-        {"empty", {}, BmpStatus::TooShort},
-        {"13 bytes", cut(13), BmpStatus::TooShort},
-        {"not BM", with(0, {'P', 'K'}), BmpStatus::NotBmp},
-        {"header cut", cut(30), BmpStatus::Truncated},
-        {"pixels one byte short", cut(good.size() - 1), BmpStatus::Truncated},
-        {"header size larger than the file", with(14, {0, 0, 1, 0}), BmpStatus::Truncated},
-        {"colour count past the end", with(46, {0xFF, 0xFF, 0xFF, 0xFF}), BmpStatus::Truncated},
-        {"core header", with(14, {12, 0, 0, 0}), BmpStatus::Unsupported},
-        {"zero width", with(18, {0, 0, 0, 0}), BmpStatus::Unsupported},
-        {"negative width", with(18, {0xFF, 0xFF, 0xFF, 0xFF}), BmpStatus::Unsupported},
-        {"huge height", with(22, {0, 0, 0, 0x40}), BmpStatus::Unsupported},
-        {"zero height", with(22, {0, 0, 0, 0}), BmpStatus::Unsupported},
-        {"8 bits", with(28, {8, 0}), BmpStatus::Unsupported},
-        {"RLE", with(30, {1, 0, 0, 0}), BmpStatus::Unsupported},
-        {"two planes", with(26, {2, 0}), BmpStatus::Unsupported},
-        {"bit fields at 24 bits", with(30, {3, 0, 0, 0}), BmpStatus::Unsupported},
+        {"empty", {}, BmpStatus::TooShort, "0 bytes, shorter than a BMP file header"},
+        {"13 bytes", cut(13), BmpStatus::TooShort, "13 bytes"},
+        {"not BM", with(0, {'P', 'K'}), BmpStatus::NotBmp, "not a BMP file"},
+        {"header cut", cut(30), BmpStatus::Truncated, "information header cut short"},
+        {"pixels one byte short", cut(good.size() - 1), BmpStatus::Truncated, "pixels cut short (47 of 48 bytes)"},
+        {"header size larger than the file", with(14, {0, 0, 1, 0}), BmpStatus::Truncated, "larger than the file"},
+        {"colour count past the end", with(46, {0xFF, 0xFF, 0xFF, 0xFF}), BmpStatus::Truncated, "pixels cut short (0 of"},
+        {"core header", with(14, {12, 0, 0, 0}), BmpStatus::Unsupported, "old 12-byte header"},
+        {"zero width", with(18, {0, 0, 0, 0}), BmpStatus::Unsupported, "size 0x4"},
+        {"negative width", with(18, {0xFF, 0xFF, 0xFF, 0xFF}), BmpStatus::Unsupported, "size -1x4"},
+        {"huge height", with(22, {0, 0, 0, 0x40}), BmpStatus::Unsupported, "size 4x1073741824"},
+        {"zero height", with(22, {0, 0, 0, 0}), BmpStatus::Unsupported, "size 4x0"},
+        {"8 bits", with(28, {8, 0}), BmpStatus::Unsupported, "8 bits per pixel (only 24- and 32-bit frames are read)"},
+        {"RLE", with(30, {1, 0, 0, 0}), BmpStatus::Unsupported, "compression 1 at 24 bits"},
+        {"two planes", with(26, {2, 0}), BmpStatus::Unsupported, "2 planes"},
+        {"bit fields at 24 bits", with(30, {3, 0, 0, 0}), BmpStatus::Unsupported, "compression 3 at 24 bits"},
     };
     for (const auto& c : cases) {
         Dib24 got;
-        EXPECT_EQ(DecodeBmp(c.file, got), c.want) << c.name;
+        std::string why;
+        EXPECT_EQ(DecodeBmp(c.file, got, &why), c.want) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
     }
     // Every prefix of a good file is refused, none is read past its end.
     for (size_t n = 0; n < good.size(); ++n) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MediaTestSupport.h"
 #include "platform/io/TempDir.h"
 #include "platform/media/AviReader.h"
@@ -7,7 +9,47 @@
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoCodec.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
 using namespace platform::media;
+
+namespace {
+
+// Decodes one packet with FFmpeg's own decoder; the mean of each plane comes back.
+std::vector<double> DecodedPlaneMeans(VideoCodec codec, const std::vector<uint8_t>& packet, int width, int height,
+                                      int* range) {
+    const AVCodec* decoder = avcodec_find_decoder(codec == VideoCodec::Mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+    if (!decoder) return {};
+    AVCodecContext* ctx = avcodec_alloc_context3(decoder);
+    ctx->width = width;
+    ctx->height = height;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::vector<double> means;
+    if (avcodec_open2(ctx, decoder, nullptr) == 0 && av_new_packet(pkt, static_cast<int>(packet.size())) == 0) {
+        std::copy(packet.begin(), packet.end(), pkt->data);
+        if (avcodec_send_packet(ctx, pkt) == 0) avcodec_send_packet(ctx, nullptr);
+        if (avcodec_receive_frame(ctx, frame) == 0) {
+            *range = frame->color_range;
+            for (int p = 0; p < 3; ++p) {
+                int w = p ? (width + 1) / 2 : width, h = p ? (height + 1) / 2 : height;
+                double sum = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) sum += frame->data[p][y * frame->linesize[p] + x];
+                means.push_back(sum / (w * h));
+            }
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return means;
+}
+
+}  // namespace
 
 TEST(VideoCodec, HandlersNameCodecs) {
     EXPECT_EQ(CodecOfHandler(FourCC("DIB ")), VideoCodec::Dib);
@@ -70,5 +112,36 @@ TEST(VideoCodec, CompressedAviDecodesInFfmpeg) {
         std::string errors;
         EXPECT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(path) + " -f null - 2>&1", &errors), 0);
         EXPECT_EQ(errors, "") << c.name;
+    }
+}
+
+// Motion JPEG frames use the full sample range: white decodes as 255 and black as 0;
+// MPEG-4 keeps the studio range (235 and 16). Even sizes take swscale's fastest path.
+TEST(VideoCodec, WhiteAndBlackKeepTheirCodecsRange) {
+    struct Case { VideoCodec codec; uint8_t grey; double luma; int range; };
+    const Case cases[] = {
+        {VideoCodec::Mjpeg, 255, 255, AVCOL_RANGE_JPEG}, {VideoCodec::Mjpeg, 0, 0, AVCOL_RANGE_JPEG},
+        {VideoCodec::Mpeg4, 255, 235, AVCOL_RANGE_MPEG}, {VideoCodec::Mpeg4, 0, 16, AVCOL_RANGE_MPEG},
+    };
+    for (const auto& c : cases) {
+        VideoEncoderSettings s;
+        s.codec = c.codec;
+        s.width = 32;
+        s.height = 16;
+        std::string error;
+        auto enc = VideoEncoder::Create(s, &error);
+        ASSERT_NE(enc, nullptr) << error;
+        Dib24 f = MakeDib24(32, 16);
+        std::fill(f.bits.begin(), f.bits.end(), c.grey);
+        std::vector<uint8_t> packet;
+        bool key = false;
+        ASSERT_TRUE(enc->Encode(f.bits, f.stride, packet, key, &error)) << error;
+        int range = -1;
+        std::vector<double> means = DecodedPlaneMeans(c.codec, packet, 32, 16, &range);
+        ASSERT_EQ(means.size(), 3u) << int(c.grey);
+        EXPECT_NEAR(means[0], c.luma, 1.5) << "codec " << int(c.codec) << " grey " << int(c.grey);
+        EXPECT_NEAR(means[1], 128, 1.5);
+        EXPECT_NEAR(means[2], 128, 1.5);
+        if (c.codec == VideoCodec::Mjpeg) EXPECT_EQ(range, c.range);
     }
 }
