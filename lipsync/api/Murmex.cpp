@@ -8,6 +8,7 @@
 #include "lipsync/ResultCodes.h"
 #include "lipsync/TrackManager.h"
 #include "lipsync/api/MurmexAnalysisObject.h"
+#include "lipsync/api/SoundFormat.h"
 #include "lipsync/mapping/MappingReader.h"
 #include "lipsync/util/TError.h"
 
@@ -62,46 +63,36 @@ int32_t segmentTime(MurmexAnalysis* a, int32_t index, double* seconds, bool star
 }
 
 bool formatAccepted(const TDigitalAudio& audio) {
-    int32_t bits = audio.GetBitsPerSample();
-    int64_t ms = audio.GetDurationMs();
-    uint32_t rate = audio.GetSampleRate();
-    return (bits == 8 || bits == 16) && ms >= 64 && ms <= 300000 && rate >= 8000 && rate <= 48000;
+    return SoundFormatRefusal(audio.GetBitsPerSample(), audio.GetSampleCount(), audio.GetSampleRate()).empty();
 }
 
-}  // namespace
-
-extern "C" {
-
-int32_t MurmexStartupLibrary(const char* dataFolder) {
-    if (!dataFolder) return kMurmexNullParameter;
-    if (g_started) return kMurmexGeneralError;
-    TrackManager& manager = TrackManager::Instance();
-    manager.DataFiles().SetFolder(dataFolder);
-    if (!manager.DataFiles().AllExist()) {
-        g_started = false;
-        return kMurmexStartupFailed;
+// No exception may leave a plain function: the callers are C code and other libraries. What
+// escapes `body` becomes `otherwise`, or the memory code for a failed allocation.
+template <class Body>
+int32_t guarded(int32_t otherwise, Body body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return kMurmexOutOfMemory;
+    } catch (...) {
+        return otherwise;
     }
-    g_started = true;
-    return kMurmexSuccess;
 }
 
-int32_t MurmexShutdownLibrary() {
-    g_started = false;
-    return kMurmexSuccess;
-}
-
-int32_t MurmexAnalyzeSoundFile(MurmexAnalysis** result, const char* soundFile, const char* transcript,
-                               const MurmexAnalysisSettings* settings) {
+int32_t analyze(MurmexAnalysis** result, const char* soundFile, const char* transcript,
+                const MurmexAnalysisSettings* settings) {
     if (!result || !soundFile) return kMurmexNullParameter;
     *result = nullptr;
     std::unique_ptr<MurmexAnalysis> analysis(new (std::nothrow) MurmexAnalysis());
     if (!analysis) return kMurmexOutOfMemory;
     if (settings && settings->frameRate < 1) return kMurmexInvalidParameter;
-    try {
+    // The format is decided from the header: a file the analysis refuses is never loaded.
+    if (!SoundFileRefusal(soundFile).empty()) return kMurmexCannotLoadSound;
+    int32_t loaded = guarded(kMurmexCannotLoadSound, [&] {
         analysis->audio = std::make_unique<TDigitalAudio>(soundFile);
-    } catch (const char*) {
-        return kMurmexCannotLoadSound;
-    }
+        return kMurmexSuccess;
+    });
+    if (loaded != kMurmexSuccess) return loaded;
     if (!formatAccepted(*analysis->audio)) return kMurmexCannotLoadSound;
     TrackManager& manager = TrackManager::Instance();
     if (!manager.DataFiles().AllExist()) return kMurmexDataFilesMissing;
@@ -114,24 +105,47 @@ int32_t MurmexAnalyzeSoundFile(MurmexAnalysis** result, const char* soundFile, c
     } else if (manager.Mappings().SelectDefault() != 0) {
         return kMurmexAnalysisFailed;
     }
-    try {
+    int32_t passes = guarded(kMurmexAnalysisFailed, [&] {
         // A pass that fails (alignment or track building) fails the analysis rather than
         // giving an analysis without phonemes.
         if (manager.SetInput(analysis->audio.get(), transcript ? transcript : "") != 0) return kMurmexAnalysisFailed;
         if (manager.BuildSpeechTargetTracks() != 0) return kMurmexAnalysisFailed;
         analysis->tracks = std::make_unique<SpeechTargetTrackList>(manager.Tracks());
         analysis->segments = std::make_unique<PhonemeSegmentList>(manager.Segments());
-    } catch (const TError&) {
-        return kMurmexAnalysisFailed;
-    } catch (const char*) {
-        return kMurmexAnalysisFailed;
-    } catch (const std::exception&) {
-        return kMurmexAnalysisFailed;
-    } catch (EErrorType) {
-        return kMurmexAnalysisFailed;
-    }
+        return kMurmexSuccess;
+    });
+    if (passes != kMurmexSuccess) return passes;
     *result = analysis.release();
     return kMurmexSuccess;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t MurmexStartupLibrary(const char* dataFolder) {
+    if (!dataFolder) return kMurmexNullParameter;
+    if (g_started) return kMurmexGeneralError;
+    return guarded(kMurmexStartupFailed, [&] {
+        TrackManager& manager = TrackManager::Instance();
+        manager.DataFiles().SetFolder(dataFolder);
+        if (!manager.DataFiles().AllExist()) {
+            g_started = false;
+            return kMurmexStartupFailed;
+        }
+        g_started = true;
+        return kMurmexSuccess;
+    });
+}
+
+int32_t MurmexShutdownLibrary() {
+    g_started = false;
+    return kMurmexSuccess;
+}
+
+int32_t MurmexAnalyzeSoundFile(MurmexAnalysis** result, const char* soundFile, const char* transcript,
+                               const MurmexAnalysisSettings* settings) {
+    return guarded(kMurmexInternalError, [&] { return analyze(result, soundFile, transcript, settings); });
 }
 
 int32_t MurmexFreeAnalysis(MurmexAnalysis** analysis) {

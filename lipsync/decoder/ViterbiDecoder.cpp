@@ -24,7 +24,11 @@ void EmitSegment(const CompiledArc& arc, const std::vector<PhoneRecord>& phones,
         }
         outputs.entries->push_back(std::move(entry));
     }
-    if (kind == 0 && arc.phones.empty()) return;
+    // An arc without phones (a word whose pronunciation is empty) spans no time: it gets no
+    // segment in either pass, so the word segments stay paired with the word entries and the
+    // per-word split hands every later word its own grammar.
+    (void)kind;
+    if (arc.phones.empty()) return;
     int32_t start = static_cast<int32_t>(std::trunc(16.0 * startFrame));
     int32_t end = static_cast<int32_t>(std::trunc(16.0 * endFrame));
     if (outputs.words) outputs.words->emplace_back(label, start, end);
@@ -134,7 +138,12 @@ void TViterbiDecoder::startUtterance() {
     initRow(0);
     record(0, 0).score = 0;
     record(0, 0).refs = 0;
+    // Words without phones at the start are passed through before the first frame; the nodes
+    // they reach take part in that frame.
+    currentActive_[0] = 1;
     propagateEmptyArcs(0);
+    for (size_t j = 0; j < currentActive_.size(); ++j) previousActive_[j] |= currentActive_[j];
+    std::fill(currentActive_.begin(), currentActive_.end(), 0);
     lastWordEndNode_ = 0;
     framesDecoded_ = 0;
 }

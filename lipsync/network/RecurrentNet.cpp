@@ -71,7 +71,8 @@ void TRecurrentNet::Load(const std::string& path) {
     c0_ = header[9];
     o0_ = header[10];
     n_ = header[11];
-    if (s != c0_ - r0_ || !layoutValid(s, i0_, r0_, c0_, o0_, n_))
+    // Counts come straight from the file: compare in 64 bits so no difference can overflow.
+    if (int64_t(s) != int64_t(c0_) - r0_ || !layoutValid(s, i0_, r0_, c0_, o0_, n_))
         Sfatal("Reading incorrect weights file!?! Sizes don't match!");
     // The file must hold every weight before anything is allocated for them.
     struct stat st{};

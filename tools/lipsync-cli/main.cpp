@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "lipsync/PhonemeTable.h"
+#include "lipsync/ResultCodes.h"
 #include "lipsync/api/Murmex.h"
+#include "lipsync/api/SoundFormat.h"
 #include "lipsync/network/EnergyNetwork.h"
 
 namespace {
@@ -54,7 +56,9 @@ int analyze(const std::string& file, const char* text, const std::string& data, 
     MurmexAnalysis* analysis = nullptr;
     code = MurmexAnalyzeSoundFile(&analysis, file.c_str(), text, &settings);
     if (code != 0) {
-        std::fprintf(stderr, "lipsync-cli: %s: %s\n", file.c_str(), errorText(code).c_str());
+        std::string why = code == lipsync::kMurmexCannotLoadSound ? lipsync::SoundFileRefusal(file.c_str()) : "";
+        std::fprintf(stderr, "lipsync-cli: %s: %s%s%s\n", file.c_str(), errorText(code).c_str(),
+                     why.empty() ? "" : " It ", why.empty() ? "" : (why + ".").c_str());
         MurmexShutdownLibrary();
         return 1;
     }

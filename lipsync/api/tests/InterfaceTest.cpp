@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "lipsync/ResultCodes.h"
 #include "lipsync/api/Murmex.h"
 #include "lipsync/api/MurmexAnalysisObject.h"
+#include "lipsync/api/SoundFormat.h"
 #include "lipsync/core/CoreDataFiles.h"
 #include "lipsync/core/PhoneSegCore.h"
 #include "lipsync/TrackManager.h"
@@ -130,6 +132,54 @@ TEST_F(Engine, SoundFileLimits) {
     std::string text = dir.file("text.wav");
     std::ofstream(text) << "not a sound file";
     EXPECT_EQ(analyse(text), kMurmexCannotLoadSound);
+}
+
+// Peak resident memory of this process so far, in bytes.
+int64_t peakResident() {
+    struct rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_maxrss) * 1024;
+}
+
+TEST_F(Engine, LongSoundIsRefusedFromItsHeader) {
+    // 300 MB of 16-bit 8 kHz samples (over five hours) in a sparse file: the header alone
+    // decides, so no sample is read and memory stays where it was.
+    std::string path = tone(100, 8000);
+    const uint32_t dataBytes = 300u << 20;
+    std::vector<uint8_t> header;
+    ASSERT_TRUE(platform::io::ReadFileBytes(path, header));
+    header.resize(44);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int b = 0; b < 4; ++b) header[at + b] = static_cast<uint8_t>(v >> (8 * b));
+    };
+    put32(4, 36 + dataBytes);
+    put32(40, dataBytes);
+    std::string big = dir.file("big.wav");
+    ASSERT_TRUE(platform::io::WriteFileAtomically(big, header));
+    ASSERT_EQ(::truncate(big.c_str(), 44 + int64_t(dataBytes)), 0);
+    const int64_t before = peakResident();
+    EXPECT_EQ(analyse(big), kMurmexCannotLoadSound);
+    EXPECT_LT(peakResident() - before, int64_t(100) << 20);
+    EXPECT_NE(SoundFileRefusal(big.c_str()).find("at most 300000 ms"), std::string::npos) << SoundFileRefusal(big.c_str());
+}
+
+TEST(SoundFormat, Refusals) {
+    struct Case {
+        int32_t bits;
+        uint64_t samples;
+        uint32_t rate;
+        const char* says;  // empty: taken
+    };
+    for (Case c : {Case{16, 1024, 16000, ""}, Case{8, 2400000, 8000, ""}, Case{16, 2400001, 8000, "300001 ms"},
+                   Case{16, 1008, 16000, "63 ms long"}, Case{24, 16000, 16000, "24-bit"}, Case{16, 16000, 0, "0 Hz"},
+                   Case{16, 16000, 48001, "48001 Hz"}, Case{16, uint64_t(1) << 40, 48000, "at most"}}) {
+        std::string why = SoundFormatRefusal(c.bits, c.samples, c.rate);
+        if (*c.says == 0)
+            EXPECT_EQ(why, "") << c.samples;
+        else
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
+    EXPECT_NE(SoundFileRefusal("/nonexistent/x.wav").find("cannot be opened"), std::string::npos);
 }
 
 TEST_F(Engine, FiveMinutesExactlyIsAccepted) {

@@ -307,3 +307,61 @@ TEST(Decoder, SplitUtterances) {
     for (int32_t i = 0; i <= 29; ++i) EXPECT_EQ(out[i].flag, (i == 9 || i == 19 || i == 29) ? 128 : 0) << i;
     EXPECT_EQ(out[3].codes, p[3].codes);
 }
+
+TEST(Decoder, WordWithoutPhonesKeepsTheTranscriptRoadAligned) {
+    // "maa eh baa" where "eh" has an empty pronunciation: the word pass gives it no segment,
+    // so the per-word split and the phone pass keep every later word with its own grammar.
+    TPhoneSet set;
+    set.LoadStandard();
+    auto phones = [](std::vector<const char*> names) {
+        PronunciationRecord r{1.0f, {}};
+        for (const char* n : names) r.phones.push_back(static_cast<uint16_t>(phoneIndex(n)));
+        return std::vector<PronunciationRecord>{r};
+    };
+    TableDictionary words;
+    words.entries["maa"] = phones({"m", "aa"});
+    words.entries["eh"] = phones({});
+    words.entries["baa"] = phones({"b", "aa"});
+    words.entries[kPauseLabel] = phones({"sil"});
+    struct Case {
+        const char* text;
+        std::vector<PlantedRun> runs;
+        std::vector<std::string> spoken;
+    };
+    std::vector<Case> cases = {
+        {"maa eh baa", {{"m", 6}, {"aa", 8}, {"b", 6}, {"aa", 9}}, {"maa", "baa"}},
+        {"eh maa baa", {{"m", 7}, {"aa", 6}, {"b", 8}, {"aa", 6}}, {"maa", "baa"}},
+        {"maa baa eh", {{"m", 6}, {"aa", 6}, {"b", 6}, {"aa", 10}}, {"maa", "baa"}},
+        {"maa eh eh baa maa", {{"m", 6}, {"aa", 6}, {"b", 6}, {"aa", 6}, {"m", 6}, {"aa", 7}}, {"maa", "baa", "maa"}},
+    };
+    for (const Case& c : cases) {
+        PosteriorArray posteriors = plant(c.runs);
+        GrammarList wordGrammars;
+        BuildWordGrammars(0.01f, {c.text}, wordGrammars);
+        TViterbiDecoder decoder;
+        WordEntryList spoken;
+        WordSegmentList segmentsOfWords;
+        DecoderOutputs first;
+        first.entries = &spoken;
+        first.words = &segmentsOfWords;
+        decoder.Decode(1, false, set, words, first, posteriors, wordGrammars);
+        std::vector<std::string> spokenWords, segmentWords, pronunciations;
+        for (const WordEntry& e : spoken) spokenWords.push_back(e.word), pronunciations.push_back(e.pronunciation);
+        for (const WordSegment& w : segmentsOfWords) segmentWords.push_back(w.GetText());
+        EXPECT_EQ(spokenWords, c.spoken) << c.text;
+        EXPECT_EQ(segmentWords, spokenWords) << c.text;
+
+        PosteriorArray perWord;
+        SplitUtterances(segmentsOfWords, posteriors, perWord, 16000);
+        GrammarList phoneGrammars;
+        BuildWordGrammars(0.0f, pronunciations, phoneGrammars);
+        PhoneDictionary dictionary;
+        BuildPhoneDictionary(set, dictionary);
+        PhonemeSegmentList list;
+        DecoderOutputs second;
+        second.phones = &list;
+        TViterbiDecoder phonePass;
+        phonePass.Decode(0, true, set, dictionary, second, perWord, phoneGrammars);
+        EXPECT_EQ(segments(list), expected(c.runs)) << c.text;
+    }
+}

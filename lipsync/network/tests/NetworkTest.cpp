@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <random>
 #include <string>
@@ -107,6 +108,8 @@ TEST_F(NetFiles, LoaderRejectsBadHeaders) {
         {"o0 before c0", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 14, 55}, full},
         {"too many units", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, (1 << 21) - 41, 1 << 21}, 0},
         {"weights cut short", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 19, 60}, full - 1},
+        {"c0 - r0 below INT_MIN", {2, 0, 0, 0, 0, 0, 0, 1, 0, INT32_MIN, 19, 60}, 0},
+        {"c0 - r0 above INT_MAX", {2, 0, 0, 0, 0, 0, 0, INT32_MIN, 0, INT32_MAX, 19, 60}, 0},
     };
     for (const Case& c : cases) {
         std::string path = raw(c.header, c.floats);

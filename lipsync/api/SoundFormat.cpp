@@ -1,0 +1,30 @@
+#include "lipsync/api/SoundFormat.h"
+
+#include <cmath>
+
+#include "lipsync/audio/AudioFiles.h"
+
+namespace lipsync {
+
+std::string SoundFormatRefusal(int32_t bits, uint64_t sampleCount, uint32_t rate) {
+    if (bits != 8 && bits != 16) return "has " + std::to_string(bits) + "-bit samples (8 or 16 bits are taken)";
+    if (rate < 8000 || rate > 48000) return "is sampled at " + std::to_string(rate) + " Hz (8000 to 48000 Hz are taken)";
+    const double ms = std::ceil(static_cast<double>(sampleCount) * 1000.0 / static_cast<double>(rate));
+    if (ms < static_cast<double>(kShortestSoundMs))
+        return "is " + std::to_string(static_cast<int64_t>(ms)) + " ms long (at least " + std::to_string(kShortestSoundMs) +
+               " ms is needed)";
+    if (ms > static_cast<double>(kLongestSoundMs))
+        return "is " + std::to_string(static_cast<int64_t>(ms)) + " ms long (at most " + std::to_string(kLongestSoundMs) +
+               " ms, five minutes, is taken)";
+    return {};
+}
+
+std::string SoundFileRefusal(const char* path) {
+    AudioFileInfo info;
+    if (getAudioFileType(path) == kAudioUnknown) return "cannot be opened or is not a WAV, AIFF or NIST SPHERE file";
+    if (!getAudioFileInfo(path, info)) return "has a damaged or cut-off header";
+    if (!info.pcm) return "is not PCM";
+    return SoundFormatRefusal(info.bits, info.sampleCount, info.rate);
+}
+
+}  // namespace lipsync
