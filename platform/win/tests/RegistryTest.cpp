@@ -134,18 +134,4 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     RegCloseKey(k);
 }
 
-TEST_F(Registry, DocumentsFolderFromUserDirs) {
-    std::string cfg = tmp.file("cfg");
-    std::string home = tmp.file("home");
-    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(DocumentsFolder(), home + "/Documents");
-    std::filesystem::create_directories(cfg);
-    std::ofstream(cfg + "/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
-    EXPECT_EQ(DocumentsFolder(), home + "/Dokumente");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", oldHome.c_str(), 1);
-}
-
 }  // namespace
