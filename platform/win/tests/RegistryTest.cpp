@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 #include "platform/win/registry/Registry.h"
 
 using namespace platform::win;
@@ -132,6 +133,29 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
             EXPECT_EQ(v, DWORD(t * 100 + i));
         }
     RegCloseKey(k);
+}
+
+// Without QV_REGISTRY_DIR the user's file lives in the user config folder, and a data root
+// moves the install-wide files too; values written there are read back.
+TEST_F(Registry, FilesFollowTheUserFoldersAndTheDataRoot) {
+    unsetenv("QV_REGISTRY_DIR");
+    platform::io::SetDataRoot(tmp.path());
+    EXPECT_EQ(RegistryFile(HKEY_CURRENT_USER), tmp.file("config/user.reg"));
+    EXPECT_EQ(RegistryFile(HKEY_LOCAL_MACHINE), tmp.file("etc/machine.reg"));
+    EXPECT_EQ(RegistryFile(HKEY_CLASSES_ROOT), tmp.file("etc/classes.reg"));
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    DWORD v = 7, size = 4;
+    ASSERT_EQ(RegSetValueEx(k, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("config/user.reg")));
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\test", 0, KEY_READ, &k), ERROR_SUCCESS);
+    v = 0;
+    EXPECT_EQ(RegQueryValueEx(k, "V", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 7u);
+    RegCloseKey(k);
+    platform::io::SetDataRoot({});
 }
 
 }  // namespace
