@@ -33,6 +33,7 @@ function(qv_install_program target)
     get_filename_component(folder ${name} DIRECTORY)
     # From share/talkinghead/<folder>/ back to the prefix, then bin/<program>.
     file(RELATIVE_PATH up ${QV_STAGED_DATA_DIR}/${folder} ${PROJECT_BINARY_DIR})
+    string(REGEX REPLACE "/$" "" up "${up}")
     set(target_link ${up}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>)
     list(APPEND links
       COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_STAGED_DATA_DIR}/${folder}
