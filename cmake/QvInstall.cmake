@@ -11,7 +11,8 @@ set(QV_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/talkinghead)
 set(QV_STAGED_DATA_DIR ${PROJECT_BINARY_DIR}/${QV_DATA_INSTALL_DIR})
 set(QV_OSCULA_DATA_DIR ${QV_STAGED_DATA_DIR}/OsculaData)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-file(MAKE_DIRECTORY ${QV_STAGED_DATA_DIR} ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+file(MAKE_DIRECTORY ${QV_STAGED_DATA_DIR} ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}
+     ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
 
 # The shared libraries and programs, installed and staged once every folder has made its
 # targets. A program with DATA_NAMES is also reachable under those names (relative to the
@@ -21,6 +22,11 @@ file(MAKE_DIRECTORY ${QV_STAGED_DATA_DIR} ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_
 function(qv_install_libraries)
   foreach(target IN LISTS ARGN)
     install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    add_custom_target(stage_${target} ALL
+      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${target}>
+              ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:${target}>
+      VERBATIM)
+    add_dependencies(stage_${target} ${target})
   endforeach()
 endfunction()
 

@@ -25,6 +25,7 @@ done
 for f in lib/libQVRenderKernel.so lib/libAviSink.so share/talkinghead/models/astronaut.tjm \
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
+  [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done
 if find "$prefix" -type l -lname "$build/*" | grep -q .; then fail "the install links into the build tree"; fi
 ldd "$prefix/bin/qvrender" | grep -q "libQVRenderKernel.so => $prefix/bin/../lib/" || fail "installed qvrender does not load the installed kernel"
