@@ -23,8 +23,6 @@ echo "demo: wrote $out/speech.tps and $out/speech-decoded.wav"
 # (The script made above carries the voice only; the recorded speech gives the kernel its
 # mouth keys through the lip-sync engine.)
 frames="$out/frames"
-# the lip-sync engine finds its data folder beside the kernel library
-[ -d "$build/OsculaData" ] && ln -sfn ../OsculaData "$build/kernel/OsculaData"
 rm -rf "$frames"
 mkdir -p "$frames"
 "$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$speech" \

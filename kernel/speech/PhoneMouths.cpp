@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/voice/LipSyncDataFolder.h"
 #include "lipsync/PhonemeTable.h"
 #include "lipsync/api/DataFolder.h"
 #include "lipsync/mapping/MappingReader.h"
@@ -54,7 +55,7 @@ bool PhoneMouthsFromMapping(std::string_view iniText, platform::speech::PhoneSha
 platform::speech::PhoneShapes KernelPhoneMouths() {
     platform::speech::PhoneShapes shapes;
     std::string error;
-    const std::string folder = lipsync::FindDataFolderBesideLibrary();
+    const std::string folder = LipSyncDataFolder();
     if (!folder.empty()) {
         const std::string path = folder + "/WimboMapping.ini";
         std::vector<uint8_t> bytes;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kernel/voice/KeyMerge.h"
+#include "kernel/voice/LipSyncDataFolder.h"
 #include "kernel/voice/LipSyncKeys.h"
 #include "lipsync/api/DataFolder.h"
 #include "platform/diag/Diagnostics.h"
@@ -106,9 +107,7 @@ std::unique_ptr<LipSyncKeys> MakeEngineLipSyncKeys(std::unique_ptr<LipSyncEngine
 }
 
 std::unique_ptr<LipSyncKeys> MakeLibraryLipSyncKeys() {
-    const std::string folder = lipsync::EngineBinaryFolder();
-    return MakeEngineLipSyncKeys(MakeMurmexEngine(),
-                                 (folder.empty() || folder == "/" ? folder : folder + "/") + lipsync::kDataFolderName);
+    return MakeEngineLipSyncKeys(MakeMurmexEngine(), LipSyncDataFolder());
 }
 
 }  // namespace kernel

@@ -22,7 +22,7 @@ std::unique_ptr<LipSyncKeys> MakeUnavailableLipSyncKeys();
 // Keys from `engine`, started with `dataFolder` and analysing with the mapping file
 // "WimboMapping.ini" in it. One analysis at a time in the process.
 std::unique_ptr<LipSyncKeys> MakeEngineLipSyncKeys(std::unique_ptr<LipSyncEngine> engine, std::string dataFolder);
-// The engine of this library with the data folder "OsculaData" beside the library file.
+// The engine of this library with its data folder (LipSyncDataFolder).
 std::unique_ptr<LipSyncKeys> MakeLibraryLipSyncKeys();
 
 }  // namespace kernel

@@ -13,6 +13,7 @@
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FaceRig.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 using facerig::Point;
@@ -145,6 +146,8 @@ void Write(const std::string& path, const Canvas& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "facephotos: %s\n", e.c_str()), 2;
     if (argc != 2) {
         std::fprintf(stderr, "usage: facephotos OUTPUT-FOLDER\n");
         return 2;

@@ -12,6 +12,7 @@
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FaceRig.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 int Usage() {
@@ -47,6 +48,8 @@ bool NameLevel(const char* text, std::string& name, int& level) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "facerender: %s\n", e.c_str()), 2;
     if (argc < 3) return Usage();
     const std::string photo = argv[1], output = argv[2];
     std::vector<double> eyes, mouth, size{256, 256}, v;

@@ -13,6 +13,7 @@
 #include "lipsync/api/Murmex.h"
 #include "lipsync/api/SoundFormat.h"
 #include "lipsync/network/EnergyNetwork.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ int analyze(const std::string& file, const char* text, const std::string& data, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "lipsync-cli: %s\n", e.c_str()), 2;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         usage(args.empty() ? stderr : stdout);

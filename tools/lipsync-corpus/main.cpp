@@ -14,6 +14,7 @@
 #include "platform/io/FileIO.h"
 #include "tools/lipsync-corpus/CorpusCheck.h"
 #include "tools/lipsync-corpus/ItemMaker.h"
+#include "platform/io/DataRootOption.h"
 
 #ifndef LIPSYNC_CORPUS_PHONE_MAP
 #define LIPSYNC_CORPUS_PHONE_MAP "data/phones/espeak-to-phone.tsv"
@@ -265,6 +266,8 @@ int Speak(const Args& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "lipsync-corpus: %s\n", e.c_str()), 2;
     if (argc < 2) {
         Usage();
         return 2;

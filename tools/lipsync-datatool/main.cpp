@@ -10,6 +10,7 @@
 #include "lipsync/transcript/Transcript.h"
 #include "lipsync/util/TError.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ int pronounce(const std::string& folder, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "lipsync-datatool: %s\n", e.c_str()), 2;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         usage(stdout);

@@ -26,6 +26,7 @@
 #include "lipsync/training/Features.h"
 #include "lipsync/training/LabelFiles.h"
 #include "lipsync/training/Scoring.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -198,6 +199,8 @@ std::string wordsText(const std::vector<TimedLabel>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "lipsync-eval: %s\n", e.c_str()), 2;
     std::string data, split = "test", wordsPath, text, format = "detect";
     bool haveText = false;
     long limit = -1;

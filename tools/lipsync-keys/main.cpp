@@ -15,6 +15,7 @@
 #include "lipsync/mapping/MappingReader.h"
 #include "lipsync/util/SFile.h"
 #include "lipsync/util/Strings.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 const char* kUsage =
@@ -39,6 +40,8 @@ bool parseInt(const std::string& s, int32_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "lipsync-keys: %s\n", e.c_str()), 2;
     using namespace lipsync;
     bool alt = false;
     std::vector<std::string> files;

@@ -19,6 +19,7 @@
 #include "lipsync/training/Corpus.h"
 #include "lipsync/training/Features.h"
 #include "lipsync/training/NetworkTrainer.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -334,6 +335,8 @@ int score(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "lipsync-train: %s\n", e.c_str()), 2;
     if (argc >= 2 && !std::strcmp(argv[1], "score")) return score(argc, argv);
     if (argc >= 2 && !std::strcmp(argv[1], "features")) return features(argc, argv);
     if (argc >= 2 && !std::strcmp(argv[1], "train")) return train(argc, argv);

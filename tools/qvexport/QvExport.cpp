@@ -11,6 +11,7 @@
 #include "exporters/avi/AviSink.h"
 #include "exporters/avi/AviSinkPrompter.h"
 #include "platform/media/FourCC.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "qvexport: %s\n", e.c_str()), 2;
     if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::fputs(kUsage, stdout);
         return 0;

@@ -14,6 +14,7 @@
 #include "platform/win/Png.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
+#include "platform/io/DataRootOption.h"
 
 namespace win = platform::win;
 
@@ -72,6 +73,8 @@ int Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "qvplayer: %s\n", e.c_str()), 2;
     std::string model, script, say, capture, ready;
     int atMs = 600;
     for (int i = 1; i < argc; ++i) {

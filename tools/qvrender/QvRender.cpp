@@ -15,6 +15,7 @@
 
 #include "common/ProgressInterface.h"
 #include "kernel/QVRenderKernel.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ bool ParseSize(const char* text, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "qvrender: %s\n", e.c_str()), 2;
     std::string model, source, out;
     int fps = 25, width = 320, height = 240;
     long long seed = -1;

@@ -8,6 +8,7 @@
 #include "render/RKContext.h"
 #include "render/demo/DemoScene.h"
 #include "render/demo/FrameImage.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 void Usage(FILE* out) {
@@ -18,6 +19,8 @@ void Usage(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "rkdemo: %s\n", e.c_str()), 2;
     int width = 640, height = 480;
     float turn = 0.3f;
     std::string output;

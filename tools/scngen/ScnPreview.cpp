@@ -15,6 +15,7 @@
 #include "platform/io/FileIO.h"
 #include "tools/scngen/PngWriter.h"
 #include "tools/scngen/ScnProbe.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -192,6 +193,8 @@ std::string Lower(std::string s) {
 }  // namespace
 
 static int Run(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "scnpreview: %s\n", e.c_str()), 2;
     std::vector<std::string> args(argv + 1, argv + argc), only;
     if (args.size() >= 2 && args[args.size() - 2] == "--only") {
         for (size_t a = 0, b; a <= args.back().size(); a = b + 1) {

@@ -7,6 +7,7 @@
 
 #include "platform/io/FileIO.h"
 #include "tools/scngen/DefaultScene.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ bool Write(const std::string& path, const void* data, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "scngen: %s\n", e.c_str()), 2;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

@@ -8,6 +8,7 @@
 #include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
 #include "tools/tjmtool/ModelMaker.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ int Validate(int count, char** paths) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "tjmtool: %s\n", e.c_str()), 2;
     if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
         std::fputs(kUsage, stdout);
         return 0;

@@ -15,6 +15,7 @@
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptFile.h"
 #include "tools/tpstool/TextCommands.h"
+#include "platform/io/DataRootOption.h"
 
 namespace {
 
@@ -215,6 +216,8 @@ int play(const std::string& path, const std::string& device) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "tpstool: %s\n", e.c_str()), 2;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usageError("no command given");
     for (const auto& a : args)

@@ -17,6 +17,7 @@
 #include "platform/win/Png.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
+#include "platform/io/DataRootOption.h"
 
 using namespace platform::win;
 
@@ -56,6 +57,8 @@ void PumpAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "win_demo: %s\n", e.c_str()), 2;
     std::string capture, ready;
     int holdMs = 0;
     for (int i = 1; i + 1 < argc; i += 2) {

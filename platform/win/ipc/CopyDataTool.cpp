@@ -10,8 +10,11 @@
 #include <string>
 
 #include "platform/win/ipc/Rendezvous.h"
+#include "platform/io/DataRootOption.h"
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "qv_copydata: %s\n", e.c_str()), 2;
     const char* cls = nullptr;
     const char* title = nullptr;
     bool restore = false;

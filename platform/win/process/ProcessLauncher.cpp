@@ -115,17 +115,4 @@ int WaitProcess(int pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool OpenDocument(const std::string& path, std::string* error) {
-    if (path.empty()) {
-        if (error) *error = "no document given";
-        return false;
-    }
-    // A name that starts with "-" must not read as an option.
-    std::string arg = path[0] == '-' ? "./" + path : path;
-    int pid = 0;
-    if (!StartProcess({{"xdg-open", arg}, {}}, &pid, error)) return false;
-    if (pid > 0) std::thread([pid] { WaitProcess(pid); }).detach();
-    return true;
-}
-
 }  // namespace platform::win

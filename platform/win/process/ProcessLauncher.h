@@ -46,8 +46,6 @@ void SetProcessLauncher(std::unique_ptr<ProcessLauncher> launcher);
 bool StartProcess(const LaunchRequest& request, int* pid = nullptr, std::string* error = nullptr);
 // Waits for a started process; its exit status, or -1.
 int WaitProcess(int pid);
-// Opens a document with the desktop's handler (xdg-open); the child is reaped in the
-// background.
-bool OpenDocument(const std::string& path, std::string* error = nullptr);
+// Documents, pages and web addresses: platform/win/process/Opener.h.
 
 }  // namespace platform::win

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/UserFolders.h"
 
 #ifndef QV_INSTALL_PREFIX
 #define QV_INSTALL_PREFIX "/usr/local"
@@ -258,12 +259,11 @@ HKEY NewHandle(HKEY root, const std::string& path) {
 std::string RegistryFile(HKEY root) {
     std::string name = root == HKEY_LOCAL_MACHINE ? "machine.reg" : root == HKEY_CLASSES_ROOT ? "classes.reg" : "user.reg";
     if (const char* d = std::getenv("QV_REGISTRY_DIR"); d && *d) return std::string(d) + "/" + name;
-    if (root == HKEY_LOCAL_MACHINE || root == HKEY_CLASSES_ROOT) return std::string(QV_INSTALL_PREFIX) + "/etc/qv/" + name;
-    std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
-    else base = "/tmp";
-    return base + "/qv/" + name;
+    if (root == HKEY_LOCAL_MACHINE || root == HKEY_CLASSES_ROOT) {
+        if (std::string dataRoot = platform::io::DataRoot(); !dataRoot.empty()) return dataRoot + "/etc/" + name;
+        return std::string(QV_INSTALL_PREFIX) + "/etc/qv/" + name;
+    }
+    return platform::io::UserFolder(platform::io::UserFolderKind::Config) + "/" + name;
 }
 
 LSTATUS RegOpenKeyEx(HKEY rootKey, const char* subKey, DWORD, DWORD, HKEY* out) {
@@ -416,27 +416,6 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*,
         return ERROR_SUCCESS;
     }
     return ERROR_NO_MORE_ITEMS;
-}
-
-std::string DocumentsFolder() {
-    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/tmp";
-    std::string config;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) config = x;
-    else config = home + "/.config";
-    std::vector<uint8_t> bytes;
-    if (platform::io::ReadFileBytes(config + "/user-dirs.dirs", bytes, nullptr, 1 << 20)) {
-        std::istringstream in(std::string(bytes.begin(), bytes.end()));
-        std::string line;
-        while (std::getline(in, line)) {
-            const std::string key = "XDG_DOCUMENTS_DIR=";
-            if (line.rfind(key, 0) != 0) continue;
-            std::string v = line.substr(key.size());
-            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-            if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-            if (!v.empty() && v[0] == '/') return v;
-        }
-    }
-    return home + "/Documents";
 }
 
 }  // namespace platform::win

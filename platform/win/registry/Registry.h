@@ -1,9 +1,10 @@
 #pragma once
 // The registry stand-in: keys and values with the semantics the programs use (names
 // compare without case; REG_SZ, REG_DWORD, REG_BINARY; the default value has the empty
-// name), kept in text files: per user under the XDG config folder, install-wide under the
-// install prefix. Every change rewrites the file atomically under an exclusive lock.
-// QV_REGISTRY_DIR (tests) puts both files in one folder.
+// name), kept in text files: per user in the user config folder (platform/io/UserFolders.h),
+// install-wide under the install prefix (under <data root>/etc when a data root is set).
+// Every change rewrites the file atomically under an exclusive lock. QV_REGISTRY_DIR
+// (tests) puts both files in one folder.
 #include <cstdint>
 #include <string>
 
@@ -45,7 +46,5 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* 
 
 // The files behind the two roots (for diagnostics and tests).
 std::string RegistryFile(HKEY root);
-// The user's documents folder (XDG_DOCUMENTS_DIR of user-dirs.dirs; else ~/Documents).
-std::string DocumentsFolder();
 
 }  // namespace platform::win

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 #include "platform/win/registry/Registry.h"
 
 using namespace platform::win;
@@ -134,18 +135,27 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     RegCloseKey(k);
 }
 
-TEST_F(Registry, DocumentsFolderFromUserDirs) {
-    std::string cfg = tmp.file("cfg");
-    std::string home = tmp.file("home");
-    std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("XDG_CONFIG_HOME", cfg.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(DocumentsFolder(), home + "/Documents");
-    std::filesystem::create_directories(cfg);
-    std::ofstream(cfg + "/user-dirs.dirs") << "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
-    EXPECT_EQ(DocumentsFolder(), home + "/Dokumente");
-    unsetenv("XDG_CONFIG_HOME");
-    setenv("HOME", oldHome.c_str(), 1);
+// Without QV_REGISTRY_DIR the user's file lives in the user config folder, and a data root
+// moves the install-wide files too; values written there are read back.
+TEST_F(Registry, FilesFollowTheUserFoldersAndTheDataRoot) {
+    unsetenv("QV_REGISTRY_DIR");
+    platform::io::SetDataRoot(tmp.path());
+    EXPECT_EQ(RegistryFile(HKEY_CURRENT_USER), tmp.file("config/user.reg"));
+    EXPECT_EQ(RegistryFile(HKEY_LOCAL_MACHINE), tmp.file("etc/machine.reg"));
+    EXPECT_EQ(RegistryFile(HKEY_CLASSES_ROOT), tmp.file("etc/classes.reg"));
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    DWORD v = 7, size = 4;
+    ASSERT_EQ(RegSetValueEx(k, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("config/user.reg")));
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\test", 0, KEY_READ, &k), ERROR_SUCCESS);
+    v = 0;
+    EXPECT_EQ(RegQueryValueEx(k, "V", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 7u);
+    RegCloseKey(k);
+    platform::io::SetDataRoot({});
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs the build into an empty prefix, makes it read-only and runs the programs from
+# there and from the build tree (its staged bin/) with a fresh home folder: the results
+# must be the same byte for byte, nothing may be written into the prefix, and
+# QV_DATA_ROOT / --data-root must move the program data.
+# Usage: install_test.sh BUILD-DIR SOURCE-DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/qv-install-XXXXXX")
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake --install failed (see $work/install.log)"
+
+# The layout.
+share=$prefix/share/talkinghead
+programs="tpstool tjmtool qvrender qvexport qvplayer scngen scnpreview facerender rkdemo lipsync-cli lipsync-keys
+          lipsync-datatool lipsync-eval"
+for p in $programs; do
+  [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
+  [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"
+done
+for f in lib/libQVRenderKernel.so lib/libAviSink.so share/talkinghead/models/astronaut.tjm \
+         share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini; do
+  [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
+  [ -e "$build/$f" ] || fail "$build/$f is not staged"
+done
+if find "$prefix" -type l -lname "$build/*" | grep -q .; then fail "the install links into the build tree"; fi
+ldd "$prefix/bin/qvrender" | grep -q "libQVRenderKernel.so => $prefix/bin/../lib/" || fail "installed qvrender does not load the installed kernel"
+
+chmod -R a-w "$prefix"
+touch "$work/stamp"
+sleep 1
+export HOME=$work/home
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME QV_DATA_ROOT
+
+# The same jobs with one layout's programs and data.
+jobs() {  # bin-dir data-dir out-dir [extra qvrender options...]
+  local bin=$1 data=$2 out=$3
+  shift 3
+  mkdir -p "$out/frames"
+  "$bin/tpstool" encode --quality 3 "$data/samples/speech.wav" "$out/speech.tps" > /dev/null
+  "$bin/tpstool" decode "$out/speech.tps" "$out/speech.wav" > /dev/null
+  # The lip-sync data folder is found where the kernel looks, with no link made by hand.
+  "$bin/qvrender" --model "$data/models/astronaut.tjm" --source "$data/samples/speech.wav" \
+    --out "$out/frames" --fps 10 --size 160,120 --seed 1 "$@" > /dev/null 2> "$out.qvrender.log"
+  local count
+  count=$(ls "$out/frames" | grep -c '^f[0-9]*\.bmp$')
+  "$bin/qvexport" avi --frames "$out/frames/f" --wav "$out/frames/voice.wav" --fps 10 --count "$count" \
+    "$out/movie.avi" > /dev/null
+  "$bin/lipsync-cli" analyze "$data/samples/speech.wav" --data "$data/OsculaData" > "$out/analysis.txt"
+  "$bin/scngen" "$out/female.scn" > /dev/null
+  "$bin/tjmtool" info "$data/models/astronaut.tjm" > "$out/model.txt"
+}
+
+jobs "$build/bin" "$build/share/talkinghead" "$work/from-build" || fail "a job failed from the build tree"
+jobs "$prefix/bin" "$share" "$work/from-install" || fail "a job failed from the install"
+diff -r "$work/from-build" "$work/from-install" > "$work/diff.txt" || fail "results differ: $(head -3 "$work/diff.txt")"
+# Every installed program starts (its help or usage; not every tool answers --help with 0).
+for p in $programs; do
+  status=0
+  "$prefix/bin/$p" --help > /dev/null 2> "$work/start.err" || status=$?
+  if [ "$status" -ge 126 ] || grep -q "error while loading" "$work/start.err"; then
+    fail "$p does not start from the install: $(head -1 "$work/start.err")"
+  fi
+done
+written=$(find "$prefix" -newer "$work/stamp" | head -3)
+[ -z "$written" ] || fail "written into the install: $written"
+
+# A data root moves the program data: an empty one has no lip-sync data folder, one whose
+# share/talkinghead is the install's works like the install.
+mkdir -p "$work/empty-root" "$work/root/share" "$work/empty-out"
+ln -s "$share" "$work/root/share/talkinghead"
+if "$prefix/bin/qvrender" --data-root "$work/empty-root" --model "$share/models/astronaut.tjm" \
+     --source "$share/samples/speech.wav" --out "$work/empty-out" --fps 10 --size 160,120 --seed 1 \
+     > /dev/null 2> "$work/empty.err"; then
+  fail "qvrender found lip-sync data under an empty --data-root"
+fi
+grep -q "cannot load source" "$work/empty.err" || fail "qvrender under an empty --data-root: $(head -1 "$work/empty.err")"
+mkdir -p "$work/root-out"
+QV_DATA_ROOT=$work/root "$prefix/bin/qvrender" --model "$share/models/astronaut.tjm" --source "$share/samples/speech.wav" \
+  --out "$work/root-out" --fps 10 --size 160,120 --seed 1 > /dev/null 2>&1 || fail "qvrender failed under QV_DATA_ROOT"
+diff -r "$work/from-install/frames" "$work/root-out" > /dev/null || fail "frames under QV_DATA_ROOT differ"
+echo "install test: $(ls "$work/from-install/frames" | wc -l) files of frames and sound, a movie, an analysis, a scene and a model summary alike from the build tree and the read-only install"
