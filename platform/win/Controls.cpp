@@ -388,6 +388,8 @@ void RegisterEditClass();
 void RegisterScrollBarClass();
 void RegisterTooltipClass();
 void RegisterMenuClass();
+void RegisterListBoxClasses();
+void RegisterComboBoxClass();
 
 void RegisterControlClasses() {
     RegisterControl("BUTTON", ButtonProc);
@@ -397,6 +399,8 @@ void RegisterControlClasses() {
     RegisterScrollBarClass();
     RegisterTooltipClass();
     RegisterMenuClass();
+    RegisterListBoxClasses();
+    RegisterComboBoxClass();
 }
 
 }  // namespace detail

@@ -1,6 +1,6 @@
 #pragma once
-// The basic controls (classes "BUTTON", "STATIC", "EDIT", "SCROLLBAR",
-// "msctls_progress32", "tooltips_class32"), menus and the system menu.
+// The basic controls (classes "BUTTON", "STATIC", "EDIT", "SCROLLBAR", "LISTBOX",
+// "COMBOBOX", "msctls_progress32", "tooltips_class32"), menus and the system menu.
 #include <string>
 
 #include "platform/win/User.h"
