@@ -390,6 +390,7 @@ void RegisterTooltipClass();
 void RegisterMenuClass();
 void RegisterListBoxClasses();
 void RegisterComboBoxClass();
+void RegisterListViewClass();
 
 void RegisterControlClasses() {
     RegisterControl("BUTTON", ButtonProc);
@@ -401,6 +402,7 @@ void RegisterControlClasses() {
     RegisterMenuClass();
     RegisterListBoxClasses();
     RegisterComboBoxClass();
+    RegisterListViewClass();
 }
 
 }  // namespace detail

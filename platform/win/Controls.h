@@ -1,6 +1,7 @@
 #pragma once
 // The basic controls (classes "BUTTON", "STATIC", "EDIT", "SCROLLBAR", "LISTBOX",
-// "COMBOBOX", "msctls_progress32", "tooltips_class32"), menus and the system menu.
+// "COMBOBOX", "msctls_progress32", "tooltips_class32"), menus and the system menu. List
+// views and image lists: ListView.h.
 #include <string>
 
 #include "platform/win/User.h"
