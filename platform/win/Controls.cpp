@@ -225,6 +225,23 @@ struct StaticState {
     HBITMAP image = nullptr;
 };
 
+// Etched, black, grey and white frames and rectangles; false for the other static kinds.
+// A frame leaves its inside unpainted, so what lies beneath shows through.
+bool PaintFrame(HDC dc, DWORD type, RECT rc) {
+    switch (type) {
+    case SS_ETCHEDFRAME: DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT); return true;
+    case SS_ETCHEDHORZ: DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP); return true;
+    case SS_ETCHEDVERT: DrawEdge(dc, &rc, EDGE_ETCHED, BF_LEFT); return true;
+    case SS_BLACKFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return true;
+    case SS_GRAYFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW)); return true;
+    case SS_WHITEFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return true;
+    case SS_BLACKRECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return true;
+    case SS_GRAYRECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW)); return true;
+    case SS_WHITERECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return true;
+    }
+    return false;
+}
+
 LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     DWORD style = DWORD(GetWindowLongPtr(h, GWL_STYLE));
     switch (msg) {
@@ -262,8 +279,14 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
                 SelectObject(mem, old);
                 DeleteDC(mem);
             }
+        } else if (PaintFrame(dc, style & SS_TYPEMASK, rc)) {
+            // Frames and rectangles draw no text.
         } else {
             FillRect(dc, &rc, bg);
+            if (style & SS_SUNKEN) {
+                DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
+                InflateRect(&rc, -1, -1);
+            }
             HGDIOBJ old = SelectObject(dc, st->font ? HGDIOBJ(st->font) : GetStockObject(DEFAULT_GUI_FONT));
             SetBkMode(dc, TRANSPARENT);
             if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -391,6 +414,7 @@ void RegisterMenuClass();
 void RegisterListBoxClasses();
 void RegisterComboBoxClass();
 void RegisterListViewClass();
+void RegisterTrackbarClass();
 
 void RegisterControlClasses() {
     RegisterControl("BUTTON", ButtonProc);
@@ -403,6 +427,7 @@ void RegisterControlClasses() {
     RegisterListBoxClasses();
     RegisterComboBoxClass();
     RegisterListViewClass();
+    RegisterTrackbarClass();
 }
 
 }  // namespace detail
