@@ -121,15 +121,6 @@ void KeySelect(HWND h, ComboState* st, int to) {
     NotifyParent(h, CBN_SELCHANGE);
 }
 
-void DrawArrow(HDC dc, const RECT& r) {
-    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2 - 1;
-    HBRUSH b = GetSysColorBrush(COLOR_BTNTEXT);
-    for (int k = 0; k < 4; ++k) {
-        RECT line{cx - 3 + k, cy + k, cx + 4 - k, cy + k + 1};
-        FillRect(dc, &line, b);
-    }
-}
-
 void Paint(HWND h, HDC dc, ComboState* st) {
     RECT rc;
     GetClientRect(h, &rc);
@@ -142,7 +133,7 @@ void Paint(HWND h, HDC dc, ComboState* st) {
     DrawEdge(dc, &button, st->dropped ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE);
     RECT arrow = button;
     if (st->dropped) OffsetRect(&arrow, 1, 1);
-    DrawArrow(dc, arrow);
+    DrawArrowGlyph(dc, arrow, ArrowDirection::Down);
     if (st->edit) return;
     RECT t = TextRect(h);
     int cur = int(List(st, LB_GETCURSEL));
@@ -172,11 +163,13 @@ void Paint(HWND h, HDC dc, ComboState* st) {
     SelectObject(dc, oldFont);
 }
 
-void FitHeight(HWND h, ComboState* st) {
+// Keeps the window as high as the field. A height given from outside (creation, a move)
+// is the room for field and list together.
+void FitHeight(HWND h, ComboState* st, bool givenFromOutside) {
     RECT rc;
     GetWindowRect(h, &rc);
     if (rc.height() == st->fieldHeight) return;
-    if (rc.height() > st->fieldHeight) st->droppedHeight = rc.height();
+    if (givenFromOutside && rc.height() > st->fieldHeight) st->droppedHeight = rc.height();
     st->resizing = true;
     SetWindowPos(h, nullptr, 0, 0, rc.width(), st->fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     st->resizing = false;
@@ -186,7 +179,7 @@ void Layout(HWND h, ComboState* st) {
     int item = st->list ? int(List(st, LB_GETITEMHEIGHT, 0)) : MeasureDc(st->font).LineHeight() + 2;
     if (!OwnerDraw(h)) item = MeasureDc(st->font).LineHeight() + 2;
     st->fieldHeight = item + 6;
-    FitHeight(h, st);
+    FitHeight(h, st, false);
     if (st->edit) {
         RECT t = TextRect(h);
         MoveWindow(st->edit, t.left + 1, t.top, t.width() - 1, t.height(), TRUE);
@@ -223,7 +216,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (st->list) DestroyWindow(st->list), st->list = nullptr;
         return 0;
     case WM_SIZE:
-        if (!st->resizing) FitHeight(h, st);
+        if (!st->resizing) FitHeight(h, st, true);
         if (st->edit) {
             RECT t = TextRect(h);
             MoveWindow(st->edit, t.left + 1, t.top, t.width() - 1, t.height(), TRUE);
@@ -397,7 +390,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case CB_SETITEMHEIGHT:
         if (intptr_t(w) == -1) {
             st->fieldHeight = LOWORD(uintptr_t(l)) + 6;
-            FitHeight(h, st);
+            FitHeight(h, st, false);
             return CB_OKAY;
         }
         return List(st, LB_SETITEMHEIGHT, w, l);

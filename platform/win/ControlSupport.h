@@ -64,6 +64,9 @@ private:
     HGDIOBJ old_;
 };
 
+// Whether a control's own scroll bar is switched on (whatever its parents' visibility).
+inline bool BarShown(HWND bar) { return bar && (GetWindowLongPtr(bar, GWL_STYLE) & WS_VISIBLE); }
+
 // Width of the vertical scroll bar that list controls place along their right edge.
 inline constexpr int kScrollBarWidth = 16;
 
@@ -85,5 +88,9 @@ inline LRESULT SendNotify(HWND h, NMHDR* hdr, UINT code) {
 
 // Compares two texts the way sorted lists order them (case folded, then by bytes).
 int CompareNoCase(const std::string& a, const std::string& b);
+
+// A small solid triangle centred in `r`, for scroll arrows and drop-down buttons.
+enum class ArrowDirection { Up, Down, Left, Right };
+void DrawArrowGlyph(HDC dc, const RECT& r, ArrowDirection direction);
 
 }  // namespace platform::win::detail

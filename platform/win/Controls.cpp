@@ -84,7 +84,8 @@ void PaintButton(HWND h, HDC dc) {
         }
     } else {
         HBRUSH bg = ControlColors(h, dc, WM_CTLCOLORSTATIC);
-        FillRect(dc, &rc, bg);
+        // A group box paints its frame and label only: the controls it groups show through.
+        if (type != BS_GROUPBOX) FillRect(dc, &rc, bg);
         if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
         if (type == BS_GROUPBOX) {
             TEXTMETRIC tm;

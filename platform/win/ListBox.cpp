@@ -64,7 +64,7 @@ int ItemHeight(HWND h, const ListBoxState* st, int i) {
 RECT ItemsArea(HWND h, const ListBoxState* st) {
     RECT rc;
     GetClientRect(h, &rc);
-    if (st->bar && IsWindowVisible(st->bar)) rc.right -= kScrollBarWidth;
+    if (BarShown(st->bar)) rc.right -= kScrollBarWidth;
     return rc;
 }
 
@@ -583,55 +583,6 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }  // namespace
 
 namespace detail {
-
-HWND SyncListScrollBar(HWND owner, HWND bar, int total, int page, int top) {
-    bool need = total > page;
-    RECT rc;
-    GetClientRect(owner, &rc);
-    if (!bar && !need) return nullptr;
-    if (!bar)
-        bar = CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | SBS_VERT, rc.right - kScrollBarWidth, 0, kScrollBarWidth,
-                             rc.bottom, owner, nullptr, nullptr, nullptr);
-    if (!bar) return nullptr;
-    MoveWindow(bar, rc.right - kScrollBarWidth, 0, kScrollBarWidth, rc.bottom, FALSE);
-    SendMessage(bar, SBM_SETRANGE, 0, std::max(0, total - page));
-    SendMessage(bar, SBM_SETPOS, WPARAM(top), TRUE);
-    bool shown = IsWindowVisible(bar) != FALSE;
-    if (need != shown) {
-        ShowWindow(bar, need ? SW_SHOWNA : SW_HIDE);
-        InvalidateRect(owner, nullptr, TRUE);
-    }
-    return bar;
-}
-
-int ScrollListTo(WPARAM request, int top, int page, int total) {
-    int maxTop = std::max(0, total - page);
-    int to = top;
-    switch (LOWORD(request)) {
-    case SB_LINEUP: to = top - 1; break;
-    case SB_LINEDOWN: to = top + 1; break;
-    case SB_PAGEUP: to = top - std::max(1, page - 1); break;
-    case SB_PAGEDOWN: to = top + std::max(1, page - 1); break;
-    case SB_TOP: to = 0; break;
-    case SB_BOTTOM: to = maxTop; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        to = HIWORD(request);
-        break;
-    default: break;
-    }
-    return std::clamp(to, 0, maxTop);
-}
-
-int CompareNoCase(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = std::tolower(uint8_t(a[i])), y = std::tolower(uint8_t(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return 0;
-}
 
 void RegisterListBoxClasses() {
     RegisterControl("LISTBOX", ListBoxProc);

@@ -15,7 +15,7 @@ ListViewGeometry MeasureListView(HWND h, const ListViewState* st) {
     g.view = int(ListViewView(h));
     RECT rc;
     GetClientRect(h, &rc);
-    g.width = rc.right - (st->bar && IsWindowVisible(st->bar) ? kScrollBarWidth : 0);
+    g.width = rc.right - (BarShown(st->bar) ? kScrollBarWidth : 0);
     g.height = rc.bottom;
     g.fontH = MeasureDc(st->font).LineHeight();
     HIMAGELIST images = g.view == LVS_ICON ? st->normal : st->small;
@@ -158,8 +158,8 @@ void DrawBackground(HWND h, HDC dc, const ListViewState* st, const RECT& area) {
     DeleteDC(mem);
 }
 
-void DrawHeader(HDC dc, const ListViewState* st, const ListViewGeometry& g) {
-    RECT bar{0, 0, g.width, g.header};
+void DrawHeader(HDC dc, const ListViewState* st, const ListViewGeometry& g, int clientWidth) {
+    RECT bar{0, 0, clientWidth, g.header};
     FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     int x = 0;
@@ -171,8 +171,8 @@ void DrawHeader(HDC dc, const ListViewState* st, const ListViewGeometry& g) {
         DrawText(dc, c.text.c_str(), -1, &t, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
         x += c.width;
     }
-    if (x < g.width) {
-        RECT rest{x, 0, g.width, g.header};
+    if (x < clientWidth) {
+        RECT rest{x, 0, clientWidth, g.header};
         DrawEdge(dc, &rest, EDGE_RAISED, BF_RECT);
     }
 }
@@ -325,7 +325,11 @@ void PaintListView(HWND h, HDC dc, ListViewState* st) {
         }
         SelectClipRgn(dc, nullptr);
     }
-    if (g.header) DrawHeader(dc, st, g);
+    if (g.header) {
+        RECT rc;
+        GetClientRect(h, &rc);
+        DrawHeader(dc, st, g, rc.right);  // across the scroll bar's column too
+    }
     if (whole & CDRF_NOTIFYPOSTPAINT) {
         cd.nmcd.rc = area;
         CustomDraw(h, &cd, CDDS_POSTPAINT);

@@ -265,7 +265,7 @@ TEST_F(Controls, EtchedAndSunkenFramesAndGroupBox) {
          {{0, 0, COLOR_BTNSHADOW}, {59, 39, COLOR_BTNHIGHLIGHT}, {30, 20, COLOR_BTNFACE}}},
         {"etched sunken frame", "STATIC", "", SS_ETCHEDFRAME | SS_SUNKEN, {{0, 0, COLOR_BTNSHADOW}, {30, 20, -1}}},
         {"group box", "BUTTON", "", BS_GROUPBOX,
-         {{0, 30, COLOR_BTNSHADOW}, {30, 39, COLOR_BTNHIGHLIGHT}, {30, 38, COLOR_BTNSHADOW}}},
+         {{0, 30, COLOR_BTNSHADOW}, {30, 39, COLOR_BTNHIGHLIGHT}, {30, 38, COLOR_BTNSHADOW}, {30, 25, -1}}},
     };
     auto argb = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
     for (const Case& c : cases) {

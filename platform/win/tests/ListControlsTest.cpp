@@ -259,6 +259,15 @@ TEST_F(ListControls, DropDownListChoosesWithMouseAndKeyboard) {
     RECT wr;
     GetWindowRect(combo, &wr);
     EXPECT_LT(wr.height(), 40);  // the field alone; the rest is the list's room
+    // A new font changes the field's height, not the room of the list.
+    HFONT small = CreateFont(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "MS Shell Dlg");
+    SendMessage(combo, WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
+    RECT room;
+    SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&room));
+    EXPECT_EQ(room.height(), 150);
+    SendMessage(combo, WM_SETFONT, 0, TRUE);
+    DeleteObject(small);
+    GetWindowRect(combo, &wr);
     for (const char* t : {"Microphone", "Line In", "CD Player"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     SendMessage(combo, CB_SETITEMDATA, 2, 1234);
     EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, 2, 0), 1234);
