@@ -179,7 +179,8 @@ void DrawHeader(HDC dc, const ListViewState* st, const ListViewGeometry& g, int 
 
 // Draws one item (or, in report view with `sub` >= 0, one of its cells) the default way.
 void DrawItem(HWND h, HDC dc, ListViewState* st, const ListViewGeometry& g, int i, int sub, const NMLVCUSTOMDRAW& cd) {
-    const ListViewItem& it = st->items[size_t(i)];
+    // A copy: the parent may change the items while it answers LVN_GETDISPINFO.
+    const ListViewItem it = st->items[size_t(i)];
     bool selected = (it.state & LVIS_SELECTED) && (st->focus || (ListViewStyle(h) & LVS_SHOWSELALWAYS));
     bool hot = i == st->hot && (st->exStyle & LVS_EX_TRACKSELECT);
     bool report = g.view == LVS_REPORT;
@@ -266,8 +267,8 @@ void PaintListView(HWND h, HDC dc, ListViewState* st) {
         ListViewVisibleRange(st, g, &first, &last);
         IntersectClipRect(dc, 0, g.header, g.width, g.height);
         bool ownerDraw = g.view == LVS_REPORT && (ListViewStyle(h) & LVS_OWNERDRAWFIXED);
-        for (int i = first; i <= last; ++i) {
-            const ListViewItem& it = st->items[size_t(i)];
+        for (int i = first; i <= last && size_t(i) < st->items.size(); ++i) {
+            const ListViewItem it = st->items[size_t(i)];  // the parent may change the items while it draws
             NMLVCUSTOMDRAW item;
             item.nmcd.hdc = dc;
             item.nmcd.rc = ListViewItemRect(h, st, g, i, LVIR_BOUNDS);
@@ -300,13 +301,15 @@ void PaintListView(HWND h, HDC dc, ListViewState* st) {
                         cell.iSubItem = c;
                         cell.nmcd.rc = ListViewItemRect(h, st, g, i, LVIR_BOUNDS, c);
                         LRESULT a = CustomDraw(h, &cell, CDDS_ITEMPREPAINT | CDDS_SUBITEM);
+                        if (size_t(i) >= st->items.size()) break;
                         if (!(a & CDRF_SKIPDEFAULT)) DrawItem(h, dc, st, g, i, c, cell);
                         if (a & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, &cell, CDDS_ITEMPOSTPAINT | CDDS_SUBITEM);
                     }
                 } else {
                     DrawItem(h, dc, st, g, i, -1, item);
                     if (g.view == LVS_REPORT)
-                        for (int c = 1; c < int(st->columns.size()); ++c) DrawItem(h, dc, st, g, i, c, item);
+                        for (int c = 1; c < int(st->columns.size()) && size_t(i) < st->items.size(); ++c)
+                            DrawItem(h, dc, st, g, i, c, item);
                 }
             }
             if (answer & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, &item, CDDS_ITEMPOSTPAINT);
@@ -338,6 +341,7 @@ void PaintListView(HWND h, HDC dc, ListViewState* st) {
 }
 
 std::string ListViewText(HWND h, const ListViewState* st, int item, int sub) {
+    if (item < 0 || size_t(item) >= st->items.size()) return {};
     const ListViewItem& it = st->items[size_t(item)];
     if (sub == 0 && it.textCallback) {
         char buffer[260] = {};
@@ -357,6 +361,7 @@ std::string ListViewText(HWND h, const ListViewState* st, int item, int sub) {
 }
 
 int ListViewImage(HWND h, const ListViewState* st, int item) {
+    if (item < 0 || size_t(item) >= st->items.size()) return -1;
     const ListViewItem& it = st->items[size_t(item)];
     if (it.image != I_IMAGECALLBACK) return it.image;
     NMLVDISPINFO di;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <functional>
 
 #include "platform/win/Controls.h"
@@ -25,6 +26,7 @@ struct ParentAnswers {
     std::function<LRESULT(const NMLVCUSTOMDRAW&)> itemPaint;
     bool logStates = true;
     bool logDrawing = false;
+    bool refillOnDispInfo = false;  // a parent that refills the list while it is drawn
 };
 ParentAnswers answers;
 
@@ -59,6 +61,24 @@ LRESULT LvParentProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case NM_RCLICK: {
         auto* nm = reinterpret_cast<NMITEMACTIVATE*>(l);
         Log(std::string(hdr->code == NM_CLICK ? "click " : hdr->code == NM_DBLCLK ? "dblclk " : "rclick ") + std::to_string(nm->iItem));
+        return 0;
+    }
+    case LVN_GETDISPINFO: {
+        auto* di = reinterpret_cast<NMLVDISPINFO*>(l);
+        if (answers.refillOnDispInfo) {
+            answers.refillOnDispInfo = false;
+            SendMessage(hdr->hwndFrom, LVM_DELETEALLITEMS, 0, 0);
+            for (int i = 0; i < 50; ++i) {
+                std::string text = "a refilled item with a long text, number " + std::to_string(i);
+                LVITEM it;
+                it.mask = LVIF_TEXT;
+                it.iItem = i;
+                it.pszText = text.data();
+                SendMessage(hdr->hwndFrom, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+            }
+        }
+        if (di->item.mask & LVIF_TEXT) std::snprintf(di->item.pszText, size_t(di->item.cchTextMax), "cb %d", di->item.iItem);
+        if (di->item.mask & LVIF_IMAGE) di->item.iImage = 0;
         return 0;
     }
     case LVN_ITEMACTIVATE: Log("activate " + std::to_string(reinterpret_cast<NMITEMACTIVATE*>(l)->iItem)); return 0;
@@ -374,6 +394,29 @@ TEST_F(ListViews, CustomDrawStagesAndSkippedItems) {
     InvalidateRect(lv, nullptr, TRUE);
     UpdateWindow(lv);
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"prepaint"}));
+}
+
+TEST_F(ListViews, CallbackTextsAndAParentThatRefillsTheListWhileItIsDrawn) {
+    HWND lv = MakeReport(0, 0);
+    answers.logStates = false;
+    for (int i = 0; i < 5; ++i) {
+        LVITEM it;
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
+        it.iItem = i;
+        it.pszText = LPSTR_TEXTCALLBACK;
+        it.iImage = I_IMAGECALLBACK;
+        SendMessage(lv, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    EXPECT_EQ(ItemText(lv, 3), "cb 3");
+    LVFINDINFO fi;
+    fi.flags = LVFI_STRING;
+    fi.psz = "CB 2";
+    EXPECT_EQ(SendMessage(lv, LVM_FINDITEM, WPARAM(-1), reinterpret_cast<LPARAM>(&fi)), 2);
+    SetFocus(lv);
+    answers.refillOnDispInfo = true;
+    InvalidateRect(lv, nullptr, TRUE);
+    UpdateWindow(lv);
+    EXPECT_EQ(SendMessage(lv, LVM_GETITEMCOUNT, 0, 0), 50);
 }
 
 TEST_F(ListViews, ScrollingByPagesAndToTheFocus) {
