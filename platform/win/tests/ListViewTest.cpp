@@ -480,6 +480,43 @@ TEST_F(ListViews, IconViewKeysMoveAcrossRows) {
     EXPECT_FALSE(ImageList_Destroy(il));  // the list view destroyed the image list it owned
 }
 
+TEST_F(ListViews, TiledBackgroundPictureAndAMissingOne) {
+    HWND lv = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_ICON, 0, 0, 100, 60, parent, nullptr, nullptr,
+                             nullptr);
+    // A 30 x 20 tile: red with a green top-left pixel.
+    HDC screen = GetDC(nullptr);
+    HBITMAP tile = CreateCompatibleBitmap(screen, 30, 20);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, tile);
+    RECT all{0, 0, 30, 20};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(mem, &all, red);
+    SetPixel(mem, 0, 0, RGB(0, 255, 0));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    LVBKIMAGE bk;
+    bk.ulFlags = LVBKIF_SOURCE_HBITMAP | LVBKIF_STYLE_TILE;
+    bk.hbm = tile;
+    EXPECT_TRUE(SendMessage(lv, LVM_SETBKIMAGE, 0, reinterpret_cast<LPARAM>(&bk)));
+    UpdateWindow(lv);
+    HDC dc = GetDC(lv);
+    for (POINT p : {POINT{0, 0}, POINT{30, 0}, POINT{60, 20}, POINT{90, 40}}) EXPECT_EQ(GetPixel(dc, p.x, p.y), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 45, 30), RGB(255, 0, 0));
+    ReleaseDC(lv, dc);
+    // A picture file that is not there: no picture, the background colour again.
+    bk.ulFlags = LVBKIF_SOURCE_URL | LVBKIF_STYLE_TILE;
+    bk.pszImage = const_cast<char*>("/nonexistent/album-bg-r.bmp");
+    EXPECT_FALSE(SendMessage(lv, LVM_SETBKIMAGE, 0, reinterpret_cast<LPARAM>(&bk)));
+    UpdateWindow(lv);
+    dc = GetDC(lv);
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_WINDOW));
+    ReleaseDC(lv, dc);
+    DestroyWindow(lv);
+    DeleteObject(tile);
+    DeleteObject(red);
+}
+
 TEST(ImageLists, MasksBackgroundsAndBlending) {
     // A strip of two 2x2 pictures: red with one masked pixel, and green.
     HDC screen = GetDC(nullptr);
