@@ -54,6 +54,38 @@ void ShowSelection(HWND h, ComboState* st) {
     InvalidateRect(h, nullptr, TRUE);
 }
 
+constexpr const char* kEditProcProp = "qv.combo.editproc";
+
+// The edit field hands the keys that choose from the list to its combo box.
+LRESULT ComboEditProc(HWND e, UINT msg, WPARAM w, LPARAM l) {
+    auto base = reinterpret_cast<WNDPROC>(GetProp(e, kEditProcProp));
+    if (!base) return DefWindowProc(e, msg, w, l);
+    HWND combo = GetParent(e);
+    bool dropped = combo && SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0);
+    switch (msg) {
+    case WM_GETDLGCODE: {
+        LRESULT code = CallWindowProc(base, e, msg, w, l);
+        return dropped ? code | DLGC_WANTALLKEYS : code;
+    }
+    case WM_KEYDOWN:
+        if (w == VK_UP || w == VK_DOWN || w == VK_PRIOR || w == VK_NEXT || w == VK_F4 ||
+            (dropped && (w == VK_RETURN || w == VK_ESCAPE)))
+            return SendMessage(combo, msg, w, l);
+        break;
+    case WM_SYSKEYDOWN:
+        if (w == VK_UP || w == VK_DOWN) return SendMessage(combo, msg, w, l);
+        break;
+    case WM_CHAR:
+        if (dropped && (w == '\r' || w == 27)) return 0;
+        break;
+    case WM_NCDESTROY:
+        RemoveProp(e, kEditProcProp);
+        SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+        return CallWindowProc(base, e, msg, w, l);
+    }
+    return CallWindowProc(base, e, msg, w, l);
+}
+
 RECT ButtonRect(HWND h) {
     RECT rc;
     GetClientRect(h, &rc);
@@ -208,6 +240,10 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (Kind(h) != CBS_DROPDOWNLIST) {
             st->edit = CreateWindowEx(0, "EDIT", cs && cs->lpszName ? cs->lpszName : "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
                                       0, 0, 10, 10, h, reinterpret_cast<HMENU>(uintptr_t(1001)), nullptr, nullptr);
+            if (st->edit) {
+                SetProp(st->edit, kEditProcProp, reinterpret_cast<HANDLE>(GetWindowLongPtr(st->edit, GWLP_WNDPROC)));
+                SetWindowLongPtr(st->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc));
+            }
         }
         Layout(h, st);
         return 0;

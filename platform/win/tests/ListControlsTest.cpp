@@ -322,6 +322,19 @@ TEST_F(ListControls, DropDownWithEditFieldAndOwnerDrawnField) {
     Pump();
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"command 51 code 3", "command 51 code 6", "command 51 code 5"}));
     EXPECT_EQ(GetWindowTextString(combo), "x");
+    // Arrows typed into the edit field choose from the list; F4 and Enter open and close it.
+    input::KeyPress(VK_UP);
+    Pump();
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(GetWindowTextString(combo), "Arial");
+    input::KeyPress(VK_F4);
+    input::KeyPress(VK_DOWN);
+    input::KeyPress(VK_RETURN);
+    Pump();
+    EXPECT_FALSE(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(GetWindowTextString(combo), "Courier");
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"command 51 code 1", "command 51 code 7", "command 51 code 1",
+                                                      "command 51 code 9", "command 51 code 8"}));
     // An owner-drawn drop-down list draws its field through the parent.
     HWND drawn = Make("COMBOBOX", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 20, 60, 160, 150, 52);
     SendMessage(drawn, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
