@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/win/ControlSupport.h"
 #include "platform/win/Controls.h"
@@ -46,6 +47,30 @@ void Changed(HWND h, EditState* st) {
 }
 
 // Replaces the selection; false (and EN_MAXTEXT) when the limit leaves no room at all.
+using LineList = std::vector<std::pair<size_t, size_t>>;
+LineList Lines(HWND h, EditState* st);
+HDC FontDc(HWND, EditState* st, HGDIOBJ* old);
+
+// A multi-line box without ES_AUTOVSCROLL takes no text that needs more lines than it
+// shows (unless it had more already: then it may not grow).
+bool FitsHeight(HWND h, EditState* st, const std::string& next) {
+    if (!(Style(h) & ES_MULTILINE) || (Style(h) & ES_AUTOVSCROLL)) return true;
+    HGDIOBJ old;
+    HDC dc = FontDc(h, st, &old);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    RECT rc;
+    GetClientRect(h, &rc);
+    size_t shown = size_t(std::max<LONG>(1, rc.bottom / std::max<LONG>(1, tm.tmHeight)));
+    size_t before = Lines(h, st).size();
+    std::string keep = std::exchange(st->text, next);
+    size_t after = Lines(h, st).size();
+    st->text = std::move(keep);
+    return after <= shown || after <= before;
+}
+
 bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
     auto [a, b] = Sel(st);
     size_t room = st->limit - std::min(st->limit, st->text.size() - (b - a));
@@ -54,6 +79,10 @@ bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
         insert.resize(room);
         if (notify) NotifyParent(h, EN_MAXTEXT);
         if (insert.empty() && a == b) return false;
+    }
+    if (!insert.empty() && !FitsHeight(h, st, std::string(st->text).replace(a, b - a, insert))) {
+        if (notify) NotifyParent(h, EN_MAXTEXT);
+        return false;
     }
     st->undo = st->text;
     st->canUndo = true;
@@ -65,7 +94,6 @@ bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
 
 // Lines as [start, length): hard lines end before CR LF (or LF); a wrapped line keeps the
 // blanks it broke at, so the next one starts right after it.
-using LineList = std::vector<std::pair<size_t, size_t>>;
 
 LineList HardLines(const std::string& t) {
     LineList out;
@@ -121,8 +149,6 @@ void WrapLine(HDC dc, const std::string& t, size_t from, size_t to, int width, L
         start = end;
     }
 }
-
-HDC FontDc(HWND, EditState* st, HGDIOBJ* old);
 
 LineList Lines(HWND h, EditState* st) {
     LineList hard = HardLines(st->text);

@@ -187,6 +187,46 @@ TEST_F(Controls, MultiLineEditWrapsWordsUnlessItScrollsSideways) {
     TakeTrace();
 }
 
+TEST_F(Controls, MultiLineEditWithoutAutoVScrollTakesNoLineBeyondItsHeight) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::string typed;  // \r is Enter
+        std::string text;   // empty: only shorter than what was typed
+        bool refused;
+    };
+    const Case cases[] = {
+        {"two lines shown: the third Enter is refused", ES_WANTRETURN, "a\rb\rc", "a\r\nbc", true},
+        {"wrapping into a third line is refused", ES_WANTRETURN, std::string(60, 'w'), "", true},
+        {"ES_AUTOVSCROLL takes more lines", ES_WANTRETURN | ES_AUTOVSCROLL, "a\rb\rc", "a\r\nb\r\nc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND e = Make("EDIT", "", ES_MULTILINE | c.style, 10, 10, 60, 2 * tm.tmHeight + 1, 22);
+        SetFocus(e);
+        TakeTrace();
+        for (char ch : c.typed) input::KeyPress(ch == '\r' ? VK_RETURN : UINT(std::toupper(uint8_t(ch))), ch);
+        Pump();
+        if (c.text.empty())
+            EXPECT_LT(GetWindowTextString(e).size(), c.typed.size());
+        else
+            EXPECT_EQ(GetWindowTextString(e), c.text);
+        EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0) > 2, !c.refused);
+        auto t = TakeTrace();
+        EXPECT_EQ(std::count(t.begin(), t.end(), "command 22 code 501") > 0, c.refused);  // EN_MAXTEXT
+        DestroyWindow(e);
+    }
+    // Text set by the program is not cut.
+    HWND e = Make("EDIT", "1\r\n2\r\n3\r\n4", ES_MULTILINE, 10, 10, 60, 2 * tm.tmHeight + 1, 23);
+    EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 4);
+}
+
 TEST_F(Controls, TrackBarReportsTrackAndRelease) {
     HWND t = Make(TRACKBAR_CLASS, "", TBS_NOTICKS, 20, 200, 200, 24, 30);
     SendMessage(t, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
