@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Controls.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/ListView.h"
 #include "platform/win/tests/WinTestSupport.h"
 
 using namespace platform::win;
@@ -343,6 +345,44 @@ TEST_F(ListControls, DropDownWithEditFieldAndOwnerDrawnField) {
     TakeTrace();
     UpdateWindow(drawn);
     EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"draw 0 data 9 state 4096"}));
+}
+
+TEST_F(ListControls, DialogTemplatesMakeTheListAndValueControls) {
+    // The sound recorder's lay-out: a sorted drop-down list 51 units high (field and list),
+    // a track bar, an etched sunken frame, a sunken status text; and a list view.
+    DialogTemplate t;
+    t.cx = 173;
+    t.cy = 111;
+    t.title = "Recorder";
+    t.items = {
+        {"COMBOBOX", "", 1007, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP | WS_VISIBLE, 57, 7, 109, 51},
+        {TRACKBAR_CLASS, "", 1008, TBS_NOTICKS | WS_TABSTOP | WS_VISIBLE, 57, 24, 109, 9},
+        {"STATIC", "", 1004, SS_ETCHEDFRAME | SS_SUNKEN | WS_VISIBLE, 7, 38, 159, 29},
+        {"STATIC", "Ready", 1003, SS_CENTER | SS_SUNKEN | WS_VISIBLE, 7, 73, 159, 10},
+        {WC_LISTVIEW, "", 1010, LVS_REPORT | WS_TABSTOP | WS_VISIBLE, 7, 85, 100, 20},
+    };
+    HWND dlg = CreateDialogIndirectParam(nullptr, t, parent, nullptr, 0);
+    ASSERT_TRUE(dlg);
+    for (int id : {1007, 1008, 1004, 1003, 1010}) EXPECT_TRUE(GetDlgItem(dlg, id)) << id;
+    HWND combo = GetDlgItem(dlg, 1007);
+    RECT units{0, 0, 109, 51}, room, field;
+    MapDialogRect(dlg, &units);
+    SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&room));
+    GetWindowRect(combo, &field);
+    EXPECT_EQ(room.height(), units.bottom);  // the dialog's font did not shrink the list's room
+    EXPECT_LT(field.height(), units.bottom);
+    // Arrow keys reach the combo box through the dialog's keyboard handling.
+    for (const char* d : {"Microphone", "Line In"}) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(d));
+    SetFocus(combo);
+    input::KeyPress(VK_DOWN);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        if (!IsDialogMessage(dlg, &m)) TranslateMessage(&m), DispatchMessage(&m);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(GetWindowTextString(combo), "Line In");
+    DestroyWindow(dlg);
+    Pump();
+    TakeTrace();
 }
 
 }  // namespace
