@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "kernel/job/FrameTiming.h"
 #include "kernel/job/RenderContext.h"
 #include "kernel/voice/VoiceSources.h"
 #include "platform/diag/Diagnostics.h"
@@ -351,8 +352,10 @@ int CRenderJob::SetAnimation(int fps, int width, int height, int colours, int fo
 int CRenderJob::GetVisualCount() {
     CancelJob();
     if (textScript_) PrepareSpokenWave();
-    if (keys_.Count() == 0) return 0;
-    const int64_t n = int64_t(keys_[keys_.Count() - 1].time) * fps_ / 1000;
+    // The animation ends with its last key; keys far past the voice are no part of it.
+    const size_t count = AnimatedKeyCount(keys_.Keys(), voice_.durationMs);
+    if (count == 0) return 0;
+    const int64_t n = int64_t(keys_[count - 1].time) * fps_ / 1000;
     if (framesRendered_ && n >= framesWritten_) return framesWritten_ > 1 ? framesWritten_ - 1 : framesWritten_;
     return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
