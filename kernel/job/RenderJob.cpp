@@ -318,7 +318,10 @@ int CRenderJob::LoadWav(const char* path) {
 
 int CRenderJob::LoadVox(const char* path) {
     CancelJob();
-    ForgetSource();
+    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
+    // A .vox that cannot be converted loads nothing: a voice loaded before stays, but a
+    // text script (and the wave spoken from it) does not outlive the failed load.
+    if (textScript_) ForgetSource();
     if (!path || !HasTempFolder()) return 0;
     const std::string wave = TempFolder() + "$w" + std::to_string(instanceId_) + ".wav";
     struct Remove {
