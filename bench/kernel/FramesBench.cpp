@@ -1,11 +1,14 @@
 // Rendering a talking head to numbered BMP files: 10 s of voice at 25 fps, 320x240, over
-// the synthetic sample model, with the mouth moving every 100 ms.
+// the synthetic sample model, with the mouth moving every 100 ms; and the whole main job:
+// the voice as a WAV file, the frames, and the AVI movie made from them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "common/MediaInfo.h"
+#include "exporters/avi/AviSink.h"
 #include "kernel/job/JobServices.h"
 #include "kernel/job/RenderJob.h"
 #include "platform/diag/Diagnostics.h"
@@ -62,5 +65,44 @@ void BM_RenderTenSecondsToBmp(benchmark::State& state) {
     state.counters["x_realtime"] = benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderTenSecondsToBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 10 s of speech to voice.wav, 250 BMP frames and an uncompressed AVI, one thread.
+void BM_TenSecondsToFramesAndAvi(benchmark::State& state) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    dir.Create("qv-main-job-bench-");
+    kernel::CRenderJob job{0, kernel::MakeJobServices()};
+    job.InitPlayer();
+    job.CreateContext(320, 240);
+    if (job.LoadTjm(QV_SOURCE_DIR "/data/models/synthetic.tjm") != 1) {
+        state.SkipWithError("cannot load the sample model");
+        return;
+    }
+    const std::string script = WriteTalkingScript(dir.path() + "/talk.tps", 10000);
+    job.LoadTps(script.c_str());
+    job.SetAnimation(25, 320, 240, 256, 1);
+    const std::string frames = dir.path() + "/f", wave = dir.path() + "/voice.wav", work = dir.path() + "/";
+    for (auto _ : state) {
+        job.Rng().Seed(1);
+        if (job.ExportWave(wave.c_str(), 0, 0) != 1 || job.RenderBmp(frames.c_str(), 0) != 1) {
+            state.SkipWithError("rendering failed");
+            return;
+        }
+        MEDIAINFO info;
+        info.lpszFrameName = frames.c_str();
+        info.lpszWaveName = wave.c_str();
+        info.nFrameRate = 25, info.nWidth = 320, info.nHeight = 240;
+        info.nFrameCount = job.GetVisualCount();
+        CAviSink sink;
+        sink.SetMediaInfo(&info);
+        sink.SetupWorkingDirectory(work.c_str(), 0);
+        if (!sink.Export(nullptr, (dir.path() + "/out.avi").c_str())) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+    state.counters["x_realtime"] = benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TenSecondsToFramesAndAvi)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

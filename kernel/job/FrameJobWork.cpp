@@ -1,19 +1,24 @@
 // The job's frames and wave: each pose built from the keys with the face scene, drawn into
 // the scene's off-screen context, read back as 24-bit pixels and written as numbered BMP
 // files; the voice written as a PCM wave file.
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/DigitHelper.h"
 #include "kernel/job/AmrWriter.h"
 #include "kernel/job/BlinkState.h"
+#include "kernel/job/FrameTiming.h"
 #include "kernel/job/FrameWriter.h"
 #include "kernel/job/GifFrames.h"
 #include "kernel/job/JobWork.h"
 #include "kernel/job/RenderJob.h"
 #include "kernel/player/FacePose.h"
 #include "kernel/player/IdleTables.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/fs/VolumeSpace.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "render/RKContext.h"
@@ -52,12 +57,38 @@ void DeleteFrames(const std::string& path, int count) {
     for (int i = 0; i < count; ++i) std::remove(FrameFileName(path, i).c_str());
 }
 
+// Frames need room: a rendering that cannot fit on the volume of its files is refused
+// before the first frame. Frames written over older ones of the same name only need the
+// difference (each replaces its older self once whole).
+bool RoomForFrames(const std::string& path, int64_t frames, int width, int height) {
+    const platform::fs::VolumeInfo volume = platform::fs::QueryVolume(path);
+    if (!volume.ok) return true;  // nothing known: the writes themselves will tell
+    const int64_t needed = FrameBytesNeeded(path, frames, width, height);
+    if (needed <= volume.freeBytes) return true;
+    platform::diag::Printf("Frames: %lld frames need %lld bytes, %lld free on %s\n", static_cast<long long>(frames),
+                           static_cast<long long>(needed), static_cast<long long>(volume.freeBytes),
+                           volume.mountPoint.c_str());
+    return false;
+}
+
 bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList* list) {
     CShow* show = job.Face().Scene();
-    const KeyTable& keys = job.Keys();
     const int fps = job.Fps();
-    if (!show || !show->Context() || keys.Count() == 0 || fps < 1) {
+    const std::span<const VisualKey> keys(job.Keys().Keys().data(),
+                                          AnimatedKeyCount(job.Keys().Keys(), job.Voice().durationMs));
+    if (!show || !show->Context() || keys.empty() || fps < 1) {
         job.ReportError(kErrorCapture);
+        return false;
+    }
+    const int64_t frames = RenderedFrameCount(keys, fps);
+    if (frames > kMaxFrameFiles) {
+        platform::diag::Printf("Frames: %lld frames, more than the %lld that four-digit names allow\n",
+                               static_cast<long long>(frames), static_cast<long long>(kMaxFrameFiles));
+        job.ReportError(kErrorFrameWrite);
+        return false;
+    }
+    if (!list && !RoomForFrames(path, frames, job.Width(), job.Height())) {
+        job.ReportError(kErrorFrameWrite);
         return false;
     }
     show->SetTickSource([this] { return clock_; });
@@ -70,12 +101,11 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     blink_.Reset();
     job.SetIdleMode(1);
 
-    const size_t n = keys.Count();
+    const size_t n = keys.size();
     const int64_t lastKeyTime = keys[n - 1].time;
     const double duration = job.Voice().durationMs;
     int written = 0;
-    int64_t done = 0, s = 0, lastPosed = -1;
-    bool posed = false;
+    int64_t done = 0;
 
     auto emit = [&](int64_t upTo) {
         for (; done < upTo; ++done) {
@@ -103,31 +133,24 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         show->RestoreMeshes();
     };
 
-    for (size_t b = 0; b < n;) {
-        const VisualKey& k = keys[b];
-        const int64_t z = b + 1 < n ? int64_t(keys[b + 1].time) : int64_t(k.time) + 2000 / fps;
-        const int64_t e = (z + 125) * 4 / 1000;
-        for (int64_t step = s; step <= e; ++step) {
-            const int64_t t = std::min<int64_t>(250 * step, z);
-            const int64_t f = (int64_t(fps) * t + 500) / 1000;
-            if (posed && t == lastPosed) continue;
-            posed = true, lastPosed = t;
-            clock_ = uint32_t(t < 0 ? 0 : t);
-            Pose(job, *show, k, t, lastKeyTime, duration);
-            if (done < f) {
-                draw();
-                if (!emit(f)) return false;
-            }
-        }
-        if (e > s) s = e;
-        if (!job.ReportStep(int64_t(b), int64_t(n))) return false;
-        size_t j = 1;
-        while (b + j + 2 <= n && keys[b + j].time - k.time <= 25) ++j;
-        b += j;
-    }
+    const bool walked = WalkFrameSteps(
+        keys, fps,
+        [&](size_t b, int64_t t, int64_t f) {
+            clock_ = uint32_t(std::clamp<int64_t>(t, 0, UINT32_MAX));
+            Pose(job, *show, keys[b], t, lastKeyTime, duration);
+            if (done >= f) return true;
+            draw();
+            return emit(f);
+        },
+        [&](size_t b) { return job.ReportStep(int64_t(b), int64_t(n)); });
+    if (!walked) return false;
     // two closing frames with the last pose
     draw();
     if (!emit(done + 2)) return false;
+    if (!list && !platform::io::SyncVolume(FrameFileName(path, 0))) {
+        job.ReportError(kErrorFrameWrite);
+        return false;
+    }
     if (!list) job.SetFramesWritten(written);  // the cap of GetVisualCount follows BMP renderings only
     return true;
 }
@@ -139,7 +162,9 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
     pose_.TakeKeyMouth(k, true);
     CFacePose::Style style;
     style.idle = &idle::kIdleSets[1];
-    pose_.Build(show, rng, k.expressionIndex, k.expressionLevel * 100 / 256, style,
+    // Levels are 0..255; a key from a file may hold any value.
+    const int levelPercent = int(std::clamp<int32_t>(k.expressionLevel, 0, 255) * 100 / 256);
+    pose_.Build(show, rng, k.expressionIndex, levelPercent, style,
                 [&] { return blink_.Step(fps, k.time < duration - 1, t + 8000 / fps < lastKeyTime, rng); });
 }
 

@@ -1,10 +1,31 @@
 #include "kernel/job/FrameWriter.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+
+#include "common/DigitHelper.h"
 
 #include "platform/io/FileIO.h"
 
 namespace kernel {
+
+uint64_t BmpFileSize(int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    return 54 + ((uint64_t(width) * 3 + 3) & ~uint64_t(3)) * uint64_t(height);
+}
+
+int64_t FrameBytesNeeded(const std::string& path, int64_t frames, int width, int height) {
+    const int64_t frameBytes = int64_t(BmpFileSize(width, height));
+    int64_t needed = 0;
+    for (int64_t i = 0; i < frames; ++i) {
+        struct stat st {};
+        const bool old = ::stat(FrameFileName(path, int(i)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        needed += std::max<int64_t>(0, frameBytes - (old ? int64_t(st.st_size) : 0));
+    }
+    return needed;
+}
 
 std::vector<uint8_t> BuildBmp24(std::span<const uint8_t> bgr, int width, int height) {
     if (width <= 0 || height <= 0 || bgr.size() < size_t(width) * size_t(height) * 3) return {};
@@ -31,7 +52,7 @@ std::vector<uint8_t> BuildBmp24(std::span<const uint8_t> bgr, int width, int hei
 
 bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgr, int width, int height) {
     const std::vector<uint8_t> bytes = BuildBmp24(bgr, width, height);
-    return !bytes.empty() && platform::io::WriteFileAtomically(path, bytes);
+    return !bytes.empty() && platform::io::WriteFileReplacing(path, bytes);
 }
 
 }  // namespace kernel

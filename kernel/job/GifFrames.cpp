@@ -2,9 +2,12 @@
 
 #include <magick/MagickCore.h>
 
+#include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "platform/image/ImageLibrary.h"
+#include "platform/io/FileIO.h"
 
 namespace kernel {
 namespace {
@@ -48,11 +51,19 @@ bool GifFrameList::Write(const std::string& path, int colours) {
     ImageInfo* info = AcquireImageInfo();
     if (!info) return false;
     info->adjoin = MagickTrue;
-    const std::string target = "gif:" + path;
+    std::snprintf(info->magick, sizeof info->magick, "%s", "GIF");
     Exception ex;
-    const MagickBooleanType ok = WriteImages(info, list, target.c_str(), ex.info);
+    // Encoded in memory, then written by way of a temporary file: a failure (a full disk)
+    // leaves the old GIF as it was.
+    size_t length = 0;
+    void* blob = ImagesToBlob(info, list, &length, ex.info);
     DestroyImageInfo(info);
-    return ok != MagickFalse && ex.info->severity < ErrorException;
+    if (!blob) return false;
+    const bool encoded = ex.info->severity < ErrorException && length > 0;
+    const bool written =
+        encoded && platform::io::WriteFileAtomically(path, std::span(static_cast<const uint8_t*>(blob), length));
+    RelinquishMagickMemory(blob);
+    return written;
 }
 
 }  // namespace kernel

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "kernel/job/FrameTiming.h"
 #include "kernel/job/RenderContext.h"
 #include "kernel/voice/VoiceSources.h"
 #include "platform/diag/Diagnostics.h"
@@ -274,38 +275,40 @@ int CRenderJob::LoadTjm(const char* path) {
     return LoadModel(path, sceneData_);
 }
 
+void CRenderJob::ForgetSource() {
+    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
+    textScript_ = spokenReady_ = false;
+    voice_.Free();
+    voice_.text.clear();
+    keys_.Clear();
+}
+
+// Each load replaces the source; a load that fails leaves none, so that no later output
+// speaks or shows what was loaded before (a text script above all).
 int CRenderJob::LoadTps(const char* path) {
     CancelJob();
-    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
-    spokenReady_ = false;
+    ForgetSource();
     if (!path) return 0;
     const int type = script_.ProbeType(path);
     if (type == scriptfile::kScriptPs2) {
+        // The text's voice and keys come from speech.
         if (!ScriptTimeline().Read(path)) return 0;
-        // The text's voice and keys come from speech; the old ones go.
         textScript_ = true;
-        voice_.Free();
-        voice_.text.clear();
-        keys_.Clear();
         return 1;
     }
     if (type == scriptfile::kScriptCannotOpen) return 0;
-    if (!LoadScriptVoice(script_, path, voice_, keys_)) return 0;
-    textScript_ = false;
-    return 1;
+    return LoadScriptVoice(script_, path, voice_, keys_) ? 1 : 0;
 }
 
 int CRenderJob::LoadWav(const char* path) {
     CancelJob();
-    framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
+    ForgetSource();
     if (!path) return 0;
     std::string error;
     if (!LoadWaveVoice(path, voice_, keys_, &error)) {
         platform::diag::Print("WAV: " + error + "\n");
         return 0;
     }
-    textScript_ = spokenReady_ = false;
-    voice_.text.clear();
     if (!lipSync_->Analyze(path, voice_, keys_)) {
         keys_.Clear();  // the voice stays loaded
         return 0;
@@ -316,6 +319,9 @@ int CRenderJob::LoadWav(const char* path) {
 int CRenderJob::LoadVox(const char* path) {
     CancelJob();
     framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
+    // A .vox that cannot be converted loads nothing: a voice loaded before stays, but a
+    // text script (and the wave spoken from it) does not outlive the failed load.
+    if (textScript_) ForgetSource();
     if (!path || !HasTempFolder()) return 0;
     const std::string wave = TempFolder() + "$w" + std::to_string(instanceId_) + ".wav";
     struct Remove {
@@ -351,8 +357,10 @@ int CRenderJob::SetAnimation(int fps, int width, int height, int colours, int fo
 int CRenderJob::GetVisualCount() {
     CancelJob();
     if (textScript_) PrepareSpokenWave();
-    if (keys_.Count() == 0) return 0;
-    const int64_t n = int64_t(keys_[keys_.Count() - 1].time) * fps_ / 1000;
+    // The animation ends with its last key; keys far past the voice are no part of it.
+    const size_t count = AnimatedKeyCount(keys_.Keys(), voice_.durationMs);
+    if (count == 0) return 0;
+    const int64_t n = int64_t(keys_[count - 1].time) * fps_ / 1000;
     if (framesRendered_ && n >= framesWritten_) return framesWritten_ > 1 ? framesWritten_ - 1 : framesWritten_;
     return n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }

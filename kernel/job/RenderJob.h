@@ -121,6 +121,8 @@ private:
     bool PrepareSpokenWave();
     void WorkerMain();
     bool ResizeRenderer(int width, int height);
+    // Drops the loaded voice, keys and text script before a load.
+    void ForgetSource();
 
     const int instanceId_;
     void* owner_ = nullptr;

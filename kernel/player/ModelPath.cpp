@@ -56,8 +56,14 @@ std::string Stem(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ModelPathCandidates(const std::string& path) {
+    // A model is always read from its ".TJM" file, whatever extension the caller gave:
+    // "face.jpg" names the model "face.TJM", never the photo beside it. Shipped names are
+    // lower case, and any other spelling of the extension is found without regard to case.
     const std::string stem = Stem(path);
-    return {path, stem + ".tjm", stem + ".TJM"};
+    std::vector<std::string> out{stem + ".TJM", stem + ".tjm"};
+    const std::string found = platform::io::FindCaseInsensitive(stem + ".tjm");
+    if (found != out[0] && found != out[1]) out.push_back(found);
+    return out;
 }
 
 std::vector<std::string> ScriptPathCandidates(const std::string& path) {

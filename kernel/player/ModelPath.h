@@ -12,8 +12,9 @@ namespace kernel {
 // "gopher:" are refused. Anything else is kept.
 std::optional<std::string> NormaliseModelPath(const std::string& path);
 
-// The files tried for a model, in order: the path as given, then its stem with ".tjm"
-// and with ".TJM" (a path without an extension gets them appended).
+// The files tried for a model, in order: the stem of the path with ".TJM", with ".tjm",
+// then an existing file whose name is the stem with ".tjm" in any letter case. The
+// extension given is always replaced (a path without one gets ".TJM" appended).
 std::vector<std::string> ModelPathCandidates(const std::string& path);
 
 // The files tried for a script: the stem with ".TPS", then with ".tps", then the path as

@@ -110,7 +110,7 @@ bool AtomicFileWriter::Commit(std::string* error) {
         Abort();
         return false;
     }
-    if (::fsync(fd_) != 0) {
+    if (flush_ && ::fsync(fd_) != 0) {
         setError(error, "cannot flush", target_, errno);
         Abort();
         return false;
@@ -150,6 +150,26 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data,
     if (!w.Open(path, error)) return false;
     w.Write(data.data(), data.size());
     return w.Commit(error);
+}
+
+bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, std::string* error) {
+    AtomicFileWriter w(false);
+    if (!w.Open(path, error)) return false;
+    w.Write(data.data(), data.size());
+    return w.Commit(error);
+}
+
+bool SyncVolume(const std::string& path, std::string* error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, "cannot open", path, errno);
+        return false;
+    }
+    const bool ok = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) setError(error, "cannot flush the volume of", path, err);
+    return ok;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -14,11 +14,19 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
 // only once it is complete and flushed: a failure leaves the old file untouched.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
+// The same temporary file and rename, without flushing the file to the disk: for sets of
+// re-creatable files (rendered frames) whose writer flushes the volume once at the end
+// (SyncVolume). A failure still leaves the old file untouched.
+bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
+
+// Flushes everything written to the file system that holds `path` (a file or folder).
+bool SyncVolume(const std::string& path, std::string* error = nullptr);
+
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
-// removes the temporary file.
+// removes the temporary file. Without `flush` Commit does not wait for the disk.
 class AtomicFileWriter {
 public:
-    AtomicFileWriter() = default;
+    explicit AtomicFileWriter(bool flush = true) : flush_(flush) {}
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -33,6 +41,7 @@ private:
     std::string target_, temp_;
     int fd_ = -1;
     bool failed_ = false;
+    bool flush_ = true;
     std::string failure_;
 };
 

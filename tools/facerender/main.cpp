@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
+#include "render/RKImageLoad.h"
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
@@ -36,6 +39,14 @@ bool Numbers(const char* text, std::vector<double>& out, size_t count) {
         if (*end && *end != ',') return false;
     }
     return out.size() == count;
+}
+
+// An eye or mouth texture must be a BMP or TGA picture the renderer reads.
+bool TextureReadable(const std::string& path) {
+    const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    if (!platform::io::EqualsNoCase(ext, ".bmp") && !platform::io::EqualsNoCase(ext, ".tga")) return false;
+    int width = 0, height = 0, bits = 0;
+    return rkLoadImage(path, &width, &height, &bits) != nullptr;
 }
 
 bool NameLevel(const char* text, std::string& name, int& level) {
@@ -75,6 +86,11 @@ int main(int argc, char** argv) {
         else return Usage();
     }
     if (eyes.empty() || mouth.empty()) return Usage();
+    for (const auto& [what, path] : {std::pair{"eye", eyeTexture}, {"mouth", mouthTexture}}) {
+        if (path.empty() || TextureReadable(path)) continue;
+        std::fprintf(stderr, "facerender: cannot read the %s texture %s (a BMP or TGA picture)\n", what, path.c_str());
+        return 1;
+    }
 
     platform::diag::Capture quiet;  // the scene's progress lines
     platform::io::PrivateTempDir temp;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "common/ProgressInterface.h"
 #include "kernel/QVRenderKernel.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/fs/VolumeSpace.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ public:
         // The wave is done: the frames follow from here, on the kernel's worker thread.
         if (result == 0 && !wave_done_) {
             wave_done_ = true;
-            if (kernel_.RenderBmp(frames_.c_str(), 1)) return;
+            if (RoomForFrames() && kernel_.RenderBmp(frames_.c_str(), 1)) return;
             result = 1;
         }
         std::lock_guard lock(mutex_);
@@ -86,8 +88,24 @@ public:
         return result_ == 0 && wave_done_ && !failed_ ? 0 : 1;
     }
 
+    void SetFrameSize(int width, int height) { width_ = width, height_ = height; }
+
 private:
+    // The frames must fit on their volume: a job that cannot is refused before the first
+    // frame (the kernel refuses it too, but only this tells the user why).
+    bool RoomForFrames() {
+        const int64_t count = int64_t(kernel_.GetVisualCount()) + 4;  // with the closing frames
+        const int64_t bytes = count * (54 + (int64_t(width_) * 3 + 3) / 4 * 4 * height_);
+        const platform::fs::VolumeInfo volume = platform::fs::QueryVolume(frames_);
+        if (!volume.ok || bytes <= volume.freeBytes) return true;
+        std::fprintf(stderr, "%sqvrender: %s: %lld frames need %lld MiB, %lld MiB free on %s\n", tty_ ? "\n" : "",
+                     frames_.c_str(), static_cast<long long>(count), static_cast<long long>(bytes >> 20),
+                     static_cast<long long>(volume.freeBytes >> 20), volume.mountPoint.c_str());
+        return false;
+    }
+
     CQVRenderKernel& kernel_;
+    int width_ = 0, height_ = 0;
     std::string frames_;
     const char* stage_ = "";
     bool tty_ = isatty(2) != 0;
@@ -145,6 +163,7 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "qvrender: cannot load source %s\n", source.c_str()), 1;
     if (!kernel.SetAnimation(fps, width, height, 256, 1))
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
+    progress.SetFrameSize(width, height);
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
     if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = 1;

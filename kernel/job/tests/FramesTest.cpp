@@ -3,8 +3,13 @@
 #include <magick/MagickCore.h>
 #include <opencore-amrnb/interf_dec.h>
 
+#include <sys/resource.h>
+
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -237,6 +242,121 @@ TEST_F(Frames, MissingFolderFailsWithFrameWriteError) {
     ASSERT_EQ(job.LoadTps(script.c_str()), 1);
     ASSERT_EQ(job.SetAnimation(10, 32, 32, 256, 1), 1);
     EXPECT_EQ(job.RenderBmp((dir.path() + "/none/f").c_str(), 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Keys far past the voice (or, without a voice, past five minutes) and keys at the ends of
+// the 32-bit range: the animation follows the voice and every time is safe to use.
+TEST_F(Frames, KeysFarPastTheVoiceAreNotAnimated) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> times;
+        int voiceMs;  // 0: no voice
+        int visualCount, frames;
+    };
+    const Case cases[] = {
+        // key 2 lies 10^9 ms after a 1.2 s voice: the animation ends with key 1
+        {"far key", {0, 500, 1000000000}, 1200, 5, 9},
+        // within two seconds past the voice a key still counts
+        {"key just past the voice", {0, 500, 3100}, 1200, 31, 35},
+        {"lowest time", {INT32_MIN, 0, 500}, 1200, 5, 9},
+        {"highest time", {0, 500, INT32_MAX}, 1200, 5, 9},
+        {"no voice, key past five minutes", {0, 500, 300001}, 0, 5, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}}, c.voiceMs ? c.voiceMs : 100);
+        ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+        if (!c.voiceMs) job.Voice().Free(), job.Voice().durationMs = 0;
+        job.Keys().Clear();
+        for (const int32_t t : c.times) {
+            VisualKey k;
+            k.time = t, k.mouthPresent = 1, k.mouthHeight = 100, k.expressionLevel = INT32_MAX;
+            job.Keys().Append(k);
+        }
+        ASSERT_EQ(job.SetAnimation(10, 32, 32, 256, 1), 1);
+        ASSERT_EQ(job.GetVisualCount(), c.visualCount);
+        const std::string frames = dir.path() + "/" + std::to_string(&c - cases) + "f";
+        ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+        EXPECT_EQ(CountFrames(frames), c.frames);
+    }
+}
+
+// More frames than four-digit names allow are refused before the first one is written.
+TEST_F(Frames, MoreFramesThanNamesAreRefused) {
+    job.Voice().format = platform::wave::MakePcmFormat(8000, 16, 1);
+    job.Voice().pcm.assign(8000 * 2 * 110, 0);  // 110 s
+    job.Voice().RecomputeDuration();
+    for (const int32_t t : {0, 100000}) {
+        VisualKey k;
+        k.time = t, k.mouthPresent = 1;
+        job.Keys().Append(k);
+    }
+    ASSERT_EQ(job.SetAnimation(100, 16, 16, 256, 1), 1);
+    struct Errors : CProgressInterface {
+        std::vector<int> codes;
+        int OnProgress(int) override { return 1; }
+        void OnError(int code) override { codes.push_back(code); }
+    } errors;
+    job.SetProgressInterface(&errors);
+    const std::string frames = dir.path() + "/many";
+    EXPECT_EQ(job.RenderBmp(frames.c_str(), 0), 0);
+    job.SetProgressInterface(nullptr);
+    EXPECT_EQ(errors.codes, std::vector<int>{4});
+    EXPECT_EQ(CountFrames(frames), 0);
+}
+
+// The room a rendering needs: new frame files count whole, frames that replace older files
+// of the same size count nothing.
+TEST_F(Frames, RoomNeededForFrames) {
+    const std::string frames = dir.path() + "/room";
+    const int64_t one = int64_t(kernel::BmpFileSize(10, 10));
+    EXPECT_EQ(one, 54 + 32 * 10);
+    EXPECT_EQ(kernel::FrameBytesNeeded(frames, 3, 10, 10), 3 * one);
+    const std::vector<uint8_t> bgr(10 * 10 * 3, 7);
+    ASSERT_TRUE(kernel::WriteBmp24(FrameFileName(frames, 0), bgr, 10, 10));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(FrameFileName(frames, 1), std::vector<uint8_t>(100, 0)));
+    EXPECT_EQ(kernel::FrameBytesNeeded(frames, 3, 10, 10), (one - 100) + one);
+}
+
+// A GIF that cannot be written whole (a full disk, here a file-size limit) leaves the old
+// file as it was and no temporary file behind.
+TEST_F(Frames, AGifThatCannotBeWrittenLeavesTheOldOne) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {500, 255, 160}, {1000, 0, 128}}, 1200);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(10, 64, 64, 64, 1), 1);
+    const std::string gif = dir.path() + "/anim.gif";
+    const std::vector<uint8_t> old(1000, 'o');
+    ASSERT_TRUE(platform::io::WriteFileAtomically(gif, old));
+    struct FileSizeLimit {
+        rlimit saved{};
+        void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        FileSizeLimit(rlim_t bytes) {
+            getrlimit(RLIMIT_FSIZE, &saved);
+            rlimit l = saved;
+            l.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &l);
+        }
+        ~FileSizeLimit() {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    {
+        FileSizeLimit limit(1500);
+        EXPECT_EQ(job.RenderGif(gif.c_str()), 0);
+    }
+    EXPECT_EQ(Read(gif), old);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "s.tps";
+    EXPECT_EQ(files, 1u) << "only the old GIF";
+    ASSERT_EQ(job.RenderGif(gif.c_str()), 1);
+    const std::vector<uint8_t> made = Read(gif);
+    ASSERT_GT(made.size(), 6u);
+    EXPECT_EQ(std::string(made.begin(), made.begin() + 6), "GIF89a");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "kernel/job/tests/JobFakes.h"
 #include "kernel/model/TjmWriter.h"
@@ -8,6 +10,7 @@
 #include "kernel/player/HeadPlayer.h"
 #include "kernel/player/ModelPath.h"
 #include "kernel/player/PlayerRandom.h"
+#include "platform/io/FileIO.h"
 
 using namespace kernel;
 
@@ -38,8 +41,8 @@ TEST(ModelPath, SchemesAndEscapes) {
 }
 
 TEST(ModelPath, CandidatesReplaceTheExtension) {
-    EXPECT_EQ((std::vector<std::string>{"/a/face.jpg", "/a/face.tjm", "/a/face.TJM"}), ModelPathCandidates("/a/face.jpg"));
-    EXPECT_EQ((std::vector<std::string>{"/a.b/face", "/a.b/face.tjm", "/a.b/face.TJM"}), ModelPathCandidates("/a.b/face"));
+    EXPECT_EQ((std::vector<std::string>{"/a/face.TJM", "/a/face.tjm"}), ModelPathCandidates("/a/face.jpg"));
+    EXPECT_EQ((std::vector<std::string>{"/a.b/face.TJM", "/a.b/face.tjm"}), ModelPathCandidates("/a.b/face"));
 }
 
 TEST(PlayerRandom, SameSeedSameDrawsWithinBounds) {
@@ -99,4 +102,34 @@ TEST_F(PlayerFixture, ModelLoadStatuses) {
     EXPECT_EQ(kPlayerOk, player.Status());
     EXPECT_EQ(0, player.LoadModel("http://example.com/good.tjm", scene));
     EXPECT_EQ(kPlayerOk, player.Status()) << "a refused scheme leaves the status";
+}
+
+// The model is read from the stem with ".TJM" whatever the extension given, never from the
+// file the caller named: a photo beside its model is not read as a model.
+TEST_F(PlayerFixture, ModelIsReadFromItsTjmFileNotTheFileNamed) {
+    const std::string folder = dir + "/beside";
+    ASSERT_TRUE(::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST);
+    CHeadPlayer player(std::make_unique<kernel::testing::FakeFace>());
+    const std::span<const uint8_t> scene(kernel::testing::kFakeScene);
+    const std::vector<uint8_t> photo = {0xff, 0xd8, 0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0};
+    struct Case {
+        const char* model;  // the model file on disk (null: none)
+        const char* asked;  // the path given to the load
+        int result;
+    };
+    const Case cases[] = {
+        {"face.tjm", "face.jpg", 1},   // the photo beside it is not read
+        {"plain.tjm", "plain", 1},     // no extension: ".tjm" appended
+        {"Face2.Tjm", "Face2.jpg", 1}, // any spelling of the extension
+        {nullptr, "lonely.jpg", 0},    // a photo without a model is no model
+    };
+    for (const Case& c : cases) {
+        const std::string asked = folder + "/" + c.asked;
+        ASSERT_TRUE(platform::io::WriteFileAtomically(asked, photo)) << asked;
+        if (c.model) {
+            ASSERT_TRUE(tjm::WriteTjmFile(folder + "/" + c.model, tjm::testing::SampleModel()));
+        }
+        EXPECT_EQ(c.result, player.LoadModel(asked.c_str(), scene)) << c.asked;
+        EXPECT_EQ(c.result ? kPlayerOk : kPlayerBadModel, player.Status()) << c.asked;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "kernel/job/tests/JobFakes.h"
@@ -221,4 +223,39 @@ TEST(JobProgress, BeginStageAndRemainingBudget) {
     EXPECT_EQ((std::vector<int>{5}), r.errors);
     job.CancelJob();
     EXPECT_EQ(100, job.RemainingBudget()) << "a new job starts from 0";
+}
+
+// A load that fails after a text script leaves no source: the next output does not speak
+// the old text (it writes the silent wave of a job without a voice).
+TEST_F(JobFixture, AFailedLoadAfterATextScriptLeavesNoSource) {
+    const std::string dir = ::testing::TempDir();
+    const std::string text = dir + "/text.tps", notWave = dir + "/text.wav", cutText = dir + "/cut.tps";
+    auto write = [](const std::string& path, const std::string& bytes) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    write(text, std::string("ps2\0\0\0\0\0\5\0\0\0hello\0", 18));
+    write(notWave, "RIFF\4\0\0\0WAVE");
+    write(cutText, std::string("ps2\0\0\0\0\0\5\0\0\0he", 14));
+    const std::vector<std::pair<const char*, std::function<int(CRenderJob&)>>> loads = {
+        {"missing wave", [&](CRenderJob& j) { return j.LoadWav((dir + "/none.wav").c_str()); }},
+        {"wave without chunks", [&](CRenderJob& j) { return j.LoadWav(notWave.c_str()); }},
+        {"missing script", [&](CRenderJob& j) { return j.LoadTps((dir + "/none.tps").c_str()); }},
+        {"cut-off text script", [&](CRenderJob& j) { return j.LoadTps(cutText.c_str()); }},
+        {"missing vox", [&](CRenderJob& j) { return j.LoadVox((dir + "/none.vox").c_str()); }},
+    };
+    for (const auto& [name, load] : loads) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(1, job->LoadTps(text.c_str()));
+        ASSERT_TRUE(job->IsTextScript());
+        EXPECT_EQ(0, load(*job));
+        EXPECT_FALSE(job->IsTextScript());
+        EXPECT_FALSE(job->Voice().HasPcm());
+        EXPECT_EQ(0u, job->Keys().Count());
+        shared->calls.clear();
+        EXPECT_EQ(1, job->ExportWave("/out/v.wav", 0, 0)) << "no speech is prepared";
+        EXPECT_EQ((std::vector<std::string>{"wave /out/v.wav"}), shared->calls);
+    }
 }

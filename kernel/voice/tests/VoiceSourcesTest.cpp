@@ -183,14 +183,15 @@ TEST(ScriptVoice, FailedLoadsAndVisualCount) {
 
     TPSKEY k;
     k.time = 4000;
-    ASSERT_EQ(1, job.LoadTps(WriteVoiceScript("count.tps", {TPSKEY{}, k}).c_str()));
+    // voices as long as their keys: keys far past the voice are no part of the animation
+    ASSERT_EQ(1, job.LoadTps(WriteVoiceScript("count.tps", {TPSKEY{}, k}, 4000).c_str()));
     EXPECT_EQ(0, job.GetVisualCount()) << "frame rate 0 before SetAnimation";
     ASSERT_EQ(1, job.SetAnimation(25, 16, 16, 256, 0));
     EXPECT_EQ(100, job.GetVisualCount());
     job.SetFramesWritten(101);
     EXPECT_EQ(100, job.GetVisualCount()) << "101 files written, n = 100: n stays";
     k.time = 4040;
-    ASSERT_EQ(1, job.LoadTps(WriteVoiceScript("count2.tps", {TPSKEY{}, k}).c_str()));
+    ASSERT_EQ(1, job.LoadTps(WriteVoiceScript("count2.tps", {TPSKEY{}, k}, 4000).c_str()));
     EXPECT_EQ(101, job.GetVisualCount()) << "a load forgets the files written for the old source";
     job.SetFramesWritten(101);
     EXPECT_EQ(100, job.GetVisualCount()) << "n = 101 not below 101 files: 101 - 1";

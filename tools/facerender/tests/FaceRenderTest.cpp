@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -311,6 +312,43 @@ TEST(FaceRender, TheToolRefusesAPhotoTooBigFromItsHeader) {
     EXPECT_LT(r.maxRssKiB, missing.maxRssKiB + 20 * 1024);
     std::printf("refused in %.2f s, peak memory %ld KiB (%ld KiB without a photo)\n", r.seconds, r.maxRssKiB,
                 missing.maxRssKiB);
+}
+
+// A texture that is missing or not a picture is an error that names it, and no output.
+TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
+    platform::io::PrivateTempDir t;
+    ASSERT_TRUE(t.Create("fr"));
+    {
+        FILE* f = std::fopen(t.file("text.bmp").c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* option;
+        std::string texture;
+    };
+    const Case cases[] = {
+        {"--eye-texture", t.file("missing.bmp")},
+        {"--mouth-texture", t.file("missing.bmp")},
+        {"--eye-texture", t.file("text.bmp")},
+        {"--mouth-texture", Source(kAstronaut.file)},  // a PNG: the renderer reads BMP and TGA
+    };
+    for (const Case& c : cases) {
+        const std::string out = t.file("out.bmp"), err = t.file("err.txt");
+        const std::string cmd = std::string(QV_FACERENDER_PATH) + " '" + Source(kSynthetic.file) + "' '" + out +
+                                "' --eyes 96,113,155,113 --mouth 126,179 " + c.option + " '" + c.texture + "' 2>'" +
+                                err + "'";
+        EXPECT_NE(std::system(cmd.c_str()), 0) << c.option << " " << c.texture;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.option << " " << c.texture;
+        std::string message;
+        if (FILE* f = std::fopen(err.c_str(), "r")) {
+            char line[512] = {};
+            if (std::fgets(line, sizeof line, f)) message = line;
+            std::fclose(f);
+        }
+        EXPECT_NE(message.find("texture " + c.texture), std::string::npos) << message;
+    }
 }
 
 }  // namespace
