@@ -16,7 +16,9 @@
 namespace kernel {
 
 std::string MakePrivateFolder(const std::string& name) {
-    const std::string base = platform::io::SystemTempPath();
+    // Inside the process's own temporary folder, so it goes when the process ends.
+    std::string base = platform::io::ProcessTempPath();
+    if (base.empty()) base = platform::io::SystemTempPath();
     std::string path = base + "/" + name;
     if (::mkdir(path.c_str(), 0700) == 0) return path;
     std::string tmpl = path + "-XXXXXX";

@@ -43,9 +43,9 @@ enum PlayerStatus : int {
 // Events of OnPlayerEvent.
 enum PlayerEvent : int { kEventPosition = 0, kEventStart = 1, kEventStop = 2, kEventScriptLoaded = 3, kEventEndOfText = 4 };
 
-// Creates `<system temp>/<name>` with mode 0700; when that name exists (or cannot be
-// made) a fresh `<name>-XXXXXX` is made instead: an existing folder is never reused.
-// Empty on failure.
+// Creates `<process temp>/<name>` (see platform::io::ProcessTempPath) with mode 0700;
+// when that name exists (or cannot be made) a fresh `<name>-XXXXXX` is made instead: an
+// existing folder is never reused. Empty on failure.
 std::string MakePrivateFolder(const std::string& name);
 
 class CHeadPlayer : public CPlayerBase {

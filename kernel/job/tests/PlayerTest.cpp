@@ -11,6 +11,7 @@
 #include "kernel/player/ModelPath.h"
 #include "kernel/player/PlayerRandom.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
 
 using namespace kernel;
 
@@ -43,6 +44,18 @@ TEST(ModelPath, SchemesAndEscapes) {
 TEST(ModelPath, CandidatesReplaceTheExtension) {
     EXPECT_EQ((std::vector<std::string>{"/a/face.TJM", "/a/face.tjm"}), ModelPathCandidates("/a/face.jpg"));
     EXPECT_EQ((std::vector<std::string>{"/a.b/face.TJM", "/a.b/face.tjm"}), ModelPathCandidates("/a.b/face"));
+}
+
+// Work folders with the players' fixed names live in the process's temporary folder,
+// which goes with the process; a name in use gets a fresh folder beside it.
+TEST(PrivateFolder, InsideTheProcessTemporaryFolder) {
+    const std::string process = platform::io::ProcessTempPath();
+    ASSERT_FALSE(process.empty());
+    const std::string a = kernel::MakePrivateFolder("QVT-7");
+    const std::string b = kernel::MakePrivateFolder("QVT-7");
+    EXPECT_EQ(a, process + "/QVT-7");
+    EXPECT_EQ(b.rfind(process + "/QVT-7-", 0), 0u) << b;
+    for (const auto& f : {a, b}) EXPECT_TRUE(platform::io::RemoveTree(f));
 }
 
 TEST(PlayerRandom, SameSeedSameDrawsWithinBounds) {

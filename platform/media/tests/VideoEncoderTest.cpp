@@ -142,6 +142,8 @@ TEST(VideoCodec, WhiteAndBlackKeepTheirCodecsRange) {
         EXPECT_NEAR(means[0], c.luma, 1.5) << "codec " << int(c.codec) << " grey " << int(c.grey);
         EXPECT_NEAR(means[1], 128, 1.5);
         EXPECT_NEAR(means[2], 128, 1.5);
-        if (c.codec == VideoCodec::Mjpeg) EXPECT_EQ(range, c.range);
+        if (c.codec == VideoCodec::Mjpeg) {
+            EXPECT_EQ(range, c.range);
+        }
     }
 }
