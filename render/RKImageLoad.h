@@ -4,14 +4,16 @@
 #include <span>
 #include <string>
 
+#include "platform/image/ImageLibrary.h"
+
 // Pixel buffer of a loaded image, owned by the caller. 24-bit images are width x height x 3
 // bytes R, G, B; 32-bit TGA images width x height x 4 bytes R, G, B, A; 8-bit BMP images a
 // 1024-byte palette (256 entries R, G, B, reserved) followed by width x height index bytes.
 // Rows are top-down and unpadded.
 using RKImage = std::unique_ptr<uint8_t[]>;
 
-// Largest image the loaders accept, in pixels.
-inline constexpr uint64_t RK_MAX_IMAGE_PIXELS = uint64_t(1) << 26;
+// Largest image the loaders accept, in pixels: the limit of every picture the system reads.
+inline constexpr uint64_t RK_MAX_IMAGE_PIXELS = platform::image::kMaxPicturePixels;
 
 // Dispatches on the last three characters of the name ("bmp" or "tga", any case).
 RKImage rkLoadImage(const std::string& name, int* width, int* height, int* bitsPerPixel);

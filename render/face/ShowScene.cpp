@@ -321,7 +321,9 @@ namespace {
 // Texture coordinates of a projected point, so that the photo as texture lands on the photo
 // as background. The rasteriser samples half a texel past the interpolated coordinate on
 // both axes; the small shift pulls both coordinates back toward the origin of the texture
-// (u and v both grow away from it, v downward as the screen's y).
+// (u and v both grow away from it, v downward as the screen's y). Shifting v the other way
+// puts the face nearly a texel low on its photo: the neutral face then matches the photo
+// at 31.5 dB instead of 39.7 (synthetic face; 29.0 instead of 35.3 for the astronaut).
 void UVFromProjected(const float q[3], float aspect, float* u, float* v) {
     *u = ((1 - q[0] / aspect) - 0.00322f) / 2;
     *v = ((1 - q[1]) - 0.00322f) / 2;
