@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "kernel/player/WavePlayer.h"
+#include "kernel/timeline/ScriptTimeline.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
@@ -74,6 +76,10 @@ int info(const std::string& path) {
         return fail(readError(path, type));
     const std::string tag(script.m_header.tag, strnlen(script.m_header.tag, 4));
     if (type == scriptfile::kScriptPs2) {
+        // The player's reader checks the nodes and the text against the bytes present.
+        kernel::CScriptTimeline timeline;
+        if (!timeline.Read(path))
+            return fail("cannot read " + quoted(path) + ": text script cut short or its counts out of range");
         std::printf("file: %s\ntag: %s (speech script, text only)\nnodes: %d\ntext length: %d\n", path.c_str(),
                     tag.c_str(), script.m_header.nodeCount, script.m_header.textLength);
         return 0;
@@ -124,16 +130,21 @@ int decode(const std::string& in, const std::string& out) {
 }
 
 int encode(const std::string& in, const std::string& out, int quality) {
-    platform::wave::WavData wav;
+    // The samples are encoded where they lie in the file's bytes.
+    std::vector<uint8_t> bytes;
     std::string error;
-    if (!platform::wave::ReadWavFile(in, wav, &error)) return fail(error);
-    if (!platform::wave::IsSimplePcm(wav.format))
+    if (!platform::io::ReadFileBytes(in, bytes, &error)) return fail(error);
+    WAVEFORMATEX format;
+    std::span<const uint8_t> pcm;
+    if (!platform::wave::FindWavData(bytes, format, pcm, &error))
+        return fail("cannot encode " + quoted(in) + ": " + error);
+    if (!platform::wave::IsSimplePcm(format))
         return fail("cannot encode " + quoted(in) + ": only 8- or 16-bit mono or stereo PCM is supported");
-    if (wav.data.size() > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
+    if (pcm.size() > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
     CScriptFile script;
     script.SetText("", 0);
-    if (!script.EncodeVoice(&wav.format, reinterpret_cast<const char*>(wav.data.data()),
-                            static_cast<unsigned>(wav.data.size()), quality, 0))
+    if (!script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), static_cast<unsigned>(pcm.size()),
+                            quality, 0))
         return fail("cannot encode " + quoted(in) + ": voice encoding failed");
     const int result = script.Write(out.c_str(), 1);
     if (result != 0)
