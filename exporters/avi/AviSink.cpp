@@ -177,10 +177,10 @@ int CAviSink::Export(void* owner, const char* output) {
 
     // The sound is read (and checked) before any work, so a bad WAV costs no frames.
     std::string why;
-    m_impl->haveWave = platform::wave::ReadWavFile(m_MediaInfo.lpszWaveName, m_impl->wave, &why) &&
-                       m_impl->wave.format.nBlockAlign != 0 && m_impl->wave.format.nAvgBytesPerSec != 0;
+    m_impl->haveWave = platform::wave::ReadWavFile(m_MediaInfo.lpszWaveName, m_impl->wave, &why);
     if (!m_impl->haveWave) {
         Print("Unable open wave source !\n");
+        Print(why + "\n");
         SendError(kErrInput);
         return 0;
     }

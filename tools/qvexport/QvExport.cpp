@@ -11,6 +11,7 @@
 #include "exporters/avi/AviSink.h"
 #include "exporters/avi/AviSinkPrompter.h"
 #include "platform/media/FourCC.h"
+#include "platform/wave/WavFile.h"
 
 namespace {
 
@@ -148,7 +149,10 @@ int main(int argc, char** argv) {
         std::string name = FrameFileName(frames, static_cast<int>(i));
         if (::access(name.c_str(), R_OK) != 0) return Fail("frame file " + name + ": " + std::strerror(errno));
     }
-    if (::access(wav.c_str(), R_OK) != 0) return Fail("WAV file " + wav + ": " + std::strerror(errno));
+    // The exporter reads the sound by the same rules; here the refusal gets its reason.
+    platform::wave::WavData sound;
+    std::string why;
+    if (!platform::wave::ReadWavFile(wav, sound, &why)) return Fail(why);
 
     MEDIAINFO info;
     info.lpszFrameName = frames.c_str();
