@@ -103,7 +103,9 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string* error) {
     return true;
 }
 
-std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data) {
+namespace {
+// Everything of a RIFF WAVE file before the samples of its "data" chunk.
+std::vector<uint8_t> WavHeader(const WAVEFORMATEX& format, size_t dataBytes) {
     ByteWriter w;
     w.bytes("RIFF", 4);
     w.u32(0);
@@ -114,11 +116,19 @@ std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_
     WriteFmt(w, format);
     w.patchU32(sizeAt, static_cast<uint32_t>(w.size() - sizeAt - 4));
     w.bytes("data", 4);
-    w.u32(static_cast<uint32_t>(data.size()));
-    w.bytes(data);
-    if (data.size() & 1) w.u8(0);
-    w.patchU32(4, static_cast<uint32_t>(w.size() - 8));
+    w.u32(static_cast<uint32_t>(dataBytes));
+    const size_t pad = dataBytes & 1;  // chunks are padded to even sizes
+    w.patchU32(4, static_cast<uint32_t>(w.size() - 8 + dataBytes + pad));
     return std::move(w.buffer());
+}
+}  // namespace
+
+std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data) {
+    std::vector<uint8_t> bytes = WavHeader(format, data.size());
+    bytes.reserve(bytes.size() + data.size() + 1);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    if (data.size() & 1) bytes.push_back(0);
+    return bytes;
 }
 
 bool WriteWavFile(const std::string& path, const WAVEFORMATEX& format, std::span<const uint8_t> data,
@@ -127,8 +137,15 @@ bool WriteWavFile(const std::string& path, const WAVEFORMATEX& format, std::span
         if (error) *error = "wave data too large for a RIFF file";
         return false;
     }
-    auto bytes = BuildWav(format, data);
-    return platform::io::WriteFileAtomically(path, bytes, error);
+    // Header and samples go out as they are, without a copy of the samples.
+    const std::vector<uint8_t> header = WavHeader(format, data.size());
+    const uint8_t pad = 0;
+    platform::io::AtomicFileWriter out;
+    if (!out.Open(path, error)) return false;
+    out.Write(header.data(), header.size());
+    out.Write(data.data(), data.size());
+    if (data.size() & 1) out.Write(&pad, 1);
+    return out.Commit(error);
 }
 
 }  // namespace platform::wave

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -120,12 +122,13 @@ int decode(const std::string& in, const std::string& out) {
         return fail("cannot decode " + quoted(in) + ": unknown voice codec " + std::to_string(script.m_voice.codec));
     const int size = script.DecodeVoice(nullptr, 0);
     if (size <= 0) return fail("cannot decode " + quoted(in) + ": the script holds no voice this build can decode");
-    std::vector<uint8_t> pcm(static_cast<size_t>(size));
-    const int got = script.DecodeVoice(reinterpret_cast<char*>(pcm.data()), size);
+    // The decoder fills the buffer, so it is not cleared first.
+    std::unique_ptr<uint8_t[]> pcm(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (!pcm) return fail("cannot decode " + quoted(in) + ": out of memory for " + std::to_string(size) + " bytes");
+    const int got = script.DecodeVoice(reinterpret_cast<char*>(pcm.get()), size);
     if (got <= 0) return fail("cannot decode " + quoted(in) + ": voice decoding failed");
-    pcm.resize(static_cast<size_t>(got));
     std::string error;
-    if (!platform::wave::WriteWavFile(out, format, pcm, &error)) return fail(error);
+    if (!platform::wave::WriteWavFile(out, format, {pcm.get(), static_cast<size_t>(got)}, &error)) return fail(error);
     return 0;
 }
 
