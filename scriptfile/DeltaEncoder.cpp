@@ -135,7 +135,10 @@ int CDeltaEncoder::Run() {
     if (nOut > kMaxSamples) return 4;
 
     try {
-        m_writer.Start(m_param.bitsPerCode, m_param.runLength != 0, static_cast<size_t>(2 * nOut + 2));
+        // Room for one code a sample; the writer grows in the rare case that run codes
+        // need more. The buffer is cleared as it is reserved, so it is kept to that.
+        m_writer.Start(m_param.bitsPerCode, m_param.runLength != 0,
+                       static_cast<size_t>(nOut * uint64_t(m_param.bitsPerCode) / 8 + 64));
     } catch (const std::bad_alloc&) {
         return 4;
     }

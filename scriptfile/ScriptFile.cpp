@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/io/FileIO.h"
+#include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptRecordIO.h"
 #include "scriptfile/ScriptRetime.h"
 
@@ -45,7 +46,7 @@ int checkParam(const TPSVOICE& voice, const TPSVOICEPARAM& p, size_t remaining) 
     const int64_t decoded = voice.codec == 2 ? (2 * count + 479) / 480 * 480 : int64_t(p.bitsPerSample / 8) * count;
     if (decoded > INT_MAX) return kScriptBadData;
     if (p.dataSize == 0) return kScriptOk;  // no voice: nothing will be decoded
-    if (p.sampleRate <= 0) return kScriptBadVoice;
+    if (!platform::wave::IsWaveRate(p.sampleRate)) return kScriptBadVoice;
     if (p.bitsPerSample != 8 && p.bitsPerSample != 16) return kScriptBadVoice;
     if (voice.codec == 1 && (p.bitsPerCode < 1 || p.bitsPerCode > 5)) return kScriptBadVoice;
     return kScriptOk;
@@ -183,7 +184,8 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
                 TPSPCMHEADER& ph = next.m_pcmHeader;
                 if (!ReadRecord(r, ph)) return kScriptBadData;
                 if (ph.byteCount < 0 || uint64_t(ph.byteCount) > r.remaining()) return kScriptBadData;
-                if (ph.sampleRate <= 0 || (ph.bitsPerSample != 8 && ph.bitsPerSample != 16)) return kScriptBadVoice;
+                if (!platform::wave::IsWaveRate(ph.sampleRate) || (ph.bitsPerSample != 8 && ph.bitsPerSample != 16))
+                    return kScriptBadVoice;
                 next.m_pcm.resize(static_cast<size_t>(ph.byteCount));
                 r.bytes(next.m_pcm.data(), next.m_pcm.size());
             }

@@ -86,16 +86,10 @@ bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std
         if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxWaveBytes)) return Fail(error, why), false;
         platform::wave::WavData wav;
         if (!platform::wave::ParseWav(bytes, wav, &why)) return Fail(error, path + ": " + why), false;
+        // The reader has checked the format (PCM, bits, channels, rate, alignment) and
+        // that whole sample frames are present.
         const WAVEFORMATEX& f = wav.format;
-        if (f.wFormatTag != WAVE_FORMAT_PCM) return Fail(error, path + ": not PCM"), false;
-        if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return Fail(error, path + ": not 8 or 16 bits"), false;
-        if (f.nChannels < 1 || f.nChannels > 8) return Fail(error, path + ": channel count out of range"), false;
-        if (f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8)
-            return Fail(error, path + ": block alignment does not match the format"), false;
-        if (f.nSamplesPerSec < 8000 || f.nSamplesPerSec > 48000)
-            return Fail(error, path + ": sample rate outside 8000..48000 Hz"), false;
-        const size_t whole = wav.data.size() / f.nBlockAlign * f.nBlockAlign;
-        if (whole == 0) return Fail(error, path + ": no samples"), false;
+        const size_t whole = wav.data.size();
         SetMono16(voice, f.nSamplesPerSec, FoldToMono16(f, wav.data.data(), whole));
         return true;
     } catch (const std::bad_alloc&) {

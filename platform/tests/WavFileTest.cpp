@@ -51,3 +51,79 @@ TEST(WavFile, DataChunkLongerThanFileIsCut) {
     ASSERT_TRUE(ParseWav(bytes, d));
     EXPECT_EQ(d.data.size(), 6u);  // whole sample frames only
 }
+
+namespace {
+// A WAV image with the "fmt " fields as given (not derived from each other).
+std::vector<uint8_t> RawWav(uint16_t tag, uint16_t channels, uint32_t rate, uint32_t byteRate, uint16_t align,
+                            uint16_t bits, size_t dataBytes) {
+    ByteWriter w;
+    w.bytes("RIFF", 4);
+    w.u32(0);
+    w.bytes("WAVE", 4);
+    w.bytes("fmt ", 4);
+    w.u32(16);
+    w.u16(tag);
+    w.u16(channels);
+    w.u32(rate);
+    w.u32(byteRate);
+    w.u16(align);
+    w.u16(bits);
+    w.bytes("data", 4);
+    w.u32(static_cast<uint32_t>(dataBytes));
+    for (size_t i = 0; i < dataBytes; ++i) w.u8(static_cast<uint8_t>(i));
+    if (dataBytes & 1) w.u8(0);
+    w.patchU32(4, static_cast<uint32_t>(w.size() - 8));
+    return std::move(w.buffer());
+}
+}  // namespace
+
+// The reader's rules: what no tool can use is refused with a reason naming the field.
+TEST(WavFile, ImpossibleFormatsAreRefused) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"4 GHz", RawWav(1, 1, 4000000000u, 0, 2, 16, 64), "sample rate 4000000000 Hz"},
+        {"2^31-1 Hz", RawWav(1, 1, 0x7FFFFFFF, 0xFFFFFFFE, 2, 16, 64), "sample rate"},
+        {"0 Hz", RawWav(1, 1, 0, 0, 2, 16, 64), "sample rate 0 Hz"},
+        {"7999 Hz", RawWav(1, 1, 7999, 15998, 2, 16, 64), "outside 8000..48000 Hz"},
+        {"48001 Hz", RawWav(1, 1, 48001, 96002, 2, 16, 64), "sample rate"},
+        {"no channels", RawWav(1, 0, 8000, 0, 0, 16, 64), "0 channels"},
+        {"nine channels", RawWav(1, 9, 8000, 144000, 18, 8, 64), "9 channels"},
+        {"24 bits", RawWav(1, 1, 8000, 24000, 3, 24, 63), "24 bits per sample"},
+        {"0 bits", RawWav(1, 1, 8000, 0, 0, 0, 64), "0 bits per sample"},
+        {"float samples", RawWav(3, 1, 8000, 32000, 4, 32, 64), "not PCM"},
+        {"IMA ADPCM", RawWav(0x11, 1, 8000, 4055, 256, 4, 256), "not PCM"},
+        {"alignment 0", RawWav(1, 1, 8000, 16000, 0, 16, 64), "block alignment 0"},
+        {"alignment of stereo for mono", RawWav(1, 1, 8000, 32000, 4, 16, 64), "block alignment 4"},
+        {"empty data", RawWav(1, 1, 8000, 16000, 2, 16, 0), "no sound"},
+        {"less than one sample frame", RawWav(1, 2, 8000, 32000, 4, 16, 3), "no sound"},
+    };
+    for (const auto& c : cases) {
+        WavData d;
+        std::string err;
+        EXPECT_FALSE(ParseWav(c.bytes, d, &err)) << c.name;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
+    }
+}
+
+TEST(WavFile, RangeEndsAreReadAndTheByteRateFollowsTheFormat) {
+    struct Case {
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t bits;
+    };
+    for (const Case& c : {Case{1, 8000, 8}, Case{2, 48000, 16}, Case{8, 22050, 16}}) {
+        const uint16_t align = static_cast<uint16_t>(c.channels * c.bits / 8);
+        // A byte rate that disagrees with the rest is taken from rate and alignment; a
+        // part of a sample frame at the end is left out.
+        const auto bytes = RawWav(1, c.channels, c.rate, 12345, align, c.bits, size_t(align) * 5 + align / 2);
+        WavData d;
+        std::string err;
+        ASSERT_TRUE(ParseWav(bytes, d, &err)) << c.rate << ": " << err;
+        EXPECT_EQ(d.format.nAvgBytesPerSec, c.rate * align);
+        EXPECT_EQ(d.data.size(), size_t(align) * 5);
+    }
+}

@@ -14,10 +14,28 @@ struct WavData {
     std::vector<uint8_t> data;
 };
 
+// The sound every reader of WAV files in this system takes: PCM of 8 or 16 bits, 1 to 8
+// channels, 8000 to 48000 samples per second.
+inline constexpr uint32_t kMinWaveRate = 8000;
+inline constexpr uint32_t kMaxWaveRate = 48000;
+inline constexpr uint16_t kMaxWaveChannels = 8;
+
+// True when `rate` lies in the range above.
+bool IsWaveRate(int64_t rate);
+
+// Checks a format against the rules above and its block alignment against its channels
+// and bits. False with a one-line reason.
+bool CheckWaveFormat(const WAVEFORMATEX& format, std::string* error = nullptr);
+
 // Parses a RIFF WAVE image. Chunk sizes are checked against the bytes present; a data
 // chunk that claims more than is there is cut to what is there (files from recorders that
-// stopped early). False with a reason on anything malformed.
+// stopped early). The format must pass CheckWaveFormat (its byte rate is made to agree
+// with rate and alignment) and at least one whole sample frame must be present. False
+// with a reason on anything malformed.
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error = nullptr);
+// The same without a copy: `data` is the samples' place in `bytes`.
+bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span<const uint8_t>& data,
+                 std::string* error = nullptr);
 bool ReadWavFile(const std::string& path, WavData& out, std::string* error = nullptr);
 
 // The bytes of a RIFF WAVE file, and writing one atomically.

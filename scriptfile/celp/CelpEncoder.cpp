@@ -71,10 +71,37 @@ struct SearchResult {
     float gain;
 };
 
+// Four floats worked on at once (plain C++ on targets without vector registers).
+typedef float Lanes __attribute__((vector_size(16)));
+static_assert(kSub % 4 == 0, "subframes are whole groups of four samples");
+
+inline Lanes Load(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline float Sum(Lanes v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
 // Gain R/E (R when E <= 0) and match R * gain of filtered candidate y against target t.
+// R = <t, y> and E = <y, y> are summed together, eight products at a time.
 inline void GainAndMatch(const float* t, const float* y, float& gain, float& match) {
-    const float r = Dot(t, y, kSub);
-    const float e = Dot(y, y, kSub);
+    Lanes r0{}, r1{}, e0{}, e1{};
+    int i = 0;
+    for (; i + 8 <= kSub; i += 8) {
+        const Lanes y0 = Load(y + i), y1 = Load(y + i + 4);
+        r0 += Load(t + i) * y0;
+        r1 += Load(t + i + 4) * y1;
+        e0 += y0 * y0;
+        e1 += y1 * y1;
+    }
+    for (; i < kSub; i += 4) {
+        const Lanes y0 = Load(y + i);
+        r0 += Load(t + i) * y0;
+        e0 += y0 * y0;
+    }
+    const float r = Sum(r0 + r1);
+    const float e = Sum(e0 + e1);
     gain = e > 0.0f ? r / e : r;
     match = r * gain;
 }
@@ -86,7 +113,11 @@ SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const flo
     float bestMatch = 0.0f;
     bool taken = false;
     bool first = true;
-    float y2[kSub];  // filtered first d history samples, not yet repeated
+    // The filtered first d history samples (not yet repeated) of each candidate sit one
+    // place before those of the candidate before: the window slides back through the
+    // buffer, so a longer delay only adds its new end point.
+    float slide[kDelayCount + kSub];
+    float* y2 = slide + kDelayCount;
     for (int index = lo; index <= hi; ++index) {
         if (!enc.wholeDelay[index]) continue;
         const int d = static_cast<int>(enc.delays[index]);
@@ -101,8 +132,9 @@ SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const flo
         } else {
             // One sample longer than the candidate before: shift in the new end point.
             const float e = past[-d];
-            for (int i = kSub - 1; i > 0; --i) y2[i] = y2[i - 1] + h[i] * e;
+            --y2;
             y2[0] = h[0] * e;
+            for (int i = 1; i < kSub; ++i) y2[i] += h[i] * e;
         }
         float y[kSub];
         std::copy(y2, y2 + kSub, y);
@@ -126,7 +158,13 @@ SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const flo
 
 // Stochastic search over codewords 1..512; ties go to the later codeword.
 SearchResult StochasticSearch(const float* h, const float* target) {
-    float y[kSub] = {};
+    // Each codeword starts two elements before the one before it: its filtered vector is
+    // the one before shifted twice, so the vector slides back through this buffer and
+    // only the taps of each new end point are added.
+    constexpr int kShifts = 2 * (kCodewords - 1);
+    float slide[kShifts + kSub];
+    float* y = slide + kShifts;
+    std::fill(y, y + kSub, 0.0f);
     const int8_t* book = kStochasticCodebook;
     int start = CodewordStart(1);
     for (int n = 0; n < kSub; ++n) {
@@ -142,12 +180,11 @@ SearchResult StochasticSearch(const float* h, const float* target) {
         start -= 2;
         for (int step = 1; step >= 0; --step) {
             const float e = static_cast<float>(book[start + step]);
-            for (int i = kSub - 1; i >= kStochasticTaps; --i) y[i] = y[i - 1];
+            --y;
             if (e != 0.0f) {
-                for (int i = kStochasticTaps - 1; i > 0; --i) y[i] = y[i - 1] + h[i] * e;
                 y[0] = h[0] * e;
+                for (int i = 1; i < kStochasticTaps; ++i) y[i] += h[i] * e;
             } else {
-                for (int i = kStochasticTaps - 1; i > 0; --i) y[i] = y[i - 1];
                 y[0] = 0.0f;
             }
         }

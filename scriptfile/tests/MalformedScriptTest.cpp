@@ -106,6 +106,10 @@ TEST_F(MalformedScriptTest, BadFieldsTable) {
         {"codec 3", false, [](auto& b, auto& at) { putU16(b, at.voice, 3); }, 10},
         {"zero rate", true, [](auto& b, auto& at) { putI32(b, at.param, 0); }, 10},
         {"negative rate", false, [](auto& b, auto& at) { putI32(b, at.param, -8000); }, 10},
+        {"rate 2^31-1 Hz", true, [&](auto& b, auto& at) { putI32(b, at.param, huge); }, 10},
+        {"ps3 rate 2^31-1 Hz", false, [&](auto& b, auto& at) { putI32(b, at.param, huge); }, 10},
+        {"rate 7999 Hz", true, [](auto& b, auto& at) { putI32(b, at.param, 7999); }, 10},
+        {"rate 48001 Hz", false, [](auto& b, auto& at) { putI32(b, at.param, 48001); }, 10},
         {"0 bits per code", true, [](auto& b, auto& at) { putI32(b, at.param + 4, 0); }, 10},
         {"6 bits per code", false, [](auto& b, auto& at) { putI32(b, at.param + 4, 6); }, 10},
         {"12-bit samples", true, [](auto& b, auto& at) { putU16(b, at.param + 16, 12); }, 10},
@@ -118,6 +122,7 @@ TEST_F(MalformedScriptTest, BadFieldsTable) {
         {"PCM bytes past the end", true, [](auto& b, auto& at) { putI32(b, at.pcmHeader, static_cast<int32_t>(b.size())); }, 8},
         {"24-bit PCM block", true, [](auto& b, auto& at) { putI32(b, at.pcmHeader + 4, 24); }, 10},
         {"zero-rate PCM block", true, [](auto& b, auto& at) { putI32(b, at.pcmHeader + 8, 0); }, 10},
+        {"PCM block at 2^31-1 Hz", true, [&](auto& b, auto& at) { putI32(b, at.pcmHeader + 8, huge); }, 10},
     };
     for (const auto& c : cases) {
         auto bytes = c.onPx ? px : ps;

@@ -151,7 +151,6 @@ int main(int argc, char** argv) {
         std::string name = FrameFileName(frames, static_cast<int>(i));
         if (::access(name.c_str(), R_OK) != 0) return Fail("frame file " + name + ": " + std::strerror(errno));
     }
-    if (::access(wav.c_str(), R_OK) != 0) return Fail("WAV file " + wav + ": " + std::strerror(errno));
 
     MEDIAINFO info;
     info.lpszFrameName = frames.c_str();

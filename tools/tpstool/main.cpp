@@ -2,6 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include <mutex>
 
 #include "kernel/player/WavePlayer.h"
+#include "kernel/timeline/ScriptTimeline.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
@@ -75,6 +79,10 @@ int info(const std::string& path) {
         return fail(readError(path, type));
     const std::string tag(script.m_header.tag, strnlen(script.m_header.tag, 4));
     if (type == scriptfile::kScriptPs2) {
+        // The player's reader checks the nodes and the text against the bytes present.
+        kernel::CScriptTimeline timeline;
+        if (!timeline.Read(path))
+            return fail("cannot read " + quoted(path) + ": text script cut short or its counts out of range");
         std::printf("file: %s\ntag: %s (speech script, text only)\nnodes: %d\ntext length: %d\n", path.c_str(),
                     tag.c_str(), script.m_header.nodeCount, script.m_header.textLength);
         return 0;
@@ -115,26 +123,32 @@ int decode(const std::string& in, const std::string& out) {
         return fail("cannot decode " + quoted(in) + ": unknown voice codec " + std::to_string(script.m_voice.codec));
     const int size = script.DecodeVoice(nullptr, 0);
     if (size <= 0) return fail("cannot decode " + quoted(in) + ": the script holds no voice this build can decode");
-    std::vector<uint8_t> pcm(static_cast<size_t>(size));
-    const int got = script.DecodeVoice(reinterpret_cast<char*>(pcm.data()), size);
+    // The decoder fills the buffer, so it is not cleared first.
+    std::unique_ptr<uint8_t[]> pcm(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
+    if (!pcm) return fail("cannot decode " + quoted(in) + ": out of memory for " + std::to_string(size) + " bytes");
+    const int got = script.DecodeVoice(reinterpret_cast<char*>(pcm.get()), size);
     if (got <= 0) return fail("cannot decode " + quoted(in) + ": voice decoding failed");
-    pcm.resize(static_cast<size_t>(got));
     std::string error;
-    if (!platform::wave::WriteWavFile(out, format, pcm, &error)) return fail(error);
+    if (!platform::wave::WriteWavFile(out, format, {pcm.get(), static_cast<size_t>(got)}, &error)) return fail(error);
     return 0;
 }
 
 int encode(const std::string& in, const std::string& out, int quality) {
-    platform::wave::WavData wav;
+    // The samples are encoded where they lie in the file's bytes.
+    std::vector<uint8_t> bytes;
     std::string error;
-    if (!platform::wave::ReadWavFile(in, wav, &error)) return fail(error);
-    if (!platform::wave::IsSimplePcm(wav.format))
+    if (!platform::io::ReadFileBytes(in, bytes, &error)) return fail(error);
+    WAVEFORMATEX format;
+    std::span<const uint8_t> pcm;
+    if (!platform::wave::FindWavData(bytes, format, pcm, &error))
+        return fail("cannot encode " + quoted(in) + ": " + error);
+    if (!platform::wave::IsSimplePcm(format))
         return fail("cannot encode " + quoted(in) + ": only 8- or 16-bit mono or stereo PCM is supported");
-    if (wav.data.size() > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
+    if (pcm.size() > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
     CScriptFile script;
     script.SetText("", 0);
-    if (!script.EncodeVoice(&wav.format, reinterpret_cast<const char*>(wav.data.data()),
-                            static_cast<unsigned>(wav.data.size()), quality, 0))
+    if (!script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), static_cast<unsigned>(pcm.size()),
+                            quality, 0))
         return fail("cannot encode " + quoted(in) + ": voice encoding failed");
     const int result = script.Write(out.c_str(), 1);
     if (result != 0)

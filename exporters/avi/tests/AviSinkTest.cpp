@@ -19,6 +19,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/media/AviReader.h"
 #include "platform/media/FourCC.h"
+#include "platform/wave/WavFile.h"
 
 using avitest::Exists;
 using avitest::Material;
@@ -183,6 +184,16 @@ TEST_F(AviSinkTest, BadInputFailsWithItsCodeAndKeepsTheOldOutput) {
          "cannot open", -2},
         {"WAV not a WAV", [](Material& m) { platform::io::WriteFileAtomically(m.wav, std::vector<uint8_t>(64, 1)); },
          {"E2"}, "Unable open wave source !\n", "not a RIFF WAVE file", -2},
+        {"WAV claiming 4 GHz", [](Material& m) {
+             std::vector<uint8_t> b;
+             platform::io::ReadFileBytes(m.wav, b);
+             const uint32_t rate = 4000000000u;  // the "fmt " chunk's rate field
+             for (int i = 0; i < 4; ++i) b.at(24 + i) = static_cast<uint8_t>(rate >> (8 * i));
+             platform::io::WriteFileAtomically(m.wav, b);
+         }, {"E2"}, "Unable open wave source !\n", "sample rate 4000000000 Hz outside", -2},
+        {"WAV without sound", [](Material& m) {
+             platform::wave::WriteWavFile(m.wav, platform::wave::MakePcmFormat(8000, 16, 1), {});
+         }, {"E2"}, "Unable open wave source !\n", "no sound", -2},
         {"no WAV name", [](Material& m) { m.info.lpszWaveName = nullptr; }, {"E2"}, "", "no WAV file", -1},
         {"no frame template", [](Material& m) { m.info.lpszFrameName = nullptr; }, {"E2"}, "", "frame template", -1},
         {"no frame count", [](Material& m) { m.info.nFrameCount = 0; }, {"E2"}, "", "frame count", -1},

@@ -170,6 +170,54 @@ TEST_F(TpsTool, ExportAndErrors) {
     EXPECT_NE(r.err.find("s.tps"), std::string::npos) << r.err;
 }
 
+// Input no voice can come from: a clear one-line error, exit status 1 and no output.
+TEST_F(TpsTool, ImpossibleInputIsRefused) {
+    auto save = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file(name), bytes));
+    };
+    auto pcm16 = [](uint32_t rate, size_t bytes) {
+        WAVEFORMATEX f = platform::wave::MakePcmFormat(8000, 16, 1);
+        f.nSamplesPerSec = rate;
+        return platform::wave::BuildWav(f, std::vector<uint8_t>(bytes, 1));
+    };
+    save("ghz.wav", pcm16(4000000000u, 3200));
+    save("empty.wav", pcm16(8000, 0));
+    auto wide = platform::wave::BuildWav(platform::wave::MakePcmFormat(8000, 16, 1), std::vector<uint8_t>(300, 1));
+    wide[34] = 24;  // bits per sample
+    save("24bit.wav", wide);
+
+    ASSERT_EQ(run("encode " + shellQuote(speech()) + " " + q("s.tps")).status, 0);
+    std::string fast = slurp(dir.file("s.tps"));
+    ASSERT_GT(fast.size(), 29u);
+    const size_t rateAt = 12 + 1 + 4 + 8;  // no nodes, empty text, no keys, the voice record
+    for (int i = 0; i < 4; ++i) fast[rateAt + i] = static_cast<char>(i == 3 ? 0x7F : 0xFF);
+    save("fast.tps", std::vector<uint8_t>(fast.begin(), fast.end()));
+    ASSERT_EQ(run("text 'Hello there, how are you?' " + q("t.tps")).status, 0);
+    const std::string text = slurp(dir.file("t.tps"));
+    save("cut.tps", std::vector<uint8_t>(text.begin(), text.end() - 8));
+
+    struct Case {
+        std::string args, output, reason;
+    };
+    const Case cases[] = {
+        {"encode " + q("ghz.wav") + " " + q("o.tps"), "o.tps", "sample rate 4000000000 Hz"},
+        {"encode " + q("empty.wav") + " " + q("o.tps"), "o.tps", "no sound"},
+        {"encode " + q("24bit.wav") + " " + q("o.tps"), "o.tps", "24 bits"},
+        {"decode " + q("fast.tps") + " " + q("o.wav"), "o.wav", "result 10"},
+        {"info " + q("fast.tps"), "", "result 10"},
+        {"info " + q("cut.tps"), "", "cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        if (!c.output.empty()) EXPECT_FALSE(std::filesystem::exists(dir.file(c.output)));
+    }
+}
+
 TEST_F(TpsTool, TextScriptsAndTheirSpeech) {
     ToolRun r = run("text '<P50S30>Hi <:)>there.' " + q("t.tps"));
     ASSERT_EQ(r.status, 0) << r.err;
