@@ -278,10 +278,11 @@ int CRenderJob::LoadTps(const char* path) {
     CancelJob();
     framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
     spokenReady_ = false;
+    sourceError_.clear();
     if (!path) return 0;
     const int type = script_.ProbeType(path);
     if (type == scriptfile::kScriptPs2) {
-        if (!ScriptTimeline().Read(path)) return 0;
+        if (!ScriptTimeline().Read(path)) return sourceError_ = std::string(path) + ": not a readable text script", 0;
         // The text's voice and keys come from speech; the old ones go.
         textScript_ = true;
         voice_.Free();
@@ -289,8 +290,9 @@ int CRenderJob::LoadTps(const char* path) {
         keys_.Clear();
         return 1;
     }
-    if (type == scriptfile::kScriptCannotOpen) return 0;
-    if (!LoadScriptVoice(script_, path, voice_, keys_)) return 0;
+    if (type == scriptfile::kScriptCannotOpen) return sourceError_ = std::string(path) + ": cannot be opened", 0;
+    if (!LoadScriptVoice(script_, path, voice_, keys_))
+        return sourceError_ = std::string(path) + ": not a readable voice script", 0;
     textScript_ = false;
     return 1;
 }
@@ -298,16 +300,20 @@ int CRenderJob::LoadTps(const char* path) {
 int CRenderJob::LoadWav(const char* path) {
     CancelJob();
     framesRendered_ = false;  // the cap of GetVisualCount belongs to the frames of the old source
+    sourceError_.clear();
     if (!path) return 0;
     std::string error;
     if (!LoadWaveVoice(path, voice_, keys_, &error)) {
         platform::diag::Print("WAV: " + error + "\n");
+        sourceError_ = error;
         return 0;
     }
     textScript_ = spokenReady_ = false;
     voice_.text.clear();
     if (!lipSync_->Analyze(path, voice_, keys_)) {
         keys_.Clear();  // the voice stays loaded
+        sourceError_ = lipSync_->LastError().empty() ? std::string(path) + ": the lip-sync analysis failed"
+                                                     : lipSync_->LastError();
         return 0;
     }
     return 1;
@@ -325,6 +331,7 @@ int CRenderJob::LoadVox(const char* path) {
     std::string error;
     if (!platform::vox::ConvertVoxToWave(path, wave, &error)) {
         platform::diag::Print("VOX: " + error + "\n");
+        sourceError_ = error;
         return 0;
     }
     return LoadWav(wave.c_str());
