@@ -34,14 +34,22 @@ int32_t indexIn(const std::vector<std::string>& sorted, std::string_view item) {
     return it != sorted.end() && *it == item ? static_cast<int32_t>(it - sorted.begin()) : -1;
 }
 
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
 // Gives names ids in order of appearance.
 struct Numbering {
-    std::unordered_map<std::string, int32_t> ids;
+    std::unordered_map<std::string, int32_t, ViewHash, std::equal_to<>> ids;
     std::vector<std::string> names;
-    int32_t operator()(std::string&& name) {
-        auto [it, added] = ids.emplace(std::move(name), static_cast<int32_t>(names.size()));
-        if (added) names.push_back(it->first);
-        return it->second;
+    int32_t operator()(std::string_view name) {
+        auto it = ids.find(name);
+        if (it != ids.end()) return it->second;
+        const int32_t id = static_cast<int32_t>(names.size());
+        ids.emplace(std::string(name), id);
+        names.emplace_back(name);
+        return id;
     }
     // Sorts the names into byte order and answers the old-to-new id map.
     std::vector<int32_t> Sort() {
@@ -54,6 +62,17 @@ struct Numbering {
         return map;
     }
 };
+
+// Orders `order` stably by `key(o)` (values 0 .. range - 1) with one counting pass;
+// `spare` is scratch of the same size.
+template <class Key>
+void countingSort(std::vector<uint32_t>& order, std::vector<uint32_t>& spare, Key key, uint32_t range) {
+    std::vector<uint32_t> start(static_cast<size_t>(range) + 1, 0);
+    for (uint32_t o : order) ++start[key(o) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    for (uint32_t o : order) spare[start[key(o)]++] = o;
+    order.swap(spare);
+}
 
 // The most frequent of the counted phone strings, or minus the last (highest) of the tied
 // ones; `touched` lists the counted ones, whose counts are cleared again.
@@ -76,7 +95,7 @@ int32_t decide(std::vector<int32_t>& counts, std::vector<int32_t>& touched) {
     return ties == 1 ? firstBest : -lastBest;
 }
 
-void count(std::vector<int32_t>& counts, std::vector<int32_t>& touched, int32_t g) {
+void count_(std::vector<int32_t>& counts, std::vector<int32_t>& touched, int32_t g) {
     if (counts[static_cast<size_t>(g)]++ == 0) touched.push_back(g);
 }
 
@@ -94,28 +113,34 @@ LetterPhonePredictor::LetterPhonePredictor(const std::string& dictionary) {
     Numbering letters, phones;
     std::vector<int32_t> wordPhones;  // per letter string, parallel to letters_
     std::vector<std::string_view> fields;
+    std::string group;
     wordStart_.push_back(0);
     for (; line; line = ReadScrambledLine(*in)) {
         splitFields(*line, fields);
         if (fields.empty()) continue;
-        const std::vector<std::string> strings = SplitLetterStrings(SdctWord(fields[0]).word);
+        const std::string word = SdctWord(fields[0]).word;
+        size_t strings = 0;
+        for (size_t i = 0; i < word.size(); ++strings) {
+            size_t e = i + 1;
+            while (e < word.size() && word[e] == word[i]) ++e;
+            letters_.push_back(letters(std::string_view(word).substr(i, e - i)));
+            i = e;
+        }
         size_t groups = 0;
-        for (size_t i = 1; i <= fields.size(); ++i)
-            if (i == fields.size() || fields[i] == "|") ++groups;
-        if (strings.size() != groups)
-            Sfatal("found %d letter strings and %d phone strings in:\n%s\n", static_cast<int>(strings.size()),
-                   static_cast<int>(groups), line->c_str());
-        for (const std::string& s : strings) letters_.push_back(letters(std::string(s)));
-        std::string group;
+        group.clear();
         for (size_t i = 1; i <= fields.size(); ++i) {
             if (i == fields.size() || fields[i] == "|") {
-                wordPhones.push_back(phones(std::move(group)));
+                wordPhones.push_back(phones(group));
                 group.clear();
+                ++groups;
             } else {
                 if (!group.empty()) group += ' ';
                 group += fields[i];
             }
         }
+        if (strings != groups)
+            Sfatal("found %d letter strings and %d phone strings in:\n%s\n", static_cast<int>(strings),
+                   static_cast<int>(groups), line->c_str());
         wordStart_.push_back(static_cast<uint32_t>(letters_.size()));
     }
     Sfclose(std::move(in));
@@ -124,82 +149,62 @@ LetterPhonePredictor::LetterPhonePredictor(const std::string& dictionary) {
     phoneNames_ = std::move(phones.names);
     for (int32_t& l : letters_) l = letterMap[static_cast<size_t>(l)];
 
-    // Every position, sorted by its first three context elements.
-    struct Keyed {
-        int32_t k[3];
-        Occurrence o;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(letters_.size());
-    for (uint32_t w = 0; w + 1 < wordStart_.size(); ++w)
-        for (uint32_t p = 0; p < wordStart_[w + 1] - wordStart_[w]; ++p) {
-            Occurrence o{w, p, static_cast<uint32_t>(phoneMap[static_cast<size_t>(wordPhones[wordStart_[w] + p])])};
-            keyed.push_back({{contextElement(o, 0), contextElement(o, 1), contextElement(o, 2)}, o});
-        }
-    wordPhones.clear();
-    wordPhones.shrink_to_fit();
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return std::lexicographical_compare(a.k, a.k + 3, b.k, b.k + 3);
-    });
-    occurrences_.reserve(keyed.size());
-    for (const Keyed& k : keyed) occurrences_.push_back(k.o);
+    // Every position, sorted by its first three context elements (counting sorts from the
+    // third to the first; -1 counts as 0).
+    const uint32_t count = static_cast<uint32_t>(letters_.size());
+    std::vector<Occurrence> unsorted;
+    unsorted.reserve(count);
+    for (uint32_t w = 0, at = 0; w + 1 < wordStart_.size(); ++w)
+        for (uint32_t p = 0; p < wordStart_[w + 1] - wordStart_[w]; ++p, ++at)
+            unsorted.push_back({w, p, static_cast<uint32_t>(phoneMap[static_cast<size_t>(wordPhones[at])])});
+    wordPhones = {};
+    std::vector<uint32_t> order(count), spare(count);
+    for (uint32_t i = 0; i < count; ++i) order[i] = i;
+    const uint32_t range = static_cast<uint32_t>(letterNames_.size()) + 1;
+    for (int32_t i = 2; i >= 0; --i)
+        countingSort(order, spare, [&](uint32_t o) { return static_cast<uint32_t>(contextElement(unsorted[o], i) + 1); }, range);
+    spare = {};
+    occurrences_.reserve(count);
+    for (uint32_t o : order) occurrences_.push_back(unsorted[o]);
+    unsorted = {};
+    order = {};
+    auto k0 = [&](uint32_t i) { return contextElement(occurrences_[i], 0) + 1; };
+    auto k1 = [&](uint32_t i) { return contextElement(occurrences_[i], 1) + 1; };
 
     // The answers of the first two levels, over their whole runs.
     std::vector<int32_t> counts(phoneNames_.size(), 0), touched;
-    auto runs = [&](int32_t depth, std::vector<Run>& out) {
-        for (uint32_t b = 0; b < keyed.size();) {
+    auto runs = [&](bool second, std::vector<Run>& out) {
+        for (uint32_t b = 0; b < count;) {
             uint32_t e = b;
-            while (e < keyed.size() && std::equal(keyed[e].k, keyed[e].k + depth + 1, keyed[b].k)) {
-                count(counts, touched, static_cast<int32_t>(keyed[e].o.phone));
-                ++e;
-            }
-            out.push_back({keyed[b].k[0], depth > 0 ? keyed[b].k[1] : 0, b, e, decide(counts, touched)});
+            while (e < count && k0(e) == k0(b) && (!second || k1(e) == k1(b)))
+                count_(counts, touched, static_cast<int32_t>(occurrences_[e++].phone));
+            out.push_back({k0(b) - 1, second ? k1(b) - 1 : 0, b, e, decide(counts, touched)});
             b = e;
         }
     };
-    runs(0, level0_);
-    runs(1, level1_);
+    runs(false, level0_);
+    runs(true, level1_);
 }
 
 int32_t LetterPhonePredictor::contextElement(const Occurrence& o, int32_t index) const {
+    // The sequence interleaves the left stream (a letter strings, then -1) and the right
+    // stream (b letter strings, then -1), left first; the longer one runs on alone.
     const int32_t* word = letters_.data() + wordStart_[o.word];
     const int32_t n = static_cast<int32_t>(wordStart_[o.word + 1] - wordStart_[o.word]);
     const int32_t p = static_cast<int32_t>(o.position);
     if (index == 0) return word[p];
-    if (index == 1) return p > 0 ? word[p - 1] : -1;
-    if (index == 2) return p + 1 < n ? word[p + 1] : -1;
-    std::vector<int32_t> all(static_cast<size_t>(n) + 2);
-    contextOf(o, all.data());
-    return all[static_cast<size_t>(index)];
-}
-
-void LetterPhonePredictor::contextOf(const Occurrence& o, int32_t* out) const {
-    // As BuildLetterContext: the letter string, then left and right neighbours in turn, -1
-    // once at each edge, until n + 2 elements.
-    const int32_t* word = letters_.data() + wordStart_[o.word];
-    const int32_t n = static_cast<int32_t>(wordStart_[o.word + 1] - wordStart_[o.word]);
-    const int32_t total = n + 2;
-    int32_t size = 0, left = static_cast<int32_t>(o.position) - 1, right = static_cast<int32_t>(o.position) + 1;
-    bool leftDone = false, rightDone = false;
-    out[size++] = word[o.position];
-    while (size < total) {
-        if (!leftDone) {
-            if (left >= 0) {
-                out[size++] = word[left--];
-            } else {
-                out[size++] = -1;
-                leftDone = true;
-            }
-        }
-        if (size < total && !rightDone) {
-            if (right < n) {
-                out[size++] = word[right++];
-            } else {
-                out[size++] = -1;
-                rightDone = true;
-            }
-        }
+    const int32_t a = p, b = n - 1 - p, both = std::min(a, b) + 1;
+    bool left;
+    int32_t r;
+    if (index <= 2 * both) {
+        left = index % 2 == 1;
+        r = (index + 1) / 2;
+    } else {
+        left = a > b;
+        r = both + index - 2 * both;
     }
+    if (left) return r <= a ? word[p - r] : -1;
+    return r <= b ? word[p + r] : -1;
 }
 
 int32_t LetterPhonePredictor::answerAt(const std::vector<int32_t>& seq) const {
@@ -224,20 +229,18 @@ int32_t LetterPhonePredictor::answerAt(const std::vector<int32_t>& seq) const {
                 auto hi = std::upper_bound(lo, last, seq[2],
                                            [this](int32_t k, const Occurrence& o) { return k < contextElement(o, 2); });
                 std::vector<std::pair<int32_t, uint32_t>> agree;  // (elements in common, phone string)
-                std::vector<int32_t> context;
+                agree.reserve(static_cast<size_t>(hi - lo));
                 for (auto it = lo; it != hi; ++it) {
-                    const uint32_t n = wordStart_[it->word + 1] - wordStart_[it->word];
-                    context.resize(n + 2);
-                    contextOf(*it, context.data());
+                    const int32_t length = static_cast<int32_t>(wordStart_[it->word + 1] - wordStart_[it->word]) + 2;
+                    const int32_t limit = std::min(m, length);
                     int32_t same = 3;
-                    const int32_t limit = std::min<int32_t>(m, static_cast<int32_t>(context.size()));
-                    while (same < limit && context[static_cast<size_t>(same)] == seq[static_cast<size_t>(same)]) ++same;
+                    while (same < limit && contextElement(*it, same) == seq[static_cast<size_t>(same)]) ++same;
                     agree.emplace_back(same, it->phone);
                 }
                 std::vector<int32_t> counts(phoneNames_.size(), 0), touched;
                 for (int32_t d = 2; d < m; ++d) {
                     for (const auto& [same, phone] : agree)
-                        if (same >= d + 1) count(counts, touched, static_cast<int32_t>(phone));
+                        if (same >= d + 1) count_(counts, touched, static_cast<int32_t>(phone));
                     if (touched.empty()) break;
                     own.push_back(decide(counts, touched));
                 }

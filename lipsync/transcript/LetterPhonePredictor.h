@@ -42,8 +42,8 @@ private:
         int32_t answer;
     };
 
+    // Element `index` of the position's context sequence, as BuildLetterContext makes it.
     int32_t contextElement(const Occurrence& o, int32_t index) const;
-    void contextOf(const Occurrence& o, int32_t* out) const;
     int32_t answerAt(const std::vector<int32_t>& sequence) const;
 
     std::vector<std::string> letterNames_, phoneNames_;  // byte order
