@@ -63,17 +63,6 @@ struct Numbering {
     }
 };
 
-// Orders `order` stably by `key(o)` (values 0 .. range - 1) with one counting pass;
-// `spare` is scratch of the same size.
-template <class Key>
-void countingSort(std::vector<uint32_t>& order, std::vector<uint32_t>& spare, Key key, uint32_t range) {
-    std::vector<uint32_t> start(static_cast<size_t>(range) + 1, 0);
-    for (uint32_t o : order) ++start[key(o) + 1];
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    for (uint32_t o : order) spare[start[key(o)]++] = o;
-    order.swap(spare);
-}
-
 // The most frequent of the counted phone strings, or minus the last (highest) of the tied
 // ones; `touched` lists the counted ones, whose counts are cleared again.
 int32_t decide(std::vector<int32_t>& counts, std::vector<int32_t>& touched) {
@@ -115,6 +104,12 @@ LetterPhonePredictor::LetterPhonePredictor(const std::string& dictionary) {
     std::vector<std::string_view> fields;
     std::string group;
     wordStart_.push_back(0);
+    // Room for every position at once: each takes at least two bytes of the file.
+    struct stat st{};
+    if (::stat(dictionary.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < (int64_t(1) << 30)) {
+        letters_.reserve(static_cast<size_t>(st.st_size) / 2);
+        wordPhones.reserve(static_cast<size_t>(st.st_size) / 2);
+    }
     for (; line; line = ReadScrambledLine(*in)) {
         splitFields(*line, fields);
         if (fields.empty()) continue;
@@ -148,42 +143,41 @@ LetterPhonePredictor::LetterPhonePredictor(const std::string& dictionary) {
     letterNames_ = std::move(letters.names);
     phoneNames_ = std::move(phones.names);
     for (int32_t& l : letters_) l = letterMap[static_cast<size_t>(l)];
+    for (int32_t& g : wordPhones) g = phoneMap[static_cast<size_t>(g)];
+    phones_ = std::move(wordPhones);
+    buckets_.resize(letterNames_.size());
+}
 
-    // Every position, sorted by its first three context elements (counting sorts from the
-    // third to the first; -1 counts as 0).
-    const uint32_t count = static_cast<uint32_t>(letters_.size());
-    std::vector<Occurrence> unsorted;
-    unsorted.reserve(count);
-    for (uint32_t w = 0, at = 0; w + 1 < wordStart_.size(); ++w)
-        for (uint32_t p = 0; p < wordStart_[w + 1] - wordStart_[w]; ++p, ++at)
-            unsorted.push_back({w, p, static_cast<uint32_t>(phoneMap[static_cast<size_t>(wordPhones[at])])});
-    wordPhones = {};
-    std::vector<uint32_t> order(count), spare(count);
-    for (uint32_t i = 0; i < count; ++i) order[i] = i;
-    const uint32_t range = static_cast<uint32_t>(letterNames_.size()) + 1;
-    for (int32_t i = 2; i >= 0; --i)
-        countingSort(order, spare, [&](uint32_t o) { return static_cast<uint32_t>(contextElement(unsorted[o], i) + 1); }, range);
-    spare = {};
-    occurrences_.reserve(count);
-    for (uint32_t o : order) occurrences_.push_back(unsorted[o]);
-    unsorted = {};
-    order = {};
-    auto k0 = [&](uint32_t i) { return contextElement(occurrences_[i], 0) + 1; };
-    auto k1 = [&](uint32_t i) { return contextElement(occurrences_[i], 1) + 1; };
-
-    // The answers of the first two levels, over their whole runs.
+const LetterPhonePredictor::Bucket* LetterPhonePredictor::bucket(int32_t letter) const {
+    if (letter < 0 || static_cast<size_t>(letter) >= buckets_.size()) return nullptr;
+    std::lock_guard guard(lock_);
+    std::unique_ptr<Bucket>& b = buckets_[static_cast<size_t>(letter)];
+    if (b) return b.get();
+    // The positions of this letter string, by their second and third context elements.
+    std::vector<std::pair<uint64_t, Occurrence>> keyed;
+    for (uint32_t w = 0; w + 1 < wordStart_.size(); ++w)
+        for (uint32_t at = wordStart_[w]; at < wordStart_[w + 1]; ++at)
+            if (letters_[at] == letter) {
+                const Occurrence o{w, at - wordStart_[w], static_cast<uint32_t>(phones_[at])};
+                keyed.emplace_back((uint64_t(uint32_t(contextElement(o, 1) + 1)) << 32) | uint32_t(contextElement(o, 2) + 1), o);
+            }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    b = std::make_unique<Bucket>();
+    b->occurrences.reserve(keyed.size());
     std::vector<int32_t> counts(phoneNames_.size(), 0), touched;
-    auto runs = [&](bool second, std::vector<Run>& out) {
-        for (uint32_t b = 0; b < count;) {
-            uint32_t e = b;
-            while (e < count && k0(e) == k0(b) && (!second || k1(e) == k1(b)))
-                count_(counts, touched, static_cast<int32_t>(occurrences_[e++].phone));
-            out.push_back({k0(b) - 1, second ? k1(b) - 1 : 0, b, e, decide(counts, touched)});
-            b = e;
-        }
-    };
-    runs(false, level0_);
-    runs(true, level1_);
+    for (const auto& k : keyed) {
+        b->occurrences.push_back(k.second);
+        count_(counts, touched, static_cast<int32_t>(k.second.phone));
+    }
+    b->answer = decide(counts, touched);
+    for (uint32_t first = 0; first < keyed.size();) {
+        uint32_t end = first;
+        while (end < keyed.size() && keyed[end].first >> 32 == keyed[first].first >> 32)
+            count_(counts, touched, static_cast<int32_t>(keyed[end++].second.phone));
+        b->level1.push_back({static_cast<int32_t>(keyed[first].first >> 32) - 1, first, end, decide(counts, touched)});
+        first = end;
+    }
+    return b.get();
 }
 
 int32_t LetterPhonePredictor::contextElement(const Occurrence& o, int32_t index) const {
@@ -210,20 +204,18 @@ int32_t LetterPhonePredictor::contextElement(const Occurrence& o, int32_t index)
 int32_t LetterPhonePredictor::answerAt(const std::vector<int32_t>& seq) const {
     const int32_t G = static_cast<int32_t>(phoneNames_.size());
     const int32_t m = static_cast<int32_t>(seq.size());
-    auto r0 = std::lower_bound(level0_.begin(), level0_.end(), seq[0], [](const Run& r, int32_t k) { return r.k0 < k; });
-    if (r0 == level0_.end() || r0->k0 != seq[0]) return -G;
-    std::vector<int32_t> own{r0->answer};
+    const Bucket* letter = bucket(seq[0]);
+    if (!letter || letter->occurrences.empty()) return -G;
+    std::vector<int32_t> own{letter->answer};
     if (m > 1) {
-        auto r1 = std::lower_bound(level1_.begin(), level1_.end(), std::make_pair(seq[0], seq[1]),
-                                   [](const Run& r, std::pair<int32_t, int32_t> k) {
-                                       return std::make_pair(r.k0, r.k1) < k;
-                                   });
-        if (r1 != level1_.end() && r1->k0 == seq[0] && r1->k1 == seq[1]) {
+        auto r1 = std::lower_bound(letter->level1.begin(), letter->level1.end(), seq[1],
+                                   [](const Run& r, int32_t k) { return r.k1 < k; });
+        if (r1 != letter->level1.end() && r1->k1 == seq[1]) {
             own.push_back(r1->answer);
             if (m > 2) {
                 // Deeper levels: the positions of this run with the same third element, by
                 // how far their sequences agree with this one.
-                auto first = occurrences_.begin() + r1->begin, last = occurrences_.begin() + r1->end;
+                auto first = letter->occurrences.begin() + r1->begin, last = letter->occurrences.begin() + r1->end;
                 auto lo = std::lower_bound(first, last, seq[2],
                                            [this](const Occurrence& o, int32_t k) { return contextElement(o, 2) < k; });
                 auto hi = std::upper_bound(lo, last, seq[2],

@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace lipsync {
 
-// Letter-to-phone prediction from a letter/phone dictionary, read once and indexed so that
-// one word takes microseconds. It answers exactly as the letter-context tree of every
+// Letter-to-phone prediction from a letter/phone dictionary, read once and indexed (per
+// letter string, when a word first needs it) so that one word takes microseconds. It answers exactly as the letter-context tree of every
 // dictionary position would (BuildLetterContext, AddLetterContext, LookupLetterContext):
 // for each position of the word the context sequences of the dictionary that share a
 // prefix with the word's are counted level by level, the deepest level with a unique most
@@ -34,23 +35,32 @@ private:
         uint32_t position;
         uint32_t phone;
     };
-    // A run of the sorted occurrences that share their first one or two context elements,
-    // with its answer.
+    // A run of a letter string's occurrences that share their second context element, with
+    // its answer.
     struct Run {
-        int32_t k0, k1;
+        int32_t k1;
         uint32_t begin, end;
         int32_t answer;
+    };
+    // One letter string's occurrences, by their second and third context elements, with the
+    // answers of the first two levels; made when a word first needs it.
+    struct Bucket {
+        std::vector<Occurrence> occurrences;
+        int32_t answer = 0;
+        std::vector<Run> level1;
     };
 
     // Element `index` of the position's context sequence, as BuildLetterContext makes it.
     int32_t contextElement(const Occurrence& o, int32_t index) const;
+    const Bucket* bucket(int32_t letter) const;
     int32_t answerAt(const std::vector<int32_t>& sequence) const;
 
     std::vector<std::string> letterNames_, phoneNames_;  // byte order
     std::vector<int32_t> letters_;                       // every word's letter strings, one after another
+    std::vector<int32_t> phones_;                        // the phone string of each of them
     std::vector<uint32_t> wordStart_;                    // words + 1 offsets into letters_
-    std::vector<Occurrence> occurrences_;                // by their first three context elements
-    std::vector<Run> level0_, level1_;
+    mutable std::mutex lock_;
+    mutable std::vector<std::unique_ptr<Bucket>> buckets_;  // by letter string
 };
 
 }  // namespace lipsync
