@@ -55,12 +55,14 @@ int CQVRenderKernel::LoadWav(const char* path) { return m_pJob ? m_pJob->LoadWav
 int CQVRenderKernel::LoadSource(const char* path) {
     if (!m_pJob || !path) return 0;
     const char* dot = std::strrchr(path, '.');
-    if (!dot) return 0;
-    if (!strcasecmp(dot, ".tps")) return LoadTps(path);
-    if (!strcasecmp(dot, ".vox")) return LoadVox(path);
-    if (!strcasecmp(dot, ".wav")) return LoadWav(path);
+    if (dot && !strcasecmp(dot, ".tps")) return LoadTps(path);
+    if (dot && !strcasecmp(dot, ".vox")) return LoadVox(path);
+    if (dot && !strcasecmp(dot, ".wav")) return LoadWav(path);
+    m_pJob->SetSourceError(std::string(path) + ": not a .tps, .vox or .wav file");
     return 0;
 }
+
+const char* CQVRenderKernel::GetSourceError() const { return m_pJob ? m_pJob->SourceError().c_str() : ""; }
 
 int CQVRenderKernel::SetAnimation(int fps, int width, int height, int colours, int force) {
     return m_pJob ? m_pJob->SetAnimation(fps, width, height, colours, force) : 0;

@@ -33,6 +33,10 @@ public:
     int LoadWav(const char* path);
     // ".tps", ".vox" or ".wav" (without regard to case); anything else 0.
     int LoadSource(const char* path);
+    // Why the last LoadTps, LoadWav, LoadVox or LoadSource failed: what is wrong and where
+    // (for a wave, a missing lip-sync data folder names the folder looked for); "" after a
+    // success or before Init.
+    const char* GetSourceError() const;
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
     int RenderGif(const char* path, int ignored);

@@ -28,7 +28,10 @@ public:
 
 class UnavailableLipSyncKeys final : public LipSyncKeys {
 public:
-    bool Analyze(const std::string&, JobVoice&, KeyTable&) override { return false; }
+    bool Analyze(const std::string&, JobVoice&, KeyTable&) override {
+        lastError_ = "this kernel has no lip-sync engine";
+        return false;
+    }
 };
 
 JobServices BuiltinServices() {

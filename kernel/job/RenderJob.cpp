@@ -288,29 +288,36 @@ void CRenderJob::ForgetSource() {
 int CRenderJob::LoadTps(const char* path) {
     CancelJob();
     ForgetSource();
+    sourceError_.clear();
     if (!path) return 0;
     const int type = script_.ProbeType(path);
     if (type == scriptfile::kScriptPs2) {
         // The text's voice and keys come from speech.
-        if (!ScriptTimeline().Read(path)) return 0;
+        if (!ScriptTimeline().Read(path)) return sourceError_ = std::string(path) + ": not a readable text script", 0;
         textScript_ = true;
         return 1;
     }
-    if (type == scriptfile::kScriptCannotOpen) return 0;
-    return LoadScriptVoice(script_, path, voice_, keys_) ? 1 : 0;
+    if (type == scriptfile::kScriptCannotOpen) return sourceError_ = std::string(path) + ": cannot be opened", 0;
+    if (!LoadScriptVoice(script_, path, voice_, keys_))
+        return sourceError_ = std::string(path) + ": not a readable voice script", 0;
+    return 1;
 }
 
 int CRenderJob::LoadWav(const char* path) {
     CancelJob();
     ForgetSource();
+    sourceError_.clear();
     if (!path) return 0;
     std::string error;
     if (!LoadWaveVoice(path, voice_, keys_, &error)) {
         platform::diag::Print("WAV: " + error + "\n");
+        sourceError_ = error;
         return 0;
     }
     if (!lipSync_->Analyze(path, voice_, keys_)) {
         keys_.Clear();  // the voice stays loaded
+        sourceError_ = lipSync_->LastError().empty() ? std::string(path) + ": the lip-sync analysis failed"
+                                                     : lipSync_->LastError();
         return 0;
     }
     return 1;
@@ -331,6 +338,7 @@ int CRenderJob::LoadVox(const char* path) {
     std::string error;
     if (!platform::vox::ConvertVoxToWave(path, wave, &error)) {
         platform::diag::Print("VOX: " + error + "\n");
+        sourceError_ = error;
         return 0;
     }
     return LoadWav(wave.c_str());

@@ -62,6 +62,10 @@ public:
     // Converts a .vox voice into "$w<id>.wav" in the private folder, loads that as a wave
     // and deletes it whatever the outcome.
     int LoadVox(const char* path);
+    // Why the last LoadTps, LoadWav or LoadVox failed, in one line that says what is wrong
+    // and where; empty after a success. A caller may set it for a source it refuses itself.
+    const std::string& SourceError() const { return sourceError_; }
+    void SetSourceError(std::string why) { sourceError_ = std::move(why); }
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
     int RenderGif(const char* path);
@@ -141,6 +145,7 @@ private:
     int fps_ = 0, width_ = 0, height_ = 0, colours_ = 256;
     bool framesRendered_ = false;
     int framesWritten_ = 0;
+    std::string sourceError_;
 
     std::atomic<CProgressInterface*> progress_{nullptr};
     std::atomic<bool> cancel_{false};

@@ -1,12 +1,17 @@
 // Mouth keys for a wave file from the lip-sync engine, on the caller's thread: start-up
 // with the data folder, one analysis, the speech-target keys and the silences read back,
 // free, shut-down; then the merge, the closed mouth over silences and the voice fitted.
+#include <sys/stat.h>
+
 #include <mutex>
 
 #include "kernel/voice/KeyMerge.h"
 #include "kernel/voice/LipSyncDataFolder.h"
 #include "kernel/voice/LipSyncKeys.h"
+#include "lipsync/ResultCodes.h"
 #include "lipsync/api/DataFolder.h"
+#include "lipsync/api/SoundFormat.h"
+#include "lipsync/core/CoreDataFiles.h"
 #include "platform/diag/Diagnostics.h"
 
 namespace kernel {
@@ -26,6 +31,7 @@ public:
 
     bool Analyze(const std::string& wavePath, JobVoice& voice, KeyTable& keys) override {
         std::lock_guard turn(g_engineTurn);
+        lastError_.clear();
         keys.Clear();
         engine_->Shutdown();  // whatever an earlier caller left started
 
@@ -41,13 +47,30 @@ public:
 
 private:
     bool Fail(const std::string& path, const std::string& why) {
-        platform::diag::Print("Lip-sync: " + path + ": " + why + "\n");
+        lastError_ = path + ": " + why;
+        platform::diag::Print("Lip-sync: " + lastError_ + "\n");
         return false;
     }
     bool Fail(const std::string& path, int32_t code) { return Fail(path, engine_->ErrorText(code)); }
 
+    // A start-up that fails for want of data files names the folder or the file it missed.
+    bool FailStartup(int32_t code) {
+        std::string why = engine_->ErrorText(code);
+        if (code == lipsync::kMurmexStartupFailed) {
+            struct stat st{};
+            lipsync::CoreDataFiles files;
+            files.SetFolder(dataFolder_);
+            const std::string missing = files.FirstMissing();
+            if (::stat(dataFolder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return Fail("lip-sync data folder not found", "looked for " + dataFolder_ + " (" + why + ")");
+            if (!missing.empty())
+                return Fail("lip-sync data folder " + dataFolder_, "cannot read " + missing + " (" + why + ")");
+        }
+        return Fail(dataFolder_, why);
+    }
+
     bool RunAnalysis(const std::string& path, TargetKeyTable& targets, std::vector<SilenceSpan>& silences) {
-        if (const int32_t c = engine_->Startup(dataFolder_.c_str())) return Fail(dataFolder_, c);
+        if (const int32_t c = engine_->Startup(dataFolder_.c_str())) return FailStartup(c);
         const std::string mapping = dataFolder_ + "/WimboMapping.ini";
         const MurmexAnalysisSettings settings{int32_t(sizeof(MurmexAnalysisSettings)), 30, 0, -1, mapping.c_str()};
         MurmexAnalysis* analysis = nullptr;
@@ -61,6 +84,10 @@ private:
         }
         const int32_t down = engine_->Shutdown();
         if (code == 0) code = down;
+        if (code == lipsync::kMurmexCannotLoadSound) {
+            const std::string why = lipsync::SoundFileRefusal(path.c_str());
+            if (!why.empty()) return Fail(path, engine_->ErrorText(code) + " It " + why + ".");
+        }
         return code == 0 || Fail(path, code);
     }
 

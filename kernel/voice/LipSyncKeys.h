@@ -15,6 +15,12 @@ public:
     // them (silence before it when the first key lies before 0 ms, after it when the last
     // key lies past its end); false when the analysis fails.
     virtual bool Analyze(const std::string& wavePath, JobVoice& voice, KeyTable& keys) = 0;
+    // Why the last Analyze failed, in one line (what is wrong and where); empty after a
+    // success.
+    const std::string& LastError() const { return lastError_; }
+
+protected:
+    std::string lastError_;
 };
 
 std::unique_ptr<LipSyncKeys> MakeUnavailableLipSyncKeys();

@@ -17,10 +17,12 @@ int32_t CoreDataFiles::SetFolder(const std::string& folder) {
     return 0;
 }
 
-bool CoreDataFiles::AllExist() const {
+bool CoreDataFiles::AllExist() const { return FirstMissing().empty(); }
+
+std::string CoreDataFiles::FirstMissing() const {
     for (const std::string* p : {&dictionary_, &textModel_, &w16f_, &w16b_, &w8f_, &w8b_})
-        if (!SfileExists(*p)) return false;
-    return true;
+        if (!SfileExists(*p)) return *p;
+    return {};
 }
 
 std::string CoreDataFiles::ForwardWeights(uint32_t rate) const {

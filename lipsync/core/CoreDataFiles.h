@@ -22,6 +22,9 @@ public:
     // True when all six files open for reading (checked in a fixed order; stops at the first
     // that does not).
     bool AllExist() const;
+    // The path of the first of the six files (same order) that does not open; empty when
+    // all do.
+    std::string FirstMissing() const;
     const std::string& DictionaryPath() const { return dictionary_; }
     const std::string& TextModelPath() const { return textModel_; }
     // The weight files for 16000 or 8000 Hz; empty for any other rate.

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "lipsync/transcript/LetterPhonePredictor.h"
 #include "lipsync/transcript/ScrambledFile.h"
 #include "lipsync/transcript/Transcript.h"
 #include "lipsync/util/Dictionary.h"
@@ -414,115 +415,11 @@ int32_t LookupLetterContext(const LetterContextTree& tree, int32_t level, const 
 }
 
 int32_t PredictPronunciations(const std::string& dictionary, Transcript& transcript) {
-    if (dictionary.empty()) Sfatal("Must specify -dct\n");
-    std::unique_ptr<SFile> in = Sfopen(dictionary, "rb");
-    std::optional<std::string> line = ReadScrambledLine(*in);
-    if (!line) Sfatal("file empty: %s\n", dictionary.c_str());
-    if (SisComment(line->c_str())) {
-        line = ReadScrambledEntryLine(*in);
-        if (!line) Sfatal("EOF while reading comments in: %s\n", dictionary.c_str());
-    }
-    std::unordered_map<std::string, int32_t> letterIds, phoneIds;
-    std::vector<std::string> letterNames, phoneNames;
-    auto idOf = [](std::unordered_map<std::string, int32_t>& ids, std::vector<std::string>& names, const std::string& s) {
-        auto [it, added] = ids.emplace(s, static_cast<int32_t>(names.size()));
-        if (added) names.push_back(s);
-        return it->second;
-    };
-    std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>> entries;
-    for (; line; line = ReadScrambledLine(*in)) {
-        std::vector<std::string> fields = Ssplit(*line);
-        if (fields.empty()) continue;
-        std::vector<std::string> letters = SplitLetterStrings(SdctWord(fields[0]).word);
-        std::vector<std::string> phoneStrings;
-        size_t groupStart = 1;
-        for (size_t i = 1; i <= fields.size(); ++i)
-            if (i == fields.size() || fields[i] == "|") {
-                phoneStrings.push_back(join(fields, groupStart, i));
-                groupStart = i + 1;
-            }
-        if (letters.size() != phoneStrings.size())
-            Sfatal("found %d letter strings and %d phone strings in:\n%s\n", static_cast<int>(letters.size()),
-                   static_cast<int>(phoneStrings.size()), line->c_str());
-        std::pair<std::vector<int32_t>, std::vector<int32_t>> entry;
-        for (const std::string& l : letters) entry.first.push_back(idOf(letterIds, letterNames, l));
-        for (const std::string& p : phoneStrings) entry.second.push_back(idOf(phoneIds, phoneNames, p));
-        entries.push_back(std::move(entry));
-    }
-    Sfclose(std::move(in));
-    auto renumber = [](std::vector<std::string>& names) {
-        std::vector<std::string> sorted = names;
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<int32_t> map(names.size());
-        for (size_t i = 0; i < names.size(); ++i) map[i] = indexIn(sorted, names[i]);
-        names = std::move(sorted);
-        return map;
-    };
-    std::vector<int32_t> letterMap = renumber(letterNames), phoneMap = renumber(phoneNames);
-    const int32_t G = static_cast<int32_t>(phoneNames.size());
-
-    // The letter strings of every word to predict, and the context sequences it will look up.
-    std::vector<std::vector<int32_t>> wanted;
-    for (LexiconEntry* e = transcript.FirstUnsettled(); e; e = transcript.NextUnsettled()) {
-        std::vector<int32_t> kept;
-        for (const std::string& l : SplitLetterStrings(e->word)) {
-            // The longest known tail stands for the whole letter string.
-            for (size_t skip = 0; skip < l.size(); ++skip) {
-                int32_t index = indexIn(letterNames, l.substr(skip));
-                if (index >= 0) {
-                    kept.push_back(index);
-                    break;
-                }
-            }
-        }
-        wanted.push_back(std::move(kept));
-    }
-    // A lookup visits only the nodes on its own sequence's path, so learning needs only the
-    // part of each sequence that is a prefix of some looked-up sequence: the tree answers
-    // exactly as the tree of every sequence would.
-    std::set<std::vector<int32_t>> prefixes;
-    std::vector<bool> firstWanted(letterNames.size(), false);
-    for (const std::vector<int32_t>& kept : wanted)
-        for (size_t i = 0; i < kept.size(); ++i) {
-            std::vector<int32_t> seq = BuildLetterContext(kept, static_cast<int32_t>(i));
-            firstWanted[static_cast<size_t>(seq[0])] = true;
-            for (size_t j = 1; j <= seq.size(); ++j) prefixes.emplace(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(j));
-        }
-    LetterContextTree tree;
-    for (auto& [letters, phones] : entries) {
-        for (int32_t& l : letters) l = letterMap[static_cast<size_t>(l)];
-        for (size_t i = 0; i < letters.size(); ++i) {
-            if (!firstWanted[static_cast<size_t>(letters[i])]) continue;
-            std::vector<int32_t> seq = BuildLetterContext(letters, static_cast<int32_t>(i));
-            std::vector<int32_t> prefix{seq[0]};
-            while (prefix.size() < seq.size()) {
-                prefix.push_back(seq[prefix.size()]);
-                if (!prefixes.count(prefix)) {
-                    prefix.pop_back();
-                    break;
-                }
-            }
-            AddLetterContext(prefix, phoneMap[static_cast<size_t>(phones[i])], tree);
-        }
-    }
-    entries.clear();
-
-    size_t wantedAt = 0;
-    for (LexiconEntry* e = transcript.FirstUnsettled(); e; e = transcript.NextUnsettled()) {
-        if (wantedAt >= wanted.size()) break;
-        const std::vector<int32_t>& kept = wanted[wantedAt++];
-        std::string text;
-        for (size_t i = 0; i < kept.size(); ++i) {
-            std::vector<int32_t> seq = BuildLetterContext(kept, static_cast<int32_t>(i));
-            int32_t r = LookupLetterContext(tree, tree.root, seq.data(), static_cast<int32_t>(seq.size()), G, 1);
-            size_t g = static_cast<size_t>(r < 0 ? -r : r);
-            const std::string phoneString = g < phoneNames.size() ? phoneNames[g] : std::string();
-            if (phoneString.empty()) continue;
-            text += phoneString;
-            if (i + 1 < kept.size()) text += ' ';
-        }
-        transcript.SetPronunciation(text);
-    }
+    // The dictionary is read and indexed once for the process; each word then takes
+    // microseconds.
+    const std::shared_ptr<const LetterPhonePredictor> predictor = LetterPhonePredictor::ForFile(dictionary);
+    for (LexiconEntry* e = transcript.FirstUnsettled(); e; e = transcript.NextUnsettled())
+        transcript.SetPronunciation(predictor->Predict(e->word));
     return 0;
 }
 

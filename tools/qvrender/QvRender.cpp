@@ -159,8 +159,12 @@ int main(int argc, char** argv) {
     std::vector<char> modelPath(model.begin(), model.end());
     modelPath.push_back(0);
     if (!kernel.LoadTjm(modelPath.data())) return std::fprintf(stderr, "qvrender: cannot load model %s\n", model.c_str()), 1;
-    if (!kernel.LoadSource(source.c_str()))
-        return std::fprintf(stderr, "qvrender: cannot load source %s\n", source.c_str()), 1;
+    if (!kernel.LoadSource(source.c_str())) {
+        const std::string why = kernel.GetSourceError();
+        std::fprintf(stderr, "qvrender: cannot load source %s: %s\n", source.c_str(),
+                     why.empty() ? "unreadable" : why.c_str());
+        return 1;
+    }
     if (!kernel.SetAnimation(fps, width, height, 256, 1))
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
     progress.SetFrameSize(width, height);

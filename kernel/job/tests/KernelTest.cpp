@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,8 +13,11 @@
 #include "kernel/job/InstanceCounter.h"
 #include "kernel/job/tests/JobFakes.h"
 #include "kernel/model/TjmWriter.h"
+#include "kernel/voice/LipSyncKeys.h"
+#include "lipsync/network/EnergyNetwork.h"
 #include "kernel/model/tests/TjmTestModels.h"
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 
 using namespace kernel;
@@ -206,4 +210,60 @@ TEST(InstanceCounter, CountsAcrossProcessesAndWrapsAt65536) {
 TEST(InstanceCounter, KernelsTakeConsecutiveIds) {
     CQVRenderKernel a, b;
     EXPECT_EQ((a.InstanceId() + 1) & 0xffff, b.InstanceId());
+}
+
+static JobServices ServicesWithDataFolder(const std::string& folder) {
+    JobServices s = FakeServices();
+    s.lipSync = MakeEngineLipSyncKeys(MakeMurmexEngine(), folder);
+    return s;
+}
+
+TEST(KernelSourceErrors, ARefusedSourceSaysWhatIsMissingAndWhere) {
+    const std::string dir = ::testing::TempDir() + "/source-errors-" + std::to_string(::getpid());
+    ASSERT_EQ(0, ::mkdir(dir.c_str(), 0700));
+    const std::string wav = dir + "/voice.wav";
+    std::vector<uint8_t> pcm(2 * 8000, 0);
+    ASSERT_TRUE(platform::wave::WriteWavFile(wav, platform::wave::MakePcmFormat(8000, 16, 1), pcm));
+    // A data folder with one file only: the first one the engine needs names the gap.
+    const std::string partial = dir + "/OsculaData";
+    ASSERT_EQ(0, ::mkdir(partial.c_str(), 0700));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(partial + "/DtC6dal.dat", std::vector<uint8_t>{'x'}));
+    struct Case {
+        const char* what;
+        std::string folder, source, says;
+    };
+    // A whole data folder, and a wave too short for an analysis.
+    const std::string whole = dir + "/whole";
+    ASSERT_TRUE(lipsync::WriteEnergyDataFolder(whole, 8, nullptr));
+    const std::string shortWav = dir + "/short.wav";
+    ASSERT_TRUE(platform::wave::WriteWavFile(shortWav, platform::wave::MakePcmFormat(8000, 16, 1),
+                                             std::vector<uint8_t>(2 * 400, 0)));
+    const std::vector<Case> cases = {
+        {"a wave too short", whole, shortWav, shortWav + ": Murmex library could not load the sound file. It is 50 ms long"},
+        {"no data folder", dir + "/nowhere/OsculaData", wav,
+         "lip-sync data folder not found: looked for " + dir + "/nowhere/OsculaData"},
+        {"a data file missing", partial, wav, "lip-sync data folder " + partial + ": cannot read " + partial + "/DtC6dl.dat"},
+        {"no such wave", partial, dir + "/none.wav", dir + "/none.wav"},
+        {"unknown kind", partial, dir + "/voice.mp3", dir + "/voice.mp3: not a .tps, .vox or .wav file"},
+        {"no such script", partial, dir + "/none.tps", dir + "/none.tps: cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        static std::string folder;
+        folder = c.folder;
+        JobServicesFactory previous = SetJobServicesFactory([] { return ServicesWithDataFolder(folder); });
+        {
+            CQVRenderKernel k;
+            ASSERT_EQ(1, k.Init(nullptr, nullptr));
+            EXPECT_STREQ("", k.GetSourceError());
+            EXPECT_EQ(0, k.LoadSource(c.source.c_str())) << c.what;
+            EXPECT_NE(std::string::npos, std::string(k.GetSourceError()).find(c.says)) << c.what << ": " << k.GetSourceError();
+        }
+        SetJobServicesFactory(previous);
+    }
+    std::remove((partial + "/DtC6dal.dat").c_str());
+    std::remove(wav.c_str());
+    std::remove(shortWav.c_str());
+    std::filesystem::remove_all(whole);
+    ::rmdir(partial.c_str());
+    ::rmdir(dir.c_str());
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "lipsync/transcript/LetterPhone.h"
 #include "lipsync/transcript/TextModel.h"
 #include "lipsync/transcript/tests/TranscriptFixture.h"
@@ -149,3 +152,94 @@ TEST(PredictPronunciations, DictionaryLines) {
 }
 
 }  // namespace
+
+TEST(PredictPronunciations, SameAsTheTreeOfEveryPosition) {
+    // A random dictionary over a few letters, and random words: the indexed prediction gives
+    // what the letter-context tree of every dictionary position gives.
+    std::mt19937 random(7);
+    const std::string alphabet = "ABCEO";
+    const std::vector<std::string> phoneChoices = {"", "ax", "b", "k s", "iy", "ow", "ch"};
+    auto randomWord = [&](size_t longest) {
+        std::string w;
+        const size_t n = 1 + random() % longest;
+        for (size_t i = 0; i < n; ++i) w += alphabet[random() % alphabet.size()];
+        return w;
+    };
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> entries;  // letter and phone strings
+    std::string text;
+    for (int i = 0; i < 400; ++i) {
+        std::string word = randomWord(7);
+        std::vector<std::string> strings = SplitLetterStrings(word), phones;
+        text += word + "\t\t\t";
+        for (size_t s = 0; s < strings.size(); ++s) {
+            phones.push_back(phoneChoices[random() % (s % 3 == 0 ? 3 : phoneChoices.size())]);
+            text += (s ? " | " : "") + phones.back();
+        }
+        text += "\n";
+        entries.emplace_back(strings, phones);
+    }
+    ScrambledFolder f;
+    const std::string dictionary = f.write("dal.dat", "# random\n" + text);
+
+    // The tree of every position, with the letter and phone strings numbered in byte order.
+    std::vector<std::string> letterNames, phoneNames;
+    for (const auto& [strings, phones] : entries) {
+        letterNames.insert(letterNames.end(), strings.begin(), strings.end());
+        phoneNames.insert(phoneNames.end(), phones.begin(), phones.end());
+    }
+    for (std::vector<std::string>* names : {&letterNames, &phoneNames}) {
+        std::sort(names->begin(), names->end());
+        names->erase(std::unique(names->begin(), names->end()), names->end());
+    }
+    auto index = [](const std::vector<std::string>& names, const std::string& s) {
+        auto it = std::lower_bound(names.begin(), names.end(), s);
+        return it != names.end() && *it == s ? int32_t(it - names.begin()) : -1;
+    };
+    LetterContextTree tree;
+    for (const auto& [strings, phones] : entries) {
+        std::vector<int32_t> letters;
+        for (const std::string& s : strings) letters.push_back(index(letterNames, s));
+        for (size_t i = 0; i < letters.size(); ++i)
+            AddLetterContext(BuildLetterContext(letters, int32_t(i)), index(phoneNames, phones[i]), tree);
+    }
+    const int32_t G = int32_t(phoneNames.size());
+    auto expectedOf = [&](const std::string& word) {
+        std::vector<int32_t> kept;
+        for (const std::string& l : SplitLetterStrings(word))
+            for (size_t skip = 0; skip < l.size(); ++skip)
+                if (int32_t k = index(letterNames, l.substr(skip)); k >= 0) {
+                    kept.push_back(k);
+                    break;
+                }
+        std::string out;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            std::vector<int32_t> seq = BuildLetterContext(kept, int32_t(i));
+            int32_t r = LookupLetterContext(tree, tree.root, seq.data(), int32_t(seq.size()), G, 1);
+            size_t g = size_t(r < 0 ? -r : r);
+            std::string p = g < phoneNames.size() ? phoneNames[g] : "";
+            if (p.empty()) continue;
+            out += p;
+            if (i + 1 < kept.size()) out += ' ';
+        }
+        return out;
+    };
+    int differing = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string word = randomWord(9) + (i % 5 == 0 ? "XX" : "");  // some with unknown letters
+        Transcript t(word.c_str());
+        ASSERT_EQ(PredictPronunciations(dictionary, t), 0);
+        ASSERT_EQ(t.Entries().size(), 1u);
+        const std::string got = t.Entries().front().pronunciation.value_or("-");
+        if (got != expectedOf(word)) ++differing;
+        EXPECT_EQ(got, expectedOf(word)) << word;
+    }
+    EXPECT_EQ(differing, 0);
+
+    // A dictionary that changes is read again.
+    Transcript before("cab");
+    ASSERT_EQ(PredictPronunciations(f.write("small.dat", "CAB\t\t\tk | ax | b\n"), before), 0);
+    Transcript after("cab");
+    ASSERT_EQ(PredictPronunciations(f.write("small.dat", "CAB\t\t\tch | ow | b\n"), after), 0);
+    EXPECT_EQ(Lexicon(before), (std::vector<std::string>{"CAB 1 k ax b"}));
+    EXPECT_EQ(Lexicon(after), (std::vector<std::string>{"CAB 1 ch ow b"}));
+}
