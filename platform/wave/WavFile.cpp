@@ -59,7 +59,7 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string* error) {
     return true;
 }
 
-std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data) {
+std::vector<uint8_t> WavHeader(const WAVEFORMATEX& format, size_t dataBytes) {
     ByteWriter w;
     w.bytes("RIFF", 4);
     w.u32(0);
@@ -70,11 +70,18 @@ std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_
     WriteFmt(w, format);
     w.patchU32(sizeAt, static_cast<uint32_t>(w.size() - sizeAt - 4));
     w.bytes("data", 4);
-    w.u32(static_cast<uint32_t>(data.size()));
-    w.bytes(data);
-    if (data.size() & 1) w.u8(0);
-    w.patchU32(4, static_cast<uint32_t>(w.size() - 8));
+    w.u32(static_cast<uint32_t>(dataBytes));
+    const size_t pad = dataBytes & 1;  // chunks are padded to even sizes
+    w.patchU32(4, static_cast<uint32_t>(w.size() - 8 + dataBytes + pad));
     return std::move(w.buffer());
+}
+
+std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data) {
+    std::vector<uint8_t> bytes = WavHeader(format, data.size());
+    bytes.reserve(bytes.size() + data.size() + 1);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    if (data.size() & 1) bytes.push_back(0);
+    return bytes;
 }
 
 bool WriteWavFile(const std::string& path, const WAVEFORMATEX& format, std::span<const uint8_t> data,
