@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
@@ -86,6 +87,7 @@ bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std
         if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxWaveBytes)) return Fail(error, why), false;
         platform::wave::WavData wav;
         if (!platform::wave::ParseWav(bytes, wav, &why)) return Fail(error, path + ": " + why), false;
+        std::vector<uint8_t>().swap(bytes);  // the samples are in wav.data now
         const WAVEFORMATEX& f = wav.format;
         if (f.wFormatTag != WAVE_FORMAT_PCM) return Fail(error, path + ": not PCM"), false;
         if (f.wBitsPerSample != 8 && f.wBitsPerSample != 16) return Fail(error, path + ": not 8 or 16 bits"), false;
@@ -96,7 +98,12 @@ bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std
             return Fail(error, path + ": sample rate outside 8000..48000 Hz"), false;
         const size_t whole = wav.data.size() / f.nBlockAlign * f.nBlockAlign;
         if (whole == 0) return Fail(error, path + ": no samples"), false;
-        SetMono16(voice, f.nSamplesPerSec, FoldToMono16(f, wav.data.data(), whole));
+        if (f.nChannels == 1 && f.wBitsPerSample == 16) {
+            wav.data.resize(whole);  // already 16-bit mono: kept as it is
+            SetMono16(voice, f.nSamplesPerSec, std::move(wav.data));
+        } else {
+            SetMono16(voice, f.nSamplesPerSec, FoldToMono16(f, wav.data.data(), whole));
+        }
         return true;
     } catch (const std::bad_alloc&) {
         voice.Free();
