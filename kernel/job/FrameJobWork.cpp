@@ -186,11 +186,13 @@ int TargetRate(int rate, bool forAmr) {
 bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forAmr) {
     const JobVoice& voice = job.Voice();
     WAVEFORMATEX format{};
-    std::vector<uint8_t> data;
+    std::vector<uint8_t> converted;  // the samples when they are not the voice's own
+    std::span<const uint8_t> data;
     if (!voice.HasPcm()) {
         format.wFormatTag = 1, format.nChannels = 1, format.nSamplesPerSec = 22050;
         format.nAvgBytesPerSec = 44100, format.nBlockAlign = 2, format.wBitsPerSample = 16;
-        data.assign(format.nAvgBytesPerSec, 0);
+        converted.assign(format.nAvgBytesPerSec, 0);
+        data = converted;
     } else {
         const WAVEFORMATEX& in = voice.format;
         const int rate = int(in.nSamplesPerSec), block = in.nBlockAlign ? in.nBlockAlign : 2;
@@ -205,28 +207,42 @@ bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forA
             const uint64_t inBlocks = voice.pcm.size() / size_t(block);
             const uint64_t outBlocks = (uint64_t(voice.pcm.size()) * uint64_t(target) + uint64_t(rate) * block - 1) /
                                        (uint64_t(rate) * uint64_t(block));
-            data.resize(size_t(outBlocks) * size_t(block));
+            converted.resize(size_t(outBlocks) * size_t(block));
             for (uint64_t i = 0; i < outBlocks && inBlocks > 0; ++i) {
                 const uint64_t from = std::min(i * uint64_t(rate) / uint64_t(target), inBlocks - 1);
                 std::copy_n(voice.pcm.begin() + ptrdiff_t(from * uint64_t(block)), block,
-                            data.begin() + ptrdiff_t(i * uint64_t(block)));
+                            converted.begin() + ptrdiff_t(i * uint64_t(block)));
             }
+            data = converted;
         }
     }
-    const std::vector<uint8_t> bytes = platform::wave::BuildWav(format, data);
+    if (data.size() > 0xFFFFFF00u) {
+        job.ReportError(kErrorWaveData);
+        return false;
+    }
+    // The file is the header, the samples and a pad byte after an odd count, sent in blocks
+    // straight from where they are.
+    const std::vector<uint8_t> header = platform::wave::WavHeader(format, data.size());
+    const size_t total = header.size() + data.size() + (data.size() & 1);
+    auto piece = [&](size_t at, size_t n, uint8_t* to) {
+        for (size_t k = 0; k < n; ++k, ++at)
+            to[k] = at < header.size() ? header[at] : at - header.size() < data.size() ? data[at - header.size()] : 0;
+    };
     platform::io::AtomicFileWriter out;
     if (!out.Open(path)) {
         job.ReportError(kErrorWaveCreate);
         return false;
     }
     constexpr size_t kBuffer = 16384;
-    for (size_t at = 0; at < bytes.size(); at += kBuffer) {
-        const size_t n = std::min(kBuffer, bytes.size() - at);
-        if (!out.Write(bytes.data() + at, n)) {
+    std::vector<uint8_t> buffer(kBuffer);
+    for (size_t at = 0; at < total; at += kBuffer) {
+        const size_t n = std::min(kBuffer, total - at);
+        piece(at, n, buffer.data());
+        if (!out.Write(buffer.data(), n)) {
             job.ReportError(kErrorWaveData);
             return false;
         }
-        if (!job.ReportStep(int64_t(at + n), int64_t(bytes.size()))) return false;
+        if (!job.ReportStep(int64_t(at + n), int64_t(total))) return false;
     }
     if (!out.Commit()) {
         job.ReportError(kErrorWaveData);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
@@ -86,11 +87,16 @@ bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std
         if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxWaveBytes)) return Fail(error, why), false;
         platform::wave::WavData wav;
         if (!platform::wave::ParseWav(bytes, wav, &why)) return Fail(error, path + ": " + why), false;
+        std::vector<uint8_t>().swap(bytes);  // the samples are in wav.data now
         // The reader has checked the format (PCM, bits, channels, rate, alignment) and
         // that whole sample frames are present.
         const WAVEFORMATEX& f = wav.format;
         const size_t whole = wav.data.size();
-        SetMono16(voice, f.nSamplesPerSec, FoldToMono16(f, wav.data.data(), whole));
+        if (f.nChannels == 1 && f.wBitsPerSample == 16) {
+            SetMono16(voice, f.nSamplesPerSec, std::move(wav.data));  // already 16-bit mono: kept as it is
+        } else {
+            SetMono16(voice, f.nSamplesPerSec, FoldToMono16(f, wav.data.data(), whole));
+        }
         return true;
     } catch (const std::bad_alloc&) {
         voice.Free();

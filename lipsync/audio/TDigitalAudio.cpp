@@ -1,8 +1,11 @@
 #include "lipsync/audio/TDigitalAudio.h"
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "lipsync/audio/AudioFiles.h"
+#include "lipsync/audio/PolyphaseFilter.h"
 #include "lipsync/audio/Resampler.h"
 
 namespace lipsync {
@@ -13,14 +16,34 @@ constexpr uint32_t kCoreRateHigh = 16000;
 constexpr uint32_t kCoreRateLow = 8000;
 constexpr double kCoreTransition = 0.125;
 constexpr double kCoreAttenuationDb = 60.0;
+
+// Whether bytes hold count frames of channels samples of bits each (8 or 16).
+bool FramesFit(int32_t bits, uint32_t channels, uint32_t count, size_t size) {
+    if ((bits != 8 && bits != 16) || channels == 0) return false;
+    const uint64_t width = bits / 8;
+    return count == 0 || (uint64_t(count) - 1) * channels * width + width <= size;
+}
+
+// Keeps only the first channel's bytes of count frames, in place.
+bool KeepFirstChannel(int32_t bits, uint32_t channels, uint32_t count, std::vector<uint8_t>& bytes) {
+    if (!FramesFit(bits, channels, count, bytes.size())) return false;
+    const size_t width = static_cast<size_t>(bits / 8);
+    if (channels > 1)
+        for (size_t i = 1; i < count; ++i) std::memmove(&bytes[i * width], &bytes[i * channels * width], width);
+    const size_t kept = size_t(count) * width;
+    if (bytes.size() != kept) {
+        bytes.resize(kept);
+        bytes.shrink_to_fit();
+    }
+    return true;
+}
 }  // namespace
 
 bool ExtractFirstChannel(int32_t bits, uint32_t channels, uint32_t count, std::span<const uint8_t> bytes,
                          std::vector<double>& samples) {
     samples.clear();
-    if ((bits != 8 && bits != 16) || channels == 0) return false;
+    if (!FramesFit(bits, channels, count, bytes.size())) return false;
     const uint64_t width = bits / 8;
-    if (count > 0 && (uint64_t(count) - 1) * channels * width + width > bytes.size()) return false;
     samples.resize(count);
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* p = bytes.data() + i * channels * width;
@@ -41,12 +64,43 @@ TDigitalAudio::TDigitalAudio(const char* fileName) {
     if (loaded.bits != 8 && loaded.bits != 16) throw kBodyFailed;
     if (loaded.rate < kMinRate || loaded.rate > kMaxRate) throw kBodyFailed;
     if (loaded.bytes.empty() && loaded.sampleCount != 0) throw kBodyFailed;
-    if (!ExtractFirstChannel(loaded.bits, loaded.channels, loaded.sampleCount, loaded.bytes, body->samples))
-        throw kBodyFailed;
+    if (!KeepFirstChannel(loaded.bits, loaded.channels, loaded.sampleCount, loaded.bytes)) throw kBodyFailed;
+    body->pcm = std::move(loaded.bytes);
+    body->pcmCount = body->count = loaded.sampleCount;
     body->bits = loaded.bits;
     body->rate = loaded.rate;
     body->sourceChannels = loaded.channels;
     body_ = std::move(body);
+}
+
+double TDigitalAudio::TRCDigitalAudio::At(uint32_t index) const {
+    if (isWide) return wide[index];
+    if (filter) return filter->Output(index, [this](int64_t i) { return Pcm(i); }, pcmCount);
+    return Pcm(index);
+}
+
+void TDigitalAudio::TRCDigitalAudio::Widen() {
+    if (isWide) return;
+    std::vector<double> samples(count);
+    for (uint32_t i = 0; i < count; ++i) samples[i] = At(i);
+    wide = std::move(samples);
+    isWide = true;
+    pcm = {};
+    filter.reset();
+}
+
+double TDigitalAudio::Sample(uint32_t index) const { return body_->At(index); }
+
+double& TDigitalAudio::SampleRef(uint32_t index) {
+    body_->Widen();
+    return body_->wide[index];
+}
+
+// The body is shared and widening keeps every value, so handles see no change but the
+// storage.
+const double* TDigitalAudio::Samples() const {
+    body_->Widen();
+    return body_->wide.data();
 }
 
 int64_t TDigitalAudio::GetDurationMs() const {
@@ -54,15 +108,32 @@ int64_t TDigitalAudio::GetDurationMs() const {
 }
 
 bool TDigitalAudio::ResampleForCore() {
-    const uint32_t rate = body_->rate;
+    TRCDigitalAudio& body = *body_;
+    const uint32_t rate = body.rate;
     if (rate == kCoreRateHigh || rate == kCoreRateLow) return true;
-    if (rate < kCoreRateLow) return false;
+    if (rate < kCoreRateLow || body.count == 0) return false;
     const uint32_t target = rate > kCoreRateHigh ? kCoreRateHigh : kCoreRateLow;
-    std::vector<double> out;
-    if (ResampleAudio(body_->samples.data(), GetSampleCount(), rate, out, target, kCoreTransition, kCoreAttenuationDb) != 0)
+    if (body.isWide) {
+        // Samples written by a caller: resample the doubles themselves.
+        std::vector<double> out;
+        if (ResampleAudio(body.wide.data(), body.count, rate, out, target, kCoreTransition, kCoreAttenuationDb) != 0)
+            return false;
+        body.wide = std::move(out);
+        body.count = static_cast<uint32_t>(body.wide.size());
+        body.rate = target;
+        return true;
+    }
+    try {
+        auto filter = std::make_shared<PolyphaseFilter>();
+        if (filter->Design(rate, target, kCoreTransition, kCoreAttenuationDb) != 0) return false;
+        const uint64_t count = filter->OutputCount(body.pcmCount);
+        if (count > 0xFFFFFFFFull) return false;
+        body.filter = std::move(filter);
+        body.count = static_cast<uint32_t>(count);
+        body.rate = target;
+    } catch (const std::bad_alloc&) {
         return false;
-    body_->samples = std::move(out);
-    body_->rate = target;
+    }
     return true;
 }
 

@@ -6,8 +6,15 @@
 
 namespace lipsync {
 
+class PolyphaseFilter;
+
 // One sound file (WAV, AIFF or NIST SPHERE, 8- or 16-bit PCM) as the first channel's
 // samples in doubles: an 8-bit byte b becomes b - 127.5, a 16-bit value its signed value.
+// The first channel is held as the file's own sample bytes and read out as doubles, and
+// ResampleForCore copies nothing: each resampled sample is computed when it is read. So a
+// voice costs its own size once, however long it is. SampleRef and Samples turn the body
+// into doubles (8 bytes a sample), with the same values, for callers that write samples or
+// want them as one array.
 // A handle: copies share one body, and changes through SampleRef or ResampleForCore are
 // seen by every handle on it. The constructor throws one of the texts below (const char*).
 class TDigitalAudio {
@@ -25,12 +32,13 @@ public:
 
     int32_t GetBitsPerSample() const { return body_->bits; }
     uint32_t GetSampleRate() const { return body_->rate; }
-    uint32_t GetSampleCount() const { return static_cast<uint32_t>(body_->samples.size()); }
+    uint32_t GetSampleCount() const { return body_->count; }
     // ceil(count * 1000 / rate) in double precision.
     int64_t GetDurationMs() const;
-    const double& Sample(uint32_t index) const { return body_->samples[index]; }
-    double& SampleRef(uint32_t index) { return body_->samples[index]; }
-    const double* Samples() const { return body_->samples.data(); }
+    // Sample index (< GetSampleCount()); a resampled one costs one filter sum.
+    double Sample(uint32_t index) const;
+    double& SampleRef(uint32_t index);
+    const double* Samples() const;
     // Channel count of the source file (the stride with which the first channel was taken).
     uint32_t GetSourceChannels() const { return body_->sourceChannels; }
 
@@ -43,8 +51,25 @@ private:
         int32_t bits = 0;
         uint32_t rate = 0;
         int32_t channels = 1;
-        std::vector<double> samples;
+        uint32_t count = 0;
         uint32_t sourceChannels = 0;
+        // The first channel at the file's rate: one byte (8-bit) or two little-endian bytes
+        // (16-bit) a sample, pcmCount samples.
+        std::vector<uint8_t> pcm;
+        uint32_t pcmCount = 0;
+        // Set once resampled: sample j is filter output j of pcm.
+        std::shared_ptr<const PolyphaseFilter> filter;
+        // Once widened, the samples themselves (pcm and filter are then dropped).
+        std::vector<double> wide;
+        bool isWide = false;
+
+        double Pcm(int64_t index) const {
+            if (bits == 8) return static_cast<double>(pcm[static_cast<size_t>(index)]) - 127.5;
+            const uint8_t* p = pcm.data() + 2 * index;
+            return static_cast<double>(static_cast<int16_t>(p[0] | (p[1] << 8)));
+        }
+        double At(uint32_t index) const;
+        void Widen();
     };
     std::shared_ptr<TRCDigitalAudio> body_;
 };

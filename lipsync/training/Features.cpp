@@ -31,15 +31,16 @@ bool getString(platform::io::ByteReader& r, std::string& s) {
 }
 // White noise at snrDb below the RMS of the samples louder than 1 % of full scale.
 void addNoise(TDigitalAudio& audio, double snrDb, uint64_t seed) {
+    const double* x = audio.Samples();  // each sample is read several times: computed once
     double sum = 0;
     int64_t n = 0;
     for (uint32_t i = 0; i < audio.GetSampleCount(); ++i)
-        if (std::fabs(audio.Sample(i)) > 327.0) sum += audio.Sample(i) * audio.Sample(i), ++n;
+        if (std::fabs(x[i]) > 327.0) sum += x[i] * x[i], ++n;
     const double sigma = std::max(1.0, std::sqrt(sum / double(std::max<int64_t>(n, 1))) * std::pow(10.0, -snrDb / 20.0));
     std::mt19937_64 rng(seed);
     std::normal_distribution<double> normal(0.0, sigma);
     for (uint32_t i = 0; i < audio.GetSampleCount(); ++i)
-        audio.SampleRef(i) = std::clamp(audio.Sample(i) + normal(rng), -32768.0, 32767.0);
+        audio.SampleRef(i) = std::clamp(x[i] + normal(rng), -32768.0, 32767.0);
 }
 
 // The core resampler's settings (transition band and stop-band attenuation).

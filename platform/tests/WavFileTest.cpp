@@ -127,3 +127,20 @@ TEST(WavFile, RangeEndsAreReadAndTheByteRateFollowsTheFormat) {
         EXPECT_EQ(d.data.size(), size_t(align) * 5);
     }
 }
+
+// A writer sends the header, then the samples and a pad byte after an odd count: the file
+// must be the one BuildWav makes and must parse to the same samples.
+TEST(WavFile, HeaderThenSamplesIsTheWholeFile) {
+    for (size_t n : {1u, 5u, 6u}) {
+        const auto fmt = MakePcmFormat(8000, 8, 1);
+        const std::vector<uint8_t> pcm(n, 7);
+        std::vector<uint8_t> file = WavHeader(fmt, n);
+        file.insert(file.end(), pcm.begin(), pcm.end());
+        if (n & 1) file.push_back(0);
+        EXPECT_EQ(file, BuildWav(fmt, pcm)) << n;
+        EXPECT_EQ(file[4] | file[5] << 8, int(file.size() - 8)) << n;
+        WavData d;
+        ASSERT_TRUE(ParseWav(file, d)) << n;
+        EXPECT_EQ(d.data, pcm) << n;
+    }
+}

@@ -103,8 +103,6 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string* error) {
     return true;
 }
 
-namespace {
-// Everything of a RIFF WAVE file before the samples of its "data" chunk.
 std::vector<uint8_t> WavHeader(const WAVEFORMATEX& format, size_t dataBytes) {
     ByteWriter w;
     w.bytes("RIFF", 4);
@@ -121,7 +119,6 @@ std::vector<uint8_t> WavHeader(const WAVEFORMATEX& format, size_t dataBytes) {
     w.patchU32(4, static_cast<uint32_t>(w.size() - 8 + dataBytes + pad));
     return std::move(w.buffer());
 }
-}  // namespace
 
 std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data) {
     std::vector<uint8_t> bytes = WavHeader(format, data.size());

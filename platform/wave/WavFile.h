@@ -38,6 +38,9 @@ bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span
                  std::string* error = nullptr);
 bool ReadWavFile(const std::string& path, WavData& out, std::string* error = nullptr);
 
+// Everything of a RIFF WAVE file before the samples of its "data" chunk, for a writer that
+// sends dataBytes of samples (and a pad byte when dataBytes is odd) after it.
+std::vector<uint8_t> WavHeader(const WAVEFORMATEX& format, size_t dataBytes);
 // The bytes of a RIFF WAVE file, and writing one atomically.
 std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data);
 bool WriteWavFile(const std::string& path, const WAVEFORMATEX& format, std::span<const uint8_t> data,

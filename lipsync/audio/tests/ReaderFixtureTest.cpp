@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lipsync/audio/AudioFiles.h"
+#include "lipsync/audio/Resampler.h"
 #include "lipsync/audio/TDigitalAudio.h"
 #include "lipsync/audio/tests/AudioBytes.h"
 #include "platform/io/TempDir.h"
@@ -339,4 +340,49 @@ TEST_F(Readers, ResampleForCore) {
     EXPECT_EQ(empty.GetSampleCount(), 0u);
     EXPECT_FALSE(empty.ResampleForCore());  // nothing to resample: unchanged
     EXPECT_EQ(empty.GetSampleRate(), 22050u);
+}
+
+// The audio holds the file's bytes and computes resampled samples when they are read; every
+// road must give what resampling the first channel's doubles in one go gives, bit for bit.
+TEST_F(Readers, ResampledSamplesMatchTheWholeSignalResampler) {
+    struct Case {
+        const char* what;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t bits;
+        uint32_t target;
+    };
+    const Case cases[] = {
+        {"44100 Hz stereo 16-bit", 2, 44100, 16, 16000}, {"22050 Hz mono 16-bit", 1, 22050, 16, 16000},
+        {"12000 Hz mono 8-bit", 1, 12000, 8, 8000},      {"48000 Hz three channels 8-bit", 3, 48000, 8, 16000},
+    };
+    for (const Case& c : cases) {
+        const uint32_t frames = c.rate / 20;  // 50 ms: longer than the filter on both sides
+        Bytes data;
+        for (uint32_t i = 0; i < frames; ++i)
+            for (uint16_t ch = 0; ch < c.channels; ++ch) {
+                const double v = std::sin(0.05 * i * (ch + 1)) * (ch == 0 ? 0.9 : 0.3);
+                if (c.bits == 8) data.push_back(static_cast<uint8_t>(std::lround(127.5 + 127 * v)));
+                else le16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(32000 * v))));
+            }
+        const std::string path = write(wav(1, c.channels, c.rate, c.bits, data));
+        TDigitalAudio lazy(path.c_str());
+        std::vector<double> first(lazy.Samples(), lazy.Samples() + lazy.GetSampleCount());
+        std::vector<double> expected;
+        ASSERT_EQ(ResampleAudio(first.data(), frames, c.rate, expected, c.target, 0.125, 60.0), 0) << c.what;
+
+        TDigitalAudio read(path.c_str());  // resampled straight from the file's bytes
+        ASSERT_TRUE(read.ResampleForCore()) << c.what;
+        ASSERT_EQ(read.GetSampleRate(), c.target) << c.what;
+        ASSERT_EQ(read.GetSampleCount(), expected.size()) << c.what;
+        for (uint32_t j = 0; j < expected.size(); ++j) ASSERT_EQ(read.Sample(j), expected[j]) << c.what << " at " << j;
+        const double* widened = read.Samples();  // and as one array afterwards
+        for (uint32_t j = 0; j < expected.size(); ++j) ASSERT_EQ(widened[j], expected[j]) << c.what << " at " << j;
+
+        TDigitalAudio written(path.c_str());  // written through before resampling: the doubles road
+        written.SampleRef(0) = written.Sample(0);
+        ASSERT_TRUE(written.ResampleForCore()) << c.what;
+        ASSERT_EQ(std::vector<double>(written.Samples(), written.Samples() + written.GetSampleCount()), expected)
+            << c.what;
+    }
 }
