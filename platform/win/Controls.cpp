@@ -84,7 +84,8 @@ void PaintButton(HWND h, HDC dc) {
         }
     } else {
         HBRUSH bg = ControlColors(h, dc, WM_CTLCOLORSTATIC);
-        FillRect(dc, &rc, bg);
+        // A group box paints its frame and label only: the controls it groups show through.
+        if (type != BS_GROUPBOX) FillRect(dc, &rc, bg);
         if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
         if (type == BS_GROUPBOX) {
             TEXTMETRIC tm;
@@ -225,6 +226,23 @@ struct StaticState {
     HBITMAP image = nullptr;
 };
 
+// Etched, black, grey and white frames and rectangles; false for the other static kinds.
+// A frame leaves its inside unpainted, so what lies beneath shows through.
+bool PaintFrame(HDC dc, DWORD type, RECT rc) {
+    switch (type) {
+    case SS_ETCHEDFRAME: DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT); return true;
+    case SS_ETCHEDHORZ: DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP); return true;
+    case SS_ETCHEDVERT: DrawEdge(dc, &rc, EDGE_ETCHED, BF_LEFT); return true;
+    case SS_BLACKFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return true;
+    case SS_GRAYFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW)); return true;
+    case SS_WHITEFRAME: FrameRect(dc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return true;
+    case SS_BLACKRECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME)); return true;
+    case SS_GRAYRECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW)); return true;
+    case SS_WHITERECT: FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return true;
+    }
+    return false;
+}
+
 LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     DWORD style = DWORD(GetWindowLongPtr(h, GWL_STYLE));
     switch (msg) {
@@ -262,8 +280,14 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
                 SelectObject(mem, old);
                 DeleteDC(mem);
             }
+        } else if (PaintFrame(dc, style & SS_TYPEMASK, rc)) {
+            // Frames and rectangles draw no text.
         } else {
             FillRect(dc, &rc, bg);
+            if (style & SS_SUNKEN) {
+                DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
+                InflateRect(&rc, -1, -1);
+            }
             HGDIOBJ old = SelectObject(dc, st->font ? HGDIOBJ(st->font) : GetStockObject(DEFAULT_GUI_FONT));
             SetBkMode(dc, TRANSPARENT);
             if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
@@ -388,6 +412,10 @@ void RegisterEditClass();
 void RegisterScrollBarClass();
 void RegisterTooltipClass();
 void RegisterMenuClass();
+void RegisterListBoxClasses();
+void RegisterComboBoxClass();
+void RegisterListViewClass();
+void RegisterTrackbarClass();
 
 void RegisterControlClasses() {
     RegisterControl("BUTTON", ButtonProc);
@@ -397,6 +425,10 @@ void RegisterControlClasses() {
     RegisterScrollBarClass();
     RegisterTooltipClass();
     RegisterMenuClass();
+    RegisterListBoxClasses();
+    RegisterComboBoxClass();
+    RegisterListViewClass();
+    RegisterTrackbarClass();
 }
 
 }  // namespace detail

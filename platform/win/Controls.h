@@ -1,6 +1,7 @@
 #pragma once
-// The basic controls (classes "BUTTON", "STATIC", "EDIT", "SCROLLBAR",
-// "msctls_progress32", "tooltips_class32"), menus and the system menu.
+// The basic controls (classes "BUTTON", "STATIC", "EDIT", "SCROLLBAR", "LISTBOX",
+// "COMBOBOX", "msctls_progress32", "msctls_trackbar32", "tooltips_class32"), menus and
+// the system menu. List views and image lists: ListView.h.
 #include <string>
 
 #include "platform/win/User.h"
@@ -9,6 +10,7 @@ namespace platform::win {
 
 inline constexpr const char* TOOLTIPS_CLASS = "tooltips_class32";
 inline constexpr const char* PROGRESS_CLASS = "msctls_progress32";
+inline constexpr const char* TRACKBAR_CLASS = "msctls_trackbar32";
 
 struct TOOLINFO {
     UINT cbSize = sizeof(TOOLINFO);

@@ -1,4 +1,6 @@
 // Single- and multi-line edit controls: text limit, caret, selection, notifications.
+// A multi-line control without ES_AUTOHSCROLL wraps its lines at words to the width
+// between its margins; the line messages count those wrapped lines.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -25,10 +27,12 @@ struct EditState {
     std::string undo;
     bool canUndo = false;
     int scrollX = 0;
+    int leftMargin = 2, rightMargin = 2;
     HFONT font = nullptr;
 };
 
 DWORD Style(HWND h) { return DWORD(GetWindowLongPtr(h, GWL_STYLE)); }
+bool WordWraps(HWND h) { return (Style(h) & ES_MULTILINE) && !(Style(h) & ES_AUTOHSCROLL); }
 
 std::pair<size_t, size_t> Sel(const EditState* st) {
     return {std::min(st->selStart, st->selEnd), std::max(st->selStart, st->selEnd)};
@@ -59,8 +63,12 @@ bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
     return true;
 }
 
-std::vector<std::pair<size_t, size_t>> Lines(const std::string& t) {
-    std::vector<std::pair<size_t, size_t>> out;  // start, length
+// Lines as [start, length): hard lines end before CR LF (or LF); a wrapped line keeps the
+// blanks it broke at, so the next one starts right after it.
+using LineList = std::vector<std::pair<size_t, size_t>>;
+
+LineList HardLines(const std::string& t) {
+    LineList out;
     size_t start = 0;
     for (size_t i = 0; i <= t.size(); ++i) {
         if (i == t.size() || t[i] == '\n') {
@@ -72,11 +80,71 @@ std::vector<std::pair<size_t, size_t>> Lines(const std::string& t) {
     return out;
 }
 
-size_t LineOf(const std::string& t, size_t pos) {
-    auto lines = Lines(t);
+bool WordWraps(HWND h);
+
+// Length of the UTF-8 sequence that starts at t[i] (1 for stray bytes).
+size_t UnitLength(const std::string& t, size_t i) {
+    uint8_t c = uint8_t(t[i]);
+    size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return std::min(n, t.size() - i);
+}
+
+// Breaks one hard line [from, to) to `width` pixels: after the last blank that fits, or
+// inside a word wider than the line.
+void WrapLine(HDC dc, const std::string& t, size_t from, size_t to, int width, LineList& out) {
+    size_t start = from;
+    while (true) {
+        int x = 0;
+        size_t i = start, lastBreak = std::string::npos;
+        while (i < to) {
+            size_t n = UnitLength(t, i);
+            if (t[i] == ' ') {
+                // Blanks never start a new line: they may run past the margin.
+                SIZE sz;
+                GetTextExtentPoint32(dc, " ", 1, &sz);
+                x += sz.cx;
+                lastBreak = ++i;
+                continue;
+            }
+            SIZE sz;
+            GetTextExtentPoint32(dc, t.c_str() + i, int(n), &sz);
+            if (x + sz.cx > width && i > start) break;
+            x += sz.cx;
+            i += n;
+        }
+        if (i >= to) {
+            out.push_back({start, to - start});
+            return;
+        }
+        size_t end = lastBreak != std::string::npos && lastBreak > start ? lastBreak : i;
+        out.push_back({start, end - start});
+        start = end;
+    }
+}
+
+HDC FontDc(HWND, EditState* st, HGDIOBJ* old);
+
+LineList Lines(HWND h, EditState* st) {
+    LineList hard = HardLines(st->text);
+    if (!WordWraps(h)) return hard;
+    RECT rc;
+    GetClientRect(h, &rc);
+    int width = std::max(1, int(rc.right) - st->leftMargin - st->rightMargin);
+    HGDIOBJ old;
+    HDC dc = FontDc(h, st, &old);
+    LineList out;
+    for (auto [start, len] : hard) WrapLine(dc, st->text, start, start + len, width, out);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+}
+
+// The line holding `pos`: at a wrap point, the line that starts there.
+size_t LineOf(const LineList& lines, size_t pos) {
+    size_t li = 0;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (pos <= lines[i].first + lines[i].second) return i;
-    return lines.size() - 1;
+        if (lines[i].first <= pos) li = i;
+    return li;
 }
 
 HDC FontDc(HWND, EditState* st, HGDIOBJ* old) {
@@ -94,23 +162,27 @@ size_t PosFromPoint(HWND h, EditState* st, int x, int y) {
     HDC dc = FontDc(h, st, &old);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    auto lines = Lines(st->text);
+    auto lines = Lines(h, st);
     size_t li = (Style(h) & ES_MULTILINE) ? size_t(std::clamp(y / std::max<int>(1, tm.tmHeight), 0, int(lines.size()) - 1)) : 0;
     std::string line = Shown(h, st->text.substr(lines[li].first, lines[li].second));
+    // A click past the end of a wrapped line lands before its trailing blank.
+    size_t usable = line.size();
+    if (li + 1 < lines.size() && lines[li + 1].first == lines[li].first + lines[li].second && usable > 0) --usable;
     size_t best = 0;
-    for (size_t k = 0; k <= line.size(); ++k) {
+    int left = st->leftMargin - st->scrollX;
+    for (size_t k = 0; k <= usable; ++k) {
         SIZE sz;
         GetTextExtentPoint32(dc, line.c_str(), int(k), &sz);
-        if (sz.cx - st->scrollX + 2 <= x) best = k;
+        if (sz.cx + left <= x) best = k;
         SIZE next;
-        if (k < line.size()) {
+        if (k < usable) {
             GetTextExtentPoint32(dc, line.c_str(), int(k + 1), &next);
-            if ((sz.cx + next.cx) / 2 - st->scrollX + 2 <= x) best = k + 1;
+            if ((sz.cx + next.cx) / 2 + left <= x) best = k + 1;
         }
     }
     SelectObject(dc, old);
     DeleteDC(dc);
-    return lines[li].first + std::min(best, line.size());
+    return lines[li].first + std::min(best, usable);
 }
 
 void Paint(HWND h, HDC dc, EditState* st) {
@@ -123,7 +195,8 @@ void Paint(HWND h, HDC dc, EditState* st) {
     if (!IsWindowEnabled(h)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
-    auto lines = Lines(st->text);
+    auto lines = Lines(h, st);
+    size_t caretLine = LineOf(lines, st->selEnd);
     auto [a, b] = Sel(st);
     bool multi = Style(h) & ES_MULTILINE;
     // Keep the caret in view on one-line controls.
@@ -131,7 +204,7 @@ void Paint(HWND h, HDC dc, EditState* st) {
         std::string line = Shown(h, st->text);
         SIZE caret;
         GetTextExtentPoint32(dc, line.c_str(), int(st->selEnd), &caret);
-        int visible = rc.right - 4;
+        int visible = rc.right - st->leftMargin - st->rightMargin;
         if (caret.cx - st->scrollX > visible) st->scrollX = caret.cx - visible;
         if (caret.cx < st->scrollX) st->scrollX = caret.cx;
     }
@@ -140,7 +213,7 @@ void Paint(HWND h, HDC dc, EditState* st) {
         int y = int(li) * tm.tmHeight;
         if (!multi && li > 0) break;
         std::string line = Shown(h, st->text.substr(lines[li].first, lines[li].second));
-        int x = 2 - st->scrollX;
+        int x = st->leftMargin - st->scrollX;
         for (size_t k = 0; k < line.size(); ++k) {
             size_t abs = lines[li].first + k;
             bool selected = st->focus && abs >= a && abs < b;
@@ -154,10 +227,11 @@ void Paint(HWND h, HDC dc, EditState* st) {
             GetTextExtentPoint32(dc, line.c_str() + k, 1, &sz);
             x += sz.cx;
         }
-        if (st->focus && st->selEnd >= lines[li].first && st->selEnd <= lines[li].first + lines[li].second) {
+        if (st->focus && li == caretLine) {
             SIZE sz;
-            GetTextExtentPoint32(dc, line.c_str(), int(st->selEnd - lines[li].first), &sz);
-            RECT caret{2 + sz.cx - st->scrollX, y, 3 + sz.cx - st->scrollX, y + tm.tmHeight};
+            GetTextExtentPoint32(dc, line.c_str(), int(std::min(st->selEnd - lines[li].first, line.size())), &sz);
+            int cx = st->leftMargin + sz.cx - st->scrollX;
+            RECT caret{cx, y, cx + 1, y + tm.tmHeight};
             FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
         }
     }
@@ -255,8 +329,8 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_KEYDOWN: {
         bool shift = GetKeyState(VK_SHIFT) < 0;
-        auto lines = Lines(st->text);
-        size_t li = LineOf(st->text, st->selEnd);
+        auto lines = Lines(h, st);
+        size_t li = LineOf(lines, st->selEnd);
         size_t col = st->selEnd - lines[li].first;
         switch (w) {
         case VK_LEFT: MoveCaret(st, st->selEnd ? st->selEnd - (st->selEnd >= 2 && st->text.compare(st->selEnd - 2, 2, "\r\n") == 0 ? 2 : 1) : 0, shift); break;
@@ -341,20 +415,47 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
         return TRUE;
     }
-    case EM_GETLINECOUNT: return LRESULT(Lines(st->text).size());
+    case EM_GETLINECOUNT: return LRESULT(Lines(h, st).size());
     case EM_LINEINDEX: {
-        auto lines = Lines(st->text);
-        size_t li = intptr_t(w) == -1 ? LineOf(st->text, st->selEnd) : size_t(w);
+        auto lines = Lines(h, st);
+        size_t li = intptr_t(w) == -1 ? LineOf(lines, st->selEnd) : size_t(w);
         return li < lines.size() ? LRESULT(lines[li].first) : -1;
     }
-    case EM_LINEFROMCHAR: return LRESULT(LineOf(st->text, intptr_t(w) == -1 ? st->selEnd : std::min(size_t(w), st->text.size())));
+    case EM_LINEFROMCHAR:
+        return LRESULT(LineOf(Lines(h, st), intptr_t(w) == -1 ? st->selEnd : std::min(size_t(w), st->text.size())));
     case EM_LINELENGTH: {
-        auto lines = Lines(st->text);
+        auto lines = Lines(h, st);
         size_t pos = intptr_t(w) == -1 ? st->selEnd : std::min(size_t(w), st->text.size());
-        return LRESULT(lines[LineOf(st->text, pos)].second);
+        return LRESULT(lines[LineOf(lines, pos)].second);
+    }
+    case EM_SETMARGINS: {
+        int left = LOWORD(uintptr_t(l)), right = HIWORD(uintptr_t(l));
+        if (w == EC_USEFONTINFO) {
+            HGDIOBJ old;
+            HDC dc = FontDc(h, st, &old);
+            TEXTMETRIC tm;
+            GetTextMetrics(dc, &tm);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            left = right = std::max(1, int(tm.tmAveCharWidth) / 2);
+            w = EC_LEFTMARGIN | EC_RIGHTMARGIN;
+        }
+        if (w & EC_LEFTMARGIN) st->leftMargin = left;
+        if (w & EC_RIGHTMARGIN) st->rightMargin = right;
+        InvalidateRect(h, nullptr, TRUE);
+        return 0;
+    }
+    case EM_GETMARGINS: return MAKELPARAM(unsigned(st->leftMargin), unsigned(st->rightMargin));
+    case EM_GETRECT: {
+        auto* r = reinterpret_cast<RECT*>(l);
+        if (!r) return 0;
+        GetClientRect(h, r);
+        r->left += st->leftMargin;
+        r->right = std::max(r->left, r->right - st->rightMargin);
+        return 0;
     }
     case EM_GETLINE: {
-        auto lines = Lines(st->text);
+        auto lines = Lines(h, st);
         char* out = reinterpret_cast<char*>(l);
         if (w >= lines.size() || !out) return 0;
         WORD cap;

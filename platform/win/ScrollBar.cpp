@@ -118,6 +118,10 @@ LRESULT ScrollProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         box(0, g.arrow);
         box(g.length - g.arrow, g.arrow);
         box(g.thumbStart, g.thumbSize);
+        RECT first = v ? RECT{0, 0, rc.right, g.arrow} : RECT{0, 0, g.arrow, rc.bottom};
+        RECT second = v ? RECT{0, g.length - g.arrow, rc.right, g.length} : RECT{g.length - g.arrow, 0, g.length, rc.bottom};
+        DrawArrowGlyph(dc, first, v ? ArrowDirection::Up : ArrowDirection::Left);
+        DrawArrowGlyph(dc, second, v ? ArrowDirection::Down : ArrowDirection::Right);
         EndPaint(h, &ps);
         return 0;
     }

@@ -1,6 +1,10 @@
-// Basic controls: buttons, edit limits and selection, progress bars, scroll bars,
-// tooltips on the virtual clock, and popup menus with their modal loop.
+// Basic controls: buttons, edit limits and selection, word wrap and margins, progress
+// bars, scroll bars, track bars, static frames, tooltips on the virtual clock, and popup
+// menus with their modal loop.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 #include "platform/win/Controls.h"
 #include "platform/win/Dialog.h"
@@ -14,6 +18,7 @@ namespace {
 LRESULT ParentProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_COMMAND) Log("command " + std::to_string(LOWORD(w)) + " code " + Hex(HIWORD(w)));
     if (msg == WM_VSCROLL) Log("vscroll " + std::to_string(LOWORD(w)) + " " + std::to_string(HIWORD(w)));
+    if (msg == WM_HSCROLL) Log("hscroll " + std::to_string(LOWORD(w)) + " " + std::to_string(HIWORD(w)));
     if (msg == WM_SYSCOMMAND) Log("syscommand " + Hex(unsigned(w)));
     return DefWindowProc(h, msg, w, l);
 }
@@ -115,6 +120,167 @@ TEST_F(Controls, EditLimitSelectionAndNotifications) {
     Pump();
     EXPECT_EQ(GetWindowTextString(n), "12");
     TakeTrace();
+}
+
+TEST_F(Controls, MultiLineEditWrapsWordsUnlessItScrollsSideways) {
+    // Widths come from the control's font: "aaaa aaaa" just fits between the margins.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    auto extent = [&](const std::string& s) {
+        SIZE sz;
+        GetTextExtentPoint32(dc, s.c_str(), int(s.size()), &sz);
+        return int(sz.cx);
+    };
+    const int fits = extent("aaaa aaaa");
+    size_t wordFit = 0;  // how many letters of one long word a line holds
+    while (extent(std::string(wordFit + 1, 'a')) <= fits + 1) ++wordFit;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const std::string a4 = "aaaa";
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::string text;
+        int margins;  // each side; -1 keeps the default
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"blank kept at the end of the wrapped line", 0, "aaaa aaaa aaaa", -1, {"aaaa aaaa ", a4}},
+        {"hard breaks, then wrapping", 0, "aaaa\r\naaaa aaaa aaaa\r\n", -1, {a4, "aaaa aaaa ", a4, ""}},
+        {"several blanks stay together", 0, "aaaa    aaaa", -1, {"aaaa    ", a4}},
+        {"a word wider than the line breaks inside", 0, std::string(2 * wordFit + 3, 'a'), -1,
+         {std::string(wordFit, 'a'), std::string(wordFit, 'a'), "aaa"}},
+        {"wider margins wrap sooner", 0, "aaaa aaaa aaaa", 10, {"aaaa ", "aaaa ", a4}},
+        {"ES_AUTOHSCROLL does not wrap", ES_AUTOHSCROLL, "aaaa aaaa aaaa", -1, {"aaaa aaaa aaaa"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND e = Make("EDIT", c.text.c_str(), ES_MULTILINE | c.style, 10, 10, fits + 4 + 1, 200, 20);
+        EXPECT_EQ(SendMessage(e, EM_GETMARGINS, 0, 0), MAKELPARAM(2, 2));
+        if (c.margins >= 0) {
+            SendMessage(e, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(unsigned(c.margins), unsigned(c.margins)));
+            EXPECT_EQ(SendMessage(e, EM_GETMARGINS, 0, 0), MAKELPARAM(unsigned(c.margins), unsigned(c.margins)));
+        }
+        ASSERT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), LRESULT(c.lines.size()));
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            LRESULT start = SendMessage(e, EM_LINEINDEX, i, 0);
+            EXPECT_EQ(SendMessage(e, EM_LINELENGTH, WPARAM(start), 0), LRESULT(c.lines[i].size())) << "line " << i;
+            EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, WPARAM(start), 0), LRESULT(i));
+            char buf[64] = {};
+            WORD cap = sizeof buf - 1;
+            std::memcpy(buf, &cap, sizeof cap);
+            LRESULT n = SendMessage(e, EM_GETLINE, i, reinterpret_cast<LPARAM>(buf));
+            EXPECT_EQ(std::string(buf, size_t(n)), c.lines[i]) << "line " << i;
+        }
+        EXPECT_EQ(SendMessage(e, EM_LINEINDEX, c.lines.size(), 0), -1);
+        DestroyWindow(e);
+    }
+    // Margins from the font are at least a pixel; the formatting rectangle sits between them.
+    HWND e = Make("EDIT", "", ES_MULTILINE, 10, 10, 100, 50, 21);
+    SendMessage(e, EM_SETMARGINS, EC_USEFONTINFO, 0);
+    LRESULT m = SendMessage(e, EM_GETMARGINS, 0, 0);
+    EXPECT_GE(LOWORD(uintptr_t(m)), 1);
+    RECT r;
+    SendMessage(e, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.left, LOWORD(uintptr_t(m)));
+    EXPECT_EQ(r.right, 100 - HIWORD(uintptr_t(m)));
+    TakeTrace();
+}
+
+TEST_F(Controls, TrackBarReportsTrackAndRelease) {
+    HWND t = Make(TRACKBAR_CLASS, "", TBS_NOTICKS, 20, 200, 200, 24, 30);
+    SendMessage(t, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+    SendMessage(t, TBM_SETPAGESIZE, 0, 3);
+    SendMessage(t, TBM_SETPOS, TRUE, 5);
+    SendMessage(t, TBM_SETPOS, TRUE, 99);  // clamped, and the program's moves are silent
+    EXPECT_EQ(SendMessage(t, TBM_GETPOS, 0, 0), 10);
+    SendMessage(t, TBM_SETPOS, TRUE, 5);
+    SetFocus(t);
+    Pump();
+    EXPECT_EQ(TakeTrace(), std::vector<std::string>{});
+    auto thumbCentre = [&] {
+        RECT r;
+        SendMessage(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
+        return POINT{20 + (r.left + r.right) / 2, 200 + (r.top + r.bottom) / 2};
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int pos;
+        std::vector<std::string> trace;
+    };
+    const Step steps[] = {
+        {"right arrow: a line", [] { input::KeyPress(VK_RIGHT); }, 6, {"hscroll 1 0", "hscroll 8 0"}},
+        {"home: the start", [] { input::KeyPress(VK_HOME); }, 0, {"hscroll 6 0", "hscroll 8 0"}},
+        {"page down", [] { input::KeyPress(VK_NEXT); }, 3, {"hscroll 3 0", "hscroll 8 0"}},
+        {"end", [] { input::KeyPress(VK_END); }, 10, {"hscroll 7 0", "hscroll 8 0"}},
+        {"a click on the channel left of the thumb pages", [] {
+             AdvanceClock(1000);
+             input::Click(input::Button::Left, 40, 212);
+         }, 7, {"hscroll 2 0", "hscroll 8 0"}},
+        {"dragging the thumb tracks, the release reports the place", [&] {
+             AdvanceClock(1000);
+             POINT c = thumbCentre();
+             input::ButtonDown(input::Button::Left, c.x, c.y);
+             input::MouseMove(c.x + 2, c.y);  // not far enough for a new value
+             input::MouseMove(10, c.y);       // past the start
+             input::ButtonUp(input::Button::Left, 10, c.y);
+         }, 0, {"hscroll 5 0", "hscroll 4 0", "hscroll 8 0"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        Pump();
+        EXPECT_EQ(SendMessage(t, TBM_GETPOS, 0, 0), s.pos);
+        EXPECT_EQ(TakeTrace(), s.trace);
+    }
+    // A vertical track bar reports with WM_VSCROLL.
+    HWND v = Make(TRACKBAR_CLASS, "", TBS_VERT, 300, 20, 24, 150, 31);
+    SetFocus(v);
+    input::KeyPress(VK_DOWN);
+    Pump();
+    EXPECT_EQ(SendMessage(v, TBM_GETPOS, 0, 0), 1);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"vscroll 1 0", "vscroll 8 0"}));
+}
+
+TEST_F(Controls, EtchedAndSunkenFramesAndGroupBox) {
+    // Each case: a static or a group box at (100, 100) sized 60 x 40, and pixels of the
+    // composed parent with the system colour they must show (-1: the parent's own background).
+    struct Px {
+        int x, y, color;
+    };
+    struct Case {
+        const char* name;
+        const char* cls;
+        const char* text;
+        DWORD style;
+        std::vector<Px> pixels;
+    };
+    const Case cases[] = {
+        {"etched frame", "STATIC", "", SS_ETCHEDFRAME,
+         {{0, 0, COLOR_BTNSHADOW}, {1, 1, COLOR_BTNHIGHLIGHT}, {59, 39, COLOR_BTNHIGHLIGHT}, {30, 20, -1}}},
+        {"etched line", "STATIC", "", SS_ETCHEDHORZ, {{10, 0, COLOR_BTNSHADOW}, {10, 1, COLOR_BTNHIGHLIGHT}, {10, 20, -1}}},
+        {"grey frame", "STATIC", "", SS_GRAYFRAME, {{0, 0, COLOR_BTNSHADOW}, {59, 39, COLOR_BTNSHADOW}, {30, 20, -1}}},
+        {"sunken text", "STATIC", "", SS_CENTER | SS_SUNKEN,
+         {{0, 0, COLOR_BTNSHADOW}, {59, 39, COLOR_BTNHIGHLIGHT}, {30, 20, COLOR_BTNFACE}}},
+        {"etched sunken frame", "STATIC", "", SS_ETCHEDFRAME | SS_SUNKEN, {{0, 0, COLOR_BTNSHADOW}, {30, 20, -1}}},
+        {"group box", "BUTTON", "", BS_GROUPBOX,
+         {{0, 30, COLOR_BTNSHADOW}, {30, 39, COLOR_BTNHIGHLIGHT}, {30, 38, COLOR_BTNSHADOW}, {30, 25, -1}}},
+    };
+    auto argb = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND s = Make(c.cls, c.text, c.style, 100, 100, 60, 40, 40);
+        UpdateWindow(s);
+        auto img = ComposeWindow(parent);
+        ASSERT_TRUE(img);
+        for (Px p : c.pixels) {
+            COLORREF want = p.color < 0 ? GetSysColor(COLOR_WINDOW) : GetSysColor(p.color);
+            EXPECT_EQ(img->at(100 + p.x, 100 + p.y) & 0xFFFFFF, argb(want)) << p.x << "," << p.y;
+        }
+        DestroyWindow(s);
+        Pump();
+    }
 }
 
 TEST_F(Controls, ProgressBar) {
