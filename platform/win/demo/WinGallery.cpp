@@ -7,6 +7,7 @@
 // screen once the page is up; --ready names a file created then; --hold keeps the page up
 // (and answering) that long; without --hold and --capture the page stays until closed.
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "platform/win/Cursor.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/ListView.h"
 #include "platform/win/Png.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/Resources.h"
@@ -48,6 +50,16 @@ control=EDIT,102,156,42,40,12,WS_TABSTOP|ES_NUMBER,WS_EX_CLIENTEDGE,128
 control=BUTTON,103,16,62,120,12,WS_TABSTOP|BS_AUTOCHECKBOX,,Keep it square
 control=BUTTON,1,106,96,50,14,WS_TABSTOP|BS_DEFPUSHBUTTON,,OK
 control=BUTTON,2,162,96,50,14,WS_TABSTOP,,Cancel
+[Dialog 301]
+rect=0,0,280,34
+style=WS_CHILD
+control=BUTTON,-1,6,0,268,32,BS_GROUPBOX,,Frames
+control=STATIC,-1,14,14,30,9,,,Width:
+control=EDIT,1039,46,12,28,12,WS_TABSTOP|ES_NUMBER,WS_EX_CLIENTEDGE,128
+control=STATIC,-1,84,14,30,9,,,Height:
+control=EDIT,1040,116,12,28,12,WS_TABSTOP|ES_NUMBER,WS_EX_CLIENTEDGE,128
+control=STATIC,-1,154,14,60,9,,,Frames a second:
+control=EDIT,1041,220,12,20,12,WS_TABSTOP|ES_NUMBER,WS_EX_CLIENTEDGE,15
 )";
 
 HINSTANCE g_res = nullptr;
@@ -111,6 +123,68 @@ void ShowMessageBox(HWND owner) {
 
 void ShowTemplate(HWND owner) { DialogBoxParam(g_res, MAKEINTRESOURCE(300), owner, TemplateProc, 0); }
 
+// The open and save dialogs list the gallery's sample folder: the program data when the
+// build staged it, else the current folder.
+std::string SampleFolder() {
+    const char* root = std::getenv("QV_GALLERY_FOLDER");
+    return root ? root : ".";
+}
+
+const char kFilter[] = "Scripts (*.tps)\0*.tps\0Models (*.tjm)\0*.tjm\0Movies (*.avi)\0*.avi\0All files\0*.*\0";
+
+void ShowOpen(HWND owner) {
+    char file[1024] = {};
+    std::string folder = SampleFolder();
+    OPENFILENAME ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 4;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrTitle = "Open a script";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    GetOpenFileName(&ofn);
+}
+
+// The save dialog with a hook panel below the list, as the media export uses it.
+LRESULT SaveHook(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
+
+void ShowSave(HWND owner) {
+    char file[1024] = "greeting";
+    std::string folder = SampleFolder();
+    OPENFILENAME ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = kFilter;
+    ofn.nFilterIndex = 3;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.c_str();
+    ofn.lpstrDefExt = "avi";
+    ofn.lpstrTitle = "Save media";
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY |
+                OFN_PATHMUSTEXIST;
+    ofn.lpfnHook = SaveHook;
+    ofn.hInstance = g_res;
+    ofn.lpTemplateName = MAKEINTRESOURCE(301);
+    GetSaveFileName(&ofn);
+}
+
+void ShowFolder(HWND owner) {
+    char name[260];
+    BROWSEINFO bi;
+    bi.hwndOwner = owner;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = "Choose the folder for exported movies.";
+    std::string folder = SampleFolder();
+    bi.lpfn = [](HWND dlg, UINT msg, LPARAM, LPARAM data) {
+        if (msg == BFFM_INITIALIZED) SendMessage(dlg, BFFM_SETSELECTION, TRUE, data);
+        return 0;
+    };
+    bi.lParam = reinterpret_cast<LPARAM>(folder.c_str());
+    if (PIDLIST_ABSOLUTE chosen = SHBrowseForFolder(&bi)) ILFree(chosen);
+}
+
 void ShowColour(HWND owner) {
     static COLORREF custom[16] = {RGB(34, 64, 73), RGB(189, 228, 239)};
     CHOOSECOLOR cc;
@@ -127,6 +201,9 @@ std::map<std::string, PageFn>& Pages() {
         {"message", ShowMessageBox},
         {"template", ShowTemplate},
         {"colour", ShowColour},
+        {"open", ShowOpen},
+        {"save", ShowSave},
+        {"folder", ShowFolder},
     };
     return pages;
 }
@@ -178,7 +255,7 @@ HWND MakeMain() {
     wc.lpszClassName = "GalleryMain";
     RegisterClass(wc);
     std::string title = LoadModuleString(nullptr, g_res, 1, platform::res::StringFallback::MissingOrStarStart);
-    HWND h = CreateWindow("GalleryMain", title.c_str(), WS_OVERLAPPEDWINDOW, 20, 20, 600, 330, nullptr, nullptr,
+    HWND h = CreateWindow("GalleryMain", title.c_str(), WS_OVERLAPPEDWINDOW, 16, 16, 760, 540, nullptr, nullptr,
                           nullptr, nullptr);
     SendMessage(h, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_APPLICATION)));
     Child(h, "BUTTON", "Buttons", BS_GROUPBOX, 8, 4, 150, 150, -1);
@@ -195,15 +272,65 @@ HWND MakeMain() {
     Child(h, "EDIT", "A multi-line edit box\r\nwith two lines", WS_TABSTOP | ES_MULTILINE, 176, 72, 130, 72, 206,
           WS_EX_CLIENTEDGE);
     Child(h, "BUTTON", "Bars", BS_GROUPBOX, 8, 160, 308, 100, -1);
-    HWND bar = Child(h, PROGRESS_CLASS, "", 0, 18, 182, 288, 18, 210);
+    HWND bar = Child(h, PROGRESS_CLASS, "", 0, 18, 180, 288, 18, 210);
     SendMessage(bar, PBM_SETPOS, 40, 0);
-    HWND scroll = Child(h, "SCROLLBAR", "", SBS_HORZ, 18, 210, 288, 16, 211);
+    HWND scroll = Child(h, "SCROLLBAR", "", SBS_HORZ, 18, 208, 288, 16, 211);
     SetScrollRange(scroll, SB_CTL, 0, 100, FALSE);
     SetScrollPos(scroll, SB_CTL, 30, FALSE);
     Child(h, "BUTTON", "Dialogs", BS_GROUPBOX, 324, 180, 262, 80, -1);
     const char* names[] = {"Open...", "Save As...", "Colour...", "Folder...", "Message", "Template"};
     const int ids[] = {100, 101, 112, 113, 110, 111};
     for (int i = 0; i < 6; ++i) Child(h, "BUTTON", names[i], WS_TABSTOP, 334 + (i % 3) * 82, 200 + (i / 3) * 28, 76, 24, ids[i]);
+    HWND track = Child(h, TRACKBAR_CLASS, "", TBS_AUTOTICKS, 14, 232, 296, 26, 212);
+    SendMessage(track, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
+    SendMessage(track, TBM_SETPOS, TRUE, 6);
+
+    // Lists: a list box, the two combo boxes, a report view; an etched frame with a status.
+    Child(h, "BUTTON", "Lists", BS_GROUPBOX, 8, 266, 736, 236, -1);
+    HWND list = Child(h, "LISTBOX", "", WS_TABSTOP | LBS_NOTIFY | LBS_SORT | WS_VSCROLL, 18, 286, 150, 150, 220, WS_EX_CLIENTEDGE);
+    for (const char* t : {"Animals", "Cartoons", "Celebrities", "Family", "Friends", "Holidays", "Office", "Sports", "Travel"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessage(list, LB_SETCURSEL, 2, 0);
+    HWND pick = Child(h, "COMBOBOX", "", WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 180, 286, 150, 120, 221);
+    for (const char* t : {"Microphone", "Line In", "Stereo Mix"}) SendMessage(pick, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessage(pick, CB_SETCURSEL, 0, 0);
+    HWND face = Child(h, "COMBOBOX", "", WS_TABSTOP | CBS_DROPDOWN | CBS_SORT, 180, 318, 150, 120, 222);
+    for (const char* t : {"Arial", "Courier New", "Verdana"}) SendMessage(face, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessage(face, CB_SETCURSEL, 0, 0);
+    Child(h, "STATIC", "", SS_ETCHEDFRAME, 180, 356, 150, 80, -1);
+    Child(h, "STATIC", "Ready.", SS_CENTER | SS_SUNKEN, 190, 404, 130, 20, -1);
+    Child(h, "STATIC", "Etched frame, sunken text", SS_CENTER, 186, 370, 138, 28, -1);
+    HWND report = Child(h, WC_LISTVIEW, "", WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, 342, 286, 392, 206, 223, WS_EX_CLIENTEDGE);
+    SendMessage(report, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    const char* titles[] = {"Name", "Size", "Kind"};
+    const int widths[] = {170, 80, 120};
+    for (int c = 0; c < 3; ++c) {
+        LVCOLUMN col;
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        col.fmt = c == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+        col.cx = widths[c];
+        col.pszText = const_cast<char*>(titles[c]);
+        SendMessage(report, LVM_INSERTCOLUMN, WPARAM(c), reinterpret_cast<LPARAM>(&col));
+    }
+    const char* files[][3] = {{"astronaut.tjm", "212 KB", "Model"}, {"greeting.tps", "3 KB", "Text script"},
+                              {"speech.tps", "18 KB", "Voice script"}, {"demo.avi", "4,410 KB", "Movie"},
+                              {"astronaut.png", "96 KB", "Picture"}};
+    for (int i = 0; i < 5; ++i) {
+        LVITEM it;
+        it.mask = LVIF_TEXT;
+        it.iItem = i;
+        it.pszText = const_cast<char*>(files[i][0]);
+        SendMessage(report, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+        for (int c = 1; c < 3; ++c) {
+            LVITEM sub;
+            sub.iSubItem = c;
+            sub.pszText = const_cast<char*>(files[i][c]);
+            SendMessage(report, LVM_SETITEMTEXT, WPARAM(i), reinterpret_cast<LPARAM>(&sub));
+        }
+    }
+    LVITEM sel;
+    sel.state = sel.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(report, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&sel));
     return h;
 }
 
