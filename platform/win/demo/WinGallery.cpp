@@ -123,8 +123,7 @@ void ShowMessageBox(HWND owner) {
 
 void ShowTemplate(HWND owner) { DialogBoxParam(g_res, MAKEINTRESOURCE(300), owner, TemplateProc, 0); }
 
-// The open and save dialogs list the gallery's sample folder: the program data when the
-// build staged it, else the current folder.
+// The folder the file and folder dialogs start in: QV_GALLERY_FOLDER, else the current one.
 std::string SampleFolder() {
     const char* root = std::getenv("QV_GALLERY_FOLDER");
     return root ? root : ".";
