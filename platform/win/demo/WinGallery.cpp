@@ -373,6 +373,7 @@ int main(int argc, char** argv) {
     }
     HWND main = MakeMain();
     ShowWindow(main, SW_SHOW);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));  // the pointer's shape before it first moves
     PumpAll();
     bool ok = true;
     if (g_opt.show == "main") {
