@@ -152,6 +152,8 @@ bool ReadAnimated(std::span<const uint8_t> bytes, CursorFileImage& out, std::str
         ByteReader c(body);
         if (id == 0x68696E61) {  // "anih"
             uint32_t cb = 0;
+            // The tables are read against the one header's step count.
+            if (haveHeader) return Fail(error, "animated cursor with two headers");
             if (!c.u32(cb) || cb < 36 || body.size() < 36) return Fail(error, "animated cursor header truncated");
             c.u32(frames), c.u32(steps), c.skip(16), c.u32(rate), c.u32(flags);  // size, depth, planes unused
             if (frames == 0 || frames > kMaxAnimationFrames) return Fail(error, "animated cursor frame count " + std::to_string(frames));

@@ -60,6 +60,14 @@ TEST(CursorFile, RefusesDamagedFilesWithAReason) {
     };
     auto cut = [](std::vector<uint8_t> f, size_t n) { return f.resize(n), f; };
     auto frame = IconFile(2, 2, 2, 32, kTwoByTwo);
+    auto twoHeaders = [&] {  // a second header could change the step count under the tables
+        auto f = AniFile({frame}, 1, {}, {});
+        std::vector<uint8_t> header(f.begin() + 12, f.begin() + 56);
+        f.insert(f.begin() + 56, header.begin(), header.end());
+        uint32_t riff = uint32_t(f.size() - 8);
+        for (int k = 0; k < 4; ++k) f[size_t(4 + k)] = uint8_t(riff >> (8 * k));
+        return f;
+    };
     auto patchedAni = [&](size_t at, std::vector<uint8_t> bytes) {  // in the header of a one-frame file
         auto f = AniFile({frame}, 1, {}, {});
         std::copy(bytes.begin(), bytes.end(), f.begin() + long(at));
@@ -88,6 +96,7 @@ TEST(CursorFile, RefusesDamagedFilesWithAReason) {
         {"ani short table", AniFile({frame, frame}, 3, {0, 1}, {}), "shorter than its steps"},
         {"ani steps without sequence", AniFile({frame, frame}, 3, {}, {}), "without a sequence"},
         {"ani raw frames", AniFile({frame}, 1, {}, {}, 6, 0), "raw frames"},
+        {"ani two headers", twoHeaders(), "two headers"},
         {"ani bad frame", AniFile({cut(frame, 30)}, 1, {}, {}), "frame 0"},
         {"ani chunk past end", cut(AniFile({frame}, 1, {}, {}), 70), "past the end"},
         {"riff not acon", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "no ACON"},
