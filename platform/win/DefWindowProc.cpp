@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/CursorInternal.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Internal.h"
 
@@ -74,6 +75,7 @@ void PaintFrame(HWND hwnd) {
     RECT in, wr;
     DWORD style;
     bool active;
+    HICON icon = nullptr;
     std::string title;
     {
         std::lock_guard lock(S().m);
@@ -83,7 +85,8 @@ void PaintFrame(HWND hwnd) {
         wr = {0, 0, w->rect.width(), w->rect.height()};
         style = w->style;
         title = w->title;
-        active = w->queue->active == hwnd;
+        active = (w->queue->active == hwnd) != w->flashed;
+        icon = w->icons[0] ? w->icons[0] : w->icons[1];
     }
     if (in.left == 0 && in.top == 0) return;
     HDC dc = GetWindowDC(hwnd);
@@ -108,6 +111,11 @@ void PaintFrame(HWND hwnd) {
         HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         RECT text = cap;
         text.left += 4;
+        if (icon) {
+            int side = std::min(16, int(cap.bottom - cap.top) - 2);
+            DrawIconEx(dc, cap.left + 2, cap.top + (cap.bottom - cap.top - side) / 2, icon, side, side, 0, nullptr, DI_NORMAL);
+            text.left += side + 2;
+        }
         text.right -= int(kCloseBox) + 4;
         DrawText(dc, title.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
         if (style & WS_SYSMENU) {
@@ -183,6 +191,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return 1;
     }
     case WM_NCHITTEST: return NcHitTest(hwnd, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_SETCURSOR: return DefSetCursor(hwnd, wp, lp);
+    case WM_SETICON:
+    case WM_GETICON: {
+        size_t which = wp == ICON_SMALL ? 0 : 1;
+        std::lock_guard lock(S().m);
+        Window* w = Find(hwnd);
+        if (!w) return 0;
+        HICON old = w->icons[which];
+        if (msg == WM_SETICON) {
+            w->icons[which] = reinterpret_cast<HICON>(lp);
+            w->ncPaint = true;
+            w->queue->wake();
+        }
+        return reinterpret_cast<LRESULT>(old);
+    }
     case WM_NCLBUTTONDOWN:
         if (wp == HTCAPTION) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
         return 0;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/diag/Diagnostics.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Internal.h"
 #include "platform/win/Presenter.h"
@@ -418,8 +419,34 @@ const char* ButtonText(int id) {
     return "";
 }
 
-LRESULT BoxProc(HWND h, UINT msg, WPARAM w, LPARAM) {
-    if (msg == WM_INITDIALOG) return TRUE;
+// The icon of a box's type (MB_ICON*), or none.
+HICON BoxIcon(UINT type) {
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: return LoadIcon(nullptr, IDI_ERROR);
+    case MB_ICONQUESTION: return LoadIcon(nullptr, IDI_QUESTION);
+    case MB_ICONWARNING: return LoadIcon(nullptr, IDI_WARNING);
+    case MB_ICONINFORMATION: return LoadIcon(nullptr, IDI_INFORMATION);
+    }
+    return nullptr;
+}
+
+LRESULT BoxProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_INITDIALOG) {
+        SetProp(h, "qvBoxIcon", BoxIcon(UINT(l)));
+        return TRUE;
+    }
+    if (msg == WM_PAINT) {
+        HICON icon = reinterpret_cast<HICON>(GetProp(h, "qvBoxIcon"));
+        if (!icon) return FALSE;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r{10, 8, 0, 0};
+        MapDialogRect(h, &r);
+        DrawIcon(dc, r.left, r.top, icon);
+        EndPaint(h, &ps);
+        return TRUE;
+    }
+    if (msg == WM_DESTROY) RemoveProp(h, "qvBoxIcon");
     if (msg == WM_COMMAND) {
         int id = LOWORD(w);
         // Esc ends a box only when it has a Cancel button, or only an OK button.
@@ -458,19 +485,21 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) t.exStyle |= WS_EX_TOPMOST;
     t.title = rec.caption;
     int lines = 1 + int(std::count(rec.text.begin(), rec.text.end(), '\n'));
+    int textLeft = BoxIcon(type) ? 36 : 10;  // room for a 32-pixel icon
     int widest = 0, cur = 0;
     for (char c : rec.text) cur = c == '\n' ? 0 : cur + 1, widest = std::max(widest, cur);
     int bw = 50, gap = 6;
     int rowWidth = int(buttons.size()) * bw + int(buttons.size() - 1) * gap;
-    t.cx = std::clamp(widest * 4 + 20, rowWidth + 20, 400);
-    t.cy = lines * 9 + 40;
-    t.items.push_back({"STATIC", rec.text, 0xFFFF, SS_LEFT | WS_VISIBLE | SS_NOPREFIX, 10, 8, t.cx - 20, lines * 9});
+    t.cx = std::clamp(widest * 4 + textLeft + 10, rowWidth + 20, 400);
+    t.cy = std::max(lines * 9, textLeft > 10 ? 20 : 0) + 40;
+    t.items.push_back({"STATIC", rec.text, 0xFFFF, SS_LEFT | WS_VISIBLE | SS_NOPREFIX, textLeft, 8, t.cx - textLeft - 10,
+                       lines * 9});
     int x = (t.cx - rowWidth) / 2;
     for (size_t i = 0; i < buttons.size(); ++i, x += bw + gap) {
         DWORD style = WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
         t.items.push_back({"BUTTON", ButtonText(buttons[i]), buttons[i], style, x, t.cy - 20, bw, 14});
     }
-    HWND dlg = CreateDialogIndirectParam(nullptr, t, owner, BoxProc, 0);
+    HWND dlg = CreateDialogIndirectParam(nullptr, t, owner, BoxProc, LPARAM(type));
     if (!dlg) return 0;
     if (HWND d = GetDlgItem(dlg, buttons[def])) FocusControl(dlg, d);
     SendMessage(dlg, DM_SETDEFID, WPARAM(buttons[def]), 0);

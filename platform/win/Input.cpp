@@ -174,6 +174,11 @@ void ConvertMouse(const RawInput& r) {
         }
     }
     UINT msg = kind == 0 ? WM_MOUSEMOVE : ButtonMessage(b, kind == 1);
+    // The window under the pointer picks its shape, unless one holds the capture.
+    if (!GetCapture()) {
+        SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(unsigned(hit), msg));
+        if (!IsWindow(target)) return;
+    }
     if (kind == 1) {
         std::lock_guard lock(S().m);
         Window* w = Find(target);
@@ -343,6 +348,14 @@ HWND SetActiveWindow(HWND hwnd) {
     {
         std::lock_guard lock(S().m);
         S().foreground = hwnd;
+        // Every owner up the chain remembers its popup that was active last.
+        Window* w = hwnd ? Find(hwnd) : nullptr;
+        for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+            Window* owner = Find(w->owner);
+            if (!owner) break;
+            owner->lastActivePopup = hwnd;
+            w = owner;
+        }
     }
     if (old && IsWindow(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);

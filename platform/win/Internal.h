@@ -60,6 +60,10 @@ struct Window {
     std::unique_ptr<Region> windowRegion;  // window coordinates
     bool composeDirty = true;
     HWND lastFocusChild = nullptr;  // dialogs remember the control that had the focus
+    HICON icons[2] = {};  // WM_SETICON: ICON_SMALL, ICON_BIG
+    // FlashWindow: the caption drawn in the other state.
+    bool flashed = false;
+    HWND lastActivePopup = nullptr;  // of an owner: the owned popup active last
 };
 
 struct SentMessage {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/ProgressInterface.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Internal.h"
 #include "platform/win/Presenter.h"
@@ -403,5 +404,24 @@ BOOL CallMsgFilter(MSG* msg, int code) {
     Hook first = q->filterHooks.front();
     return first.proc(code, 0, reinterpret_cast<LPARAM>(msg)) ? TRUE : FALSE;
 }
+
+namespace {
+// The progress reports of long jobs keep a window of the reporting thread responsive:
+// at most `limit` messages of that window (and its children) are dispatched, nothing else.
+void PumpProgressWindow(void* window, int limit) {
+    HWND hwnd = static_cast<HWND>(window);
+    if (!hwnd || !IsWindow(hwnd) || GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) return;
+    MSG m;
+    for (int n = 0; n < limit && PeekMessage(&m, hwnd, 0, 0, PM_REMOVE); ++n) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(int(m.wParam));  // kept for the thread's own loop
+            return;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+}
+[[maybe_unused]] const bool g_pumpInstalled = (qvcommon::ProgressPumpHook() = PumpProgressWindow, true);
+}  // namespace
 
 }  // namespace platform::win

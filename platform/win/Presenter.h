@@ -11,6 +11,8 @@
 
 namespace platform::win {
 
+struct CursorShape;
+
 class Presenter {
 public:
     virtual ~Presenter() = default;
@@ -29,6 +31,10 @@ public:
     virtual void windowShapeChanged(HWND, const Region*) {}
     // A new image of a top-level window (window size, premultiplied ARGB).
     virtual void present(HWND, const Surface&) {}
+    // The pointer's shape changed (null: hidden).
+    virtual void setCursor(const CursorShape*) {}
+    // FlashWindow asked for (or gave up) the user's attention.
+    virtual void windowFlashed(HWND, bool /*on*/) {}
 
     // A descriptor the message loop waits on besides its own wake-up, and the work to do
     // when it becomes readable (turning display events into input). -1: none.

@@ -18,6 +18,8 @@ BOOL GetClassInfo(HINSTANCE instance, const char* name, WNDCLASS* out);
 int GetClassName(HWND hwnd, char* buffer, int size);
 std::string GetClassNameString(HWND hwnd);
 ULONG_PTR GetClassLongPtr(HWND hwnd, int index);
+// GCLP_HCURSOR, GCLP_HICON and GCL_HBRBACKGROUND; answers the previous value.
+ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
 
 // Windows.
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
@@ -115,6 +117,17 @@ short GetKeyState(int vk);
 short GetAsyncKeyState(int vk);
 UINT GetDoubleClickTime();
 int GetSystemMetrics(int index);
+
+// Top-level windows asking for attention, owned popups and the screen.
+// Draws the caption in the other state (invert) or back in its real state; answers
+// whether it was drawn active before the call.
+BOOL FlashWindow(HWND hwnd, BOOL invert);
+// The owned popup (of `owner`'s owner chain) that was active last, when it still exists,
+// is visible and enabled; else `owner` itself.
+HWND GetLastActivePopup(HWND owner);
+// Presenters call this when the screen's size or depth changed: every top-level window
+// gets WM_DISPLAYCHANGE (bits per pixel; width and height).
+void BroadcastDisplayChange();
 
 // Accelerators.
 HACCEL CreateAcceleratorTable(const ACCEL* entries, int count);

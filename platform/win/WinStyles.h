@@ -136,6 +136,9 @@ inline constexpr int GWLP_ID = -12;
 inline constexpr int GWLP_USERDATA = -21;
 inline constexpr int GCL_HBRBACKGROUND = -10;
 inline constexpr int GCL_STYLE = -26;
+inline constexpr int GCLP_HCURSOR = -12;
+inline constexpr int GCLP_HICON = -14;
+inline constexpr int GCLP_HICONSM = -34;
 // Dialog window extra bytes: message result, dialog procedure, user value.
 inline constexpr int DWL_MSGRESULT = 0;
 inline constexpr int DWL_DLGPROC = 8;

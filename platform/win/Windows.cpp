@@ -101,6 +101,23 @@ ULONG_PTR GetClassLongPtr(HWND hwnd, int index) {
     if (!w) return 0;
     if (index == GCL_HBRBACKGROUND) return reinterpret_cast<ULONG_PTR>(w->cls->wc.hbrBackground);
     if (index == GCL_STYLE) return w->cls->wc.style;
+    if (index == GCLP_HCURSOR) return reinterpret_cast<ULONG_PTR>(w->cls->wc.hCursor);
+    if (index == GCLP_HICON || index == GCLP_HICONSM) return reinterpret_cast<ULONG_PTR>(w->cls->wc.hIcon);
+    return 0;
+}
+
+ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
+    std::lock_guard lock(S().m);
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    auto swap = [&](auto& field) {
+        auto old = reinterpret_cast<ULONG_PTR>(field);
+        field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(value);
+        return old;
+    };
+    if (index == GCLP_HCURSOR) return swap(w->cls->wc.hCursor);
+    if (index == GCLP_HICON || index == GCLP_HICONSM) return swap(w->cls->wc.hIcon);
+    if (index == GCL_HBRBACKGROUND) return swap(w->cls->wc.hbrBackground);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/win/headless/HeadlessPresenter.h"
 
+#include "platform/win/Cursor.h"
+
 namespace platform::win {
 
 HeadlessPresenter::HeadlessPresenter(int width, int height, int bitsPerPixel)
@@ -30,6 +32,32 @@ std::unique_ptr<Surface> HeadlessPresenter::lastImage(HWND hwnd) const {
 int HeadlessPresenter::presentCount() const {
     std::lock_guard lock(m_);
     return presents_;
+}
+
+void HeadlessPresenter::setScreen(int width, int height, int bitsPerPixel) {
+    width_ = width, height_ = height, bpp_ = bitsPerPixel;
+    BroadcastDisplayChange();
+}
+
+void HeadlessPresenter::setCursor(const CursorShape* shape) {
+    std::lock_guard lock(m_);
+    cursor_ = shape ? shape->name : std::string();
+}
+
+std::string HeadlessPresenter::cursorName() const {
+    std::lock_guard lock(m_);
+    return cursor_;
+}
+
+void HeadlessPresenter::windowFlashed(HWND hwnd, bool on) {
+    std::lock_guard lock(m_);
+    if (on) ++flashes_[hwnd];
+}
+
+int HeadlessPresenter::flashCount(HWND hwnd) const {
+    std::lock_guard lock(m_);
+    auto it = flashes_.find(hwnd);
+    return it == flashes_.end() ? 0 : it->second;
 }
 
 }  // namespace platform::win

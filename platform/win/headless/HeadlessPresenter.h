@@ -1,7 +1,9 @@
 #pragma once
 // Keeps every presented top-level window image in memory; captures for tests and for
 // batch runs without a display.
+#include <atomic>
 #include <map>
+#include <string>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +17,13 @@ public:
     const char* name() const override { return "headless"; }
     SIZE screenSize() const override { return {width_, height_}; }
     int bitsPerPixel() const override { return bpp_; }
+    // A new screen mode; top-level windows hear of it (WM_DISPLAYCHANGE).
+    void setScreen(int width, int height, int bitsPerPixel);
+    // What the pointer shows (SetCursor), for tests and batch runs.
+    void setCursor(const CursorShape* shape) override;
+    std::string cursorName() const;
+    int flashCount(HWND hwnd) const;
+    void windowFlashed(HWND hwnd, bool on) override;
     void windowDestroyed(HWND) override;
     void present(HWND, const Surface&) override;
 
@@ -23,7 +32,9 @@ public:
     int presentCount() const;
 
 private:
-    int width_, height_, bpp_;
+    std::atomic<int> width_, height_, bpp_;
+    std::string cursor_;
+    std::map<HWND, int> flashes_;
     mutable std::mutex m_;
     std::map<HWND, std::unique_ptr<Surface>> images_;
     int presents_ = 0;

@@ -3,6 +3,7 @@
 // regions, composed images put with XPutImage, and X input turned into the layer's input.
 // The layer's headers come first: Xlib defines macros (KeyPress, None, ...) that would
 // clash with names in them.
+#include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
@@ -10,13 +11,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
+#ifdef QV_WIN_HAVE_XCURSOR
+#include <X11/Xcursor/Xcursor.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
+
+// X.h names a query class "CursorShape"; the layer's record keeps its own name here.
+#undef CursorShape
 
 namespace platform::win {
 
@@ -57,13 +65,17 @@ public:
         screen_ = DefaultScreen(dpy_);
         int ev, err;
         shape_ = XShapeQueryExtension(dpy_, &ev, &err);
+        screenW_ = DisplayWidth(dpy_, screen_), screenH_ = DisplayHeight(dpy_, screen_);
+        // Screen size changes arrive as the root window's configure events.
+        XSelectInput(dpy_, RootWindow(dpy_, screen_), StructureNotifyMask);
     }
     ~X11Presenter() override {
         for (auto& [h, w] : windows_) XDestroyWindow(dpy_, w.xid);
+        if (cursor_) XFreeCursor(dpy_, cursor_);
         XCloseDisplay(dpy_);
     }
     const char* name() const override { return "x11"; }
-    SIZE screenSize() const override { return {DisplayWidth(dpy_, screen_), DisplayHeight(dpy_, screen_)}; }
+    SIZE screenSize() const override { return {screenW_, screenH_}; }
     int bitsPerPixel() const override { return DefaultDepth(dpy_, screen_) >= 24 ? 32 : DefaultDepth(dpy_, screen_); }
 
     void windowCreated(HWND h) override {
@@ -82,6 +94,7 @@ public:
         XStoreName(dpy_, xid, title.c_str());
         windows_[h] = {xid, nullptr};
         byXid_[xid] = h;
+        if (cursor_) XDefineCursor(dpy_, xid, cursor_);
         XFlush(dpy_);
     }
     void windowDestroyed(HWND h) override {
@@ -135,6 +148,24 @@ public:
         Put(*w);
         XSync(dpy_, False);
     }
+    void setCursor(const CursorShape* shape) override {
+        ::Cursor next = shape ? MakeCursor(*shape) : BlankCursor();
+        for (auto& [h, w] : windows_) XDefineCursor(dpy_, w.xid, next);
+        if (cursor_) XFreeCursor(dpy_, cursor_);
+        cursor_ = next;
+        XFlush(dpy_);
+    }
+    void windowFlashed(HWND h, bool on) override {
+        auto* w = Find(h);
+        if (!w) return;
+        XWMHints* hints = XGetWMHints(dpy_, w->xid);
+        XWMHints fresh{};
+        XWMHints* use = hints ? hints : &fresh;
+        use->flags = on ? (use->flags | XUrgencyHint) : (use->flags & ~XUrgencyHint);
+        XSetWMHints(dpy_, w->xid, use);
+        if (hints) XFree(hints);
+        XFlush(dpy_);
+    }
     int eventFd() const override { return ConnectionNumber(dpy_); }
     void pumpEvents() override {
         std::unique_lock lock(pumpMutex_, std::try_to_lock);
@@ -166,8 +197,59 @@ private:
         img->data = nullptr;  // the surface owns the pixels
         XDestroyImage(img);
     }
+    ::Cursor MakeCursor(const CursorShape& shape) {
+#ifdef QV_WIN_HAVE_XCURSOR
+        if (!shape.systemId && !shape.image.frames.empty()) {
+            const auto& img = shape.image;
+            XcursorImages* images = XcursorImagesCreate(int(img.sequence.size()));
+            for (size_t i = 0; images && i < img.sequence.size(); ++i) {
+                const CursorFrame& f = img.frames[img.sequence[i]];
+                XcursorImage* x = XcursorImageCreate(f.image->width(), f.image->height());
+                x->xhot = unsigned(f.hotSpot.x), x->yhot = unsigned(f.hotSpot.y);
+                x->delay = img.jiffies[i] * 1000 / 60;
+                std::memcpy(x->pixels, f.image->pixels().data(), f.image->pixels().size() * 4);
+                images->images[images->nimage++] = x;
+            }
+            ::Cursor c = images ? XcursorImagesLoadCursor(dpy_, images) : 0;
+            if (images) XcursorImagesDestroy(images);
+            if (c) return c;
+        }
+#endif
+        unsigned glyph = XC_left_ptr;
+        switch (shape.systemId) {
+        case OCR_IBEAM: glyph = XC_xterm; break;
+        case OCR_WAIT: glyph = XC_watch; break;
+        case OCR_APPSTARTING: glyph = XC_watch; break;
+        case OCR_CROSS: glyph = XC_crosshair; break;
+        case OCR_UP: glyph = XC_center_ptr; break;
+        case OCR_SIZENWSE: glyph = XC_bottom_right_corner; break;
+        case OCR_SIZENESW: glyph = XC_bottom_left_corner; break;
+        case OCR_SIZEWE: glyph = XC_sb_h_double_arrow; break;
+        case OCR_SIZENS: glyph = XC_sb_v_double_arrow; break;
+        case OCR_SIZEALL: glyph = XC_fleur; break;
+        case OCR_NO: glyph = XC_X_cursor; break;
+        case OCR_HAND: glyph = XC_hand2; break;
+        case OCR_HELP: glyph = XC_question_arrow; break;
+        }
+        return XCreateFontCursor(dpy_, glyph);
+    }
+    ::Cursor BlankCursor() {
+        char bits[1] = {0};
+        Pixmap p = XCreateBitmapFromData(dpy_, RootWindow(dpy_, screen_), bits, 1, 1);
+        XColor black{};
+        ::Cursor c = XCreatePixmapCursor(dpy_, p, p, &black, &black, 0, 0);
+        XFreePixmap(dpy_, p);
+        return c;
+    }
     void Handle(XEvent& e) {
         switch (e.type) {
+        case ConfigureNotify:
+            if (e.xconfigure.window == RootWindow(dpy_, screen_) &&
+                (e.xconfigure.width != screenW_ || e.xconfigure.height != screenH_)) {
+                screenW_ = e.xconfigure.width, screenH_ = e.xconfigure.height;
+                BroadcastDisplayChange();
+            }
+            break;
         case Expose: {
             auto it = byXid_.find(e.xexpose.window);
             if (it != byXid_.end())
@@ -205,6 +287,8 @@ private:
     Display* dpy_;
     int screen_ = 0;
     bool shape_ = false;
+    int screenW_ = 0, screenH_ = 0;
+    ::Cursor cursor_ = 0;
     std::map<HWND, XWin> windows_;
     std::map<::Window, HWND> byXid_;
     std::mutex pumpMutex_;
