@@ -15,6 +15,7 @@ const char* VerdictName(Verdict verdict) {
         case Verdict::PhoneTooLong: return "phone-too-long";
         case Verdict::WordOutsideFile: return "word-outside-file";
         case Verdict::WordOutsideSpeech: return "word-outside-speech";
+        case Verdict::LowPosterior: return "low-posterior";
     }
     return "?";
 }
@@ -48,6 +49,24 @@ Verdict CheckAlignment(const std::vector<corpus::TimedLabel>& phones, const std:
         if (total == 0 || double(speech) < limits.wordSpeechShare * double(total)) return Verdict::WordOutsideSpeech;
     }
     return Verdict::Kept;
+}
+
+double MeanPosterior(const std::vector<float>& forward, const std::vector<float>& backward,
+                     const std::vector<int8_t>& labels, int32_t outputs, int32_t silence) {
+    const size_t frames = std::min({labels.size(), forward.size() / size_t(outputs), backward.size() / size_t(outputs)});
+    double sum = 0.0;
+    size_t counted = 0;
+    for (size_t t = 0; t < frames; ++t) {
+        const int32_t label = labels[t];
+        if (label == silence || label < 0 || label >= outputs) continue;
+        const float* f = &forward[t * size_t(outputs)];
+        const float* b = &backward[t * size_t(outputs)];
+        double total = 0.0;
+        for (int32_t k = 0; k < outputs; ++k) total += double(f[k]) * b[k];
+        sum += total > 0.0 ? double(f[label]) * b[label] / total : 0.0;
+        ++counted;
+    }
+    return counted ? sum / double(counted) : 0.0;
 }
 
 size_t CountWords(const std::string& text) {

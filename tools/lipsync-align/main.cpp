@@ -14,6 +14,9 @@
 #include "lipsync/PhonemeTable.h"
 #include "lipsync/TrackManager.h"
 #include "lipsync/api/Murmex.h"
+#include "lipsync/training/Corpus.h"
+#include "lipsync/training/Features.h"
+#include "lipsync/training/NetworkTrainer.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "tools/lipsync-align/AlignmentCheck.h"
@@ -23,15 +26,23 @@ namespace {
 
 constexpr double kFrameSeconds = 0.01;
 
+// The forward and backward networks of one rate, read from the data folder.
+struct Networks {
+    lipsync::training::NetworkParameters forward, backward;
+};
+
 void Usage() {
     std::fputs(
         "usage: lipsync-align --data DIR LIST OUT [--languages L1,L2] [--held-out SPEAKER,...] [--limit N]\n"
+        "                     [--min-posterior P]\n"
         "  LIST  a real-speech list (real-speech.tsv: audio, text, language, speaker, licence, source,\n"
         "        rate, seconds; audio paths relative to the list)\n"
         "  OUT   gets items.tsv and, per kept recording, ID.wav, ID.lab (phones) and ID.words: the corpus\n"
-        "        lipsync-train reads; dropped.tsv names every recording left out and why\n"
+        "        lipsync-train reads; dropped.tsv names every recording left out and why, kept.tsv gives\n"
+        "        each kept one's mean posterior\n"
         "  Recordings whose alignment fails or looks wrong (no words, a word missing, a phone longer than\n"
-        "  0.4 s, a word outside the file or over quiet audio) are dropped and counted. Speakers named\n"
+        "  0.4 s, a word outside the file or over quiet audio, a mean network posterior of the aligned\n"
+        "  speech phones below P, default 0.1) are dropped and counted. Speakers named\n"
         "  by --held-out go to the test split, the rest to train.\n",
         stderr);
 }
@@ -105,6 +116,12 @@ bool Align(const std::string& wav, const std::string& text, std::vector<corpus::
     return true;
 }
 
+std::vector<lipsync::training::TimedLabel> TrainingLabels(const std::vector<corpus::TimedLabel>& labels) {
+    std::vector<lipsync::training::TimedLabel> out;
+    for (const corpus::TimedLabel& l : labels) out.push_back({l.start, l.end, l.name});
+    return out;
+}
+
 std::vector<float> Samples(const platform::wave::WavData& wav) {
     std::vector<float> out(wav.data.size() / 2);
     for (size_t i = 0; i < out.size(); ++i)
@@ -115,12 +132,12 @@ std::vector<float> Samples(const platform::wave::WavData& wav) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string data, languages, heldOut;
+    std::string data, languages, heldOut, minPosterior;
     long limit = -1;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--data" || a == "--languages" || a == "--held-out" || a == "--limit") {
+        if (a == "--data" || a == "--languages" || a == "--held-out" || a == "--limit" || a == "--min-posterior") {
             if (i + 1 >= argc) {
                 Usage();
                 return 2;
@@ -130,6 +147,7 @@ int main(int argc, char** argv) {
             if (a == "--languages") languages = v;
             if (a == "--held-out") heldOut = v;
             if (a == "--limit") limit = std::strtol(v.c_str(), nullptr, 10);
+            if (a == "--min-posterior") minPosterior = v;
         } else if (a == "--help") {
             Usage();
             return 0;
@@ -166,9 +184,20 @@ int main(int argc, char** argv) {
     const size_t slash = list.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : list.substr(0, slash);
     const std::set<std::string> wanted = SplitCommas(languages), held = SplitCommas(heldOut);
+    Networks high, low;
+    for (auto [nets, prefix] : {std::pair<Networks*, const char*>{&high, "Wt16M9"}, {&low, "Wt8S9"}}) {
+        if (!lipsync::training::ReadWeightFile(data + "/" + prefix + "fs.dat", nets->forward, &error) ||
+            !lipsync::training::ReadWeightFile(data + "/" + prefix + "bs.dat", nets->backward, &error)) {
+            std::fprintf(stderr, "lipsync-align: %s: %s\n", data.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    align::AlignmentLimits limits;
+    if (!minPosterior.empty()) limits.minPosterior = std::strtod(minPosterior.c_str(), nullptr);
+    std::vector<double> posteriors;
     std::vector<corpus::ItemRow> items;
     std::map<std::string, int> dropped;
-    std::string droppedList = "audio\treason\n";
+    std::string droppedList = "audio\treason\n", keptList = "id\taudio\tposterior\n";
     double keptSeconds = 0.0;
     long done = 0;
     for (const corpus::ManifestRow& row : rows) {
@@ -199,13 +228,35 @@ int main(int argc, char** argv) {
         const double seconds = double(samples.size()) / row.rate;
         const align::Verdict verdict =
             align::CheckAlignment(phones, words, align::CountWords(row.text), seconds,
-                                  align::FrameEnergyDb(samples, row.rate, kFrameSeconds), kFrameSeconds);
+                                  align::FrameEnergyDb(samples, row.rate, kFrameSeconds), kFrameSeconds, limits);
         if (verdict != align::Verdict::Kept) {
             std::string aligned;
             for (const corpus::TimedLabel& w : words) aligned += (aligned.empty() ? "" : " ") + w.name;
             drop(std::string(align::VerdictName(verdict)) + ": aligned words \"" + aligned + "\"");
             continue;
         }
+        // The networks' belief in the aligned phones, from the features the trainer reads.
+        lipsync::training::Utterance u;
+        uint32_t featureRate = 0;
+        if (!lipsync::training::ExtractFeatures(wavPath, u.features, u.frames, featureRate, &error) ||
+            !lipsync::training::LabelFrames(TrainingLabels(corpus::MakeContiguous(phones, seconds)), u.frames,
+                                            u.labels, &error) ||
+            u.frames < lipsync::training::kMinFrames) {
+            drop("analysis-failed: " + (error.empty() ? std::string("too short") : error));
+            continue;
+        }
+        const Networks& nets = featureRate == 8000 ? low : high;
+        const double posterior = align::MeanPosterior(
+            lipsync::training::NetworkProbabilities(nets.forward, u, 1),
+            lipsync::training::NetworkProbabilities(nets.backward, u, 0), u.labels, lipsync::kNetOutputs,
+            lipsync::training::PhoneIndex("sil"));
+        if (posterior < limits.minPosterior) {
+            char mean[32];
+            std::snprintf(mean, sizeof mean, "%.3f", posterior);
+            drop(std::string(align::VerdictName(align::Verdict::LowPosterior)) + ": " + mean);
+            continue;
+        }
+        posteriors.push_back(posterior);
         const std::string id = ItemId(row.audio);
         const std::vector<uint8_t> bytes = platform::wave::BuildWav(wav.format, wav.data);
         if (!platform::io::WriteFileAtomically(out + "/" + id + ".wav", bytes, &error) ||
@@ -214,14 +265,24 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "lipsync-align: %s: %s\n", out.c_str(), error.c_str());
             return 1;
         }
+        char mean[32];
+        std::snprintf(mean, sizeof mean, "%.3f", posterior);
+        keptList += id + "\t" + row.audio + "\t" + mean + "\n";
         items.push_back({id, "real", row.speaker, row.rate, held.count(row.speaker) ? "test" : "train", seconds});
         keptSeconds += seconds;
     }
-    if (!WriteText(out + "/items.tsv", corpus::FormatItems(items)) || !WriteText(out + "/dropped.tsv", droppedList))
+    if (!WriteText(out + "/items.tsv", corpus::FormatItems(items)) || !WriteText(out + "/dropped.tsv", droppedList) ||
+        !WriteText(out + "/kept.tsv", keptList))
         return 1;
     int droppedCount = 0;
     for (const auto& [reason, n] : dropped) droppedCount += n;
     std::printf("kept %zu (%.1f min), dropped %d\n", items.size(), keptSeconds / 60, droppedCount);
     for (const auto& [reason, n] : dropped) std::printf("  %s\t%d\n", reason.c_str(), n);
+    if (!posteriors.empty()) {
+        std::sort(posteriors.begin(), posteriors.end());
+        const size_t n = posteriors.size();
+        std::printf("mean posterior of the kept: lowest %.3f, quartiles %.3f %.3f %.3f, highest %.3f\n",
+                    posteriors.front(), posteriors[n / 4], posteriors[n / 2], posteriors[3 * n / 4], posteriors.back());
+    }
     return 0;
 }

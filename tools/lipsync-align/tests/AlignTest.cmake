@@ -28,6 +28,10 @@ file(READ ${WORK}/out/stella.lab phones)
 if(NOT phones MATCHES "^0\\.000000\t[0-9.]+\tsil\n" OR NOT phones MATCHES "\tb\n")
   message(FATAL_ERROR "stella.lab: ${phones}")
 endif()
+file(READ ${WORK}/out/kept.tsv kept)
+if(NOT kept MATCHES "\nstella\taudio/stella.wav\t0\\.[0-9][0-9][0-9]\n")
+  message(FATAL_ERROR "kept.tsv: ${kept}")
+endif()
 file(READ ${WORK}/out/dropped.tsv dropped)
 if(NOT dropped MATCHES "audio/missing.wav\tunreadable" OR NOT dropped MATCHES "audio/wrong-rate.wav\tunreadable")
   message(FATAL_ERROR "dropped.tsv: ${dropped}")
@@ -37,4 +41,12 @@ file(WRITE ${WORK}/bad.tsv ${header} "audio/stella.wav\tPlease.\ten\tspeaker-a\t
 execute_process(COMMAND ${TOOL} --data ${DATA} ${WORK}/bad.tsv ${WORK}/out2 RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(rc EQUAL 0 OR NOT err MATCHES "bad.tsv: real-speech.tsv line 2: expected 8 fields")
   message(FATAL_ERROR "malformed list (exit ${rc}): ${err}")
+endif()
+
+# A posterior floor no alignment reaches drops the good recording too, with its figure.
+execute_process(COMMAND ${TOOL} --data ${DATA} ${WORK}/list/real-speech.tsv ${WORK}/out3 --min-posterior 0.999
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(READ ${WORK}/out3/dropped.tsv dropped)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "kept 0 .*low-posterior\t1" OR NOT dropped MATCHES "stella.wav\tlow-posterior: 0\\.[0-9]+")
+  message(FATAL_ERROR "--min-posterior 0.999 (exit ${rc}): ${out}${err}${dropped}")
 endif()

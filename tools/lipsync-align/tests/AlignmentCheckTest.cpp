@@ -52,6 +52,25 @@ TEST(AlignmentCheck, FrameEnergyOfSilenceAndFullScale) {
     EXPECT_NEAR(db[1], 0.0, 1e-6);
 }
 
+TEST(AlignmentCheck, MeanPosteriorOfTheSpeechFrames) {
+    // Three outputs, silence is 0. Frame 0 silence; frames 1 and 2 labelled 1 and 2.
+    const std::vector<int8_t> labels = {0, 1, 2};
+    struct Case {
+        const char* what;
+        std::vector<float> forward, backward;
+        double mean;
+    } cases[] = {
+        {"both sure and right", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1.0},
+        {"both sure and wrong on frame 2", {1, 0, 0, 0, 1, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 0, 0, 1, 0}, 0.5},
+        {"silence frames do not count", {0, 1, 0, 0, 1, 0, 0, 0, 1}, {0, 1, 0, 0, 1, 0, 0, 0, 1}, 1.0},
+        {"the product, normalised", {.2f, .4f, .4f, .2f, .4f, .4f, .2f, .4f, .4f},
+         {.2f, .6f, .2f, .2f, .6f, .2f, .2f, .2f, .6f}, (0.24 / 0.36 + 0.24 / 0.36) / 2},
+        {"networks that disagree completely", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1, 0, 1, 0}, 0.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(MeanPosterior(c.forward, c.backward, labels, 3, 0), c.mean, 1e-6) << c.what;
+    EXPECT_EQ(MeanPosterior({1, 0, 0}, {1, 0, 0}, {0}, 3, 0), 0.0);  // no speech at all
+}
+
 TEST(AlignmentCheck, CountsWordsOfEveryScript) {
     const struct {
         const char* text;
