@@ -239,6 +239,10 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
         for row, (rate, seconds) in zip(rows, pool.map(convert, jobs)):
             row += [str(rate), "%.3f" % seconds]
+    empty = [row[0] for row in rows if float(row[7]) <= 0]
+    rows = [row for row in rows if float(row[7]) > 0]
+    for audio in empty:
+        print("fetch-real-speech: %s: no samples, left out" % audio, file=sys.stderr)
     fd, tmp = tempfile.mkstemp(dir=out, prefix=".real-speech.", suffix=".tsv")
     with os.fdopen(fd, "w", encoding="utf-8") as f:
         f.write(HEADER + "\n")
