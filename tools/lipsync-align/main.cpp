@@ -146,8 +146,19 @@ int main(int argc, char** argv) {
             if (a == "--data") data = v;
             if (a == "--languages") languages = v;
             if (a == "--held-out") heldOut = v;
-            if (a == "--limit") limit = std::strtol(v.c_str(), nullptr, 10);
-            if (a == "--min-posterior") minPosterior = v;
+            char* end = nullptr;
+            if (a == "--limit" && ((limit = std::strtol(v.c_str(), &end, 10)) < 0 || *end || v.empty())) {
+                std::fprintf(stderr, "lipsync-align: --limit %s: not a count\n", v.c_str());
+                return 2;
+            }
+            if (a == "--min-posterior") {
+                const double p = std::strtod(v.c_str(), &end);
+                if (v.empty() || *end || !(p >= 0.0 && p <= 1.0)) {
+                    std::fprintf(stderr, "lipsync-align: --min-posterior %s: not a probability 0..1\n", v.c_str());
+                    return 2;
+                }
+                minPosterior = v;
+            }
         } else if (a == "--help") {
             Usage();
             return 0;
@@ -238,6 +249,7 @@ int main(int argc, char** argv) {
         // The networks' belief in the aligned phones, from the features the trainer reads.
         lipsync::training::Utterance u;
         uint32_t featureRate = 0;
+        error.clear();
         if (!lipsync::training::ExtractFeatures(wavPath, u.features, u.frames, featureRate, &error) ||
             !lipsync::training::LabelFrames(TrainingLabels(corpus::MakeContiguous(phones, seconds)), u.frames,
                                             u.labels, &error) ||

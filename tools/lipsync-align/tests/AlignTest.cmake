@@ -50,3 +50,12 @@ file(READ ${WORK}/out3/dropped.tsv dropped)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "kept 0 .*low-posterior\t1" OR NOT dropped MATCHES "stella.wav\tlow-posterior: 0\\.[0-9]+")
   message(FATAL_ERROR "--min-posterior 0.999 (exit ${rc}): ${out}${err}${dropped}")
 endif()
+
+# Options out of range are refused before anything is written.
+foreach(bad "--min-posterior;1.5" "--min-posterior;x" "--limit;-3")
+  execute_process(COMMAND ${TOOL} --data ${DATA} ${WORK}/list/real-speech.tsv ${WORK}/out4 ${bad}
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "^lipsync-align: --" OR EXISTS ${WORK}/out4)
+    message(FATAL_ERROR "${bad} (exit ${rc}): ${err}")
+  endif()
+endforeach()
