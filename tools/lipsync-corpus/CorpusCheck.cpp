@@ -51,6 +51,44 @@ double Percentile(std::vector<double> v, double p) {
 
 }  // namespace
 
+bool CheckManifest(const std::string& path) {
+    std::vector<ManifestRow> rows;
+    std::string error;
+    const std::string text = ReadText(path);
+    if (text.empty()) return Fail(path + ": missing or empty");
+    if (!ParseManifest(text, rows, &error)) return Fail(path + ": " + error);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    struct Total {
+        size_t clips = 0;
+        double seconds = 0.0;
+    };
+    std::map<std::string, Total> perSource;
+    std::map<std::string, int> speakers;
+    for (const ManifestRow& r : rows) {
+        platform::wave::WavData wav;
+        const std::string audio = folder + "/" + r.audio;
+        if (!platform::wave::ReadWavFile(audio, wav, &error)) return Fail(audio + ": " + error);
+        if (wav.format.wFormatTag != WAVE_FORMAT_PCM || wav.format.nChannels != 1 || wav.format.wBitsPerSample != 16 ||
+            wav.format.nSamplesPerSec != r.rate)
+            return Fail(audio + ": not 16-bit mono PCM at " + std::to_string(r.rate) + " Hz");
+        const double seconds = double(wav.data.size() / 2) / r.rate;
+        if (std::fabs(seconds - r.seconds) > 0.002) return Fail(audio + ": length differs from the list");
+        Total& t = perSource[r.source + "\t" + r.language];
+        ++t.clips;
+        t.seconds += seconds;
+        ++speakers[r.speaker];
+    }
+    std::printf("source\tlanguage\tclips\tminutes\n");
+    double total = 0.0;
+    for (const auto& [key, t] : perSource) {
+        std::printf("%s\t%zu\t%.1f\n", key.c_str(), t.clips, t.seconds / 60);
+        total += t.seconds;
+    }
+    std::printf("all\t-\t%zu\t%.1f\t(%zu speakers)\n", rows.size(), total / 60, speakers.size());
+    return true;
+}
+
 bool CheckCorpus(const std::string& folder) {
     std::vector<ItemRow> rows;
     std::string error;

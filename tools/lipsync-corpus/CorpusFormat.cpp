@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "platform/io/FileIO.h"
@@ -114,6 +115,73 @@ bool ParseItems(const std::string& text, std::vector<ItemRow>& out, std::string*
         r.voice = f[2];
         r.rate = static_cast<uint32_t>(rate);
         r.split = f[4];
+        out.push_back(std::move(r));
+    }
+    return true;
+}
+
+std::string FormatManifest(const std::vector<ManifestRow>& rows) {
+    std::string text = std::string(kManifestHeader) + "\n";
+    for (const ManifestRow& r : rows) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", r.seconds);
+        text += r.audio + "\t" + r.text + "\t" + r.language + "\t" + r.speaker + "\t" + r.licence + "\t" + r.source +
+                "\t" + std::to_string(r.rate) + "\t" + seconds + "\n";
+    }
+    return text;
+}
+
+namespace {
+
+// A path inside the list's folder: relative, without "." or ".." parts.
+bool InsideFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/') return false;
+    size_t begin = 0;
+    for (;;) {
+        const size_t slash = path.find('/', begin);
+        const std::string part = path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) return true;
+        begin = slash + 1;
+    }
+}
+
+}  // namespace
+
+bool ParseManifest(const std::string& text, std::vector<ManifestRow>& out, std::string* error) {
+    out.clear();
+    const std::vector<std::string> lines = Lines(text);
+    if (lines.empty() || lines[0] != kManifestHeader) {
+        if (error) *error = "real-speech.tsv: missing header line";
+        return false;
+    }
+    std::set<std::string> seen;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        const std::vector<std::string> f = SplitTabs(lines[i]);
+        const std::string where = "real-speech.tsv line " + std::to_string(i + 1) + ": ";
+        auto fail = [&](const std::string& what) {
+            if (error) *error = where + what;
+            out.clear();
+            return false;
+        };
+        if (f.size() != 8) return fail("expected 8 fields, found " + std::to_string(f.size()));
+        for (size_t k = 0; k < 6; ++k)
+            if (f[k].empty()) return fail("empty field " + std::to_string(k + 1));
+        if (!InsideFolder(f[0])) return fail("audio path leaves the list's folder: " + f[0]);
+        if (!seen.insert(f[0]).second) return fail("audio listed twice: " + f[0]);
+        ManifestRow r;
+        double rate = 0.0;
+        if (!ParseDouble(f[6], rate) || rate < 8000 || rate > 48000 || rate != std::floor(rate))
+            return fail("rate must be a whole number of hertz, 8000..48000");
+        if (!ParseDouble(f[7], r.seconds) || r.seconds <= 0) return fail("length must be a positive number of seconds");
+        r.audio = f[0];
+        r.text = f[1];
+        r.language = f[2];
+        r.speaker = f[3];
+        r.licence = f[4];
+        r.source = f[5];
+        r.rate = static_cast<uint32_t>(rate);
         out.push_back(std::move(r));
     }
     return true;

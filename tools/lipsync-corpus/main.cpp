@@ -33,6 +33,9 @@ void Usage() {
                  "      writes DIR/items.tsv and <id>.wav/.lab/.words for items 0..N-1 (J worker processes)\n"
                  "  lipsync-corpus check DIR\n"
                  "      checks every item of a corpus and prints hours per split and voice\n"
+                 "  lipsync-corpus manifest LIST\n"
+                 "      checks a real-speech list (real-speech.tsv of fetch-real-speech.py) and every\n"
+                 "      recording it names; prints clips and minutes per source and language\n"
                  "  lipsync-corpus speak flite|espeak-ng|festival VOICE TEXT OUT [--phone-map FILE]\n"
                  "                 [--festival-map FILE]\n"
                  "      writes OUT.wav, OUT.lab and OUT.words of one clean utterance\n"
@@ -281,6 +284,8 @@ int main(int argc, char** argv) {
     try {
         if (command == "generate") return Generate(args);
         if (command == "check" && args.positional.size() == 1) return corpus::CheckCorpus(args.positional[0]) ? 0 : 1;
+        if (command == "manifest" && args.positional.size() == 1)
+            return corpus::CheckManifest(args.positional[0]) ? 0 : 1;
         if (command == "speak" && args.positional.size() == 4) return Speak(args);
         if (command == "timing")
             return corpus::MeasureTiming(std::stoi(args.get("sentences", "20")),

@@ -53,6 +53,55 @@ TEST(CorpusFormat, ItemsRoundTripAndChecks) {
     }
 }
 
+TEST(CorpusFormat, ManifestRoundTrip) {
+    const std::vector<ManifestRow> rows = {
+        {"audio/fillets/cs/vit-hs-klid1.wav", "Vítejte v našem městě.", "cs", "fillets-cs-statue",
+         "GPL-2+ (fillets-ng-data)", "fillets", 22050, 2.25},
+        {"audio/fsdd/recordings/7_jackson_32.wav", "seven", "en", "fsdd-jackson", "CC-BY-SA-4.0", "fsdd", 8000, 0.4}};
+    const std::string text = FormatManifest(rows);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "audio\ttext\tlanguage\tspeaker\tlicence\tsource\trate\tseconds");
+    std::vector<ManifestRow> back;
+    std::string error;
+    ASSERT_TRUE(ParseManifest(text, back, &error)) << error;
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].text, rows[0].text);
+    EXPECT_EQ(back[0].speaker, "fillets-cs-statue");
+    EXPECT_EQ(back[1].rate, 8000u);
+    EXPECT_DOUBLE_EQ(back[1].seconds, 0.4);
+}
+
+TEST(CorpusFormat, MalformedManifestRowsAreRejectedWithTheirLine) {
+    const std::string header = std::string(kManifestHeader) + "\n";
+    const std::string good = "a/b.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t44100\t1.0\n";
+    struct Case {
+        std::string row;
+        const char* reason;
+    } cases[] = {
+        {"a/b.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t44100\n", "expected 8 fields"},
+        {"a/b.wav\t\ten\tk-en\tGPL-2+\tktuberling\t44100\t1.0\n", "empty field 2"},
+        {"/etc/b.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t44100\t1.0\n", "leaves the list's folder"},
+        {"a/../../b.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t44100\t1.0\n", "leaves the list's folder"},
+        {"a//b.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t44100\t1.0\n", "leaves the list's folder"},
+        {good, "audio listed twice"},
+        {"c.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t7999\t1.0\n", "rate"},
+        {"c.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t16000.5\t1.0\n", "rate"},
+        {"c.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t16000\t0\n", "length"},
+        {"c.wav\tball\ten\tk-en\tGPL-2+\tktuberling\t16000\tnan\n", "length"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ManifestRow> out;
+        std::string error;
+        EXPECT_FALSE(ParseManifest(header + good + c.row, out, &error)) << c.row;
+        EXPECT_NE(error.find("line 3: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(out.empty());
+    }
+    std::vector<ManifestRow> out;
+    std::string error;
+    EXPECT_FALSE(ParseManifest(good, out, &error));
+    EXPECT_NE(error.find("header"), std::string::npos);
+}
+
 TEST(CorpusFormat, MakeContiguousFillsClipsAndMerges) {
     struct Case {
         const char* what;
