@@ -17,6 +17,7 @@
 #include "lipsync/training/Corpus.h"
 #include "lipsync/training/Features.h"
 #include "lipsync/training/NetworkTrainer.h"
+#include "platform/io/DataRootOption.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "tools/lipsync-align/AlignmentCheck.h"
@@ -132,6 +133,8 @@ std::vector<float> Samples(const platform::wave::WavData& wav) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "lipsync-align: %s\n", e.c_str()), 2;
     std::string data, languages, heldOut, minPosterior;
     long limit = -1;
     std::vector<std::string> positional;

@@ -1,6 +1,6 @@
 // Every control and dialog of the window layer in one place, for screenshots and for
 // trying by hand.
-//   wingallery [--show PAGE] [--capture file.png] [--ready file] [--hold ms]
+//   wingallery [--show PAGE] [--capture file.png] [--ready file] [--hold ms] [--data-root DIR]
 // PAGE: main (the default: one window with every control, the system icons and cursors),
 // message (a message box), template (a dialog made from a resource template by number),
 // and the common dialogs open, save, colour and folder. --capture writes the composed
@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/io/DataRootOption.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Controls.h"
@@ -344,11 +345,13 @@ void RunLoop() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
+        return std::fprintf(stderr, "wingallery: %s\n", e.c_str()), 2;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::puts("usage: wingallery [--show main|message|template|open|save|colour|folder] [--capture file.png] "
-                      "[--ready file] [--hold ms]");
+                      "[--ready file] [--hold ms] [--data-root DIR]");
             return 0;
         }
         if (i + 1 >= argc) {
