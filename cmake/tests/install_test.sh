@@ -27,8 +27,11 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so share/talkinghead/models/ast
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done
-if find "$prefix" -type l -lname "$build/*" | grep -q .; then fail "the install links into the build tree"; fi
-ldd "$prefix/bin/qvrender" | grep -q "libQVRenderKernel.so => $prefix/bin/../lib/" || fail "installed qvrender does not load the installed kernel"
+# (outputs taken whole first: under pipefail, grep -q ending early would fail the writer)
+links=$(find "$prefix" -type l -lname "$build/*")
+[ -z "$links" ] || fail "the install links into the build tree"
+libraries=$(ldd "$prefix/bin/qvrender")
+[[ $libraries == *"libQVRenderKernel.so => $prefix/bin/../lib/"* ]] || fail "installed qvrender does not load the installed kernel"
 
 chmod -R a-w "$prefix"
 touch "$work/stamp"
