@@ -27,6 +27,9 @@ void* allocate(size_t size) {
 }  // namespace
 
 // Every plain form is replaced, so allocation and release always pair malloc with free.
+// (GCC cannot see that the replaced forms pair up, and warns on each free.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(size_t size) {
     if (void* p = allocate(size)) return p;
     throw std::bad_alloc();
@@ -40,6 +43,7 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 void operator delete[](void* p, size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 TEST(OutOfMemory, NoExceptionLeavesTheEngine) {
     platform::io::PrivateTempDir dir;

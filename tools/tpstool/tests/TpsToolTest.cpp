@@ -214,7 +214,9 @@ TEST_F(TpsTool, ImpossibleInputIsRefused) {
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
-        if (!c.output.empty()) EXPECT_FALSE(std::filesystem::exists(dir.file(c.output)));
+        if (!c.output.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(dir.file(c.output)));
+        }
     }
 }
 
