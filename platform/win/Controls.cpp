@@ -57,6 +57,34 @@ void Click(HWND h) {
     NotifyParent(h, BN_CLICKED);
 }
 
+// The 7 x 7 tick of a checked box, three pixels thick, its top left at (x, y).
+void PaintCheckMark(HDC dc, int x, int y) {
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    for (int i = 0; i < 7; ++i) {
+        const int from = i <= 2 ? 2 + i : 6 - i;
+        for (int j = 0; j < 3; ++j) SetPixel(dc, x + i, y + from + j, ink);
+    }
+}
+
+// A round radio button of 12 x 12 pixels at (x, y): a sunken ring, a white (or, while
+// pressed, grey) inside and a dot when chosen. Pixels outside the circle are left alone.
+void PaintRadioMark(HDC dc, int x, int y, bool pushed, bool chosen) {
+    for (int py = 0; py < 12; ++py) {
+        for (int px = 0; px < 12; ++px) {
+            // Distances from the centre (5.5, 5.5), doubled to stay in integers.
+            const int dx = 2 * px - 11, dy = 2 * py - 11, d2 = dx * dx + dy * dy;
+            if (d2 > 144) continue;
+            const bool upperLeft = dx + dy < 0;
+            int colour;
+            if (d2 > 100) colour = upperLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
+            else if (d2 > 64) colour = upperLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT;
+            else if (chosen && d2 <= 20) colour = COLOR_WINDOWTEXT;
+            else colour = pushed ? COLOR_BTNFACE : COLOR_WINDOW;
+            SetPixel(dc, x + px, y + py, GetSysColor(colour));
+        }
+    }
+}
+
 void PaintButton(HWND h, HDC dc) {
     auto* st = ControlState<ButtonState>(h);
     DWORD type = ButtonType(h);
@@ -100,14 +128,14 @@ void PaintButton(HWND h, HDC dc) {
             DrawText(dc, text.c_str(), -1, &label, DT_SINGLELINE);
         } else {
             int box = 13, top = (rc.bottom - box) / 2;
-            RECT b{0, top, box, top + box};
-            DrawEdge(dc, &b, EDGE_SUNKEN, BF_RECT);
-            InflateRect(&b, -2, -2);
-            FillRect(dc, &b, GetSysColorBrush(st->pushed ? COLOR_BTNFACE : COLOR_WINDOW));
-            if (st->check) {
-                RECT mark = b;
-                InflateRect(&mark, -2, -2);
-                FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+            if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+                PaintRadioMark(dc, 0, top, st->pushed, st->check != BST_UNCHECKED);
+            } else {
+                RECT b{0, top, box, top + box};
+                DrawEdge(dc, &b, EDGE_SUNKEN, BF_RECT);
+                InflateRect(&b, -2, -2);
+                FillRect(dc, &b, GetSysColorBrush(st->pushed ? COLOR_BTNFACE : COLOR_WINDOW));
+                if (st->check) PaintCheckMark(dc, b.left + 1, b.top + 1);
             }
             RECT t{box + 4, 0, rc.right, rc.bottom};
             DrawText(dc, text.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER);

@@ -323,6 +323,35 @@ TEST_F(Controls, EtchedAndSunkenFramesAndGroupBox) {
     }
 }
 
+// A radio button is a round ring (its corners show the button's background) with a dot; a
+// check box is a square with a tick.
+TEST_F(Controls, RadioButtonsAreRoundAndCheckBoxesTicked) {
+    auto argb = [](int index) {
+        COLORREF c = GetSysColor(index);
+        return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    const int top = (40 - 13) / 2;  // the mark is centred on the control's height
+    HWND radio = Make("BUTTON", "", BS_RADIOBUTTON, 100, 100, 60, 40, 41);
+    HWND box = Make("BUTTON", "", BS_CHECKBOX, 200, 100, 60, 40, 42);
+    SendMessage(radio, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(box, BM_SETCHECK, BST_CHECKED, 0);
+    UpdateWindow(radio);
+    UpdateWindow(box);
+    auto img = ComposeWindow(parent);
+    ASSERT_TRUE(img);
+    auto at = [&](int x, int y) { return img->at(x, y) & 0xFFFFFF; };
+    const uint32_t background = at(100 + 40, 100 + 2);
+    EXPECT_EQ(at(100 + 0, 100 + top), background);               // outside the ring
+    EXPECT_EQ(at(100 + 5, 100 + top), argb(COLOR_BTNSHADOW));      // the ring's upper half
+    EXPECT_EQ(at(100 + 6, 100 + top + 11), argb(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(at(100 + 5, 100 + top + 5), argb(COLOR_WINDOWTEXT));  // the dot
+    EXPECT_EQ(at(100 + 3, 100 + top + 3), argb(COLOR_WINDOW));
+    EXPECT_EQ(at(200 + 0, 100 + top), argb(COLOR_BTNSHADOW));      // the box's corner
+    EXPECT_EQ(at(200 + 3, 100 + top + 5), argb(COLOR_WINDOWTEXT));  // the tick's left arm
+    EXPECT_EQ(at(200 + 9, 100 + top + 3), argb(COLOR_WINDOWTEXT));  // and its right end
+    EXPECT_EQ(at(200 + 9, 100 + top + 8), argb(COLOR_WINDOW));
+}
+
 TEST_F(Controls, ProgressBar) {
     HWND p = Make(PROGRESS_CLASS, "", 0, 10, 10, 200, 16, 10);
     SendMessage(p, PBM_SETRANGE32, 0, 50);
