@@ -38,20 +38,27 @@ std::string WriteTalkingScript(const std::string& path, int ms) {
     return path;
 }
 
+// A job over the synthetic sample model with 10 s of talking script in `dir`, set for
+// 25 fps at 320x240; false (and the benchmark skipped) when the model cannot be loaded.
+bool PrepareTalkingJob(benchmark::State& state, kernel::CRenderJob& job, const platform::io::PrivateTempDir& dir) {
+    job.InitPlayer();
+    job.CreateContext(320, 240);
+    if (job.LoadTjm(QV_SOURCE_DIR "/data/models/synthetic.tjm") != 1) {
+        state.SkipWithError("cannot load the sample model");
+        return false;
+    }
+    const std::string script = WriteTalkingScript(dir.path() + "/talk.tps", 10000);
+    job.LoadTps(script.c_str());
+    job.SetAnimation(25, 320, 240, 256, 1);
+    return true;
+}
+
 void BM_RenderTenSecondsToBmp(benchmark::State& state) {
     platform::diag::Capture quiet;
     platform::io::PrivateTempDir dir;
     dir.Create("qv-frames-bench-");
     kernel::CRenderJob job{0, kernel::MakeJobServices()};
-    job.InitPlayer();
-    job.CreateContext(320, 240);
-    if (job.LoadTjm(QV_SOURCE_DIR "/data/models/synthetic.tjm") != 1) {
-        state.SkipWithError("cannot load the sample model");
-        return;
-    }
-    const std::string script = WriteTalkingScript(dir.path() + "/talk.tps", 10000);
-    job.LoadTps(script.c_str());
-    job.SetAnimation(25, 320, 240, 256, 1);
+    if (!PrepareTalkingJob(state, job, dir)) return;
     int frames = 0;
     for (auto _ : state) {
         job.Rng().Seed(1);
@@ -72,15 +79,7 @@ void BM_TenSecondsToFramesAndAvi(benchmark::State& state) {
     platform::io::PrivateTempDir dir;
     dir.Create("qv-main-job-bench-");
     kernel::CRenderJob job{0, kernel::MakeJobServices()};
-    job.InitPlayer();
-    job.CreateContext(320, 240);
-    if (job.LoadTjm(QV_SOURCE_DIR "/data/models/synthetic.tjm") != 1) {
-        state.SkipWithError("cannot load the sample model");
-        return;
-    }
-    const std::string script = WriteTalkingScript(dir.path() + "/talk.tps", 10000);
-    job.LoadTps(script.c_str());
-    job.SetAnimation(25, 320, 240, 256, 1);
+    if (!PrepareTalkingJob(state, job, dir)) return;
     const std::string frames = dir.path() + "/f", wave = dir.path() + "/voice.wav", work = dir.path() + "/";
     for (auto _ : state) {
         job.Rng().Seed(1);
