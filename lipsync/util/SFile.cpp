@@ -216,7 +216,10 @@ bool SfileExists(const std::string& path) {
 }
 
 std::string SmakeTempFile(const std::string& prefix) {
-    std::string path = platform::io::SystemTempPath() + "/" + prefix + "XXXXXX";
+    // In the process's own temporary folder, which goes with the process.
+    std::string folder = platform::io::ProcessTempPath();
+    if (folder.empty()) folder = platform::io::SystemTempPath();
+    std::string path = folder + "/" + prefix + "XXXXXX";
     int fd = ::mkstemp(path.data());
     if (fd < 0) SfatalSys("SmakeTempFile(%s)", prefix.c_str());
     ::close(fd);

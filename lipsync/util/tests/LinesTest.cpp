@@ -127,6 +127,8 @@ TEST(TempFile, MadeWithMkstemp) {
     EXPECT_NE(a, b);
     EXPECT_TRUE(SfileExists(a));
     EXPECT_NE(a.find("/dct_tmp"), std::string::npos);
+    // inside the process's own folder, so a killed process leaves nothing behind
+    EXPECT_EQ(a.rfind(platform::io::ProcessTempPath() + "/", 0), 0u) << a;
     std::remove(a.c_str());
     std::remove(b.c_str());
 }
