@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "lipsync/PhonemeTable.h"
-#include "lipsync/TrackManager.h"
 #include "lipsync/api/Murmex.h"
 #include "lipsync/training/Corpus.h"
+#include "lipsync/training/EngineAnalysis.h"
 #include "lipsync/training/Features.h"
 #include "lipsync/training/NetworkTrainer.h"
 #include "platform/io/DataRootOption.h"
@@ -80,40 +79,21 @@ std::string ItemId(const std::string& audio) {
     return id;
 }
 
-std::string ErrorText(int32_t code) {
-    char buffer[256] = {};
-    if (MurmexGetErrorString(code, sizeof buffer, buffer) != 0)
-        std::snprintf(buffer, sizeof buffer, "error 0x%08x", static_cast<unsigned>(code));
-    return buffer;
-}
-
 // The transcript road's phones and words for one recording; false (with the engine's message)
 // when the analysis fails.
 bool Align(const std::string& wav, const std::string& text, std::vector<corpus::TimedLabel>& phones,
            std::vector<corpus::TimedLabel>& words, std::string& error) {
-    MurmexAnalysisSettings settings{sizeof(MurmexAnalysisSettings), 30, 0, -1, nullptr};
-    MurmexAnalysis* analysis = nullptr;
-    const int32_t code = MurmexAnalyzeSoundFile(&analysis, wav.c_str(), text.c_str(), &settings);
-    if (code != 0) {
-        error = ErrorText(code);
+    lipsync::training::EngineAnalysis analysis;
+    if (const int32_t code = lipsync::training::AnalyseWithEngine(wav, &text, analysis)) {
+        error = lipsync::training::EngineErrorText(code);
         return false;
     }
-    int32_t count = 0;
-    MurmexGetNumPhonemes(analysis, &count);
     phones.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t id = 0;
-        double start = 0, end = 0;
-        MurmexGetPhonemeId(analysis, i, &id);
-        MurmexGetPhonemeStartTime(analysis, i, &start);
-        MurmexGetPhonemeEndTime(analysis, i, &end);
-        phones.push_back({start, end, lipsync::PhonemeName(id)});
-    }
+    for (const auto& p : analysis.phones) phones.push_back({p.start, p.end, p.label});
     words.clear();
-    for (const lipsync::WordSegment& w : lipsync::TrackManager::Instance().Words())
-        if (w.GetText().rfind('<', 0) != 0)  // "<SIL>": the pauses between words
-            words.push_back({w.GetStart() / 1000.0, w.GetEnd() / 1000.0, w.GetText()});
-    MurmexFreeAnalysis(&analysis);
+    for (const auto& w : analysis.words)
+        if (w.label.rfind('<', 0) != 0)  // "<SIL>": the pauses between words
+            words.push_back({w.start, w.end, w.label});
     return true;
 }
 
@@ -186,7 +166,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (const int32_t code = MurmexStartupLibrary(data.c_str())) {
-        std::fprintf(stderr, "lipsync-align: %s: %s\n", data.c_str(), ErrorText(code).c_str());
+        std::fprintf(stderr, "lipsync-align: %s: %s\n", data.c_str(), lipsync::training::EngineErrorText(code).c_str());
         return 1;
     }
     std::error_code made;

@@ -23,6 +23,7 @@
 #include "lipsync/mapping/MappingReader.h"
 #include "platform/io/TempDir.h"
 #include "lipsync/training/Corpus.h"
+#include "lipsync/training/EngineAnalysis.h"
 #include "lipsync/training/Features.h"
 #include "lipsync/training/LabelFiles.h"
 #include "lipsync/training/Scoring.h"
@@ -87,39 +88,16 @@ void print(const std::string& name, const Totals& t) {
         t.failures ? (" FAILED " + std::to_string(t.failures)).c_str() : "");
 }
 
-std::string errorText(int32_t code) {
-    char buffer[256] = {};
-    if (MurmexGetErrorString(code, sizeof buffer, buffer) != 0) std::snprintf(buffer, sizeof buffer, "error 0x%08x", code);
-    return buffer;
-}
-
 // Phonemes of one analysis (phone loop without text, the transcript road with it).
 bool analyse(const std::string& wav, const std::string* text, std::vector<TimedLabel>& phones,
              std::vector<TimedLabel>* words) {
-    MurmexAnalysisSettings settings{sizeof(MurmexAnalysisSettings), 30, 0, -1, nullptr};
-    MurmexAnalysis* analysis = nullptr;
-    int32_t code = MurmexAnalyzeSoundFile(&analysis, wav.c_str(), text ? text->c_str() : nullptr, &settings);
-    if (code != 0) {
-        std::fprintf(stderr, "lipsync-eval: %s: %s\n", wav.c_str(), errorText(code).c_str());
+    EngineAnalysis analysis;
+    if (const int32_t code = AnalyseWithEngine(wav, text, analysis)) {
+        std::fprintf(stderr, "lipsync-eval: %s: %s\n", wav.c_str(), EngineErrorText(code).c_str());
         return false;
     }
-    int32_t count = 0;
-    MurmexGetNumPhonemes(analysis, &count);
-    phones.clear();
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t id = 0;
-        double start = 0, end = 0;
-        MurmexGetPhonemeId(analysis, i, &id);
-        MurmexGetPhonemeStartTime(analysis, i, &start);
-        MurmexGetPhonemeEndTime(analysis, i, &end);
-        phones.push_back({start, end, lipsync::PhonemeName(id)});
-    }
-    if (words) {
-        words->clear();
-        for (const lipsync::WordSegment& w : lipsync::TrackManager::Instance().Words())
-            words->push_back({w.GetStart() / 1000.0, w.GetEnd() / 1000.0, w.GetText()});
-    }
-    MurmexFreeAnalysis(&analysis);
+    phones = std::move(analysis.phones);
+    if (words) *words = std::move(analysis.words);
     return true;
 }
 
@@ -233,7 +211,7 @@ int main(int argc, char** argv) {
         (rate != 0 && rate != 8000))
         return usage(stderr), 2;
     if (int32_t code = MurmexStartupLibrary(data.c_str())) {
-        std::fprintf(stderr, "lipsync-eval: %s: %s\n", data.c_str(), errorText(code).c_str());
+        std::fprintf(stderr, "lipsync-eval: %s: %s\n", data.c_str(), EngineErrorText(code).c_str());
         return 1;
     }
     std::string mapping = data + "/WimboMapping.ini";
