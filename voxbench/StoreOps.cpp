@@ -94,7 +94,7 @@ int CWaveEditor::CopyRange(std::unique_ptr<WaveStore>& store, double t0, double 
         }
         s.keys.push_back(extra);
         s.keyCount = count;
-        const uint32_t from = TimeToByte(t0);
+        const uint32_t from = std::min(TimeToByte(t0), sampleBytes_);
         const uint32_t n = std::min<uint32_t>(TimeToByte(duration), from < sampleBytes_ ? sampleBytes_ - from : 0);
         s.samples.assign(samples_.begin() + from, samples_.begin() + from + n);
         s.byteCount = n;
@@ -153,7 +153,7 @@ int CWaveEditor::DeleteRange(double t0, double t1, int includeEnd) {
         removeFrom = removeTo = i0;
     }
     // Samples.
-    const uint32_t b0 = TimeToByte(t0), b1 = TimeToByte(t1);
+    const uint32_t b0 = std::min(TimeToByte(t0), sampleBytes_), b1 = std::min(TimeToByte(t1), sampleBytes_);
     if (totalTime_ <= t1) {
         sampleBytes_ = std::min(b0, sampleBytes_);
     } else if (b1 > b0 && b1 <= sampleBytes_) {

@@ -45,4 +45,24 @@ TEST(VoxBenchHeadless, FoldingChannelsTowardZero) {
     }
 }
 
+struct Modes : TestEditor {
+    int Run(int mode) {
+        progressMode_ = mode;
+        return RunWorkerHeadless();
+    }
+    bool StartedAWorker() const { return worker_.joinable() || workerResult_ != -77; }
+    void Mark() { workerResult_ = -77; }
+};
+
+TEST(VoxBenchHeadless, AnEncodeRequestRunsNoWorker) {
+    Modes editor;
+    editor.ApplyWindow(nullptr);
+    editor.SetWave(Ramp(800), 8000);
+    editor.Mark();
+    EXPECT_EQ(0, editor.Run(3));
+    EXPECT_FALSE(editor.StartedAWorker());
+    EXPECT_EQ(0, editor.Run(2)) << "the mono fold of a 16-bit mono wave";
+    EXPECT_TRUE(editor.StartedAWorker());
+}
+
 }  // namespace
