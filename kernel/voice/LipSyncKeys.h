@@ -4,9 +4,12 @@
 #include <string>
 
 #include "kernel/voice/JobVoice.h"
-#include "kernel/voice/LipSyncEngine.h"
+#include "lipsync/bridge/LipSyncEngine.h"
 
 namespace kernel {
+
+using lipsync::bridge::LipSyncEngine;
+using lipsync::bridge::MakeMurmexEngine;
 
 class LipSyncKeys {
 public:

@@ -1,5 +1,5 @@
 #pragma once
-// The lip-sync engine as the kernel calls it: its plain functions, one for one, behind an
+// The lip-sync engine as its callers see it: its plain functions, one for one, behind an
 // interface so that the key-making steps can run against a table-driven stand-in.
 #include <cstdint>
 #include <memory>
@@ -7,7 +7,7 @@
 
 #include "lipsync/api/Murmex.h"
 
-namespace kernel {
+namespace lipsync::bridge {
 
 class LipSyncEngine {
 public:
@@ -31,4 +31,4 @@ public:
 // The engine compiled into this library.
 std::unique_ptr<LipSyncEngine> MakeMurmexEngine();
 
-}  // namespace kernel
+}  // namespace lipsync::bridge

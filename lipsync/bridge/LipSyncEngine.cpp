@@ -1,8 +1,8 @@
-#include "kernel/voice/LipSyncEngine.h"
+#include "lipsync/bridge/LipSyncEngine.h"
 
 #include <cstdio>
 
-namespace kernel {
+namespace lipsync::bridge {
 
 namespace {
 
@@ -43,4 +43,4 @@ public:
 
 std::unique_ptr<LipSyncEngine> MakeMurmexEngine() { return std::make_unique<MurmexEngine>(); }
 
-}  // namespace kernel
+}  // namespace lipsync::bridge

@@ -1,4 +1,4 @@
-#include "kernel/voice/KeyMerge.h"
+#include "lipsync/bridge/KeyMerge.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace kernel {
+namespace lipsync::bridge {
 
 namespace {
 constexpr int kMouthTargets = 3;  // width, height, tension
@@ -85,36 +85,47 @@ void CloseMouthInSilences(const std::vector<SilenceSpan>& silences, KeyTable& ke
             if (k.time >= s.startMs && k.time < s.endMs) k.mouthWidth = 128, k.mouthHeight = 0, k.mouthTension = 0;
 }
 
-bool FitVoiceToKeys(JobVoice& voice, KeyTable& keys) {
+uint32_t MsToBytes(uint64_t bytes, double durationMs, double ms) {
+    if (bytes == 0 || durationMs <= 0) return 0;
+    const double at = double(bytes) * ms / durationMs + 0.5;
+    if (at <= 0) return 0;
+    const uint64_t whole = at >= double(UINT32_MAX) ? UINT32_MAX : uint64_t(at);
+    return static_cast<uint32_t>(whole & ~uint64_t(1));
+}
+
+bool FitKeysToVoice(std::vector<uint8_t>& pcm, unsigned bytesPerSample, double durationMs, KeyTable& keys,
+                    int32_t* leadMs) {
+    if (leadMs) *leadMs = 0;
     if (keys.Count() == 0) return true;
     const int64_t first = keys[0].time, last = keys[keys.Count() - 1].time;
     const int64_t lead = first < 0 ? -first : 0;
-    const double tail = double(last) > voice.durationMs ? std::round(double(last) - voice.durationMs) : 0.0;
+    const double tail = double(last) > durationMs ? std::round(double(last) - durationMs) : 0.0;
     auto shift = [&](int64_t by) {
         for (VisualKey& k : keys.Keys()) k.time = ClampMs(int64_t(k.time) + by);
     };
     if (lead > 0) shift(lead);
+    if (leadMs) *leadMs = ClampMs(lead);
 
-    const unsigned bytesPerSample = voice.format.wBitsPerSample / 8;
-    if (!voice.HasPcm() || bytesPerSample == 0) return true;  // no voice to fit
-    const uint64_t front = voice.MsToBytes(double(lead));
+    if (pcm.empty() || bytesPerSample == 0) return true;  // no voice to fit
+    const uint64_t front = MsToBytes(pcm.size(), durationMs, double(lead));
     const uint64_t unit = 25u * bytesPerSample;
-    uint64_t size = voice.pcm.size() + front + voice.MsToBytes(tail);
+    uint64_t size = pcm.size() + front + MsToBytes(pcm.size(), durationMs, tail);
     size = (size + unit - 1) / unit * unit;
-    if (size == voice.pcm.size()) return true;
+    if (size == pcm.size()) return true;
     try {
         std::vector<uint8_t> padded(size, 0);
-        std::memcpy(padded.data() + front, voice.pcm.data(), voice.pcm.size());
-        voice.pcm.swap(padded);
+        std::memcpy(padded.data() + front, pcm.data(), pcm.size());
+        pcm.swap(padded);
     } catch (const std::bad_alloc&) {
         if (lead > 0) shift(-lead);
+        if (leadMs) *leadMs = 0;
         return false;
     } catch (const std::length_error&) {
         if (lead > 0) shift(-lead);
+        if (leadMs) *leadMs = 0;
         return false;
     }
-    voice.RecomputeDuration();
     return true;
 }
 
-}  // namespace kernel
+}  // namespace lipsync::bridge

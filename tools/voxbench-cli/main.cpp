@@ -1,0 +1,209 @@
+// voxbench-cli: the voice editor without windows. Runs its steps in order on one editor,
+// prints every notification as a line that starts with its name and the texts of message
+// boxes on stderr (each answered with its default button).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/io/DataRootOption.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/WinMessages.h"
+#include "voxbench/WaveEditor.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: voxbench-cli [--data-root DIR] STEP...\n"
+    "Runs the steps in order on one voice editor:\n"
+    "  import FILE.wav [--no-lipsync]   a WAV file, lip-synced unless told not to\n"
+    "  load FILE.tps                    a voice script\n"
+    "  save FILE.tps --quality 1-4 [--keep-pcm]\n"
+    "  wav FILE | standard-wav FILE     the voice as a WAV file (as it is | at a standard rate)\n"
+    "  select START_MS END_MS | select-all\n"
+    "  cut | copy | paste | delete | undo\n"
+    "  expression INDEX LEVEL% [--close-mouth]   index 0-20, level 0-100 over the selection\n"
+    "  play                             the keys through the notifications, without sound\n"
+    "  keys                             key TIME WIDTH HEIGHT TENSION INDEX LEVEL BOUNDARY\n"
+    "  info                             keys, duration, rate, lead-in, changed\n";
+
+class Host : public CWaveEditor {
+public:
+    void WordPosition(unsigned long ms) override { std::printf("WordPosition %lu\n", ms); }
+    void AudioStart() override { std::printf("AudioStart\n"); }
+    void AudioStop() override { std::printf("AudioStop\n"); }
+    void Visual(YKVISUALINFO* v) override {
+        std::printf("Visual %u %d %d %d %d %d\n", v->time, v->mouthWidth, v->mouthHeight, v->mouthTension,
+                    v->expression, v->level);
+    }
+    void UpdateStatus(YKVISUALINFO* v, int start, int end) override {
+        std::printf("UpdateStatus %d %d %d %d\n", start, end, v->expression, v->level);
+    }
+    void Action(_WEACTIONCODE code) override { std::printf("Action %d\n", int(code)); }
+};
+
+// Parses a whole decimal number within [low, high].
+bool Number(const std::string& text, double low, double high, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && out >= low && out <= high;
+}
+
+// The runner of the steps; each answers an empty string or why it failed.
+class Steps {
+public:
+    explicit Steps(std::vector<std::string> args) : args_(std::move(args)) {}
+
+    int Run() {
+        editor_.ApplyWindow(nullptr);
+        while (at_ < args_.size()) {
+            const std::string step = args_[at_++];
+            const std::string why = One(step);
+            if (!why.empty()) {
+                std::fprintf(stderr, "voxbench-cli: step %zu (%s): %s\n", count_ + 1, step.c_str(), why.c_str());
+                return 1;
+            }
+            ++count_;
+        }
+        return 0;
+    }
+
+private:
+    bool Next(std::string& out) {
+        if (at_ >= args_.size()) return false;
+        out = args_[at_++];
+        return true;
+    }
+    bool Flag(const char* name) {
+        if (at_ < args_.size() && args_[at_] == name) return ++at_, true;
+        return false;
+    }
+    static std::string Result(const char* what, int code) {
+        return code == 0 ? std::string() : std::string(what) + " (result " + std::to_string(code) + ")";
+    }
+
+    std::string One(const std::string& step) {
+        std::string a, b;
+        if (step == "import") {
+            if (!Next(a)) return "a WAV file is needed";
+            const bool analyse = !Flag("--no-lipsync");
+            return Result(("cannot import " + a).c_str(), editor_.ImportWave(a.c_str(), nullptr, analyse ? 1 : 0));
+        }
+        if (step == "load") {
+            if (!Next(a)) return "a script file is needed";
+            return Result(("cannot load " + a).c_str(), editor_.LoadTPS(a.c_str()));
+        }
+        if (step == "save") {
+            double quality = 0;
+            if (!Next(a)) return "a script file is needed";
+            if (!Flag("--quality") || !Next(b) || !Number(b, 1, 4, quality) || quality != int(quality))
+                return "--quality 1-4 is needed";
+            const bool keep = Flag("--keep-pcm");
+            return Result(("cannot save " + a).c_str(), editor_.SaveTPS(a.c_str(), int(quality), keep ? 1 : 0));
+        }
+        if (step == "wav" || step == "standard-wav") {
+            if (!Next(a)) return "a WAV file is needed";
+            const int r = step == "wav" ? editor_.ExportWave(a.c_str()) : editor_.ExportStandardWave(a.c_str());
+            return Result(("cannot write " + a).c_str(), r);
+        }
+        if (step == "select") {
+            double s = 0, e = 0;
+            if (!Next(a) || !Next(b) || !Number(a, 0, 1e9, s) || !Number(b, 0, 1e9, e))
+                return "a start and an end in ms are needed";
+            if (!editor_.IsWaveData()) return "no voice to select in";
+            editor_.SetSelection(s, e);
+            return {};
+        }
+        if (step == "select-all") {
+            if (!editor_.IsWaveData()) return "no voice to select in";
+            editor_.SelectAll();
+            return {};
+        }
+        if (step == "cut") return editor_.Cut() ? std::string() : "nothing was cut (no keys, or a selection under 0.25 ms)";
+        if (step == "delete") return editor_.Del() ? std::string() : "nothing was deleted (no keys, or a selection under 0.25 ms)";
+        if (step == "copy") {
+            editor_.Copy();
+            return editor_.IsClip() ? std::string() : "nothing was copied";
+        }
+        if (step == "paste") {
+            if (!editor_.IsClip()) return "nothing to paste";
+            editor_.Paste();
+            return {};
+        }
+        if (step == "undo") {
+            if (!editor_.CouldUndo() && !editor_.CouldRedo()) return "nothing to undo";
+            editor_.Undo();
+            return {};
+        }
+        if (step == "expression") {
+            double index = 0, level = 0;
+            if (!Next(a) || !Next(b)) return "an index and a level are needed";
+            if (!b.empty() && b.back() == '%') b.pop_back();
+            if (!Number(a, 0, 20, index) || index != int(index)) return "the index is 0 to 20";
+            if (!Number(b, 0, 100, level) || level != int(level)) return "the level is 0 to 100 %";
+            if (editor_.GetKeyCount() == 0) return "no keys to give an expression";
+            if (editor_.SelectionEnd() - editor_.SelectionStart() < 1) return "no selection to give an expression";
+            YKEDITINFO info{};
+            info.size = sizeof info;
+            info.expression = int(index);
+            info.level = int(level);
+            info.closeMouth = Flag("--close-mouth") ? 1 : 0;
+            info.expressionFlag = info.levelFlag = info.closeMouthFlag = 1;
+            editor_.EditExpression(&info, 0);
+            return {};
+        }
+        if (step == "play") return editor_.PlayAll(0) ? std::string() : "cannot play";
+        if (step == "keys") {
+            const VisualKey* keys = editor_.GetKeys();
+            for (int i = 0; i < editor_.GetKeyCount(); ++i) {
+                const VisualKey& k = keys[i];
+                std::printf("key %d %d %d %d %d %d %d\n", k.time, k.mouthWidth, k.mouthHeight, k.mouthTension,
+                            k.expressionIndex, k.expressionLevel, k.tensionFlag);
+            }
+            return {};
+        }
+        if (step == "info") {
+            const WAVEFORMATEX* f = editor_.GetWaveFormat();
+            std::printf("keys: %d\nduration: %ld ms\nrate: %u Hz\nlead-in: %d ms\nchanged: %d\n", editor_.GetKeyCount(),
+                        editor_.GetTotalTime(), f ? f->nSamplesPerSec : 0u, editor_.GetLeadIn(), editor_.IsChanged());
+            return {};
+        }
+        return "unknown step (see voxbench-cli --help)";
+    }
+
+    std::vector<std::string> args_;
+    size_t at_ = 0, count_ = 0;
+    Host editor_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!platform::io::TakeDataRootOption(argc, argv, &error)) {
+        std::fprintf(stderr, "voxbench-cli: %s\n", error.c_str());
+        return 2;
+    }
+    if (argc < 2) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // Message boxes: their text on stderr, answered with the default button.
+    platform::win::SetMessageBoxResponder([](const platform::win::MessageBoxRecord& box) {
+        std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+        switch (box.type & 0xF) {
+            case 3:
+            case 4: return platform::win::IDYES;
+            default: return platform::win::IDOK;
+        }
+    });
+    std::fflush(stdout);
+    const int status = Steps(std::vector<std::string>(argv + 1, argv + argc)).Run();
+    std::fflush(stdout);
+    return status;
+}

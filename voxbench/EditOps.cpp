@@ -1,0 +1,107 @@
+// The exported edits: cut, copy, paste, delete, one undo step that redoes on a second
+// undo, and the snapshots that hosts take around their own changes.
+#include <cstring>
+
+#include "voxbench/WaveEditor.h"
+#include "voxbench/WaveStore.h"
+
+using voxbench::WaveStore;
+
+namespace {
+constexpr double kShortestSelection = 0.25;  // ms
+}
+
+int CWaveEditor::Cut() {
+    if (playing_) Stop();
+    if (!keyTable_) return 0;
+    const double s = SelectionStart(), e = SelectionEnd();
+    if (e - s < kShortestSelection) return 0;
+    SaveUndo(undoStore_);
+    redoState_ = 0;
+    CopyRange(clipStore_, s, e, 0);
+    DeleteRange(s, e, 0);
+    RemoveDisorderedKeys();
+    CollapseSelection(s, true);
+    EnsureEndKeys();
+    SyncUpdate();
+    ReportStatus();
+    changed_ = 1;
+    return 1;
+}
+
+int CWaveEditor::Copy() {
+    if (!keyTable_) return 0;
+    const double s = SelectionStart(), e = SelectionEnd();
+    if (e - s >= kShortestSelection) CopyRange(clipStore_, s, e, 0);
+    return 0;
+}
+
+int CWaveEditor::Paste() {
+    if (playing_) Stop();
+    if (HasWave() && !keyTable_) return 0;
+    const double s = SelectionStart(), e = SelectionEnd();
+    SaveUndo(undoStore_);
+    redoState_ = 0;
+    if (e > s) DeleteRange(s, e, 0);
+    InsertStore(clipStore_.get(), s);
+    RemoveDisorderedKeys();
+    CollapseSelection(s, true);
+    EnsureEndKeys();
+    changed_ = 1;
+    SyncUpdate();
+    ReportStatus();
+    return 0;
+}
+
+int CWaveEditor::Del() {
+    if (!keyTable_) return 0;
+    const double s = SelectionStart(), e = SelectionEnd();
+    if (e - s < kShortestSelection) return 0;
+    SaveUndo(undoStore_);
+    redoState_ = 0;
+    DeleteRange(s, e, 0);
+    RemoveDisorderedKeys();
+    CollapseSelection(s, false);
+    EnsureEndKeys();
+    SyncUpdate();
+    ReportStatus();
+    changed_ = 1;
+    return 1;
+}
+
+int CWaveEditor::Undo() {
+    if (!undoStore_) return 0;
+    const Selection kept = rememberedSelection_;
+    SaveUndo(spareStore_);
+    DeleteRange(0, totalTime_, 1);
+    RemoveDisorderedKeys();
+    InsertStore(undoStore_.get(), 0);
+    RemoveDisorderedKeys();
+    undoStore_ = std::move(spareStore_);
+    RefreshViews();
+    selection_ = kept;
+    SyncUpdate();
+    redoState_ = redoState_ ? 0 : 1;
+    changed_ = 1;
+    ReportStatus();
+    return 0;
+}
+
+int CWaveEditor::CouldUndo() const { return undoStore_ && redoState_ == 0 ? 1 : 0; }
+int CWaveEditor::CouldRedo() const { return undoStore_ && redoState_ == 1 ? 1 : 0; }
+int CWaveEditor::IsClip() const { return clipStore_ ? 1 : 0; }
+
+void* CWaveEditor::ReserveData() {
+    std::unique_ptr<WaveStore> store;
+    SaveUndo(store);
+    return store.release();
+}
+
+int CWaveEditor::RestoreData(void* snapshot) {
+    if (!snapshot) return 0;
+    std::unique_ptr<WaveStore> store(static_cast<WaveStore*>(snapshot));
+    if (store->byteCount != sampleBytes_) return 0;
+    if (sampleBytes_) std::memcpy(samples_.data(), store->samples.data(), sampleBytes_);
+    SyncUpdate();
+    return 1;
+}

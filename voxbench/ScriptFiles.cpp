@@ -1,0 +1,166 @@
+// Voice scripts in and out, script tests and copies, and the operations that empty the
+// editor (with the save-changes question).
+#include <cstring>
+#include <new>
+
+#include "platform/win/WinMessages.h"
+#include "platform/win/WinStyles.h"
+#include "scriptfile/ScriptFile.h"
+#include "voxbench/KeyConversion.h"
+#include "voxbench/WaveEditor.h"
+#include "voxbench/WaveStore.h"
+
+using platform::win::IDCANCEL;
+using platform::win::IDYES;
+using platform::win::MB_ICONQUESTION;
+using platform::win::MB_OKCANCEL;
+using platform::win::MB_YESNOCANCEL;
+
+int CWaveEditor::LoadTPS(const char* path) {
+    if (asyncRecording_) return 0;
+    try {
+        if (!script_) script_ = std::make_unique<CScriptFile>();
+    } catch (const std::bad_alloc&) {
+        Message(10);
+        return 12;
+    }
+    const int type = script_->ProbeType(path);
+    if (type == scriptfile::kScriptPs2 || type == scriptfile::kScriptCannotOpen) {
+        Message(24);
+        return 1;
+    }
+    if (type == scriptfile::kScriptPs && Message(21, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL) return 11;
+    switch (script_->Read(path)) {
+        case scriptfile::kScriptOk: break;
+        case scriptfile::kScriptBadVersion: Message(23); return 8;
+        case scriptfile::kScriptBadFamily: Message(22); return 7;
+        default: Message(24); return 1;
+    }
+    NewFile(0);
+    try {
+        const int textLength = script_->m_header.textLength;
+        text_.assign(size_t(textLength) + 1, 0);
+        if (textLength > 0 && script_->Text()) std::memcpy(text_.data(), script_->Text(), size_t(textLength));
+        textLength_ = textLength;
+        nodes_.assign(size_t(script_->NodeListSize()), TPSNODE{});
+        nodeCount_ = script_->GetNodes(nodes_.data(), int(nodes_.size()));
+        const int keys = script_->m_keyCount;
+        if (keys > 0 && !EnsureKeyCapacity(keys + 1)) throw std::bad_alloc();
+        for (int i = 0; i < keys; ++i) keys_[size_t(i)] = voxbench::ScriptKeyToVisual(script_->Keys()[i]);
+        keyCount_ = keys;
+    } catch (const std::bad_alloc&) {
+        return 12;
+    }
+    CleanWave();
+    try {
+        format_ = WAVEFORMATEX{};
+        format_.cbSize = 18;
+        const int size = script_->DecodeVoice(nullptr, 0);
+        samples_.assign(size_t(size > 0 ? size : 0), 0);
+        script_->GetWaveFormat(&format_);
+        format_.cbSize = 18;
+        haveFormat_ = true;
+        const int decoded = size > 0 ? script_->DecodeVoice(reinterpret_cast<char*>(samples_.data()), size) : 0;
+        samples_.resize(size_t(decoded > 0 ? decoded : 0));
+        sampleBytes_ = uint32_t(samples_.size());
+    } catch (const std::bad_alloc&) {
+        Message(10);
+        CleanWave();
+        changed_ = 0;
+        undoStore_.reset();
+        return 12;
+    }
+    ResetView();
+    RefreshKeyTrack();
+    changed_ = 0;
+    undoStore_.reset();
+    return 0;
+}
+
+int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
+    try {
+        if (!script_) script_ = std::make_unique<CScriptFile>();
+    } catch (const std::bad_alloc&) {
+        Message(25);
+        return 1;
+    }
+    int encoded = 0;
+    if (HasWave()) {
+        script_->SetText(textLength_ > 0 ? text_.data() : nullptr, unsigned(std::max(textLength_, 0)));
+        script_->SetNodes(nodes_.data(), nodeCount_);
+        script_->SetKeyCount(keyCount_);
+        for (int i = 0; i < keyCount_; ++i) script_->Keys()[i] = voxbench::VisualKeyToScript(keys_[size_t(i)]);
+        saveQuality_ = quality;
+        keepPcm_ = keepPcm;
+        // Without an editor window the encoding runs on the calling thread.
+        encoded = script_->EncodeVoice(&format_, reinterpret_cast<const char*>(samples_.data()), sampleBytes_, quality,
+                                       keepPcm);
+    } else {
+        WAVEFORMATEX empty = platform::wave::MakePcmFormat(22050, 16, 1);
+        empty.cbSize = 18;
+        script_->SetText(nullptr, 0);
+        script_->SetNodes(nullptr, 0);
+        script_->SetKeyCount(0);
+        encoded = script_->EncodeVoice(&empty, nullptr, 0, quality, 0);
+    }
+    if (!encoded || !path || script_->Write(path, 1) != scriptfile::kScriptOk) {
+        Message(25);
+        return 1;
+    }
+    if (keepPcm) changed_ = 0;
+    return 0;
+}
+
+int CWaveEditor::ExportTPS(const char* source, const char* destination) {
+    if (!script_) script_ = std::make_unique<CScriptFile>();
+    return CScriptFile::Export(source, destination);
+}
+
+int CWaveEditor::CheckTPS(const char* path) {
+    CScriptFile probe;
+    switch (probe.ProbeType(path)) {
+        case scriptfile::kScriptPs2: return 3;
+        case scriptfile::kScriptPx: return 4;
+        case scriptfile::kScriptPs: return 5;
+        default: return 2;
+    }
+}
+
+int CWaveEditor::CheckOriginTps(const char* path) {
+    if (!script_) script_ = std::make_unique<CScriptFile>();
+    return CScriptFile::CheckOrigin(path);
+}
+
+int CWaveEditor::AskSaveChanges() {
+    if (changed_ && HasWindow()) {
+        const int answer = Message(11, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return 0;
+        if (answer == IDYES && RequireSave() == 0) return 0;
+    }
+    changed_ = 0;
+    return 1;
+}
+
+int CWaveEditor::NewFile(int ask) {
+    if (asyncRecording_) return 0;
+    if (ask && !AskSaveChanges()) return 0;
+    if (!HasWave()) return 1;
+    selection_ = Selection{};
+    totalTime_ = 0;
+    sampleBytes_ = 0;
+    viewWidth_ = 0;
+    keyCount_ = 0;
+    std::vector<uint8_t>().swap(samples_);
+    haveFormat_ = false;
+    format_ = WAVEFORMATEX{};
+    std::vector<VisualKey>().swap(keys_);
+    keyCapacity_ = 0;
+    keyTable_ = false;
+    changed_ = 0;
+    return 1;
+}
+
+int CWaveEditor::Switching(int ask) {
+    if (ask && !AskSaveChanges()) return 0;
+    return NewFile(0);
+}

@@ -1,0 +1,212 @@
+#pragma once
+// The voice editor: a wave and its key table, loaded from and saved to WAV files and voice
+// scripts, edited with one undo step, given expressions and lip-synced. A host places it in
+// one of its windows (ApplyWindow) or drives it without any (ApplyWindow(nullptr)): every
+// operation then works on the data alone and long jobs run on a worker thread the caller
+// waits for. Messages go through the window layer's message boxes with the title as caption.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/VisualKey.h"
+#include "platform/wave/WaveFormat.h"
+#include "platform/win/WinTypes.h"
+#include "scriptfile/ScriptRecords.h"
+#include "voxbench/WaveNotify.h"
+#include "voxbench/WaveRecordHook.h"
+
+class CScriptFile;
+struct MurmexAnalysis;
+namespace lipsync::bridge {
+class LipSyncEngine;
+}
+namespace voxbench {
+struct WaveStore;
+}
+
+class VOXBENCH_API CWaveEditor : public CWaveNotify {
+public:
+    // Style bits.
+    static constexpr int kStylePlayStop = 1, kStyleSave = 2, kStyleKeyTrack = 4, kStyleScroll = 8,
+                         kStyleToolbar = 16, kStyleSelectable = 128;
+    // The longest voice the editor holds, in ms.
+    static constexpr int64_t kVoiceLimitMs = 300000;
+
+    CWaveEditor();
+    virtual ~CWaveEditor();
+    CWaveEditor(const CWaveEditor&) = delete;
+    CWaveEditor& operator=(const CWaveEditor&) = delete;
+
+    // The editor and its state.
+    platform::win::HWND ApplyWindow(platform::win::HWND parent);
+    void ApplyPlaybackNotify(platform::win::HWND owner);
+    void Show(int show);
+    int IsInit() const;
+    void SetStyle(int style);
+    int GetStyle() const;
+    int IsChanged() const;
+    int IsWaveData() const;
+    int IsWaveSelection() const;
+    long GetTotalTime() const;
+    double DataToTime(int sample) const;
+    void CleanWave();
+
+    // Voice and script files.
+    int ImportWave(const char* path, const char* text, int analyse);
+    int ExportWave(const char* path);
+    int ExportStandardWave(const char* path);
+    int LoadTPS(const char* path);
+    int SaveTPS(const char* path, int quality, int keepPcm);
+    int ExportTPS(const char* source, const char* destination);
+    int CheckTPS(const char* path);
+    int CheckOriginTps(const char* path);
+    int NewFile(int ask);
+    int Switching(int ask);
+
+    // Edits and undo.
+    int Cut();
+    int Copy();
+    int Paste();
+    int Del();
+    int Undo();
+    int CouldUndo() const;
+    int CouldRedo() const;
+    int IsClip() const;
+    void* ReserveData();
+    int RestoreData(void* snapshot);
+    void SelectAll();
+
+    // Expressions.
+    void EditExpression(YKEDITINFO* info, int unused);
+    void EditVoice(int startMs, int endMs, YKEDITINFO* info);
+    void GetVisualInfo(YKEDITINFO* info);
+    float FloatRangeValue(float percent, float low, float middle, float high);
+    int BlockVisual();
+    // Offers the selection's expression to the host (RequireEdit) and applies what it
+    // answers; 1 when applied.
+    int RequestEdit();
+
+    // Playback.
+    int PlayAll(int mute);
+    int PlaySection();
+    int Stop();
+    int IsPlayAll() const;
+    int IsPlaySelection() const;
+    void WordPosition(unsigned long ms) override;
+
+    // Lip-sync.
+    int AnalysisWave(const char* path);
+    void LogMurmex(int code);
+    void ShutDownMurmex();
+    void ApplyAnalysisObject(MurmexAnalysis* analysis);
+    void GetAnalysisPerformance();
+    void PutAnalysisPerformance(unsigned int speed);
+
+    // The selection, for hosts without views (times in ms, start <= end after clamping to
+    // the wave).
+    void SetSelection(double startMs, double endMs);
+    // What hosts read of the content.
+    int GetKeyCount() const { return keyCount_; }
+    const VisualKey* GetKeys() const { return keys_.empty() ? nullptr : keys_.data(); }
+    int GetLeadIn() const { return leadIn_; }
+    unsigned int GetSampleBytes() const { return sampleBytes_; }
+    const uint8_t* GetSamples() const { return samples_.empty() ? nullptr : samples_.data(); }
+    const WAVEFORMATEX* GetWaveFormat() const { return haveFormat_ ? &format_ : nullptr; }
+    double SelectionStart() const;
+    double SelectionEnd() const;
+
+protected:
+    // Progress modes of the workers.
+    enum ProgressMode { kAnalysis = 0, kLoad = 1, kMonoFold = 2, kEncode = 3 };
+
+    // Key table.
+    int FindKeyAtTime(int t) const;
+    int InsertKey(int t);
+    void DeleteKey(int i);
+    void RemoveDisorderedKeys();
+    void EnsureEndKeys();
+    bool EnsureKeyCapacity(int n);
+    // Stores.
+    int CopyRange(std::unique_ptr<voxbench::WaveStore>& store, double t0, double t1, int includeEnd);
+    int DeleteRange(double t0, double t1, int includeEnd);
+    int InsertStore(voxbench::WaveStore* store, double t);
+    int SaveUndo(std::unique_ptr<voxbench::WaveStore>& store);
+    int64_t TimeToSample(double t) const;
+    uint32_t TimeToByte(double t) const;
+    // Expressions.
+    int IsUniformExpression() const;
+    int IsUniformLevel() const;
+    int IsUniformCloseMouth() const;
+    // Views and status (the data side).
+    void ResetView();
+    void RefreshViews();
+    void RefreshKeyTrack();
+    void ReportStatus();
+    void SyncUpdate();
+    void CollapseSelection(double t, bool snap);
+    // Workers.
+    int RunWorkerHeadless();
+    int FoldToMono16();
+    static int LoadThreadProc(CWaveEditor* editor);
+    static int MonoFoldThreadProc(CWaveEditor* editor);
+    static int AnalysisThreadProc(CWaveEditor* editor);
+    static int EncodeThreadProc(CWaveEditor* editor);
+    // Messages and questions (caption: the title).
+    int Message(int string, unsigned type = 0);
+    int AskSaveChanges();
+    bool HasWindow() const { return editorWindow_ != nullptr; }
+    bool HasWave() const { return !samples_.empty() && sampleBytes_ != 0; }
+    double SampleCount() const;
+    void RunKeys();
+
+    // Fields.
+    char marker_[4] = {'W', 'e', 'd', 0};
+    int shown_ = 0;
+    platform::win::HWND editorWindow_ = nullptr;
+    int style_ = 0x9C;
+    std::string libraryFolder_;  // with a trailing slash
+    std::string title_;
+    std::thread worker_;
+    int engineStarted_ = 0;
+    std::string fileName_;
+    MurmexAnalysis* analysis_ = nullptr;
+    std::unique_ptr<lipsync::bridge::LipSyncEngine> engine_;
+    int redoState_ = 0;
+    struct Selection {
+        int64_t waveAnchor = 0, waveCursor = 0;
+        double timeAnchor = 0, timeCursor = 0;
+    };
+    Selection selection_;
+    Selection rememberedSelection_;
+    std::unique_ptr<voxbench::WaveStore> undoStore_, clipStore_, spareStore_;
+    int changed_ = 0;
+    bool keyTable_ = false;  // a key table exists (possibly empty)
+    std::vector<VisualKey> keys_;  // keyCapacity_ entries, the first keyCount_ used
+    int keyCount_ = 0, keyCapacity_ = 0;
+    bool playback_ = false;  // the playback object exists
+    std::unique_ptr<CScriptFile> script_;
+    int playing_ = 0, playingSelection_ = 0, mute_ = 0;
+    std::vector<TPSNODE> nodes_;
+    int nodeCount_ = 0;
+    std::vector<char> text_;
+    int textLength_ = 0;
+    unsigned analysisSpeed_ = 0;
+    int64_t viewStart_ = 0, viewWidth_ = 0;
+    std::FILE* waveFile_ = nullptr;
+    bool haveFormat_ = false;
+    WAVEFORMATEX format_{};
+    std::vector<uint8_t> samples_;
+    uint32_t sampleBytes_ = 0;
+    double totalTime_ = 0;
+    int leadIn_ = 0;
+    int progressMode_ = kAnalysis;
+    int headless_ = 0;
+    int workerResult_ = 0;
+    int saveQuality_ = 0, keepPcm_ = 0;
+    CWaveRecordHook* recordHook_ = nullptr;
+    bool loadedResources_ = false;
+    bool asyncRecording_ = false;
+};

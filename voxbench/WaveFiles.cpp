@@ -1,0 +1,246 @@
+// WAV files in and out: the import (read, folded to 16-bit mono, cut at the voice-length
+// limit, optionally lip-synced) and the two exports.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+#include "platform/io/FileIO.h"
+#include "platform/wave/WavFile.h"
+#include "voxbench/UserFiles.h"
+#include "voxbench/WaveEditor.h"
+#include "voxbench/WaveStore.h"
+#include "voxbench/WaveFileReader.h"
+
+namespace {
+// Opens a regular file for reading; null for anything else.
+std::FILE* OpenRegular(const char* path) {
+    if (!path || !*path) return nullptr;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+WAVEFORMATEX DefaultFormat() {
+    WAVEFORMATEX f = platform::wave::MakePcmFormat(22050, 16, 1);
+    f.cbSize = 18;
+    return f;
+}
+
+// Where a wave goes: a temporary file renamed over the target, or a new file made
+// exclusively (the editor's temporary waves).
+class WaveSink {
+public:
+    bool Open(const std::string& path, int exclusiveFd) {
+        if (exclusiveFd >= 0) {
+            fd_ = exclusiveFd;
+            return true;
+        }
+        return atomic_.Open(path);
+    }
+    bool Write(const void* p, size_t n) {
+        if (fd_ < 0) return atomic_.Write(p, n);
+        const char* c = static_cast<const char*>(p);
+        while (n > 0) {
+            const ssize_t w = ::write(fd_, c, n);
+            if (w <= 0) return false;
+            c += w, n -= size_t(w);
+        }
+        return true;
+    }
+    bool Commit() {
+        if (fd_ < 0) return atomic_.Commit();
+        const bool ok = ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+    ~WaveSink() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    platform::io::AtomicFileWriter atomic_;
+    int fd_ = -1;
+};
+
+// Writes a wave: 0, 2 cannot be created, 5 a write failed.
+int WriteWave(const std::string& path, int exclusiveFd, const WAVEFORMATEX& format, const uint8_t* data, size_t n) {
+    WaveSink sink;
+    if (!sink.Open(path, exclusiveFd)) return 2;
+    WAVEFORMATEX written = format;
+    written.wFormatTag = WAVE_FORMAT_PCM;
+    const std::vector<uint8_t> header = platform::wave::WavHeader(written, n);
+    if (!sink.Write(header.data(), header.size())) return 5;
+    constexpr size_t kPiece = 8192;
+    for (size_t at = 0; at < n; at += kPiece)
+        if (!sink.Write(data + at, std::min(kPiece, n - at))) return 5;
+    const uint8_t pad = 0;
+    if ((n & 1) && !sink.Write(&pad, 1)) return 5;
+    return sink.Commit() ? 0 : 5;
+}
+}  // namespace
+
+int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
+    if (asyncRecording_) return 0;
+    CleanWave();
+    NewFile(0);
+    nodeCount_ = 0;
+    textLength_ = 0;
+    fileName_ = path ? path : "";
+
+    waveFile_ = OpenRegular(path);
+    if (!waveFile_) return 1;
+    voxbench::WaveChunks chunks;
+    switch (voxbench::ProbeWaveFile(waveFile_, chunks)) {
+        case voxbench::WaveProbe::NotRiffWave: CleanWave(); return 7;
+        case voxbench::WaveProbe::ShortFormat: CleanWave(); return 4;
+        case voxbench::WaveProbe::NotPcm: CleanWave(); Message(54); return 3;
+        case voxbench::WaveProbe::Ok: break;
+    }
+    format_ = chunks.format;
+    haveFormat_ = true;
+    if (format_.nSamplesPerSec < 8000 || format_.nSamplesPerSec > 48000) {
+        Message(58);
+        CleanWave();
+        return 13;
+    }
+    if (chunks.dataSize == 0) {
+        CleanWave();
+        return 9;
+    }
+    // A "data" chunk that claims more than the file holds is a short file; nothing is
+    // allocated for what is not there.
+    if (chunks.dataSize > chunks.fileSize - chunks.dataOffset) {
+        CleanWave();
+        return 4;
+    }
+    uint64_t bytes = chunks.dataSize - chunks.dataSize % format_.nBlockAlign;
+    bool cut = false;
+    if (bytes * 1000 / format_.nAvgBytesPerSec > uint64_t(kVoiceLimitMs)) {
+        Message(56);
+        bytes = uint64_t(format_.nAvgBytesPerSec) * kVoiceLimitMs / 1000;
+        bytes -= bytes % format_.nBlockAlign;
+        cut = true;
+    }
+    if (bytes == 0) {
+        CleanWave();
+        return 9;
+    }
+    try {
+        samples_.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        CleanWave();
+        Message(10);
+        return 6;
+    }
+    sampleBytes_ = uint32_t(bytes);
+    progressMode_ = kLoad;
+    if (const int r = RunWorkerHeadless(); r != 0) {
+        CleanWave();
+        return r;
+    }
+    if (FoldToMono16() && workerResult_ != 0) {
+        Message(10);
+        CleanWave();
+        return 6;
+    }
+    keyCount_ = 0;
+    ResetView();
+    RefreshKeyTrack();
+    changed_ = 1;
+    undoStore_.reset();
+
+    if (analyse) {
+        std::string analysed = fileName_;
+        std::string temporary;
+        if (cut) {
+            int fd = -1;
+            temporary = voxbench::MakeTempFile(voxbench::kCutImportName, &fd);
+            if (!temporary.empty()) {
+                if (WriteWave(temporary, fd, format_, samples_.data(), sampleBytes_) == 0)
+                    analysed = temporary;
+                else
+                    ::unlink(temporary.c_str()), temporary.clear();
+            }
+        }
+        const std::string imported = path;
+        if (AnalysisWave(analysed.c_str()) != 0) {
+            if (!keyTable_) {
+                EnsureKeyCapacity(256);
+                keyCapacity_ = 0;
+            }
+            if (!temporary.empty()) ::unlink(temporary.c_str());
+            return 10;
+        }
+        BlockVisual();
+        RefreshKeyTrack();
+        Action(WEAC_IMPORTED);
+        if (!temporary.empty() && strcasecmp(temporary.c_str(), imported.c_str()) != 0) ::unlink(temporary.c_str());
+    }
+    if (HasWindow()) EnsureEndKeys();
+    return 0;
+}
+
+int CWaveEditor::ExportWave(const char* path) {
+    if (!HasWave()) {
+        format_ = DefaultFormat();
+        haveFormat_ = true;
+    } else if (!haveFormat_) {
+        return 9;
+    }
+    fileName_ = path ? path : "";
+    std::vector<uint8_t> silence;
+    const uint8_t* data = samples_.data();
+    size_t n = sampleBytes_;
+    if (!HasWave()) {
+        silence.assign(format_.nAvgBytesPerSec, 0);
+        data = silence.data(), n = silence.size();
+    }
+    const int r = path && *path ? WriteWave(path, -1, format_, data, n) : 2;
+    if (r == 2) Message(19);
+    if (r == 5) Message(20);
+    return r;
+}
+
+int CWaveEditor::ExportStandardWave(const char* path) {
+    if (asyncRecording_) return 0;
+    if (!haveFormat_ || !HasWave() || !format_.nSamplesPerSec) return ExportWave(path);
+    const uint32_t r = format_.nSamplesPerSec;
+    const uint32_t standard = r >= 11025 ? (r + 500) / 11025 * 11025 : r / 4000 * 4000;
+    if (standard == r || standard == 0) return ExportWave(path);
+
+    WAVEFORMATEX written = format_;
+    written.nSamplesPerSec = standard;
+    written.nAvgBytesPerSec = uint32_t(format_.nBlockAlign) * standard;
+    const unsigned block = format_.nBlockAlign ? format_.nBlockAlign : 1;
+    uint64_t size = uint64_t(sampleBytes_) * standard / r;
+    size = (size + block - 1) / block * block;
+    std::vector<uint8_t> converted;
+    try {
+        converted.resize(size);
+    } catch (const std::bad_alloc&) {
+        Message(10);
+        return 5;
+    }
+    const uint64_t frames = size / block, sourceFrames = sampleBytes_ / block;
+    for (uint64_t j = 0; j < frames && sourceFrames > 0; ++j) {
+        const uint64_t from = std::min(j * r / standard, sourceFrames - 1);
+        std::memcpy(converted.data() + j * block, samples_.data() + from * block, block);
+    }
+    fileName_ = path ? path : "";
+    const int result = path && *path ? WriteWave(path, -1, written, converted.data(), converted.size()) : 2;
+    if (result == 2) Message(19);
+    if (result == 5) Message(20);
+    return result;
+}

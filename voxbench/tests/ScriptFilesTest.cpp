@@ -1,0 +1,202 @@
+// Voice scripts: a keep-PCM round trip that gives samples and key fields back exactly,
+// the script tests, the refusals with their messages, saves that fail without harm, and
+// the CELP table shared by the editors of a process.
+#include <gtest/gtest.h>
+
+#include "EditorTestUtil.h"
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "scriptfile/ScriptFile.h"
+
+namespace {
+using namespace voxtest;
+
+VisualKey Full(int time, int salt) {
+    VisualKey k;
+    k.mouthWidth = 0;
+    k.time = time;
+    k.mouthWidth = uint8_t(10 + salt);
+    k.mouthHeight = uint8_t(20 + salt);
+    k.mouthTension = uint8_t(30 + salt);
+    k.mouthPresent = 1;
+    k.expressionIndex = 3 + salt;
+    k.expressionLevel = 200 - salt;
+    k.wordPosition = 7 * salt;
+    k.tensionFlag = salt & 1;
+    k.closeMouth = (salt >> 1) & 1;
+    k.reserved[0] = 99;  // the key track's grouping words are never saved
+    return k;
+}
+
+TEST(VoxBenchScripts, KeepPcmSaveAndLoadGiveEverythingBack) {
+    DataRoot root;
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    const std::vector<int16_t> samples = Ramp(16000, 91);
+    editor.SetWave(samples, 16000);
+    std::vector<VisualKey> keys;
+    for (int i = 0; i < 6; ++i) keys.push_back(Full(i * 150, i));
+    editor.SetKeys(keys);
+    const std::string path = root.file("voice.tps");
+    ASSERT_EQ(0, editor.SaveTPS(path.c_str(), 4, 1));
+    EXPECT_EQ(0, editor.IsChanged());
+    EXPECT_EQ(1, editor.CheckOriginTps(path.c_str()));
+
+    TestEditor loaded;
+    loaded.ApplyWindow(nullptr);
+    ASSERT_EQ(0, loaded.LoadTPS(path.c_str()));
+    EXPECT_EQ(Bytes(samples), std::vector<uint8_t>(loaded.GetSamples(), loaded.GetSamples() + loaded.GetSampleBytes()));
+    EXPECT_EQ(16000u, loaded.GetWaveFormat()->nSamplesPerSec);
+    ASSERT_EQ(6, loaded.GetKeyCount());
+    for (int i = 0; i < 6; ++i) {
+        VisualKey expected = keys[size_t(i)];
+        expected.reserved[0] = 0;
+        EXPECT_EQ(0, std::memcmp(&expected, &loaded.GetKeys()[i], sizeof(VisualKey))) << i;
+    }
+    EXPECT_EQ(0, loaded.IsChanged());
+    EXPECT_EQ(1000, loaded.GetTotalTime());
+}
+
+TEST(VoxBenchScripts, SavedKeysCarryEachFieldUnderItsName) {
+    DataRoot root;
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    editor.SetWave(Ramp(8000), 8000);
+    editor.SetKeys({Full(0, 1), Full(500, 2)});
+    ASSERT_EQ(0, editor.SaveTPS(root.file("k.tps").c_str(), 3, 0));
+    CScriptFile script;
+    ASSERT_EQ(0, script.Read(root.file("k.tps").c_str()));
+    ASSERT_EQ(2, script.m_keyCount);
+    const TPSKEY& k = script.Keys()[1];
+    EXPECT_EQ(500, k.time);
+    EXPECT_EQ(12, k.mouthWidth);
+    EXPECT_EQ(22, k.mouthHeight);
+    EXPECT_EQ(32, k.mouthTension);
+    EXPECT_EQ(1, k.mouthPresent);
+    EXPECT_EQ(5, k.expression);
+    EXPECT_EQ(198, k.expressionLevel);
+    EXPECT_EQ(14, k.aux);
+    EXPECT_EQ(0, k.tensionFlag);
+    EXPECT_EQ(1, k.closeMouth);
+}
+
+TEST(VoxBenchScripts, WithoutKeepPcmTheContentStaysChanged) {
+    DataRoot root;
+    const std::string wav = WriteWav(root.file("v.wav"), platform::wave::MakePcmFormat(8000, 16, 1), Bytes(Ramp(8000)));
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    ASSERT_EQ(0, editor.ImportWave(wav.c_str(), nullptr, 0));
+    ASSERT_EQ(1, editor.IsChanged());
+    ASSERT_EQ(0, editor.SaveTPS(root.file("v.tps").c_str(), 1, 0));
+    EXPECT_EQ(1, editor.IsChanged());
+    EXPECT_EQ(0, editor.CheckOriginTps(root.file("v.tps").c_str()));
+}
+
+TEST(VoxBenchScripts, AFailedSaveKeepsTheOldFileAndTheChangedFlag) {
+    DataRoot root;
+    MessageBoxes boxes;
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    editor.SetWave(Ramp(8000), 8000);
+    const std::string folder = root.file("readonly");
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/v.tps";
+    ASSERT_EQ(0, editor.SaveTPS(path.c_str(), 1, 0));
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(platform::io::ReadFileBytes(path, before));
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    editor.SetWave(Ramp(4000), 8000);
+    const bool canWriteAnyway = ::access(folder.c_str(), W_OK) == 0;  // root ignores permissions
+    if (!canWriteAnyway) {
+        EXPECT_EQ(1, editor.SaveTPS(path.c_str(), 1, 1));
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ("Failed to save TPS file !", boxes.texts[0]);
+        EXPECT_EQ(1, editor.IsChanged());
+        std::vector<uint8_t> after;
+        ASSERT_TRUE(platform::io::ReadFileBytes(path, after));
+        EXPECT_EQ(before, after);
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    boxes.texts.clear();
+    EXPECT_EQ(1, editor.SaveTPS(root.file("missing-folder/v.tps").c_str(), 1, 1));
+    EXPECT_EQ(std::vector<std::string>{"Failed to save TPS file !"}, boxes.texts);
+}
+
+TEST(VoxBenchScripts, ChecksAndRefusals) {
+    DataRoot root;
+    auto put = [&](const std::string& name, std::string bytes) {
+        bytes.resize(std::max<size_t>(bytes.size(), 12), '\0');
+        const std::string path = root.file(name);
+        EXPECT_TRUE(platform::io::WriteFileAtomically(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())));
+        return path;
+    };
+    CScriptFile text;
+    text.SetText("hello", 5);
+    const WAVEFORMATEX pcm = platform::wave::MakePcmFormat(22050, 16, 1);
+    ASSERT_EQ(1, text.EncodeVoice(&pcm, nullptr, 0, 1, 0));
+    text.SetKeyCount(1);
+    ASSERT_EQ(0, text.Write(root.file("text.tps").c_str(), 0));
+    const std::string ps2 = put("old.tps", "ps2"), ps3 = root.file("text.tps"), px = put("bad-version.tps", "px9"),
+                      garbage = put("garbage.tps", "zzzzzzzzzzzzzzzz"), missing = root.file("missing.tps");
+    struct Case {
+        std::string path;
+        int check;
+        int load;
+        const char* message;
+    } cases[] = {
+        {ps2, 3, 1, "Cannot open this file !"},
+        {ps3, 5, 11, "The TPS file you are loading contains text. The text content will be discarded when converting to natural voice."},
+        {px, 4, 8, "Invalid TPS file version !"},
+        {garbage, 2, 7, "Invalid TPS format !"},
+        {missing, 2, 1, "Cannot open this file !"},
+        {root.path(), 2, 1, "Cannot open this file !"},
+    };
+    for (const Case& c : cases) {
+        MessageBoxes boxes;
+        boxes.answer = platform::win::IDCANCEL;
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        editor.SetWave(Ramp(800), 8000);
+        EXPECT_EQ(c.check, editor.CheckTPS(c.path.c_str())) << c.path;
+        EXPECT_EQ(c.load, editor.LoadTPS(c.path.c_str())) << c.path;
+        ASSERT_EQ(1u, boxes.texts.size()) << c.path;
+        EXPECT_EQ(c.message, boxes.texts[0]) << c.path;
+        EXPECT_EQ(1, editor.IsWaveData()) << "a refused load keeps the content";
+    }
+    // An OK to the text question loads the text script's (empty) voice.
+    MessageBoxes boxes;
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    EXPECT_EQ(0, editor.LoadTPS(ps3.c_str()));
+}
+
+TEST(VoxBenchScripts, TheSecondEditorSavesWithCelpAfterTheFirstIsGone) {
+    DataRoot root;
+    auto first = std::make_unique<CWaveEditor>();
+    TestEditor second;
+    second.ApplyWindow(nullptr);
+    first.reset();
+    second.SetWave(Ramp(8000, 301), 8000);
+    ASSERT_EQ(0, second.SaveTPS(root.file("celp.tps").c_str(), 4, 0));
+    CScriptFile script;
+    ASSERT_EQ(0, script.Read(root.file("celp.tps").c_str()));
+    EXPECT_EQ(2, script.m_voice.codec);
+    EXPECT_GT(script.DecodeVoice(nullptr, 0), 15000);
+}
+
+TEST(VoxBenchScripts, NewFileAndSwitchingEmptyTheEditor) {
+    DataRoot root;
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    EXPECT_EQ(1, editor.NewFile(1)) << "nothing to lose";
+    editor.SetWave(Ramp(800), 8000);
+    editor.SetKeys({Key(0), Key(50)});
+    EXPECT_EQ(1, editor.Switching(1)) << "headless: no question";
+    EXPECT_EQ(0, editor.IsWaveData());
+    EXPECT_EQ(0, editor.GetKeyCount());
+    EXPECT_EQ(0, editor.IsChanged());
+}
+
+}  // namespace

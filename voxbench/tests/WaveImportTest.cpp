@@ -1,0 +1,220 @@
+// WAV files in and out: accepted formats folded to 16-bit mono, malformed and hostile
+// files refused with their codes and an empty editor, the 5-minute cut, and the exports.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "EditorTestUtil.h"
+#include "platform/io/ByteWriter.h"
+
+namespace {
+using namespace voxtest;
+using platform::io::ByteWriter;
+
+// A RIFF WAVE image with a "fmt " chunk of `fmtSize` bytes and a "data" chunk whose
+// header claims `claimed` bytes while `data` follows.
+std::vector<uint8_t> Wave(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, std::vector<uint8_t> data,
+                          int64_t claimed = -1, uint32_t fmtSize = 16, int64_t align = -1, int64_t avg = -1) {
+    ByteWriter w;
+    w.bytes("RIFF", 4);
+    w.u32(0);
+    w.bytes("WAVE", 4);
+    w.bytes("fmt ", 4);
+    w.u32(fmtSize);
+    const uint16_t block = align >= 0 ? uint16_t(align) : uint16_t(channels * bits / 8);
+    std::vector<uint8_t> fmt;
+    ByteWriter f;
+    f.u16(tag);
+    f.u16(channels);
+    f.u32(rate);
+    f.u32(avg >= 0 ? uint32_t(avg) : rate * block);
+    f.u16(block);
+    f.u16(bits);
+    if (fmtSize >= 40) {
+        f.u16(22);
+        f.u16(bits);
+        f.u32(3);
+        f.u16(1);  // the PCM sub-format
+        const uint8_t rest[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        f.bytes(rest, 14);
+    }
+    std::vector<uint8_t> body = f.buffer();
+    body.resize(fmtSize, 0);
+    w.bytes(body.data(), body.size());
+    w.bytes("data", 4);
+    w.u32(claimed >= 0 ? uint32_t(claimed) : uint32_t(data.size()));
+    w.bytes(data.data(), data.size());
+    w.patchU32(4, uint32_t(w.size() - 8));
+    return w.buffer();
+}
+
+std::string Put(const DataRoot& root, const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = root.file(name);
+    EXPECT_TRUE(platform::io::WriteFileAtomically(path, bytes));
+    return path;
+}
+
+TEST(VoxBenchImport, MalformedFilesGiveTheirCodesAndAnEmptyEditor) {
+    DataRoot root;
+    const std::vector<uint8_t> second(16000, 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;  // empty: see `path`
+        int result;
+        const char* message;  // null: none
+    };
+    std::vector<uint8_t> garbage(300);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 37 + 11);
+    const std::vector<uint8_t> riffOnly = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    std::vector<uint8_t> noData = Wave(1, 1, 8000, 16, {});
+    noData.resize(noData.size() - 8);  // the "data" header gone
+    const Case cases[] = {
+        {"truncated after the RIFF header", riffOnly, 7, nullptr},
+        {"truncated inside the samples", Wave(1, 1, 8000, 16, std::vector<uint8_t>(100, 1), 1000), 4, nullptr},
+        {"huge data chunk", Wave(1, 1, 8000, 16, std::vector<uint8_t>(100, 1), 0xFFFFFFF0), 4, nullptr},
+        {"no channels", Wave(1, 0, 8000, 16, second), 3, "Unsupported wave format, please convert to PCM format."},
+        {"24-bit", Wave(1, 1, 8000, 24, second), 3, "Unsupported wave format, please convert to PCM format."},
+        {"IMA ADPCM", Wave(0x11, 1, 8000, 4, second), 3, "Unsupported wave format, please convert to PCM format."},
+        {"alignment against channels", Wave(1, 2, 8000, 16, second, -1, 16, 2), 3,
+         "Unsupported wave format, please convert to PCM format."},
+        {"byte rate against rate", Wave(1, 1, 8000, 16, second, -1, 16, -1, 1234), 3,
+         "Unsupported wave format, please convert to PCM format."},
+        {"7,999 Hz", Wave(1, 1, 7999, 16, second), 13, "Unsupported wave format, sample rate must be between 8K to 48K."},
+        {"48,001 Hz", Wave(1, 1, 48001, 16, second), 13,
+         "Unsupported wave format, sample rate must be between 8K to 48K."},
+        {"empty data", Wave(1, 1, 8000, 16, {}), 9, nullptr},
+        {"short fmt", Wave(1, 1, 8000, 16, second, -1, 10), 4, nullptr},
+        {"no data chunk", noData, 7, nullptr},
+        {"garbage", garbage, 7, nullptr},
+    };
+    for (const Case& c : cases) {
+        MessageBoxes boxes;
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        const std::string path = Put(root, "bad.wav", c.bytes);
+        EXPECT_EQ(c.result, editor.ImportWave(path.c_str(), nullptr, 0)) << c.what;
+        EXPECT_EQ(0, editor.IsWaveData()) << c.what;
+        EXPECT_EQ(0, editor.GetKeyCount()) << c.what;
+        EXPECT_EQ(nullptr, editor.GetWaveFormat()) << c.what;
+        if (c.message) {
+            ASSERT_EQ(1u, boxes.texts.size()) << c.what;
+            EXPECT_EQ(c.message, boxes.texts[0]) << c.what;
+        } else {
+            EXPECT_TRUE(boxes.texts.empty()) << c.what;
+        }
+    }
+    // Paths that are no file to read.
+    for (const std::string& path : {root.path(), root.file("missing.wav"), std::string()}) {
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        EXPECT_EQ(1, editor.ImportWave(path.c_str(), nullptr, 0)) << path;
+        EXPECT_EQ(0, editor.IsWaveData());
+    }
+}
+
+TEST(VoxBenchImport, AcceptedFormatsEndAs16BitMono) {
+    DataRoot root;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint32_t rate;
+        std::vector<int16_t> expected;
+    };
+    // 8-bit stereo: the mean of the channels, (value - 128) x 256; truncated toward zero.
+    const std::vector<uint8_t> eightStereo = {128, 128, 255, 0, 130, 129, 0, 1};
+    // 16-bit stereo frames (1, -2) and (-3, 0) give 0 (-1/2 toward zero) and -1.
+    const std::vector<uint8_t> sixteenStereo = {1, 0, 0xFE, 0xFF, 0xFD, 0xFF, 0, 0};
+    const Case cases[] = {
+        {"8-bit stereo 8000 Hz", Wave(1, 2, 8000, 8, eightStereo), 8000, {0, -128, 384, -32640}},
+        {"16-bit stereo 48000 Hz", Wave(1, 2, 48000, 16, sixteenStereo), 48000, {0, -1}},
+        {"16-bit mono 22050 Hz", Wave(1, 1, 22050, 16, {5, 0, 6, 0}), 22050, {5, 6}},
+        {"extensible 16-bit mono", Wave(0xFFFE, 1, 16000, 16, {7, 0, 8, 0}, -1, 40), 16000, {7, 8}},
+    };
+    for (const Case& c : cases) {
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        const std::string path = Put(root, "good.wav", c.bytes);
+        ASSERT_EQ(0, editor.ImportWave(path.c_str(), nullptr, 0)) << c.what;
+        const WAVEFORMATEX* f = editor.GetWaveFormat();
+        ASSERT_NE(nullptr, f);
+        EXPECT_EQ(1, f->wFormatTag);
+        EXPECT_EQ(1, f->nChannels);
+        EXPECT_EQ(16, f->wBitsPerSample);
+        EXPECT_EQ(c.rate, f->nSamplesPerSec);
+        EXPECT_EQ(c.rate * 2, f->nAvgBytesPerSec);
+        EXPECT_EQ(18, f->cbSize);
+        std::vector<int16_t> got(editor.GetSampleBytes() / 2);
+        std::memcpy(got.data(), editor.GetSamples(), got.size() * 2);
+        EXPECT_EQ(c.expected, got) << c.what;
+        EXPECT_EQ(1, editor.IsChanged());
+        EXPECT_FALSE(editor.HasKeyTable()) << "no analysis, no key table";
+    }
+}
+
+TEST(VoxBenchImport, SixMinutesAreCutToFiveAndTheCutPartIsAnalysed) {
+    DataRoot root;
+    TableEngine engine;
+    engine.targets = {{{0.0, 0.5}, {1.0, 0.5}}, {{0.0, 0.2}}, {{0.0, 0.1}}};
+    FakeEngine fake(engine);
+    MessageBoxes boxes;
+    const std::string path = WriteWav(root.file("long.wav"), platform::wave::MakePcmFormat(22050, 16, 1),
+                                      std::vector<uint8_t>(size_t(360) * 44100, 3));
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    ASSERT_EQ(0, editor.ImportWave(path.c_str(), nullptr, 1));
+    EXPECT_EQ(13230000u, editor.GetSampleBytes());
+    EXPECT_EQ(300000, editor.GetTotalTime());
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ("Audio data cannot exceed 5 minutes, some data loss will occur.", boxes.texts[0]);
+    std::string analysed;
+    for (const std::string& call : fake.calls())
+        if (call.rfind("analyze ", 0) == 0) analysed = call.substr(8);
+    EXPECT_EQ("__qvazp.wav", std::filesystem::path(analysed).filename().string());
+    EXPECT_FALSE(std::filesystem::exists(analysed)) << "deleted after the analysis";
+    EXPECT_EQ("Action 2", editor.events.back());
+    EXPECT_EQ(2, editor.GetKeyCount());
+}
+
+TEST(VoxBenchExport, AnEmptyEditorWritesOneSecondOfSilence) {
+    DataRoot root;
+    TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    const std::string path = root.file("empty.wav");
+    ASSERT_EQ(0, editor.ExportWave(path.c_str()));
+    platform::wave::WavData wav;
+    ASSERT_TRUE(platform::wave::ReadWavFile(path, wav));
+    EXPECT_EQ(22050u, wav.format.nSamplesPerSec);
+    EXPECT_EQ(16, wav.format.wBitsPerSample);
+    EXPECT_EQ(1, wav.format.nChannels);
+    EXPECT_EQ(std::vector<uint8_t>(44100, 0), wav.data);
+    ASSERT_NE(nullptr, editor.GetWaveFormat());
+    EXPECT_EQ(22050u, editor.GetWaveFormat()->nSamplesPerSec);
+}
+
+TEST(VoxBenchExport, StandardRatesTakeTheNearestEarlierFrame) {
+    DataRoot root;
+    struct Case {
+        uint32_t rate, standard;
+    } cases[] = {{8000, 8000}, {16000, 11025}, {22050, 22050}, {32000, 22050}, {48000, 44100}};
+    for (const Case& c : cases) {
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        const std::vector<int16_t> source = Ramp(c.rate / 10, 13);
+        editor.SetWave(source, c.rate);
+        const std::string path = root.file("standard.wav");
+        ASSERT_EQ(0, editor.ExportStandardWave(path.c_str()));
+        platform::wave::WavData wav;
+        ASSERT_TRUE(platform::wave::ReadWavFile(path, wav));
+        EXPECT_EQ(c.standard, wav.format.nSamplesPerSec) << c.rate;
+        const size_t frames = wav.data.size() / 2;
+        EXPECT_EQ((uint64_t(source.size()) * 2 * c.standard / c.rate + 1) / 2, frames) << c.rate;
+        for (size_t j = 0; j < frames; ++j) {
+            int16_t s;
+            std::memcpy(&s, wav.data.data() + 2 * j, 2);
+            ASSERT_EQ(source[std::min<size_t>(j * c.rate / c.standard, source.size() - 1)], s) << c.rate << " " << j;
+        }
+        EXPECT_EQ(c.rate, editor.GetWaveFormat()->nSamplesPerSec) << "the editor's own wave stays";
+    }
+}
+
+}  // namespace
