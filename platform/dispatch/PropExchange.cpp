@@ -56,6 +56,10 @@ void PropExchange::Exchange(const char* name, std::string& value, const std::str
     value = v.stringValue();
 }
 
+void PropExchange::Exchange(const char* name, Variant& value, const Variant& def) {
+    Run(name, def.type(), value, def);
+}
+
 void PropExchange::ExchangeColor(const char* name, OLE_COLOR& value, OLE_COLOR def) {
     Variant v = Variant::Color(value);
     Run(name, VarType::Color, v, Variant::Color(def));

@@ -28,6 +28,8 @@ public:
     void Exchange(const char* name, bool& value, bool def);
     void Exchange(const char* name, std::string& value, const std::string& def);
     void ExchangeColor(const char* name, OLE_COLOR& value, OLE_COLOR def);
+    // A value of the default's type.
+    void Exchange(const char* name, Variant& value, const Variant& def);
 
 private:
     // Loads `v` from the bag converted to `type`, or the default; saves or resets.
