@@ -17,8 +17,6 @@ namespace platform::dispatch {
 inline constexpr DISPID DISPID_BACKCOLOR = -501;
 inline constexpr DISPID DISPID_BORDERSTYLE = -504;
 inline constexpr DISPID DISPID_FORECOLOR = -513;
-// A property value the control refuses (a BorderStyle other than 0 or 1).
-inline constexpr HRESULT CTL_E_INVALIDPROPERTYVALUE = HRESULT(0x800A017Cu);
 
 // A colour as a drawing colour: a system colour (high bit set, index in the low byte)
 // through the window layer's GetSysColor, else the RGB value itself.

@@ -37,6 +37,7 @@ std::string DescribeResult(HRESULT hr) {
         {CO_E_DLLNOTFOUND, "library not found"},
         {CO_E_ERRORINDLL, "error in library"},
         {RPC_E_WRONG_THREAD, "called on the wrong thread"},
+        {CTL_E_INVALIDPROPERTYVALUE, "invalid property value"},
     };
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%08X", uint32_t(hr));

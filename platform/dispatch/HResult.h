@@ -36,6 +36,8 @@ inline constexpr HRESULT CO_E_CLASSSTRING = HRESULT(0x800401F3u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = HRESULT(0x800401F8u);
 inline constexpr HRESULT CO_E_ERRORINDLL = HRESULT(0x800401F9u);
 inline constexpr HRESULT RPC_E_WRONG_THREAD = HRESULT(0x8001010Eu);
+// A property value the control refuses (a BorderStyle other than 0 or 1).
+inline constexpr HRESULT CTL_E_INVALIDPROPERTYVALUE = HRESULT(0x800A017Cu);
 
 inline bool Succeeded(HRESULT hr) { return hr >= 0; }
 inline bool Failed(HRESULT hr) { return hr < 0; }
