@@ -17,12 +17,13 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake
 # The layout.
 share=$prefix/share/talkinghead
 programs="tpstool tjmtool qvrender qvexport qvplayer scngen scnpreview facerender rkdemo lipsync-cli lipsync-keys
-          lipsync-datatool lipsync-eval wingallery voxbench-cli"
+          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch"
 for p in $programs; do
   [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
   [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"
 done
 for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/OsculaData/WimboMapping.ini \
+         lib/libQvPack.so share/talkinghead/exprres/resources.txt \
          share/talkinghead/models/astronaut.tjm \
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
@@ -88,4 +89,10 @@ mkdir -p "$work/root-out"
 QV_DATA_ROOT=$work/root "$prefix/bin/qvrender" --model "$share/models/astronaut.tjm" --source "$share/samples/speech.wav" \
   --out "$work/root-out" --fps 10 --size 160,120 --seed 1 > /dev/null 2>&1 || fail "qvrender failed under QV_DATA_ROOT"
 diff -r "$work/from-install/frames" "$work/root-out" > /dev/null || fail "frames under QV_DATA_ROOT differ"
+# The installed export control registers (into the data root's registry) and is made by its ProgID.
+"$prefix/bin/qvdispatch" --data-root "$work/root" register "$prefix/lib/libQvPack.so" \
+  || fail "qvdispatch cannot register the installed QvPack"
+size=$("$prefix/bin/qvdispatch" --data-root "$work/root" create QVPACK.QvPackCtrl.1 get SizeW) \
+  || fail "qvdispatch cannot make the installed export control"
+[ "$size" = 256 ] || fail "the installed export control answers SizeW $size"
 echo "install test: $(ls "$work/from-install/frames" | wc -l) files of frames and sound, a movie, an analysis, a scene and a model summary alike from the build tree and the read-only install"

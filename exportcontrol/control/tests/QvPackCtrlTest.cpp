@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "exportcontrol/control/QvPackCtrl.h"
+#include "exportcontrol/control/tests/ControlTestSupport.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/User.h"
+
+namespace {
+
+using namespace exportcontrol;
+using namespace platform::dispatch;
+namespace win = platform::win;
+
+// The control with the reference it starts with, released at the end.
+struct Control {
+    Control() : c(new CQvPackCtrl) {}
+    ~Control() { c->Release(); }
+    Variant Get(const char* name) {
+        DISPID id = 0;
+        EXPECT_EQ(c->GetIDOfName(name, &id), S_OK) << name;
+        Variant v;
+        EXPECT_EQ(c->Invoke(id, InvokeKind::PropertyGet, {}, &v, nullptr), S_OK) << name;
+        return v;
+    }
+    void Put(const char* name, const Variant& value) {
+        DISPID id = 0;
+        ASSERT_EQ(c->GetIDOfName(name, &id), S_OK) << name;
+        ASSERT_EQ(c->Invoke(id, InvokeKind::PropertyPut, std::vector{value}, nullptr, nullptr), S_OK) << name;
+    }
+    Variant Call(const char* name, std::vector<Variant> args = {}) {
+        DISPID id = 0;
+        EXPECT_EQ(c->GetIDOfName(name, &id), S_OK) << name;
+        Variant v;
+        EXPECT_EQ(c->Invoke(id, InvokeKind::Method, args, &v, nullptr), S_OK) << name;
+        return v;
+    }
+    CQvPackCtrl* c;
+};
+
+TEST(QvPackTable, MatchesTheInterface) {
+    struct Row {
+        DISPID id;
+        const char* name;
+        const char* type;
+        std::vector<VarType> params;
+    };
+    using V = VarType;
+    const Row golden[] = {
+        {1, "TjmName", "string", {}}, {2, "TpsName", "string", {}}, {3, "Subject", "string", {}},
+        {4, "PosX", "long", {}}, {5, "PosY", "long", {}}, {6, "SizeW", "long", {}}, {7, "SizeH", "long", {}},
+        {8, "ControlStyle", "BOOL", {}}, {9, "TextStyle", "BOOL", {}}, {10, "MenuStyle", "short", {}},
+        {11, "AutoPlay", "long", {}}, {12, "FontName", "string", {}}, {13, "FontSize", "long", {}},
+        {14, "FontStyle", "long", {}}, {15, "LifeMode", "long", {}}, {16, "DomainUrl", "string", {}},
+        {17, "ContentName", "string", {}}, {18, "RegionName", "string", {}}, {19, "MaskName", "string", {}},
+        {20, "ImageType", "string", {}}, {21, "Transparent", "BOOL", {}}, {22, "Link", "string", {}},
+        {23, "AutoLoop", "BOOL", {}}, {24, "FitFrame", "BOOL", {}}, {25, "FrameAngle", "short", {}},
+        {26, "DefaultPath", "string", {}}, {27, "PackType", "short", {}}, {28, "FPRotate", "float", {}},
+        {29, "FPScale", "float", {}}, {30, "FPTranslateX", "float", {}}, {31, "FPTranslateY", "float", {}},
+        {32, "SendMail", "BOOL", {V::Short}}, {33, "PackExe", "BOOL", {V::String}},
+        {34, "ExportTPS", "BOOL", {V::String, V::String}}, {35, "PackTJM", "BOOL", {V::String}},
+        {36, "ExportHTML", "BOOL", {V::String, V::String, V::Short}}, {37, "ExportFrame", "BOOL", {V::String}},
+        {38, "ExportPreviewMail", "BOOL", {V::Short, V::String}}, {39, "ExportMedia", "BOOL", {V::Short}},
+        {40, "ExportDevice", "BOOL", {}}, {41, "PackCAB", "BOOL", {V::String, V::String, V::String}},
+        {42, "GetLastErrorCode", "short", {}},
+        {-504, "BorderStyle", "short", {}}, {-501, "BackColor", "colour", {}}, {-513, "ForeColor", "colour", {}},
+    };
+    const auto& members = QvPackDispatchTable().members();
+    ASSERT_EQ(members.size(), std::size(golden));
+    for (size_t i = 0; i < members.size(); ++i) {
+        SCOPED_TRACE(golden[i].name);
+        EXPECT_EQ(members[i].id, golden[i].id);
+        EXPECT_EQ(members[i].name, golden[i].name);
+        EXPECT_STREQ(VarTypeName(members[i].type), golden[i].type);
+        EXPECT_EQ(members[i].kind, golden[i].id >= 32 ? MemberKind::Method : MemberKind::Property);
+        EXPECT_EQ(members[i].params, golden[i].params);
+    }
+    DISPID id = 0;
+    ASSERT_EQ(QvPackDispatchTable().IdOfName("PackTjm", &id), S_OK);
+    EXPECT_EQ(id, 35);
+}
+
+class QvPackControl : public qvpacktest::DataRootTest {
+protected:
+    void SetUp() override {
+        DataRootTest::SetUp();
+        win::SetMessageBoxResponder([this](const win::MessageBoxRecord& r) {
+            boxes.push_back(r.caption + " | " + r.text);
+            return win::IDOK;
+        });
+    }
+    void TearDown() override {
+        win::SetMessageBoxResponder(nullptr);
+        DataRootTest::TearDown();
+    }
+    std::vector<std::string> boxes;
+};
+
+TEST_F(QvPackControl, FreshControlAnswersItsDefaults) {
+    Control k;
+    EXPECT_EQ(k.Get("SizeW"), Variant::Long(256));
+    EXPECT_EQ(k.Get("SizeH"), Variant::Long(280));
+    EXPECT_EQ(k.Get("FontName"), Variant::String("MS Shell Dlg"));
+    EXPECT_EQ(k.Get("FontSize"), Variant::Long(160));
+    EXPECT_EQ(k.Get("LifeMode"), Variant::Long(1));
+    EXPECT_EQ(k.Get("MenuStyle"), Variant::Short(1));
+    EXPECT_EQ(k.Get("ControlStyle"), Variant::Bool(true));
+    EXPECT_EQ(k.Get("TjmName"), Variant::String(""));
+    EXPECT_EQ(k.Get("FPScale"), Variant::Float(0));
+    EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(0));
+    EXPECT_EQ(k.Call("ExportDevice"), Variant::Bool(true));
+    EXPECT_EQ(k.c->MiscStatus(), 0x20091u);
+    // What later work brings answers FALSE meanwhile, and leaves the code alone.
+    EXPECT_EQ(k.Call("SendMail", {Variant::Short(1)}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("PackExe", {Variant::String("a.exe")}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("ExportTPS", {Variant::String("a"), Variant::String("b")}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("PackTjm", {Variant::String("a.tjm")}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("ExportHTML", {Variant::String("t"), Variant::String("h"), Variant::Short(0)}),
+              Variant::Bool(false));
+    EXPECT_EQ(k.Call("ExportFrame", {Variant::String("f")}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("ExportPreviewMail", {Variant::Short(1), Variant::String("p")}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("PackCAB", {Variant::String("a"), Variant::String("b"), Variant::String("c")}),
+              Variant::Bool(false));
+    EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(0));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QvPackControl, PersistsItsSetInOrderAndResetsIt) {
+    Control k;
+    PropertyBag saved;
+    ASSERT_EQ(k.c->Save(&saved), S_OK);
+    EXPECT_EQ(saved.names(),
+              (std::vector<std::string>{"_Version", "BackColor", "ForeColor", "BorderStyle", "PosX", "PosY", "SizeW",
+                                        "SizeH", "ControlStyle", "MenuStyle", "AutoPlay", "TextStyle", "FontName",
+                                        "FontSize", "FontStyle", "LifeMode", "Transparent", "AutoLoop", "FitFrame",
+                                        "FrameAngle", "PackType"}));
+
+    // A stored set comes back; what it lacks takes the default; other properties stay.
+    k.Put("TjmName", Variant::String("a.tjm"));
+    k.Put("FPScale", Variant::Float(2));
+    PropertyBag bag;
+    bag.Write("SizeW", Variant::Long(320));
+    bag.Write("FontName", Variant::String("DejaVu Sans"));
+    bag.Write("AutoLoop", Variant::String("True"));
+    bag.Write("FrameAngle", Variant::String("ninety"));
+    ASSERT_EQ(k.c->Load(bag), S_OK);
+    EXPECT_EQ(k.Get("SizeW"), Variant::Long(320));
+    EXPECT_EQ(k.Get("SizeH"), Variant::Long(280));
+    EXPECT_EQ(k.Get("FontName"), Variant::String("DejaVu Sans"));
+    EXPECT_EQ(k.Get("AutoLoop"), Variant::Bool(true));
+    EXPECT_EQ(k.Get("FrameAngle"), Variant::Short(0));
+    EXPECT_EQ(k.Get("TjmName"), Variant::String("a.tjm"));
+
+    ASSERT_EQ(k.c->ResetState(), S_OK);
+    EXPECT_EQ(k.Get("SizeW"), Variant::Long(256));
+    EXPECT_EQ(k.Get("FontName"), Variant::String("MS Shell Dlg"));
+    EXPECT_EQ(k.Get("AutoLoop"), Variant::Bool(false));
+    EXPECT_EQ(k.Get("TjmName"), Variant::String("a.tjm"));
+    EXPECT_EQ(k.Get("FPScale"), Variant::Float(2));
+}
+
+TEST_F(QvPackControl, ShowsTheMessageOfEachExportError) {
+    InstallExprRes();
+    struct Case {
+        int code;
+        const char* box;  // "" for none
+    };
+    const Case cases[] = {
+        {0, ""},
+        {1, ""},
+        {2, "QvPack | Error in opening media file !"},
+        {3, "Talking Head Export | There is not enough memory for a movie frame."},
+        {5, "QvPack | Error in opening media file !"},
+        {6, "QvPack | Error in reading media file !"},
+        {9, "QvPack | Create Object"},
+        {12, "Talking Head Export | The memory card has no room or no free name for another movie."},
+        {16, "Talking Head Export | The system's Windows Media profiles are not installed; the encoder's own "
+             "profiles are used."},
+        {17, "QvPack | Create Object"},
+        {18, "QvPack | Operate Object"},
+        {19, ""},
+        {20, ""},
+        {77, ""},
+    };
+    Control k;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        boxes.clear();
+        k.c->ShowExportError(c.code);
+        EXPECT_EQ(boxes, *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+        EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(int16_t(c.code)));
+    }
+}
+
+TEST_F(QvPackControl, ExportMediaNamesWhatIsMissing) {
+    Control k;
+    // No ExprRes in the install folder.
+    EXPECT_EQ(k.Call("ExportMedia", {Variant::Short(4)}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(19));
+
+    InstallExprRes();
+    std::ofstream(file("m.tjm")) << "model";
+    std::ofstream(file("s.tps")) << "script";
+    struct Case {
+        std::string tjm, tps;
+    };
+    const Case missing[] = {
+        {"", ""}, {file("m.tjm"), ""}, {"", file("s.tps")}, {file("gone.tjm"), file("s.tps")},
+        {file("m.tjm"), root_.path()},  // a folder is not a script
+    };
+    for (const Case& c : missing) {
+        SCOPED_TRACE(c.tjm + " / " + c.tps);
+        k.Put("TjmName", Variant::String(c.tjm));
+        k.Put("TpsName", Variant::String(c.tps));
+        EXPECT_EQ(k.Call("ExportMedia", {Variant::Short(1)}), Variant::Bool(false));
+        EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(20));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(QvPackControl, DrawsItsWindowWhite) {
+    win::SetPresenter(win::MakePresenter("headless"));
+    win::WNDCLASS wc;
+    if (!win::GetClassInfo(nullptr, "QvPackTestHost", &wc)) {
+        wc = win::WNDCLASS{};
+        wc.lpfnWndProc = win::DefWindowProc;
+        wc.lpszClassName = "QvPackTestHost";
+        wc.hbrBackground = reinterpret_cast<win::HBRUSH>(uintptr_t(win::COLOR_WINDOWTEXT + 1));
+        win::RegisterClass(wc);
+    }
+    win::HWND host = win::CreateWindowEx(0, "QvPackTestHost", "QvPackWnd", win::WS_POPUP | win::WS_VISIBLE, 0, 0,
+                                         40, 30, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    {
+        Control k;
+        win::HWND w = nullptr;
+        ASSERT_EQ(k.c->CreateControlWindow(host, win::RECT{5, 5, 25, 25}, &w), S_OK);
+        EXPECT_EQ(win::GetParent(w), host);
+        k.Put("BackColor", Variant::Color(0x000000FF));  // the stock colour does not paint it
+        win::PaintPendingNow();
+        auto image = win::ComposeWindow(host);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->at(10, 10), 0xFFFFFFFFu);
+        EXPECT_NE(image->at(2, 2), 0xFFFFFFFFu);
+    }
+    win::DestroyWindow(host);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Runs qvdispatch as a host program would, each command in a fresh process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/win/WinMessages.h"
+#include "platform/win/WinStyles.h"
+#include "tools/qvdispatch/DialogAnswers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = platform::win;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// A data root with the install folder (and the ExprRes bundle when asked).
+class QvDispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root_.Create("qvdispatch-root-"));
+        fs::create_directories(root_.path() + "/share/talkinghead");
+    }
+    void InstallExprRes() {
+        fs::create_directories(root_.path() + "/share/talkinghead/exprres");
+        fs::copy_file(std::string(std::getenv("QV_SOURCE_DIR")) + "/data/ExprRes/resources.txt",
+                      root_.path() + "/share/talkinghead/exprres/resources.txt");
+    }
+    Outcome Qv(const std::string& args, const std::string& env = "") {
+        std::string errFile = root_.file("stderr.txt");
+        std::string cmd = env + " " + Quote(QVDISPATCH_PATH) + " --data-root " + Quote(root_.path()) + " " + args +
+                          " 2>" + Quote(errFile);
+        Outcome r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+        int status = ::pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::vector<uint8_t> bytes;
+        platform::io::ReadFileBytes(errFile, bytes);
+        r.err.assign(bytes.begin(), bytes.end());
+        return r;
+    }
+    platform::io::PrivateTempDir root_;
+};
+
+const char* kQvPackId = "{93672F50-731D-4092-B590-E22241B9FDA8}";
+
+TEST_F(QvDispatch, RegistersAndCreatesByIdAndProgId) {
+    Outcome reg = Qv(std::string("register ") + Quote(QVPACK_PATH));
+    ASSERT_EQ(reg.status, 0) << reg.err;
+    Outcome r = Qv(std::string("create ") + kQvPackId + " get SizeW get FontName call GetLastErrorCode");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "256\nMS Shell Dlg\n0\n");
+    EXPECT_EQ(r.err, "");
+    // A fresh process by ProgID; a put lasts for the life of the control only.
+    r = Qv("create QVPACK.QvPackCtrl.1 put SizeW=320 get SizeW call PackTjm x.tjm call ExportDevice get FPScale");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "320\n0\n1\n0\n");
+    r = Qv(std::string("create ") + kQvPackId + " get SizeW");
+    EXPECT_EQ(r.out, "256\n");
+
+    ASSERT_EQ(Qv(std::string("unregister ") + Quote(QVPACK_PATH)).status, 0);
+    r = Qv(std::string("create ") + kQvPackId + " get SizeW");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("is not registered"), std::string::npos) << r.err;
+    EXPECT_EQ(Qv("create QVPACK.QvPackCtrl.1 get SizeW").err,
+              "qvdispatch: create QVPACK.QvPackCtrl.1: 0x800401F3 (invalid class string)\n");
+}
+
+TEST_F(QvDispatch, AFailingStepSaysWhichAndStops) {
+    ASSERT_EQ(Qv(std::string("register ") + Quote(TEST_CONTROL_GOOD)).status, 0);
+    struct Case {
+        std::string steps, out, err;
+    };
+    const Case cases[] = {
+        {"get Count get Nope get Label", "7\n", "qvdispatch: get Nope: 0x80020006 (unknown name)\n"},
+        {"put Count=many get Count", "", "qvdispatch: put Count=many: 0x80020005 (type mismatch) (argument 1)\n"},
+        {"call Bump", "", "qvdispatch: call Bump: 0x8002000E (wrong number of arguments)\n"},
+        {"call Bump 1 2", "", "qvdispatch: call Bump: 0x8002000E (wrong number of arguments)\n"},
+        {"call Bump 40000", "", "qvdispatch: call Bump: 0x8002000A (overflow) (argument 1)\n"},
+        {"put Bump=1", "", "qvdispatch: put Bump=1: 0x80020003 (member not found)\n"},
+        {"put BorderStyle=2", "", "qvdispatch: put BorderStyle=2: 0x800A017C (invalid property value)\n"},
+        {"put Count", "", "qvdispatch: put Count: expected NAME=VALUE\n"},
+        {"fetch Count", "", "qvdispatch: unknown step \"fetch\" (get, put or call)\n"},
+        {"call Bump 3 call Describe put label=bye call describe", "10\nhello:10\nbye:10\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Outcome r = Qv("create QvTest.Counter.1 " + c.steps);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(QvDispatch, RegistrationFailuresGiveTheirCodes) {
+    struct Case {
+        std::string args, env, err;
+    };
+    std::string blocker = root_.file("a-file");
+    std::ofstream(blocker) << "x";
+    const Case cases[] = {
+        {std::string("register ") + Quote(TEST_CONTROL_BAD), "", "0x80040201"},
+        {std::string("register ") + Quote(QVPACK_PATH), "QV_REGISTRY_DIR=" + Quote(blocker + "/reg"), "0x80040200"},
+        {"register " + Quote(root_.file("missing.so")), "", "missing.so"},
+        {"register", "", "usage:"},
+        {"--box maybe create X", "", "qvdispatch: --box maybe: expected ok, cancel, retry, yes, no or default\n"},
+        {"--save out.avi:320,240 create X", "", "qvdispatch: --save out.avi:320,240: the frame size and rate must be"},
+        {"--option 1:2,0 create X", "", "qvdispatch: --option 1:2,0: expected N or N:PAGE,OPEN"},
+        {"--frobnicate 1 create X", "", "qvdispatch: unknown option --frobnicate\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = Qv(c.args, c.env);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(QvDispatch, ExportMediaReportsMissingResourcesAndModel) {
+    ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH)).status, 0);
+    Outcome r = Qv(std::string("create ") + kQvPackId + " call ExportMedia 4 call GetLastErrorCode");
+    EXPECT_EQ(r.out, "0\n19\n");
+    InstallExprRes();
+    r = Qv(std::string("create ") + kQvPackId + " put TjmName=" + Quote(root_.file("none.tjm")) +
+           " call ExportMedia 4 call GetLastErrorCode");
+    EXPECT_EQ(r.out, "0\n20\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(DialogAnswers, BoxButtons) {
+    using qvdispatch::BoxAnswer;
+    struct Case {
+        BoxAnswer answer;
+        win::UINT type;
+        int button;
+    };
+    const Case cases[] = {
+        {BoxAnswer::Default, win::MB_OK, win::IDOK},
+        {BoxAnswer::Cancel, win::MB_OK, win::IDOK},
+        {BoxAnswer::Cancel, win::MB_OKCANCEL, win::IDCANCEL},
+        {BoxAnswer::Default, win::MB_OKCANCEL | win::MB_DEFBUTTON2, win::IDCANCEL},
+        {BoxAnswer::Retry, win::MB_RETRYCANCEL, win::IDRETRY},
+        {BoxAnswer::Ok, win::MB_RETRYCANCEL, win::IDRETRY},
+        {BoxAnswer::No, win::MB_YESNOCANCEL, win::IDNO},
+        {BoxAnswer::Yes, win::MB_YESNO | win::MB_DEFBUTTON2, win::IDYES},
+        {BoxAnswer::Default, win::MB_YESNO | win::MB_DEFBUTTON3, win::IDNO},
+    };
+    for (const Case& c : cases) EXPECT_EQ(qvdispatch::BoxButton(c.answer, c.type), c.button) << c.type;
+}
+
+TEST(DialogAnswers, ReadsSaveAndOptionAnswers) {
+    std::string error;
+    qvdispatch::SaveAnswer s;
+    ASSERT_TRUE(qvdispatch::ParseSaveAnswer("out/talk.avi:320,240,25", &s, &error));
+    EXPECT_EQ(s.path, "out/talk.avi");
+    EXPECT_EQ(s.width, 320);
+    EXPECT_EQ(s.framesPerSecond, 25);
+    ASSERT_TRUE(qvdispatch::ParseSaveAnswer("C:/odd:name.wav", &s, &error));
+    EXPECT_EQ(s.path, "C:/odd:name.wav");
+    EXPECT_EQ(s.width, -1);
+    for (const char* bad : {"", ":1,2,3", "a.avi:1,2", "a.avi:1,x,3", "a.avi:1,2,3,4"})
+        EXPECT_FALSE(qvdispatch::ParseSaveAnswer(bad, &s, &error)) << bad;
+    qvdispatch::OptionAnswer o;
+    ASSERT_TRUE(qvdispatch::ParseOptionAnswer("2:1,0", &o, &error));
+    EXPECT_EQ(o.index, 2);
+    EXPECT_EQ(o.makePage, 1);
+    EXPECT_EQ(o.openPage, 0);
+    ASSERT_TRUE(qvdispatch::ParseOptionAnswer("4", &o, &error));
+    EXPECT_EQ(o.makePage, -1);
+    for (const char* bad : {"", "x", "1:1", "1:1,2", "1:1,0:3"})
+        EXPECT_FALSE(qvdispatch::ParseOptionAnswer(bad, &o, &error)) << bad;
+}
+
+}  // namespace
