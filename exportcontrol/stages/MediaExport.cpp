@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "exportcontrol/savedialog/ResourceFormat.h"
 #include "exportcontrol/savedialog/ResourceIds.h"
@@ -62,6 +63,8 @@ CMediaExport::~CMediaExport() {
 
 void CMediaExport::SetOutputChooser(OutputChooser chooser) { m_chooser = std::move(chooser); }
 void CMediaExport::SetKernelFactory(RenderKernelFactory factory) { m_kernelFactory = std::move(factory); }
+void CMediaExport::SetAviSinkFactory(AviSinkFactory factory) { m_aviSinkFactory = std::move(factory); }
+void CMediaExport::SetStatusObserver(std::function<void(int)> observer) { m_statusObserver = std::move(observer); }
 void CMediaExport::SetBarObserver(std::function<void(int)> observer) { m_barObserver = std::move(observer); }
 
 RenderKernelPort* CMediaExport::GetRenderKernel() {
@@ -125,6 +128,7 @@ win::LRESULT CMediaExport::ProgressDialogProc(win::HWND dialog, win::UINT msg, w
     case kMsgSetText:
         if (!self) return 0;
         win::SetDlgItemText(dialog, kIdProgressText, self->m_host.ResourceString(static_cast<int>(w)).c_str());
+        if (self->m_statusObserver) self->m_statusObserver(static_cast<int>(w));
         return 1;
     case kMsgEnd:
         win::EndDialog(dialog, static_cast<win::INT_PTR>(w));
@@ -220,7 +224,9 @@ void CMediaExport::EndExport(int result) {
 
 int CMediaExport::ExportAvi() {
     const MediaOutput& out = m_state.output;
-    CAviSink sink;
+    std::unique_ptr<CAviSink> made = m_aviSinkFactory ? m_aviSinkFactory() : std::make_unique<CAviSink>();
+    if (!made) return 0;
+    CAviSink& sink = *made;
     MEDIAINFO info;
     info.lpszFrameName = m_state.framePrefix.c_str();
     info.lpszWaveName = m_state.wavePath.c_str();

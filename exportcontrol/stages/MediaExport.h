@@ -18,6 +18,8 @@
 #include "exportcontrol/stages/MediaExportState.h"
 #include "exportcontrol/stages/RenderKernelPort.h"
 
+class CAviSink;
+
 namespace exportcontrol {
 
 class CRenderProgress;
@@ -40,8 +42,13 @@ public:
     // Where the kernel comes from (before the first export): by default a plain port over
     // CQVRenderKernel.
     void SetKernelFactory(RenderKernelFactory factory);
+    // Where the AVI stage's exporter comes from: by default a plain CAviSink.
+    using AviSinkFactory = std::function<std::unique_ptr<CAviSink>()>;
+    void SetAviSinkFactory(AviSinkFactory factory);
     // Called on the UI thread with every position the bar shows.
     void SetBarObserver(std::function<void(int)> observer);
+    // Called on the UI thread with every ExprRes text the status line shows.
+    void SetStatusObserver(std::function<void(int)> observer);
 
     // The control's kernel, made and initialised over the control's window at the first call.
     RenderKernelPort* GetRenderKernel();
@@ -85,7 +92,9 @@ private:
     MediaExportState m_state;
     OutputChooser m_chooser;
     RenderKernelFactory m_kernelFactory;
+    AviSinkFactory m_aviSinkFactory;
     std::function<void(int)> m_barObserver;
+    std::function<void(int)> m_statusObserver;
     std::unique_ptr<RenderKernelPort> m_kernel;
     std::unique_ptr<CRenderProgress> m_renderProgress;
     std::unique_ptr<CExportProgress> m_exportProgress;
