@@ -123,13 +123,20 @@ win::LRESULT PanelProc(win::HWND panel, win::UINT msg, win::WPARAM w, win::LPARA
     return 0;
 }
 
-win::HFONT MakePanelFont(const SaveDialogHost& host) {
+// The panel's font: face and character set by the code page, the height of the text the
+// save dialog shows.
+win::HFONT MakePanelFont(const SaveDialogHost& host, win::HWND fileDialog) {
     const PanelFontChoice choice = PanelFontFor(SystemAnsiCodePage());
     win::LOGFONT lf;
     win::HDC screen = win::GetDC(nullptr);
-    win::TEXTMETRIC tm;
-    if (screen && win::GetTextMetrics(screen, &tm)) lf.lfHeight = tm.tmHeight;
-    if (screen) win::ReleaseDC(nullptr, screen);
+    if (screen) {
+        auto dialogFont = reinterpret_cast<win::HGDIOBJ>(win::SendMessage(fileDialog, win::WM_GETFONT, 0, 0));
+        win::HGDIOBJ old = dialogFont ? win::SelectObject(screen, dialogFont) : nullptr;
+        win::TEXTMETRIC tm;
+        if (win::GetTextMetrics(screen, &tm)) lf.lfHeight = tm.tmHeight;
+        if (old) win::SelectObject(screen, old);
+        win::ReleaseDC(nullptr, screen);
+    }
     lf.lfCharSet = static_cast<win::BYTE>(choice.charSet);
     const std::string face = host.ResourceString(choice.faceText);
     std::strncpy(lf.lfFaceName, face.c_str(), sizeof lf.lfFaceName - 1);
@@ -143,7 +150,7 @@ win::BOOL SetFontOfChild(win::HWND child, win::LPARAM font) {
 
 // Creates our panel below the file dialog's controls and makes the dialog taller by it.
 void MakePanel(win::HWND fileDialog, SaveDialogContext& c) {
-    c.font = MakePanelFont(c.host);
+    c.font = MakePanelFont(c.host, fileDialog);
     c.panel = win::CreateDialogIndirectParam(nullptr, SavePanelTemplate(), fileDialog, &PanelProc,
                                              reinterpret_cast<win::LPARAM>(&c));
     if (!c.panel) return;

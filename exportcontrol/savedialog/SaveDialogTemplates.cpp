@@ -13,19 +13,19 @@ const win::DialogTemplate& SavePanelTemplate() {
         d.cx = 280;
         d.cy = 50;
         d.items = {
-            {"STATIC", "Frame", kIdPanelTitle, win::WS_VISIBLE | win::SS_LEFT, 6, 2, 60, 9},
-            {"STATIC", "Width:", kIdWidthLabel, win::WS_VISIBLE | win::SS_LEFT, 6, 16, 34, 9},
-            {"EDIT", "128", kIdWidthEdit, kEdit, 42, 14, 26, 12},
-            {"EDIT", "128", kIdWidthCopy, kCopy, 42, 14, 26, 12},
-            {"STATIC", "Height:", kIdHeightLabel, win::WS_VISIBLE | win::SS_LEFT, 74, 16, 34, 9},
-            {"EDIT", "128", kIdHeightEdit, kEdit, 110, 14, 26, 12},
-            {"EDIT", "128", kIdHeightCopy, kCopy, 110, 14, 26, 12},
-            {"STATIC", "Rate:", kIdRateLabel, win::WS_VISIBLE | win::SS_LEFT, 142, 16, 30, 9},
-            {"EDIT", "15", kIdRateEdit, kEdit, 174, 14, 20, 12},
-            {"EDIT", "15", kIdRateCopy, kCopy, 174, 14, 20, 12},
-            {"STATIC", "frames/s", kIdUnitLabel, win::WS_VISIBLE | win::SS_LEFT, 198, 16, 40, 9},
-            {"BUTTON", "Keep square", kIdKeepSquare, win::WS_VISIBLE | win::WS_TABSTOP | win::BS_CHECKBOX, 6, 32, 90, 10},
-            {"BUTTON", "Defaults", kIdDefaults, win::WS_VISIBLE | win::WS_TABSTOP | win::BS_PUSHBUTTON, 110, 30, 60, 14},
+            {"STATIC", "Frame size and rate", kIdPanelTitle, win::WS_VISIBLE | win::SS_LEFT, 6, 2, 120, 9},
+            {"STATIC", "Width:", kIdWidthLabel, win::WS_VISIBLE | win::SS_LEFT, 6, 16, 30, 9},
+            {"EDIT", "128", kIdWidthEdit, kEdit, 38, 14, 24, 12},
+            {"EDIT", "128", kIdWidthCopy, kCopy, 38, 14, 24, 12},
+            {"STATIC", "Height:", kIdHeightLabel, win::WS_VISIBLE | win::SS_LEFT, 70, 16, 32, 9},
+            {"EDIT", "128", kIdHeightEdit, kEdit, 104, 14, 24, 12},
+            {"EDIT", "128", kIdHeightCopy, kCopy, 104, 14, 24, 12},
+            {"STATIC", "Rate:", kIdRateLabel, win::WS_VISIBLE | win::SS_LEFT, 136, 16, 40, 9},
+            {"EDIT", "15", kIdRateEdit, kEdit, 178, 14, 18, 12},
+            {"EDIT", "15", kIdRateCopy, kCopy, 178, 14, 18, 12},
+            {"STATIC", "16 to 999 pixels", kIdUnitLabel, win::WS_VISIBLE | win::SS_LEFT, 136, 33, 100, 9},
+            {"BUTTON", "Keep square", kIdKeepSquare, win::WS_VISIBLE | win::WS_TABSTOP | win::BS_CHECKBOX, 6, 32, 60, 10},
+            {"BUTTON", "Defaults", kIdDefaults, win::WS_VISIBLE | win::WS_TABSTOP | win::BS_PUSHBUTTON, 70, 30, 58, 14},
         };
         return d;
     }();
@@ -35,7 +35,7 @@ const win::DialogTemplate& SavePanelTemplate() {
 const win::DialogTemplate& SequenceDialogTemplate() {
     static const win::DialogTemplate t = [] {
         win::DialogTemplate d;
-        d.style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME | win::DS_SETFONT;
+        d.style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME | win::DS_SETFONT | win::DS_CENTER;
         d.cx = 220;
         d.cy = 150;
         d.title = "Existing frames";

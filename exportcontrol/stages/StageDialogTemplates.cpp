@@ -9,7 +9,7 @@ namespace win = platform::win;
 const win::DialogTemplate& ProgressDialogTemplate() {
     static const win::DialogTemplate t = [] {
         win::DialogTemplate d;
-        d.style = win::WS_POPUP | win::WS_CAPTION | win::DS_MODALFRAME | win::DS_SETFONT;
+        d.style = win::WS_POPUP | win::WS_CAPTION | win::DS_MODALFRAME | win::DS_SETFONT | win::DS_CENTER;
         d.cx = 220;
         d.cy = 62;
         d.title = "Export";
@@ -27,7 +27,7 @@ const win::DialogTemplate& ProgressDialogTemplate() {
 const win::DialogTemplate& EncodeOptionTemplate() {
     static const win::DialogTemplate t = [] {
         win::DialogTemplate d;
-        d.style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME | win::DS_SETFONT;
+        d.style = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME | win::DS_SETFONT | win::DS_CENTER;
         d.cx = 200;
         d.cy = 96;
         d.title = "Encoding";
