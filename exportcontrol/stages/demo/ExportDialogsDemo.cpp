@@ -19,6 +19,7 @@
 #include "exportcontrol/savedialog/SaveDialog.h"
 #include "exportcontrol/savedialog/SequenceDialog.h"
 #include "exportcontrol/stages/MediaExport.h"
+#include "exportcontrol/stages/demo/StandaloneExportHost.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Dialog.h"
@@ -34,74 +35,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The English texts of the dialogs shown here.
-constexpr const char* kTexts = R"([Strings]
-61707=Parlamo Export
-61738=Width:
-61739=Height:
-61741=Frames/s:
-61742=Default values
-61744=Save Talking Movie As
-61755=Keep square
-61756=Please type digits only.
-61813=MS Shell Dlg
-61850=Wave sound (*.wav)
-61854=Broadband (512 kbps)
-61855=DSL (256 kbps)
-61856=ISDN (128 kbps)
-61857=Modem (56 kbps)
-61858=Modem (28.8 kbps)
-61861=AVI movie (*.avi)
-61862=Bitmap frames (*.bmp)
-61865=Windows Media (*.wmv)
-61903=%d numbered frames will be replaced.
-61905=Preparing the speech...
-61906=Speaking...
-61907=Rendering the frames...
-61908=Writing the sound...
-61910=Reading the frames...
-61911=Writing the movie...
-61912=Adding the sound...
-)";
-
 struct Options {
     std::string show = "save", capture, ready, model, script;
     int holdMs = -1;
 } g_opt;
-
-class DemoHost : public ExportHost {
-public:
-    explicit DemoHost(HWND window) : m_window(window), m_texts(RegisterBuiltinResources(kTexts)) {}
-    ~DemoHost() override { FreeResourceLibrary(m_texts); }
-    std::string DefaultPath() const override { return m_default; }
-    void SetDefaultPath(const std::string& folder) override { m_default = folder; }
-    HWND Window() const override { return m_window; }
-    bool LoadResourceDll() override { return true; }
-    std::string ResourceString(int id) const override {
-        char buffer[512] = {};
-        LoadString(m_texts, UINT(id), buffer, sizeof buffer);
-        return buffer;
-    }
-    std::string MakeInstallPath(const std::string& name) const override { return folder + "/" + name; }
-    std::string GetDefaultExportFolder(const std::string& proposal) const override {
-        return proposal.empty() ? folder : proposal;
-    }
-    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
-        return platform::win::MessageBox(owner, text.c_str(), caption.c_str(), type);
-    }
-    std::string TjmName() const override { return g_opt.model; }
-    std::string TpsName() const override { return g_opt.script; }
-    short GetLastErrorCode() const override { return m_code; }
-    void SetLastErrorCode(short code) override { m_code = code; }
-    void ShowExportError(short code, HWND) override { m_code = code; }
-    std::string folder;
-
-private:
-    HWND m_window;
-    HINSTANCE m_texts;
-    std::string m_default;
-    std::atomic<short> m_code{0};
-};
 
 void PumpAll() {
     MSG m;
@@ -165,7 +102,7 @@ int main(int argc, char** argv) {
     wc.lpszClassName = "QvPackWnd";
     RegisterClass(wc);
     HWND control = CreateWindow("QvPackWnd", "QvPackWnd", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    DemoHost host(control);
+    StandaloneExportHost host(control, g_opt.model, g_opt.script);
     platform::io::PrivateTempDir folder;
     if (!folder.Create("qvpack-demo-")) {
         std::fprintf(stderr, "qvpack_dialogs_demo: no temporary folder\n");
