@@ -8,12 +8,14 @@
 #include <fstream>
 
 #include "exportcontrol/savedialog/MediaType.h"
+#include "exportcontrol/savedialog/PanelFont.h"
 #include "exportcontrol/savedialog/SaveDialog.h"
 #include "exportcontrol/savedialog/SaveDialogTemplates.h"
 #include "exportcontrol/savedialog/tests/FakeSaveDialogHost.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Controls.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
 using namespace exportcontrol;
@@ -132,6 +134,13 @@ TEST_F(SaveDialogs, LettersAreRefusedWithAMessageAndKeepSquareFollowsTyping) {
         EXPECT_EQ(Text(panel, kIdHeightEdit), Text(panel, kIdWidthEdit));
         Click(panel, kIdDefaults);
         EXPECT_EQ(Text(panel, kIdWidthEdit) + Text(panel, kIdHeightEdit), "128128");
+        // Three characters at most in a size box, two in the rate box.
+        SetDlgItemText(panel, kIdWidthEdit, "");
+        for (char c : std::string("1200")) SendMessage(width, WM_CHAR, WPARAM(c), 0);
+        EXPECT_EQ(Text(panel, kIdWidthEdit), "120");
+        SetDlgItemText(panel, kIdRateEdit, "");
+        for (char c : std::string("600")) SendMessage(GetDlgItem(panel, kIdRateEdit), WM_CHAR, WPARAM(c), 0);
+        EXPECT_EQ(Text(panel, kIdRateEdit), "60");
         Click(dlg, IDCANCEL);
     });
     EXPECT_FALSE(ShowSaveDialog(host, kMediaBmp, out));
@@ -232,6 +241,34 @@ TEST_F(SaveDialogs, NoResourcesOrNoFolderAnswersFalseWithoutADialog) {
     EXPECT_FALSE(ShowSaveDialog(host, kMediaAvi, out)) << "cancelled";
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(host.DefaultPath(), dir.string() + "/") << "unchanged by a cancel";
+}
+
+TEST_F(SaveDialogs, PanelFontFollowsTheCodePage) {
+    struct Case {
+        int codePage;
+        const char* face;
+        int charSet;
+    };
+    const Case cases[] = {{932, "Face 932", 128}, {1252, "Face default", 0}};
+    for (const Case& c : cases) {
+        SetAnsiCodePageOverride(c.codePage);
+        LOGFONT lf;
+        Responder r([&](HWND dlg) {
+            HWND panel = PanelOf(dlg);
+            ASSERT_TRUE(panel);
+            for (int id : {kIdWidthEdit, kIdKeepSquare, kIdRateLabel}) {
+                auto font = reinterpret_cast<HGDIOBJ>(SendDlgItemMessage(panel, id, WM_GETFONT, 0, 0));
+                ASSERT_TRUE(font) << id;
+                ASSERT_GT(GetObject(font, sizeof lf, &lf), 0);
+                EXPECT_STREQ(lf.lfFaceName, c.face) << id;
+                EXPECT_EQ(lf.lfCharSet, c.charSet) << id;
+                EXPECT_GT(lf.lfHeight, 0);
+            }
+            Click(dlg, IDCANCEL);
+        });
+        EXPECT_FALSE(ShowSaveDialog(host, kMediaAvi, out));
+    }
+    SetAnsiCodePageOverride(0);
 }
 
 }  // namespace
