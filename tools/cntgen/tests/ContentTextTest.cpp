@@ -115,6 +115,27 @@ TEST(CntTools, DumpThenCompileGivesTheSameBytes) {
     EXPECT_EQ(back, bytes);
 }
 
+TEST(CntTools, EveryShippedContentRoundTrips) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("cnt-tools-"));
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(QV_SKINS_DIR)) {
+        if (entry.path().extension() != ".cnt") continue;
+        ++seen;
+        const std::string in = entry.path().string();
+        ToolRun dump = Tool(std::string(QV_CNTDUMP_PATH) + " " + in, dir);
+        ASSERT_EQ(dump.status, 0) << in << ": " << dump.err;
+        platform::io::WriteFileAtomically(dir.file("t.txt"), std::vector<uint8_t>(dump.out.begin(), dump.out.end()));
+        ToolRun gen = Tool(std::string(QV_CNTGEN_PATH) + " " + dir.file("t.txt") + " " + dir.file("t.cnt"), dir);
+        ASSERT_EQ(gen.status, 0) << in << ": " << gen.err;
+        std::vector<uint8_t> a, b;
+        platform::io::ReadFileBytes(in, a);
+        platform::io::ReadFileBytes(dir.file("t.cnt"), b);
+        EXPECT_EQ(a, b) << in;
+    }
+    EXPECT_GE(seen, 2);
+}
+
 TEST(CntTools, RefusalsAreOneLineOnStderr) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("cnt-tools-"));
