@@ -1,0 +1,182 @@
+#pragma once
+// A skinned panel: one top window of class CntWindow showing a background bitmap, and per
+// child a transparent hit window (CntWinResp, the response window) and an image window
+// (CntWinImage) showing one cell of the face strip. Pages derive from it and override the
+// call-backs they need; the object lives as long as its window.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "panel/content/CntBlockHeader.h"
+#include "panel/content/CntChild.h"
+#include "panel/content/CntChildRecord.h"
+#include "panel/content/CntFileHeader.h"
+#include "panel/content/CntMapping.h"
+#include "panel/content/CntPreload.h"
+#include "panel/content/ContentError.h"
+#include "panel/content/ControlPreload.h"
+#include "panel/draw/ImageLook.h"
+#include "platform/win/WinTypes.h"
+
+namespace panel {
+
+using platform::win::BOOL;
+using platform::win::COLORREF;
+using platform::win::DWORD;
+using platform::win::HBITMAP;
+using platform::win::HDC;
+using platform::win::HFONT;
+using platform::win::HINSTANCE;
+using platform::win::HRGN;
+using platform::win::HWND;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::RECT;
+using platform::win::UINT;
+using platform::win::WNDPROC;
+using platform::win::WPARAM;
+using HDROP = void*;
+
+// Window class names.
+inline constexpr const char* kPanelClass = "CntWindow";
+inline constexpr const char* kResponseClass = "CntWinResp";
+inline constexpr const char* kImageClass = "CntWinImage";
+
+inline constexpr DWORD kNoWindowRegion = DWORD(-2);  // `flags` of Create and the preloads
+inline constexpr int kContentFonts = 8;
+inline constexpr int kAnimationTimer = 1;
+
+class CContent {
+public:
+    CContent();
+    virtual ~CContent();
+    CContent(const CContent&) = delete;
+    CContent& operator=(const CContent&) = delete;
+
+    // ---- Call-backs (nonzero = go on) --------------------------------------------------
+    virtual int AdditionalDrawing();
+    virtual DWORD BeforeProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+    virtual int Click();
+    virtual int MouseDown(short button, short x, short y);
+    virtual int MouseUp(short button, short x, short y);
+    virtual int MouseMove(short keyFlags, short x, short y);
+    virtual int KeyDown(int key, long flags);
+    virtual int ChildFocus(int index, const char* name, UINT other);
+    virtual int ChildKillFocus(int index, const char* name, UINT other);
+    virtual int ChildClick(int index, const char* name);
+    virtual int ChildDblClick(int index, const char* name, UINT keyFlags, short button, short x, short y);
+    virtual int ChildDrop(int index, HDROP drop);
+    virtual int ChildMouseDown(int index, const char* name, UINT keyFlags, short button, short x, short y);
+    virtual int ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y);
+    virtual int ChildMouseUp(int index, const char* name, UINT keyFlags, short button, short x, short y);
+    virtual int ContentLoadCallBack(int index, const char* name);
+    virtual int ChildMoveIn(int index, const char* name);
+    virtual int ChildMoveOut(int index, const char* name);
+    virtual int ChildKeyDown(int index, const char* name, int key, long flags);
+    virtual int AfterChildPaint(int index, const char* name, HDC dc);
+    virtual void ChildDrawText(int index, const char* name, HWND hwnd, HDC dc);
+    virtual int ChildScroll(int index, const char* name, int value);
+    virtual int ChildChange(int index, const char* name, int value);
+    virtual int ChildSeqDone(int index, const char* name, int value);
+    virtual int IsChildBufferDraw(int index, const char* name);
+    virtual int IsChildText(int index, const char* name);
+    virtual int ChildErase(int index, const char* name);
+
+    // ---- Loading --------------------------------------------------------------------------
+    // Loads `contentPath`\`contentFile` into a new CntWindow; NULL when the window cannot be
+    // made or the load fails (lastError() says why).
+    HWND Create(HWND parent, int x, int y, DWORD style, const char* contentPath, const char* contentFile,
+                const char* imagePath, const char* imageExt, DWORD flags);
+    CCntPreload* PreloadContent(HWND hwnd, const char* path, const char* file, const char* imagePath,
+                                const char* imageExt, DWORD flags);
+    CControlPreload* PreloadControlContent(const char* path, const char* file, const char* imagePath,
+                                           const char* imageExt, DWORD flags);
+    BOOL LoadControlContent(const char* path, const char* file, const char* imagePath, const char* imageExt,
+                            DWORD flags);
+    static void DestroyControlPreload(CControlPreload* skin);
+    static void DestroyPreload(CCntPreload* preload);
+    BOOL PreprocessMapping(CCntMapping* table, CCntPreload* preload);
+    int GetChildByName(const char* name, CCntPreload* preload = nullptr) const;
+    // The code of the last failed load (0 after a good one).
+    int lastError() const { return lastError_; }
+    // One line saying what failed and where.
+    const std::string& lastErrorDetail() const { return lastErrorDetail_; }
+
+    // ---- Life cycle and children ------------------------------------------------------------
+    int Close();
+    void ShowContent(int cmdShow);
+    void ClearInputMessage();
+    int SetColumn(int columns);
+    HWND GetChildResponseHWND(int index, CCntPreload* preload = nullptr) const;
+    HWND GetChildImageHWND(int index, CCntPreload* preload = nullptr) const;
+    CNTCHILD* GetChild(int index);
+    const CNTCHILD* GetChild(int index) const;
+    int AddChild(const CNTCHILDREC* record);
+    int CreateChildWindows(HWND parent, int count);
+    int CreateCustomImage(int index, int reparent);
+    int SetChildButtonState(int index, int state);
+    int SetChildFace(int index, int face);
+    int SetChildToolTips(int index, const char* text);
+
+    // ---- Drawing, texts, fonts ---------------------------------------------------------------
+    int LoadTextFromProfile(const char* iniFile, const char* section);
+    int SetChildText(int index, const char* text);
+    HBITMAP GetRespBackground(int index, const RECT* part);
+    HBITMAP GetRespFace(int index, const RECT* part, int cell);
+    HBITMAP GetRespFaceCell(int index, const RECT* part, int cell);
+    // What the child's image window shows in its present state (painting uses it; an
+    // animated child's frame may be reset on the way, as painting does).
+    ImageLook ChooseImageLook(int index);
+    // The first '_' child of the child's chain whose kind is not '$', '*' or '~'; -1 when none.
+    int LinkedImageChild(int index) const;
+    // The origin of a child window in the panel window's client coordinates.
+    platform::win::POINT ChildWindowOrigin(HWND hwnd) const;
+
+    // ---- Members (in the order the panel library keeps them) ------------------------------
+    WNDPROC m_prevProc = nullptr;
+    CNTFILEHEADER m_header{};
+    CNTBTNBLOCK m_block{};
+    CNTCHILD* m_children = nullptr;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    CCntMapping* m_controlMapping = nullptr;
+    CCntPreload* m_controlPreload = nullptr;
+    int32_t m_skinBorrowed = 0;
+    char m_messageProfile[260] = {};
+    char m_messageSection[260] = {};
+    HWND m_hwnd = nullptr;
+    HBITMAP m_background = nullptr;
+    HBITMAP m_face = nullptr;
+    HRGN m_region = nullptr;
+    int32_t m_faceBorrowed = 0;
+    int32_t m_timerPeriod = 100;
+    int32_t m_columns = 1;
+    HFONT m_fonts[kContentFonts] = {};
+    HWND m_tooltip = nullptr;
+
+    // The window procedures of the three classes.
+    static LRESULT PanelProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+    static LRESULT ResponseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+    static LRESULT ImageProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+
+protected:
+    // The child set-up of one loaded child (windows, rings, sliders, '_' links).
+    void SetUpChild(int index, HWND parent);
+    // Deletes what a child owns (windows' tags, regions, control, attached object, text).
+    void FreeChildParts(CNTCHILD& child, int index, bool destroyWindows);
+    void DeleteFonts();
+    void PaintImageWindow(int index, HWND hwnd);
+    // Copies `w` x `h` pixels of a bitmap at (sx, sy) to (dx, dy), clipped to the bitmap.
+    static void BlitClipped(HDC dc, int dx, int dy, int w, int h, HBITMAP source, int sx, int sy);
+
+    int lastError_ = 0;
+    std::string lastErrorDetail_;
+};
+
+// Registers CntWindow, CntWinResp and CntWinImage and remembers the instance for every
+// later window; 1. Create calls it on first use.
+int RegisterContentWindowClasses(HINSTANCE instance);
+HINSTANCE ContentInstance();
+bool ContentClassesRegistered();
+
+}  // namespace panel

@@ -1,0 +1,34 @@
+#pragma once
+// The text of a child and its style (made on demand, freed with the child).
+#include <cstdint>
+
+#include "platform/win/WinTypes.h"
+
+namespace panel {
+
+struct CntTextOffset {
+    int32_t x = 0, y = 0;
+};
+
+struct CntTextStyle {
+    platform::win::COLORREF normalColor = 0;
+    platform::win::COLORREF clickColor = 0;    // while a '_' image child is shown
+    platform::win::COLORREF rollColor = 0;     // while only hovered
+    platform::win::COLORREF disableColor = 0;  // while the response window is disabled
+    platform::win::RECT rect;                  // relative to the child's response window
+    CntTextOffset normalOffset;                // read, not applied
+    CntTextOffset clickOffset;
+    CntTextOffset rollOffset;
+    CntTextOffset disableOffset;               // read, not applied
+    uint32_t align = 0;                        // DT_* flags
+    int32_t fontNumber = 0;                    // 0..6 a content font; other values keep the current one
+};
+
+inline constexpr int kCntTextMax = 512;  // 511 characters and the NUL
+
+struct CntTextBlock {
+    CntTextStyle style;
+    char text[kCntTextMax] = {};
+};
+
+}  // namespace panel

@@ -1,0 +1,133 @@
+#include "panel/region/RegionCache.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "panel/content/BitmapPath.h"
+#include "panel/region/BitmapRegion.h"
+#include "panel/region/RgnFile.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
+
+namespace panel {
+
+using namespace platform::win;
+
+namespace {
+
+// The bitmap's path on this system: the stored form resolved, or its native spelling when
+// the file does not exist (the caller then reports that).
+std::string BitmapFilePath(const std::string& folder, const std::string& name) {
+    const std::string stored = MakeBitmapPath(folder, name);
+    const std::string found = ResolveDataPath(stored);
+    return found.empty() ? platform::io::ToNativeSeparators(stored) : found;
+}
+
+void ShowFileError(const std::string& path, int err) {
+    const std::string text = path + "\n" + std::strerror(err);
+    MessageBox(nullptr, text.c_str(), "File I/O error", MB_OK | MB_ICONERROR);
+}
+
+uint64_t Fnv1a(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+bool ReadCacheFile(const std::string& path, RgnFile& out, bool& exists) {
+    std::vector<uint8_t> bytes;
+    std::error_code ec;
+    exists = std::filesystem::is_regular_file(path, ec);
+    if (!exists || !platform::io::ReadFileBytes(path, bytes, nullptr, uint64_t(1) << 26)) return false;
+    std::string why;
+    if (ParseRgnFile(bytes, out, &why)) return true;
+    platform::diag::Printf("Region cache %s ignored: %s\n", path.c_str(), why.c_str());
+    return false;
+}
+
+}  // namespace
+
+std::string RegionCachePathBeside(const std::string& bitmapPath) {
+    const size_t dot = bitmapPath.rfind('.');
+    const size_t sep = bitmapPath.find_last_of('/');
+    if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return bitmapPath + ".rgn";
+    return bitmapPath.substr(0, dot + 1) + "rgn";
+}
+
+std::string RegionCachePathForUser(const std::string& bitmapPath) {
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(bitmapPath, ec).lexically_normal().string();
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(absolute)));
+    const std::string stem = std::filesystem::path(bitmapPath).stem().string();
+    return std::string("regions/") + hash + "-" + stem + ".rgn";
+}
+
+HRGN ReadRegionCache(const std::string& folder, const std::string& name, HWND hwnd, HBITMAP bitmap,
+                     COLORREF transparent, int width) {
+    const std::string bitmapPath = BitmapFilePath(folder, name);
+    const std::string userName = RegionCachePathForUser(bitmapPath);
+    const std::string userCache = platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), userName);
+    RgnFile cache;
+    bool exists = false, valid = false;
+    if (!userCache.empty()) valid = ReadCacheFile(userCache, cache, exists);
+    if (!valid) valid = ReadCacheFile(RegionCachePathBeside(bitmapPath), cache, exists) || valid;
+    if (!valid && !exists && userCache.empty()) return nullptr;
+
+    uint64_t bitmapTime = 0;
+    if (!FileWriteTime(bitmapPath, bitmapTime)) {
+        ShowFileError(bitmapPath, errno);
+        return nullptr;
+    }
+    if ((!valid || cache.fileTime != bitmapTime) && bitmap) {
+        HRGN computed = BitmapToRegion(hwnd, bitmap, transparent, width);
+        if (computed) WriteRegionCache(folder, name, computed);
+        return computed;
+    }
+    if (!valid) return nullptr;
+    return ExtCreateRegion(nullptr, DWORD(cache.regionData.size()), cache.regionData.data());
+}
+
+int WriteRegionCache(const std::string& folder, const std::string& name, HRGN region) {
+    const std::string bitmapPath = BitmapFilePath(folder, name);
+    RgnFile file;
+    if (!FileWriteTime(bitmapPath, file.fileTime)) {
+        ShowFileError(bitmapPath, errno);
+        return 0;
+    }
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    if (size == 0) return 0;
+    file.regionData.resize(size);
+    if (GetRegionData(region, size, file.regionData.data()) != size) return 0;
+    const std::vector<uint8_t> bytes = EncodeRgnFile(file);
+
+    const std::string userName = RegionCachePathForUser(bitmapPath);
+    std::string error;
+    if (platform::io::WriteFileAtomically(RegionCachePathBeside(bitmapPath), bytes, &error)) {
+        // A per-user copy would be read first: it goes once the shared one is current.
+        const std::string stale = platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), userName);
+        std::error_code ec;
+        if (!stale.empty()) std::filesystem::remove(stale, ec);
+        return 1;
+    }
+    const std::string userPath = platform::io::UserFilePath(platform::io::UserFolderKind::Cache, userName, &error);
+    if (!userPath.empty() && platform::io::WriteFileAtomically(userPath, bytes, &error)) return 1;
+    platform::diag::Printf("Region cache of %s not written: %s\n", bitmapPath.c_str(), error.c_str());
+    return 0;
+}
+
+HRGN ContentBackgroundRegion(const std::string& folder, const std::string& name, HWND hwnd, HBITMAP bitmap) {
+    if (HRGN cached = ReadRegionCache(folder, name, hwnd, bitmap, CLR_INVALID, -1)) return cached;
+    HRGN computed = BitmapToRegion(hwnd, bitmap, CLR_INVALID, -1);
+    if (!computed) return nullptr;
+    WriteRegionCache(folder, name, computed);
+    return computed;
+}
+
+}  // namespace panel
