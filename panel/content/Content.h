@@ -16,9 +16,14 @@
 #include "panel/content/ContentError.h"
 #include "panel/content/ControlPreload.h"
 #include "panel/draw/ImageLook.h"
+#include "platform/win/Drop.h"
 #include "platform/win/WinTypes.h"
 
 namespace panel {
+
+class CCntControlInterface;
+class CCntWndControl;
+struct SliderScale;
 
 using platform::win::BOOL;
 using platform::win::COLORREF;
@@ -35,7 +40,7 @@ using platform::win::RECT;
 using platform::win::UINT;
 using platform::win::WNDPROC;
 using platform::win::WPARAM;
-using HDROP = void*;
+using platform::win::HDROP;
 
 // Window class names.
 inline constexpr const char* kPanelClass = "CntWindow";
@@ -132,6 +137,22 @@ public:
     // The origin of a child window in the panel window's client coordinates.
     platform::win::POINT ChildWindowOrigin(HWND hwnd) const;
 
+    // ---- Children under the mouse, sliders, attaching windows -----------------------------
+    int EnableChild(int index, int enable);
+    // One child, or every child when `index` is negative.
+    void EnableDoubleClick(int index, int enable);
+    int OptimizeContent(int unused);
+    // Value of a '>' or track child, with ChildScroll; 0 when it did not change.
+    int SetSliderValue(int index, int value);
+    // The value at a thumb offset along the track; 0 when nothing changed.
+    int SetSliderPixel(int index, int pixel);
+    // Dialogs: take over an existing window, then size it and give it the panel's data.
+    int AttachWindow(HWND hwnd);
+    int CompleteAttach();
+
+    // ---- Controls in children ------------------------------------------------------------
+    CCntWndControl* AttachControl(int index, HWND control, BOOL withBackground, CCntControlInterface* owner);
+
     // ---- Members (in the order the panel library keeps them) ------------------------------
     WNDPROC m_prevProc = nullptr;
     CNTFILEHEADER m_header{};
@@ -168,6 +189,22 @@ protected:
     void PaintImageWindow(int index, HWND hwnd);
     // Copies `w` x `h` pixels of a bitmap at (sx, sy) to (dx, dy), clipped to the bitmap.
     static void BlitClipped(HDC dc, int dx, int dy, int w, int h, HBITMAP source, int sx, int sy);
+
+    // Input of the panel window and of response windows, and the child steps.
+    void PanelInput(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+    LRESULT ChildMessage(int index, HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+    LRESULT ControlMessage(int index, HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+    void RelayToTooltip(HWND hwnd, UINT msg, WPARAM w, LPARAM l);
+    bool CursorInside(HWND hwnd, platform::win::POINT client) const;
+    int HoverStep(int index, HWND hwnd, platform::win::POINT client);
+    int PressStep(int index, HWND hwnd, platform::win::POINT client);
+    int ReleaseStep(int index, HWND hwnd, platform::win::POINT client);
+    void LeaveStep(int index, HWND hwnd);
+    void RepaintChildImages(int index, bool showLinked);
+    SliderScale SliderScaleOf(int index) const;
+    void StartAnimation(int index, int frame);
+    void StopAnimation(int index);
+    void AnimationTick(int index);
 
     int lastError_ = 0;
     std::string lastErrorDetail_;

@@ -2,6 +2,7 @@
 // painting need (user data, paint from the background, destroy). Input handling joins here.
 #include "panel/content/CntWindowTag.h"
 #include "panel/content/Content.h"
+#include "panel/window/HoverTracker.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -46,6 +47,7 @@ LRESULT CContent::PanelProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND:
         return 0;
     default:
+        content->PanelInput(hwnd, msg, w, l);
         return PassOn(content, hwnd, msg, w, l);
     }
 }
@@ -60,6 +62,7 @@ LRESULT CContent::ResponseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
             if (c->hResp == hwnd) c->hResp = nullptr;
             if (c->hImage == hwnd) c->hImage = nullptr;
         }
+        ForgetHoveredWindow(hwnd);
         UntagChildWindow(hwnd);
         return 1;
     }
@@ -69,7 +72,7 @@ LRESULT CContent::ResponseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_ERASEBKGND:
         return GetWindow(hwnd, GW_CHILD) ? 0 : 1;
     default:
-        return DefWindowProc(hwnd, msg, w, l);
+        return content->ChildMessage(tag->index, hwnd, msg, w, l);
     }
 }
 

@@ -193,6 +193,12 @@ LRESULT CContent::ImageProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_PAINT:
         content->PaintImageWindow(tag->index, hwnd);
         return 0;
+    case WM_TIMER:
+        if (w == kAnimationTimer) {
+            content->AnimationTick(tag->index);
+            return 0;
+        }
+        return DefWindowProc(hwnd, msg, w, l);
     case WM_ERASEBKGND:
         if (content->m_background && content->m_face) {
             const CNTCHILD* c = content->GetChild(tag->index);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/win/Clock.h"
+#include "platform/win/Drop.h"
 #include "platform/win/Internal.h"
 #include "platform/win/Presenter.h"
 
@@ -303,6 +304,26 @@ void KeyPress(UINT vk, char ch) {
     KeyDown(vk, ch);
     KeyUp(vk);
 }
+BOOL DropFiles(int x, int y, const std::vector<std::string>& files) {
+    if (files.empty()) return FALSE;
+    int hit = HTNOWHERE;
+    HWND w = HitTest({x, y}, &hit);
+    while (w && !(GetWindowLongPtr(w, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) {
+        if (!(GetWindowLongPtr(w, GWL_STYLE) & WS_CHILD)) return FALSE;
+        w = GetParent(w);
+    }
+    if (!w) return FALSE;
+    POINT p{x, y};
+    ScreenToClient(w, &p);
+    RECT rc;
+    GetClientRect(w, &rc);
+    bool inClient = p.x >= rc.left && p.y >= rc.top && p.x < rc.right && p.y < rc.bottom;
+    HDROP drop = detail::MakeDrop(files, p, inClient);
+    if (PostMessage(w, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) return TRUE;
+    DragFinish(drop);
+    return FALSE;
+}
+
 }  // namespace input
 
 BOOL TranslateMessage(const MSG* msg) {

@@ -2,6 +2,9 @@
 // Input as the presenters (and tests) deliver it: screen coordinates and virtual keys.
 // Call on the thread that runs the windows; the events become queued messages for the
 // window under the cursor (or the capture window) and for the focus window.
+#include <string>
+#include <vector>
+
 #include "platform/win/WinTypes.h"
 
 namespace platform::win::input {
@@ -18,5 +21,9 @@ void Click(Button b, int x, int y);
 void KeyDown(UINT vk, char ch = 0);
 void KeyUp(UINT vk);
 void KeyPress(UINT vk, char ch = 0);
+// Files dropped at a screen point: the window under it, or its nearest ancestor that
+// accepts files, gets WM_DROPFILES (Drop.h). FALSE, and nothing posted, when no window
+// there accepts files or the list is empty.
+BOOL DropFiles(int x, int y, const std::vector<std::string>& files);
 
 }  // namespace platform::win::input

@@ -1,0 +1,53 @@
+// Operations pages call on children: enabling, double clicks, moving response windows
+// into their image windows.
+#include "panel/content/CntControlObject.h"
+#include "panel/content/Content.h"
+#include "panel/window/Repaint.h"
+#include "platform/win/User.h"
+
+namespace panel {
+
+using namespace platform::win;
+
+int CContent::EnableChild(int index, int enable) {
+    CNTCHILD* c = GetChild(index);
+    if (!c) return 0;
+    if (c->hResp) EnableWindow(c->hResp, enable ? TRUE : FALSE);
+    if (c->control.object) c->control.object->Enable(enable ? TRUE : FALSE);
+    if (c->hImage) {
+        if (IsWindowVisible(c->hImage)) {
+            RepaintWindow(c->hImage);
+        } else if (!enable) {
+            ShowWindow(c->hImage, SW_SHOWNA);
+            RepaintWindow(c->hImage);
+        }
+    }
+    if (int l = LinkedImageChild(index); l >= 0 && IsWindowVisible(m_children[l].hImage)) RepaintWindow(m_children[l].hImage);
+    return 0;
+}
+
+void CContent::EnableDoubleClick(int index, int enable) {
+    if (index < 0) {
+        for (int i = 0; i < m_count; ++i) m_children[i].dblClick = enable ? 1 : 0;
+    } else if (CNTCHILD* c = GetChild(index)) {
+        c->dblClick = enable ? 1 : 0;
+    }
+}
+
+int CContent::OptimizeContent(int) {
+    for (int i = 0; i < m_count; ++i) {
+        CNTCHILD& c = m_children[i];
+        if (!c.hResp || !c.hImage || c.insideImage) continue;
+        const bool contains = c.image.x <= c.resp.x && c.image.y <= c.resp.y &&
+                              c.image.x + c.image.cx >= c.resp.x + c.resp.cx &&
+                              c.image.y + c.image.cy >= c.resp.y + c.resp.cy;
+        if (!contains) continue;
+        SetParent(c.hResp, c.hImage);
+        SetWindowPos(c.hResp, nullptr, c.resp.x - c.image.x, c.resp.y - c.image.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+        c.insideImage = 1;
+    }
+    return 1;
+}
+
+}  // namespace panel
