@@ -1,0 +1,355 @@
+#include "exporters/mov/MovSink.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "common/DigitHelper.h"
+#include "exporters/avi/SpaceCheck.h"
+#include "exporters/mov/qvqtutil/Qvqtutil.h"
+#include "exporters/stage/ConvertSpace.h"
+#include "platform/fs/VolumeSpace.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/IniFile.h"
+#include "platform/io/Paths.h"
+#include "platform/io/UserFolders.h"
+#include "platform/media/WavFileReader.h"
+
+namespace {
+
+constexpr int kErrInput = 2, kErrDeviceMovie = 7, kErrConvert = 11, kErrCardSpace = 12, kErrCardCopy = 13;
+
+// Reports the movie layer's percent to the exporter's caller.
+class MovProgress : public CQvProgress {
+public:
+    explicit MovProgress(CProgressInterface* const* owner) : m_ppOwner(owner) {}
+    int Progress(int percent) override { return *m_ppOwner ? (*m_ppOwner)->ReportProgress(percent) : 1; }
+
+private:
+    CProgressInterface* const* m_ppOwner;
+};
+
+std::mutex& queryMutex() {
+    static std::mutex m;
+    return m;
+}
+CMovSink::FreeSpaceQuery& freeSpaceQuery() {
+    static CMovSink::FreeSpaceQuery query;
+    return query;
+}
+
+int64_t freeBytesAt(const std::string& path) {
+    {
+        std::lock_guard<std::mutex> lock(queryMutex());
+        if (freeSpaceQuery()) return freeSpaceQuery()(path);
+    }
+    platform::fs::VolumeInfo v = platform::fs::QueryVolume(path);
+    return v.ok ? v.freeBytes : -1;
+}
+
+int64_t fileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Copies a file over another by way of a temporary file beside the target.
+bool copyOver(const std::string& from, const std::string& to, std::string* error) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) {
+        if (error) *error = "cannot read '" + from + "'";
+        return false;
+    }
+    platform::io::AtomicFileWriter writer;
+    bool ok = writer.Open(to, error);
+    std::vector<uint8_t> buf(size_t(1) << 16);
+    while (ok) {
+        size_t n = std::fread(buf.data(), 1, buf.size(), in);
+        if (n == 0) {
+            ok = !std::ferror(in);
+            break;
+        }
+        ok = writer.Write(buf.data(), n);
+    }
+    std::fclose(in);
+    if (ok) return writer.Commit(error);
+    writer.Abort();
+    if (error && error->empty()) *error = "cannot write '" + to + "'";
+    return false;
+}
+
+std::string folderOf(const char* path) {
+    platform::io::PathParts p = platform::io::SplitPath(path);
+    return p.dir.empty() ? std::string("./") : p.drive + p.dir;
+}
+
+}  // namespace
+
+void CMovSink::SetFreeSpaceQuery(FreeSpaceQuery query) {
+    std::lock_guard<std::mutex> lock(queryMutex());
+    freeSpaceQuery() = std::move(query);
+}
+
+CMovSink::CMovSink() : m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)) {
+    m_AviSink.RegistProgress(m_pStage.get());
+}
+
+CMovSink::CMovSink(const CMovSink& o)
+    : m_pProgress(o.m_pProgress), m_nReserved(o.m_nReserved), m_MediaInfo(o.m_MediaInfo),
+      m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)), m_AviSink(o.m_AviSink),
+      m_bDeleteSources(o.m_bDeleteSources), m_strWorkDir(o.m_strWorkDir), m_bFailed(o.m_bFailed),
+      m_pszSection(o.m_pszSection), m_pszIniPath(o.m_pszIniPath) {
+    m_AviSink.RegistProgress(m_pStage.get());
+}
+
+CMovSink& CMovSink::operator=(const CMovSink& o) {
+    if (this != &o) {
+        m_pProgress = o.m_pProgress;
+        m_nReserved = o.m_nReserved;
+        m_MediaInfo = o.m_MediaInfo;
+        m_AviSink = o.m_AviSink;
+        m_AviSink.RegistProgress(m_pStage.get());
+        m_bDeleteSources = o.m_bDeleteSources;
+        m_strWorkDir = o.m_strWorkDir;
+        m_bFailed = o.m_bFailed;
+        m_pszSection = o.m_pszSection;
+        m_pszIniPath = o.m_pszIniPath;
+    }
+    return *this;
+}
+
+CMovSink::~CMovSink() = default;
+
+int CMovSink::InstallProfile(const char*) { return 1; }
+
+void CMovSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
+
+void CMovSink::SetupWorkingDirectory(const char* path, int deleteSources) {
+    if (path) {
+        platform::io::PathParts p = platform::io::SplitPath(path);
+        m_strWorkDir = p.drive + p.dir;
+    }
+    m_AviSink.SetupWorkingDirectory(path, deleteSources);
+    m_bDeleteSources = deleteSources;
+}
+
+int CMovSink::SetMediaInfo(MEDIAINFO* info) {
+    if (!info) return 1;
+    m_MediaInfo = *info;
+    MEDIAINFO copy = *info;
+    copy.nOption = 0;
+    m_AviSink.SetMediaInfo(&copy);
+    return 1;
+}
+
+MEDIASPACEINFO CMovSink::CheckSpace(const char* output) {
+    if (!output) return MEDIASPACEINFO{};
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    ConvertSpaceFacts f;
+    f.avi = m_AviSink.CheckSpace((m_strWorkDir + kTempName).c_str());
+    const auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
+    const auto dest = platform::fs::QueryVolume(folderOf(output));
+    f.raw = RawMediaBytes(m_MediaInfo);
+    f.sameDrive = platform::fs::SameVolume(work, dest);
+    f.outputFree = dest.freeBytes;
+    f.outputDrive = dest.mountPoint.c_str();
+    f.workDrive = work.mountPoint.c_str();
+    return ComputeMovSpace(f);
+}
+
+int CMovSink::CheckMovLayer() {
+    CQvqtutil layer;
+    return layer.IsQuickTimeInstalled() ? 1 : 0;
+}
+
+std::string CMovSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
+
+void CMovSink::SendError(int code) {
+    if (m_pProgress) m_pProgress->OnError(code);
+}
+
+int CMovSink::Export(void* owner, const char* output) {
+    m_bFailed = 0;
+    m_strErrorText.clear();
+    if (!output) return 0;
+    if (!m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+        m_strErrorText = "no WAV file, frame template or frame count given";
+        SendError(kErrInput);
+        return 0;
+    }
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    const std::string temp = m_strWorkDir + kTempName;
+    m_pStage->SetSpan(0, 60);
+    if (!m_AviSink.Export(owner, temp.c_str())) {
+        m_bFailed = 1;
+        m_strErrorText = m_AviSink.ErrorText();
+    }
+    if (m_pProgress && !m_pProgress->ReportProgress(60)) m_bFailed = 1;
+    if (m_bFailed) {
+        ::unlink(temp.c_str());
+        return 0;
+    }
+    if (m_pProgress) m_pProgress->OnStatus(401);
+    CQvqtutil layer;
+    MovProgress progress(&m_pProgress);
+    layer.SetProgressPtr(&progress);
+    const int result = layer.AviToMov(owner, temp.c_str(), output);
+    if (!result) {
+        m_strErrorText = layer.LastError();
+        SendError(kErrConvert);
+    }
+    ::unlink(temp.c_str());
+    return result;
+}
+
+int CMovSink::DVGetWaveInfo(const char* wav, WAVEFORMATEX* format, uint32_t* dataSize) {
+    if (!wav) return 0;
+    platform::media::WavFileReader reader;
+    std::string why;
+    if (!reader.Open(wav, &why)) {
+        m_strErrorText = why;
+        return 0;
+    }
+    if (format) *format = reader.Format();
+    if (dataSize) *dataSize = static_cast<uint32_t>(std::min<uint64_t>(reader.DataBytes(), UINT32_MAX));
+    return 1;
+}
+
+int CMovSink::DVGetLength() {
+    if (!m_pszIniPath || !m_pszSection) return 0;
+    const int limit = platform::io::ProfileGetInt(m_pszIniPath, m_pszSection, "TimeLimit", 0);
+    return limit > 0 ? limit : 0;
+}
+
+int CMovSink::DVCheckLength(const char* wav) {
+    const int limit = DVGetLength();
+    if (limit <= 0) return 1;
+    WAVEFORMATEX f{};
+    uint32_t size = 0;
+    if (!DVGetWaveInfo(wav, &f, &size)) return 0;
+    const uint64_t perSecond = uint64_t(f.nSamplesPerSec) * f.nChannels * f.wBitsPerSample / 8;
+    if (perSecond == 0) return 0;
+    const uint64_t seconds = (size + perSecond - 1) / perSecond;
+    if (seconds > static_cast<uint64_t>(limit)) {
+        m_strErrorText = "the voice lasts " + std::to_string(seconds) + " s, the device takes " + std::to_string(limit) + " s";
+        return 0;
+    }
+    return 1;
+}
+
+std::string CMovSink::DVGetTemplateName(const char* section) {
+    const std::string name =
+        m_pszIniPath && section ? platform::io::ProfileGetString(m_pszIniPath, section, "Template", "General.bin")
+                                : std::string("General.bin");
+    return platform::io::InstallFolder() + "/" + platform::io::ToNativeSeparators(name);
+}
+
+int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const char* section, int thumbnail) {
+    int result = 1;
+    m_bFailed = 0;
+    m_strErrorText.clear();
+    CQvqtutil layer;
+    MovProgress progress(&m_pProgress);
+    m_pszSection = section;
+    m_pszIniPath = iniPath;
+    if (m_pProgress) m_pProgress->OnStatus(400);
+    layer.SetProgressPtr(&progress);
+    if (!output || !m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+        m_strErrorText = "no output, WAV file, frame template or frame count given";
+        SendError(kErrInput);
+        return 0;
+    }
+    const std::string ini = iniPath ? iniPath : "";
+    const std::string sec = section ? section : "";
+    auto str = [&](const char* key, const char* def) {
+        std::string v = ini.empty() ? def : platform::io::ProfileGetString(ini, sec, key, def);
+        return v.substr(0, 16);
+    };
+    auto num = [&](const char* key, int def) { return ini.empty() ? def : platform::io::ProfileGetInt(ini, sec, key, def); };
+
+    WAVEFORMATEX wave{};
+    uint32_t waveBytes = 0;
+    const bool waveRead = DVGetWaveInfo(m_MediaInfo.lpszWaveName, &wave, &waveBytes) != 0;
+    QtSequenceCompressionInfo info;
+    info.imageCodec = FourCharCode(str("ImageCodec", "jpeg").c_str());
+    info.imageQuality = num("ImageQuality", 2);
+    info.frameSize = num("FrameSize", 16384);
+    info.imageSequence = num("ImageSequence", 0);
+    info.width = num("ImageWidth", 160);
+    info.height = num("ImageHeight", 120);
+    info.frameRate = num("ImageFrameRate", 15);
+    info.frameCount = m_MediaInfo.nFrameCount;
+    info.soundCodec = FourCharCode(str("SoundCodec", "raw ").c_str());
+    info.sampleRate = num("SoundSampleRate", 8000);
+    info.sampleSize = num("SoundSampleSize", 8);
+    info.channels = num("SoundChannels", waveRead ? wave.nChannels : 1);
+    info.moovFront = num("MoovFront", 0);
+    info.fixedVideoFrame = num("FixedVideoFrame", 0);
+    info.fixedAudioFrame = num("FixedAudioFrame", 0);
+    const std::string thumbExt = str("ThumbExt", ".jpg");
+    const int thumbWidth = num("ThumbWidth", 160), thumbHeight = num("ThumbHeight", 120);
+    const int thumbQuality = std::clamp(num("ThumbQuality", 120), 1, 100);
+
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    const platform::io::PathParts t = platform::io::SplitPath(m_MediaInfo.lpszFrameName);
+    const std::string sequence = t.drive + t.dir + t.name + ".bmp";
+    const std::string firstFrame = t.drive + t.dir + t.name + "0000.bmp";
+    const std::string movie = m_strWorkDir + "dornval.mov";
+    const std::string thumb = m_strWorkDir + "dornval" + thumbExt;
+    const std::string exif = m_strWorkDir + "dorexif" + thumbExt;
+    bool exifMade = false;
+
+    if (!DVCheckLength(m_MediaInfo.lpszWaveName)) {
+        if (m_strErrorText.empty()) m_strErrorText = "the voice is unreadable";
+        SendError(kErrInput);
+        result = 0;
+    } else {
+        if (m_pProgress) m_pProgress->OnStatus(401);
+        const std::string templ = DVGetTemplateName(section);
+        const int made = layer.SequenceToMovTemplate(templ.c_str(), sequence.c_str(), m_MediaInfo.lpszWaveName,
+                                                     movie.c_str(), &info);
+        const int64_t available = freeBytesAt(folderOf(output));
+        if (!made || available < 0) {
+            m_strErrorText = made ? "the free space of the card is not readable" : layer.LastError();
+            SendError(kErrDeviceMovie);
+            result = 0;
+        } else {
+            if (thumbnail) {
+                if (m_pProgress) m_pProgress->OnStatus(402);
+                exifMade = layer.ExportJpg(firstFrame.c_str(), thumb.c_str(), thumbWidth, thumbHeight, thumbQuality) &&
+                           layer.ParseJpgToExif(thumb.c_str(), exif.c_str());
+            }
+            const int64_t needed = fileSize(movie) + (exifMade ? fileSize(exif) : 0);
+            std::string why;
+            if (available >= needed) {
+                if (m_pProgress) m_pProgress->OnStatus(403);
+                if (!copyOver(movie, output, &why)) {
+                    m_strErrorText = why;
+                    SendError(kErrCardCopy);
+                    result = 0;
+                } else if (thumbnail && exifMade) {
+                    std::string target = output;
+                    const size_t dot = target.find_last_of('.');
+                    const size_t slash = target.find_last_of("/\\");
+                    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) target.resize(dot);
+                    target += thumbExt;
+                    if (!copyOver(exif, target, &why)) {
+                        m_strErrorText = why;
+                        SendError(kErrCardCopy);
+                        result = 0;
+                    }
+                }
+            } else {
+                m_strErrorText = "the card has " + std::to_string(available) + " bytes free, the movie needs " +
+                                 std::to_string(needed);
+                SendError(kErrCardSpace);
+                result = 0;
+            }
+        }
+    }
+    ::unlink(movie.c_str());
+    ::unlink(thumb.c_str());
+    ::unlink(exif.c_str());
+    return result;
+}

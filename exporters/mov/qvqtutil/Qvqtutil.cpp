@@ -1,0 +1,173 @@
+#include "exporters/mov/qvqtutil/Qvqtutil.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libexif/exif-data.h>
+}
+
+#include "exporters/mov/qvqtutil/MovTemplate.h"
+#include "platform/image/ImageLibrary.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
+#include "platform/media/BmpImage.h"
+#include "platform/media/MovieWriter.h"
+
+using platform::media::MovieSettings;
+using platform::media::MovieWriter;
+
+namespace {
+
+MovieWriter::Progress progressOf(CQvProgress* p) {
+    return [p](int percent) { return !p || p->Progress(percent) != 0; };
+}
+
+std::string frameName(const std::string& sequence, int i) {
+    std::string prefix = sequence;
+    if (prefix.size() >= 4 && platform::io::EqualsNoCase(prefix.substr(prefix.size() - 4), ".bmp"))
+        prefix.resize(prefix.size() - 4);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", i % 10000);
+    return prefix + digits + ".bmp";
+}
+
+}  // namespace
+
+int CQvqtutil::fail(const std::string& why) {
+    m_strError = why;
+    return 0;
+}
+
+int CQvqtutil::IsQuickTimeInstalled() {
+    return MovieWriter::HasMuxer("mov") && (MovieWriter::HasEncoder("libx264") || MovieWriter::HasEncoder("mpeg4")) &&
+                   MovieWriter::HasEncoder("aac")
+               ? 1
+               : 0;
+}
+
+std::string CQvqtutil::VideoEncoderOf(int32_t code) {
+    struct Entry { const char* fourcc; const char* encoder; };
+    static const Entry table[] = {{"jpeg", "mjpeg"}, {"mp4v", "mpeg4"}, {"avc1", "libx264"}, {"rle ", "qtrle"},
+                                  {"cvid", "cinepak"}};
+    for (const auto& e : table)
+        if (FourCharCode(e.fourcc) == code) return e.encoder;
+    return {};
+}
+
+std::string CQvqtutil::AudioEncoderOf(int32_t code, int sampleSize) {
+    if (code == FourCharCode("raw ")) return sampleSize == 8 ? "pcm_u8" : std::string();
+    if (code == FourCharCode("twos")) return sampleSize == 8 ? "pcm_s8" : "pcm_s16be";
+    if (code == FourCharCode("sowt")) return "pcm_s16le";
+    if (code == FourCharCode("ima4")) return "adpcm_ima_qt";
+    if (code == FourCharCode("ulaw")) return "pcm_mulaw";
+    if (code == FourCharCode("alaw")) return "pcm_alaw";
+    if (code == FourCharCode("mp4a")) return "aac";
+    return {};
+}
+
+int CQvqtutil::AviToMov(void*, const char* avi, const char* mov) {
+    if (!avi || !mov) return fail("no AVI or movie name");
+    std::string why;
+    auto source = platform::media::OpenAviMovieSource(avi, &why);
+    if (!source) return fail(why);
+    MovieSettings s;
+    s.container = "mov";
+    s.videoCodec = MovieWriter::HasEncoder("libx264") ? "libx264" : "mpeg4";
+    s.audioCodec = "aac";
+    MovieWriter writer;
+    writer.SetProgress(progressOf(m_pProgress));
+    return writer.Write(*source, s, mov, &why) ? 1 : fail(why);
+}
+
+int CQvqtutil::SequenceToMovTemplate(const char* templateFile, const char* sequence, const char* wav, const char* mov,
+                                     const QtSequenceCompressionInfo* info) {
+    if (!sequence || !wav || !mov || !info) return fail("no sequence, WAV, movie or settings");
+    MovTemplate t;
+    std::string why;
+    std::vector<uint8_t> bytes;
+    if (templateFile && *templateFile && platform::io::ReadFileBytes(templateFile, bytes, &why, 64 * 1024)) {
+        auto parsed = ParseMovTemplate(bytes, &why);
+        if (!parsed) return fail("settings template '" + std::string(templateFile) + "': " + why);
+        t = *parsed;
+    }
+    MovieSettings s;
+    s.container = "mov";
+    s.videoCodec = VideoEncoderOf(info->imageCodec);
+    s.audioCodec = AudioEncoderOf(info->soundCodec, info->sampleSize);
+    if (s.videoCodec.empty()) return fail("no video encoder for the image codec " + std::to_string(info->imageCodec));
+    if (s.audioCodec.empty()) return fail("no sound encoder for the sound codec " + std::to_string(info->soundCodec));
+    if (info->width <= 0 || info->height <= 0 || info->width > 4096 || info->height > 4096 || info->frameRate <= 0 ||
+        info->frameRate > 120 || info->frameCount <= 0 || info->sampleRate < 8000 || info->sampleRate > 48000 ||
+        info->channels < 1 || info->channels > 8)
+        return fail("settings out of range");
+    s.width = info->width;
+    s.height = info->height;
+    s.audioRate = info->sampleRate;
+    s.audioChannels = info->channels;
+    s.fastStart = info->moovFront != 0;
+    s.videoQuality = t.videoQuality;
+    s.videoBitRate = t.videoBitRate;
+    s.audioBitRate = t.audioBitRate;
+    const std::string seq = sequence;
+    auto source = platform::media::OpenSequenceMovieSource([seq](int i) { return frameName(seq, i); },
+                                                           info->frameCount, static_cast<uint32_t>(info->frameRate),
+                                                           wav, &why);
+    if (!source) return fail(why);
+    MovieWriter writer;
+    writer.SetProgress(progressOf(m_pProgress));
+    return writer.Write(*source, s, mov, &why) ? 1 : fail(why);
+}
+
+int CQvqtutil::ExportJpg(const char* bmp, const char* jpg, int width, int height, int quality) {
+    if (!bmp || !jpg) return fail("no picture names");
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return fail("thumbnail size out of range");
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!platform::io::ReadFileBytes(bmp, bytes, &why, uint64_t(1) << 30)) return fail(why);
+    platform::media::Dib24 dib;
+    if (platform::media::DecodeBmp(bytes, dib, &why) != platform::media::BmpStatus::Ok)
+        return fail("'" + std::string(bmp) + "': " + why);
+    std::vector<uint8_t> rows(size_t(dib.width) * 3 * size_t(dib.height));
+    for (int32_t y = 0; y < dib.height; ++y)
+        std::memcpy(rows.data() + size_t(y) * size_t(dib.width) * 3,
+                    dib.bits.data() + size_t(dib.height - 1 - y) * dib.stride, size_t(dib.width) * 3);
+    std::vector<uint8_t> scaled(size_t(width) * 3 * size_t(height));
+    if (!platform::image::ResizePixels(rows.data(), dib.width, dib.height, "BGR", width, height, "RGB", scaled.data(), &why))
+        return fail(why);
+    std::vector<uint8_t> jpeg;
+    if (!platform::image::EncodePicture(scaled.data(), width, height, "RGB", platform::image::PictureFormat::Jpeg, jpeg,
+                                        &why, std::clamp(quality, 1, 100)))
+        return fail(why);
+    return platform::io::WriteFileAtomically(jpg, jpeg, &why) ? 1 : fail(why);
+}
+
+int CQvqtutil::ParseJpgToExif(const char* jpg, const char* exif) {
+    if (!jpg || !exif) return fail("no picture names");
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!platform::io::ReadFileBytes(jpg, bytes, &why, uint64_t(1) << 28)) return fail(why);
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return fail("'" + std::string(jpg) + "' is not a JPEG");
+    ExifData* data = exif_data_new();
+    if (!data) return fail("out of memory");
+    exif_data_set_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_set_data_type(data, EXIF_DATA_TYPE_COMPRESSED);
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+    exif_data_fix(data);
+    unsigned char* block = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(data, &block, &size);
+    exif_data_unref(data);
+    if (!block || size == 0 || size + 2 > 0xFFFF) {
+        free(block);
+        return fail("cannot make the Exif block");
+    }
+    // APP1: marker, big-endian length (with itself), then "Exif\0\0" and the TIFF data, which
+    // exif_data_save_data already starts with.
+    std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xE1, static_cast<uint8_t>((size + 2) >> 8),
+                                static_cast<uint8_t>((size + 2) & 0xFF)};
+    out.insert(out.end(), block, block + size);
+    free(block);
+    out.insert(out.end(), bytes.begin() + 2, bytes.end());
+    return platform::io::WriteFileAtomically(exif, out, &why) ? 1 : fail(why);
+}

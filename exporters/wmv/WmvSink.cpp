@@ -1,0 +1,267 @@
+#include "exporters/wmv/WmvSink.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/DigitHelper.h"
+#include "exporters/avi/SpaceCheck.h"
+#include "exporters/stage/ConvertSpace.h"
+#include "exporters/wmv/encoder/WmEncoder.h"
+#include "platform/fs/VolumeSpace.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
+#include "platform/io/UserFolders.h"
+
+namespace {
+
+constexpr int kErrInput = 2, kErrEncoderFile = 5, kErrNoOwnProfiles = 16, kErrCreate = 17, kErrSetup = 18;
+
+const char* const kOwnNames[5] = {
+    "Parlamo for Web servers (28.8 Kbps)",
+    "Parlamo for Web servers (56 Kbps)",
+    "Parlamo for single-channel ISDN (64 Kbps)",
+    "Parlamo for e-mail and dual-channel ISDN (128 Kbps)",
+    "Parlamo for xDSL/Cable modem",
+};
+
+void removeWritable(const std::string& path) {
+    ::chmod(path.c_str(), 0600);
+    ::unlink(path.c_str());
+}
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+CWmvSink::CWmvSink() : m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)) {
+    m_AviSink.RegistProgress(m_pStage.get());
+}
+
+CWmvSink::CWmvSink(const CWmvSink& o)
+    : m_nReserved(o.m_nReserved), m_strWorkDir(o.m_strWorkDir), m_MediaInfo(o.m_MediaInfo), m_AviSink(o.m_AviSink),
+      m_bDeleteSources(o.m_bDeleteSources), m_bProfilesInstalled(o.m_bProfilesInstalled),
+      m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)), m_pProgress(o.m_pProgress) {
+    m_AviSink.RegistProgress(m_pStage.get());
+}
+
+CWmvSink& CWmvSink::operator=(const CWmvSink& o) {
+    if (this != &o) {
+        m_nReserved = o.m_nReserved;
+        m_strWorkDir = o.m_strWorkDir;
+        m_MediaInfo = o.m_MediaInfo;
+        m_AviSink = o.m_AviSink;
+        m_AviSink.RegistProgress(m_pStage.get());
+        m_bDeleteSources = o.m_bDeleteSources;
+        m_bProfilesInstalled = o.m_bProfilesInstalled;
+        m_pProgress = o.m_pProgress;
+    }
+    return *this;
+}
+
+CWmvSink::~CWmvSink() = default;
+
+std::string CWmvSink::ProfileName(int index, bool own) {
+    if (index < 0 || index > 4) return {};
+    return own ? kOwnNames[index] : StockWmvProfiles()[static_cast<size_t>(index)].name;
+}
+
+int CWmvSink::InstallProfile(const char* folder) {
+    std::string source;
+    if (folder && *folder) {
+        source = platform::io::ToNativeSeparators(folder);
+        if (source.back() != '/') source += '/';
+    } else {
+        source = platform::io::InstallFolder() + "/Profile/";
+    }
+    std::string why;
+    const std::string target = wmenc::ProfileManager().ProfileFolder(&why);
+    if (target.empty()) {
+        m_strErrorText = "no profile folder: " + why;
+        return 0;
+    }
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(source.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 4 && platform::io::EqualsNoCase(n.substr(n.size() - 4), ".prx") && isFile(source + n))
+                names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    int result = names.empty() ? 0 : 1;
+    if (names.empty()) m_strErrorText = "no .prx profile in '" + source + "'";
+    for (const auto& n : names) {
+        const std::string to = target + "/" + n;
+        if (isFile(to)) continue;  // a profile already there is kept
+        std::vector<uint8_t> bytes;
+        if (!platform::io::ReadFileBytes(source + n, bytes, &why, 64 * 1024) ||
+            !platform::io::WriteFileAtomically(to, bytes, &why)) {
+            m_strErrorText = "cannot copy the profile '" + source + n + "': " + why;
+            result = 0;
+            break;
+        }
+    }
+    if (result) m_bProfilesInstalled = 1;
+    return result;
+}
+
+void CWmvSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
+
+void CWmvSink::SetupWorkingDirectory(const char* path, int deleteSources) {
+    if (path) {
+        platform::io::PathParts p = platform::io::SplitPath(path);
+        m_strWorkDir = p.drive + p.dir;
+    }
+    m_AviSink.SetupWorkingDirectory(path, deleteSources);
+    m_bDeleteSources = deleteSources;
+}
+
+int CWmvSink::SetMediaInfo(MEDIAINFO* info) {
+    if (!info) return 1;
+    m_MediaInfo = *info;
+    MEDIAINFO copy = *info;
+    copy.nOption = 0;
+    m_AviSink.SetMediaInfo(&copy);
+    return 1;
+}
+
+MEDIASPACEINFO CWmvSink::CheckSpace(const char* output) {
+    if (!output) return MEDIASPACEINFO{};
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    ConvertSpaceFacts f;
+    f.avi = m_AviSink.CheckSpace((m_strWorkDir + kTempName).c_str());
+    const platform::io::PathParts out = platform::io::SplitPath(output);
+    const auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
+    const auto dest = platform::fs::QueryVolume(out.dir.empty() ? std::string(".") : out.drive + out.dir);
+    f.raw = RawMediaBytes(m_MediaInfo);
+    f.sameDrive = platform::fs::SameVolume(work, dest);
+    f.outputFree = dest.freeBytes;
+    f.outputDrive = dest.mountPoint.c_str();
+    f.workDrive = work.mountPoint.c_str();
+    return ComputeConvertSpace(f);
+}
+
+std::string CWmvSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
+
+void CWmvSink::SendError(int code) {
+    if (m_pProgress) m_pProgress->OnError(code);
+}
+
+int CWmvSink::Export(void* owner, const char* output) {
+    m_strErrorText.clear();
+    if (!output || !m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+        m_strErrorText = "no output, WAV file, frame template or frame count given";
+        SendError(kErrInput);
+        return 0;
+    }
+    if (!m_bProfilesInstalled) SendError(kErrNoOwnProfiles);
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    const std::string temp = m_strWorkDir + kTempName;
+
+    bool failed = false, cancelled = false, aviFailed = false;
+    m_pStage->SetSpan(0, 60);
+    if (!m_AviSink.Export(owner, temp.c_str())) {
+        aviFailed = true;
+        m_strErrorText = m_AviSink.ErrorText();
+    } else if (m_pProgress && !m_pProgress->ReportProgress(60)) {
+        cancelled = true;
+    }
+    int index = m_MediaInfo.nOption;
+    if (!aviFailed && !cancelled && m_pProgress && !m_pProgress->OnChooseOption(&index)) {
+        removeWritable(temp);
+        return 0;
+    }
+    if (!aviFailed && !cancelled) {
+        if (m_pProgress) m_pProgress->OnStatus(201);
+        wmenc::Encoder encoder;
+        wmenc::SourceGroup* group = encoder.SourceGroups().Add("SG_1");
+        wmenc::Source* audio = group ? group->AddSource(wmenc::kAudio) : nullptr;
+        wmenc::Source* video = group ? group->AddSource(wmenc::kVideo) : nullptr;
+        std::string why;
+        if (!audio || !video) {
+            SendError(kErrSetup);
+            failed = true;
+        } else if (!audio->SetInput(temp, "", "") || !video->SetInput(temp, "", "") ||
+                   !encoder.File().SetLocalFileName(output)) {
+            SendError(kErrEncoderFile);
+            failed = true;
+        }
+        std::unique_ptr<wmenc::ProfileCollection> profiles;
+        if (!failed && !(profiles = encoder.ProfileCollectionOf(&why))) {
+            m_strErrorText = why;
+            SendError(kErrCreate);
+            failed = true;
+        }
+        if (!failed) {
+            const std::string wanted = ProfileName(index, m_bProfilesInstalled != 0);
+            if (m_pProgress) m_pProgress->OnStatus(202);
+            bool found = false;
+            for (int i = 0; i < profiles->Count() && !found && !wanted.empty(); ++i)
+                if (platform::io::EqualsNoCase(profiles->Item(i).name, wanted)) {
+                    group->SetProfile(profiles->Item(i));
+                    found = true;
+                }
+            if (m_pProgress) m_pProgress->OnStatus(203);
+            if (!found) {
+                // An index outside 0 to 4 or a missing profile fails rather than writing nothing.
+                m_strErrorText = wanted.empty() ? "profile index " + std::to_string(index) + " is not 0 to 4"
+                                                : "no profile named '" + wanted + "'";
+                SendError(kErrSetup);
+                failed = true;
+            }
+        }
+        if (!failed && (!encoder.PrepareToEncode(&why) || !encoder.Start(&why))) {
+            m_strErrorText = why;
+            SendError(kErrSetup);
+            failed = true;
+        }
+        if (!failed) {
+            using namespace std::chrono_literals;
+            const int64_t duration = int64_t(m_MediaInfo.nFrameCount) * 1000 / std::max(m_MediaInfo.nFrameRate, 1);
+            while (encoder.RunState() == wmenc::kStarting && !cancelled) {
+                if (m_pProgress && !m_pProgress->ReportProgress(60)) cancelled = true;
+                else std::this_thread::sleep_for(100ms);
+            }
+            int64_t last = -1;
+            int stall = 4;
+            while (encoder.RunState() == wmenc::kRunning && !cancelled) {
+                std::this_thread::sleep_for(100ms);
+                const int64_t t = encoder.EncodedMilliseconds();
+                if (t != last || t < duration - 50) {
+                    last = t;
+                    const int p = static_cast<int>(std::min<int64_t>(100, 60 + t * 40 / std::max<int64_t>(duration, 1)));
+                    if (m_pProgress && !m_pProgress->ReportProgress(p)) cancelled = true;
+                    stall = 4;
+                } else if (stall-- == 0) {
+                    break;
+                }
+            }
+            encoder.Stop();
+            if (!cancelled && encoder.RunState() == wmenc::kFailed) {
+                m_strErrorText = encoder.LastError();
+                SendError(kErrSetup);
+                failed = true;
+            }
+            if (!failed && !cancelled && !encoder.Commit(&why)) {
+                m_strErrorText = why;
+                SendError(kErrSetup);
+                failed = true;
+            }
+            if (!failed && !cancelled && m_pProgress) m_pProgress->ReportProgress(100);
+            group->RemoveSource(wmenc::kAudio, 0);
+            group->RemoveSource(wmenc::kVideo, 0);
+        }
+    }
+    removeWritable(temp);
+    // The movie reaches the output only when complete, so a cancel or failure leaves an
+    // older output as it was.
+    if (!cancelled && !aviFailed && m_pProgress) m_pProgress->OnFinish(0);
+    return (!failed && !aviFailed && !cancelled) ? 1 : 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "common/MediaInfo.h"
+#include "common/ProgressInterface.h"
+#include "exporters/avi/AviSink.h"
+#include "exporters/stage/AviStageProgress.h"
+#include "exporters/wmv/WmvSinkApi.h"
+
+// The WMV exporter: the embedded AVI exporter writes an uncompressed temporary AVI
+// ("_AVI_FORWMV.avi" in the working folder), which the Windows Media encoder stand-in
+// encodes with the profile chosen by the option index (0 to 4): the system's own
+// "Parlamo for ..." profiles when InstallProfile installed them, else the stock ones.
+class WMVSINK_API CWmvSink {
+public:
+    CWmvSink();
+    CWmvSink(const CWmvSink& other);
+    CWmvSink& operator=(const CWmvSink& other);
+    virtual ~CWmvSink();
+
+    virtual int InstallProfile(const char* folder);
+    virtual void RegistProgress(CProgressInterface* progress);
+    virtual void SetupWorkingDirectory(const char* path, int deleteSources);
+    virtual int SetMediaInfo(MEDIAINFO* info);
+    virtual MEDIASPACEINFO CheckSpace(const char* output);
+    virtual int Export(void* owner, const char* output);
+
+    std::string DigitHelper(int value, int digits);
+    void SendError(int code);
+    // The profile name looked for with this index (empty outside 0 to 4).
+    static std::string ProfileName(int index, bool own);
+    static constexpr const char* kTempName = "_AVI_FORWMV.avi";
+
+    const std::string& ErrorText() const { return m_strErrorText; }
+
+private:
+    int m_nReserved = 0;
+    std::string m_strWorkDir;
+    MEDIAINFO m_MediaInfo;
+    CAviSink m_AviSink;
+    int m_bDeleteSources = 0;
+    int m_bProfilesInstalled = 0;
+    std::unique_ptr<CAviStageProgress> m_pStage;
+    CProgressInterface* m_pProgress = nullptr;
+    std::string m_strErrorText;
+};

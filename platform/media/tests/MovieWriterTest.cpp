@@ -1,0 +1,290 @@
+// Movies through FFmpeg: every container and encoder pair decodes cleanly, odd sizes are
+// padded, the sound is converted to what the encoder takes, and a failed or cancelled
+// write leaves the old output as it was.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "MediaTestSupport.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/media/WavFileReader.h"
+#include "platform/wave/WavFile.h"
+
+using namespace platform::media;
+
+namespace {
+
+// Frames f0000.bmp .. and a tone in a private folder.
+struct Material {
+    platform::io::PrivateTempDir dir;
+    int count = 0;
+    Material(int32_t w, int32_t h, int frames, uint32_t rate, uint32_t fps, uint16_t channels = 1, uint16_t bits = 16) {
+        EXPECT_TRUE(dir.Create("qv-movie-"));
+        count = frames;
+        for (int i = 0; i < frames; ++i)
+            EXPECT_TRUE(platform::io::WriteFileAtomically(frame(i), EncodeBmp24(mediatest::Pattern(w, h, i))));
+        const size_t samples = size_t(rate) * size_t(frames) / fps;
+        std::vector<uint8_t> pcm;
+        for (size_t s = 0; s < samples; ++s)
+            for (int c = 0; c < channels; ++c) {
+                double v = std::sin(s * 2 * M_PI * 440.0 / rate) * 0.5;
+                if (bits == 8) pcm.push_back(static_cast<uint8_t>(128 + v * 100));
+                else {
+                    auto x = static_cast<int16_t>(v * 20000);
+                    pcm.push_back(static_cast<uint8_t>(x & 0xFF));
+                    pcm.push_back(static_cast<uint8_t>((x >> 8) & 0xFF));
+                }
+            }
+        EXPECT_TRUE(platform::wave::WriteWavFile(wav(), platform::wave::MakePcmFormat(rate, bits, channels), pcm));
+    }
+    std::string frame(int i) const {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.bmp", i);
+        return dir.file(name);
+    }
+    std::string wav() const { return dir.file("voice.wav"); }
+    std::unique_ptr<MovieSource> source(uint32_t fps) const {
+        std::string error;
+        auto s = OpenSequenceMovieSource([this](int i) { return frame(i); }, count, fps, wav(), &error);
+        EXPECT_TRUE(s) << error;
+        return s;
+    }
+};
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (e->d_name[0] != '.' || (std::string(e->d_name) != "." && std::string(e->d_name) != ".."))
+                names.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(MovieWriter, EveryFormatDecodesCleanlyWithTheRightCodecsAndSizes) {
+    if (!mediatest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    struct Case {
+        const char* container;
+        const char* video;
+        const char* audio;
+        int32_t w, h;
+        uint32_t rate;
+        uint16_t channels, bits;
+        const char* videoName;  // what ffprobe names
+        const char* audioName;
+        int32_t codedW, codedH;
+        int sampleRate;
+        int outChannels;
+    };
+    const Case cases[] = {
+        {"asf", "wmv2", "wmav2", 257, 257, 8000, 1, 16, "wmv2", "wmav2", 258, 258, 8000, 1},
+        {"mov", "libx264", "aac", 257, 255, 22050, 2, 16, "h264", "aac", 258, 256, 22050, 2},
+        {"mov", "mjpeg", "pcm_u8", 160, 120, 11025, 1, 8, "mjpeg", "pcm_u8", 160, 120, 11025, 1},
+        {"rm", "rv20", "real_144", 257, 257, 44100, 2, 16, "rv20", "ra_144", 260, 260, 8000, 1},
+        {"rm", "rv10", "ac3", 100, 60, 8000, 1, 8, "rv10", "ac3", 112, 64, 32000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.container) + " " + c.video + " " + c.audio);
+        Material m(c.w, c.h, 15, c.rate, 15, c.channels, c.bits);
+        MovieSettings s;
+        s.container = c.container;
+        s.videoCodec = c.video;
+        s.audioCodec = c.audio;
+        const std::string out = m.dir.file("out.movie");
+        int calls = 0, last = -1;
+        bool rising = true;
+        MovieWriter w;
+        w.SetProgress([&](int p) {
+            rising = rising && p >= last;
+            last = p;
+            ++calls;
+            return true;
+        });
+        auto src = m.source(15);
+        ASSERT_TRUE(src);
+        std::string error;
+        ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
+        EXPECT_GE(calls, 15);
+        EXPECT_TRUE(rising);
+        EXPECT_EQ(last, 100);
+        std::string decodeErrors;
+        EXPECT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) + " -f null - 2>&1", &decodeErrors), 0);
+        EXPECT_EQ(decodeErrors, "");
+        EXPECT_EQ(mediatest::Probe(out, "v:0", "codec_name"), c.videoName);
+        EXPECT_EQ(mediatest::Probe(out, "a:0", "codec_name"), c.audioName);
+        EXPECT_EQ(mediatest::Probe(out, "v:0", "width"), std::to_string(c.codedW));
+        EXPECT_EQ(mediatest::Probe(out, "v:0", "height"), std::to_string(c.codedH));
+        EXPECT_EQ(mediatest::Probe(out, "a:0", "sample_rate"), std::to_string(c.sampleRate));
+        EXPECT_EQ(mediatest::Probe(out, "a:0", "channels"), std::to_string(c.outChannels));
+        EXPECT_EQ(MovieWriter::PaddedSize(c.video, c.w, c.h), std::make_pair(c.codedW, c.codedH));
+        // Only the movie and the inputs are left: no temporary file.
+        EXPECT_EQ(filesIn(m.dir.path()).size(), 15u + 2u);
+    }
+}
+
+// The padding repeats the edge pixels: the decoded right column equals the last real one.
+TEST(MovieWriter, PaddingCopiesTheEdgeInsteadOfScaling) {
+    if (!mediatest::HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    Material m(9, 8, 2, 8000, 10);
+    MovieSettings s;
+    s.container = "mov";
+    s.videoCodec = "qtrle";  // lossless: the pixels come back exactly
+    s.audioCodec = "pcm_s16le";
+    const std::string out = m.dir.file("pad.mov");
+    MovieWriter w;
+    auto src = m.source(10);
+    std::string error;
+    ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
+    std::string raw;
+    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
+                                 " -frames:v 1 -f rawvideo -pix_fmt bgr24 - | od -An -v -tu1", &raw), 0);
+    std::vector<int> bytes;
+    for (const char* p = raw.c_str(); *p;) {
+        char* end;
+        long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        bytes.push_back(static_cast<int>(v));
+        p = end;
+    }
+    auto expected = mediatest::TopDownRows(mediatest::Pattern(9, 8, 0));
+    ASSERT_EQ(bytes.size(), expected.size());
+    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], expected[i]) << i;
+    // rv10 pads a light 9x8 frame to 16x16: the added pixels repeat the edge, so the
+    // whole decoded picture stays light (black bars would show as dark bytes).
+    Dib24 light = MakeDib24(9, 8);
+    std::fill(light.bits.begin(), light.bits.end(), uint8_t(0xE0));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(platform::io::WriteFileAtomically(m.frame(i), EncodeBmp24(light)));
+    s.container = "rm";
+    s.videoCodec = "rv10";
+    s.audioCodec = "ac3";
+    const std::string rm = m.dir.file("pad.rm");
+    auto lightSource = m.source(10);
+    ASSERT_TRUE(w.Write(*lightSource, s, rm, &error)) << error;
+    EXPECT_EQ(mediatest::Probe(rm, "v:0", "width"), "16");
+    raw.clear();
+    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(rm) +
+                                 " -frames:v 1 -f rawvideo -pix_fmt gray - | od -An -v -tu1", &raw), 0);
+    int darkest = 255, seen = 0;
+    for (const char* p = raw.c_str(); *p;) {
+        char* end;
+        long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        darkest = std::min(darkest, static_cast<int>(v));
+        ++seen;
+        p = end;
+    }
+    EXPECT_EQ(seen, 16 * 16);
+    EXPECT_GT(darkest, 180);
+    // wmv2 and libx264 pad to even sides; rv20 to fours.
+    EXPECT_EQ(MovieWriter::PaddedSize("rv10", 9, 8), std::make_pair(16, 16));
+    EXPECT_EQ(MovieWriter::PaddedSize("wmv2", 9, 7), std::make_pair(10, 8));
+    EXPECT_EQ(MovieWriter::PaddedSize("libx264", 9, 7), std::make_pair(10, 8));
+    EXPECT_EQ(MovieWriter::PaddedSize("rv20", 9, 7), std::make_pair(12, 8));
+}
+
+TEST(MovieWriter, EncoderQueryAndRates) {
+    EXPECT_TRUE(MovieWriter::HasEncoder("wmv2"));
+    EXPECT_TRUE(MovieWriter::HasMuxer("rm"));
+    EXPECT_FALSE(MovieWriter::HasEncoder("no-such-codec"));
+    EXPECT_FALSE(MovieWriter::HasMuxer("no-such-muxer"));
+    struct Case { const char* codec; int in, out; };
+    const Case cases[] = {{"ac3", 8000, 32000}, {"ac3", 44100, 44100}, {"ac3", 22050, 32000},
+                          {"real_144", 44100, 8000}, {"wmav2", 11025, 11025}, {"aac", 8000, 8000}};
+    for (const auto& c : cases) EXPECT_EQ(MovieWriter::EncoderRate(c.codec, c.in), c.out) << c.codec << " " << c.in;
+}
+
+// A failure and a cancel leave the user's old output byte for byte, and no temporary file.
+TEST(MovieWriter, FailureOrCancelKeepsTheOldOutput) {
+    Material m(32, 32, 30, 8000, 15);
+    const std::string out = m.dir.file("old.wmv");
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    struct Case {
+        const char* name;
+        const char* video;
+        int cancelAt;  // percent at which the progress answers false; -1 never
+        bool flag;     // cancel through the flag instead
+    };
+    const Case cases[] = {
+        {"unknown encoder", "no-such-codec", -1, false},
+        {"cancel by progress", "wmv2", 30, false},
+        {"cancel flag", "wmv2", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(out, old));
+        MovieSettings s;
+        s.container = "asf";
+        s.videoCodec = c.video;
+        s.audioCodec = "wmav2";
+        MovieWriter w;
+        w.SetProgress([&](int p) {
+            if (c.flag && p >= 20) w.Cancel();
+            return c.cancelAt < 0 || p < c.cancelAt;
+        });
+        auto src = m.source(15);
+        std::string error;
+        EXPECT_FALSE(w.Write(*src, s, out, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(w.Cancelled(), c.cancelAt >= 0 || c.flag);
+        std::vector<uint8_t> now;
+        ASSERT_TRUE(platform::io::ReadFileBytes(out, now));
+        EXPECT_EQ(now, old);
+        EXPECT_EQ(filesIn(m.dir.path()).size(), 30u + 2u);
+    }
+}
+
+// Bad WAV files are refused with a reason, from their headers alone.
+TEST(WavFileReader, RefusesBrokenFilesWithAReason) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-wavr-"));
+    auto good = platform::wave::BuildWav(platform::wave::MakePcmFormat(8000, 16, 1), std::vector<uint8_t>(100, 1));
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why;
+    };
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 30);
+    std::vector<uint8_t> noData(good.begin(), good.begin() + 36);
+    std::vector<uint8_t> float32 = good;
+    float32[20] = 3;
+    std::vector<uint8_t> rate = good;
+    rate[24] = 0x3F;  // 7999 Hz
+    rate[25] = 0x1F;
+    const Case cases[] = {
+        {"short", {'R', 'I', 'F'}, "shorter than a RIFF header"},
+        {"cut format", cut, "\"fmt \" chunk"},
+        {"no data", noData, "no \"data\" chunk"},
+        {"not pcm", float32, "not PCM"},
+        {"7999 Hz", rate, "7999"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".wav");
+        ASSERT_TRUE(platform::io::WriteFileAtomically(path, c.bytes));
+        WavFileReader r;
+        std::string error;
+        EXPECT_FALSE(r.Open(path, &error)) << c.name;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    const std::string path = dir.file("good.wav");
+    ASSERT_TRUE(platform::io::WriteFileAtomically(path, good));
+    WavFileReader r;
+    ASSERT_TRUE(r.Open(path));
+    EXPECT_EQ(r.DataBytes(), 100u);
+    uint8_t buf[33];
+    size_t got = 0, total = 0;
+    while (r.Read(buf, sizeof buf, got) && got) {
+        EXPECT_EQ(got % 2, 0u);
+        total += got;
+    }
+    EXPECT_EQ(total, 100u);
+}
