@@ -38,7 +38,8 @@ struct Networks {
 
 void Usage() {
     std::fputs(
-        "usage: lipsync-align --data DIR LIST OUT [--languages L1,L2] [--held-out SPEAKER,...] [--limit N]\n"
+        "usage: lipsync-align --data DIR LIST OUT [--languages L1,L2] [--held-out SPEAKER,...] [--valid SPEAKER,...]\n"
+        "                     [--limit N]\n"
         "                     [--min-posterior P] [--phone-map FILE]\n"
         "  LIST  a real-speech list (real-speech.tsv: audio, text, language, speaker, licence, source,\n"
         "        rate, seconds; audio paths relative to the list)\n"
@@ -48,7 +49,8 @@ void Usage() {
         "  Recordings whose alignment fails or looks wrong (no words, a word missing, a phone longer than\n"
         "  0.4 s, a word outside the file or over quiet audio, a mean network posterior of the aligned\n"
         "  speech phones below P, default 0.1) are dropped and counted. Speakers named\n"
-        "  by --held-out go to the test split, the rest to train.\n"
+        "  by --held-out go to the test split, those named by --valid to the valid split (the trainer\n"
+        "  stops on it), the rest to train.\n"
         "  English recordings (language en or en_*) are pronounced from the data folder's text model;\n"
         "  every other language's words by espeak-ng, their phonemes mapped onto the engine's phones by\n"
         "  the phone map (default: the source tree's data/phones/espeak-to-phone.tsv), and given to the\n"
@@ -153,13 +155,13 @@ std::vector<float> Samples(const platform::wave::WavData& wav) {
 int main(int argc, char** argv) {
     if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
         return std::fprintf(stderr, "lipsync-align: %s\n", e.c_str()), 2;
-    std::string data, languages, heldOut, minPosterior, phoneMap = LIPSYNC_ALIGN_PHONE_MAP;
+    std::string data, languages, heldOut, validSpeakers, minPosterior, phoneMap = LIPSYNC_ALIGN_PHONE_MAP;
     long limit = -1;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--data" || a == "--languages" || a == "--held-out" || a == "--limit" || a == "--min-posterior" ||
-            a == "--phone-map") {
+            a == "--phone-map" || a == "--valid") {
             if (i + 1 >= argc) {
                 Usage();
                 return 2;
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
             if (a == "--languages") languages = v;
             if (a == "--held-out") heldOut = v;
             if (a == "--phone-map") phoneMap = v;
+            if (a == "--valid") validSpeakers = v;
             char* end = nullptr;
             if (a == "--limit" && ((limit = std::strtol(v.c_str(), &end, 10)) < 0 || *end || v.empty())) {
                 std::fprintf(stderr, "lipsync-align: --limit %s: not a count\n", v.c_str());
@@ -205,7 +208,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lipsync-align: %s: %s\n", list.c_str(), error.c_str());
         return 1;
     }
-    const std::set<std::string> wanted = SplitCommas(languages), held = SplitCommas(heldOut);
+    const std::set<std::string> wanted = SplitCommas(languages), held = SplitCommas(heldOut),
+                                valid = SplitCommas(validSpeakers);
+    for (const std::string& speaker : held)
+        if (valid.count(speaker)) {
+            std::fprintf(stderr, "lipsync-align: speaker %s both held out and for validation\n", speaker.c_str());
+            return 2;
+        }
     // The recordings to align, in list order; those of other languages with their words as
     // stand-in words of a lexicon (or the reason none could be made).
     struct Job {
@@ -354,7 +363,10 @@ int main(int argc, char** argv) {
         char mean[32];
         std::snprintf(mean, sizeof mean, "%.3f", posterior);
         keptList += id + "\t" + row.audio + "\t" + mean + "\n";
-        items.push_back({id, "real", row.speaker, row.rate, held.count(row.speaker) ? "test" : "train", seconds});
+        items.push_back({id, "real", row.speaker, row.rate, held.count(row.speaker)    ? "test"
+                         : valid.count(row.speaker) ? "valid"
+                                                    : "train",
+                         seconds});
         keptSeconds += seconds;
     }
     if (!WriteText(out + "/items.tsv", corpus::FormatItems(items)) || !WriteText(out + "/dropped.tsv", droppedList) ||
