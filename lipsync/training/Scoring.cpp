@@ -93,6 +93,7 @@ FrameCounts CompareFrames(const std::vector<TimedLabel>& reference, const std::v
         ++c.frames;
         c.phoneCorrect += r == h;
         c.visemeCorrect += VisemeClass(r) == VisemeClass(h) && VisemeClass(r) >= 0;
+        c.restCorrect += (r == "sil") == (h == "sil");
     }
     return c;
 }
@@ -170,6 +171,68 @@ WordCounts CompareWords(const std::vector<TimedLabel>& reference, const std::vec
         c.within += std::fabs(r[i].start - h[j].start) <= tolerance + 1e-9 && std::fabs(r[i].end - h[j].end) <= tolerance + 1e-9;
     }
     return c;
+}
+
+ClosureCounts CompareClosures(const std::vector<TimedLabel>& reference, const std::vector<TimedLabel>& hypothesis) {
+    ClosureCounts c;
+    for (const TimedLabel& r : reference) {
+        if (VisemeClass(r.label) != 1 || r.end <= r.start) continue;
+        ++c.closures;
+        for (const TimedLabel& h : hypothesis)
+            if (VisemeClass(h.label) == 1 && h.start < r.end && h.end > r.start) {
+                ++c.closed;
+                break;
+            }
+    }
+    return c;
+}
+
+SilencedSpeech FindSilencedSpeech(const std::vector<TimedLabel>& reference, const std::vector<TimedLabel>& hypothesis,
+                                  double minSeconds) {
+    auto voiced = [](const std::string& phone) {
+        const int32_t v = VisemeClass(phone);
+        return (v >= 8 && v <= 13) || phone == "m" || phone == "n" || phone == "ng" || phone == "l";
+    };
+    SilencedSpeech s;
+    const double end = referenceEnd(reference);
+    int64_t run = 0;
+    auto close = [&] {
+        if (run > 0 && run * 0.016 >= minSeconds - 1e-9) ++s.stretches, s.frames += run;
+        run = 0;
+    };
+    for (int64_t t = 0; 0.016 * t + 0.008 < end; ++t) {
+        const double centre = 0.016 * t + 0.008;
+        if (voiced(phoneAt(reference, centre)) && phoneAt(hypothesis, centre) == "sil")
+            ++run;
+        else
+            close();
+    }
+    close();
+    return s;
+}
+
+void CurveAgreement::Add(const std::vector<double>& a, const std::vector<double>& b) {
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        ++samples;
+        sumA += a[i], sumB += b[i], sumAA += a[i] * a[i], sumBB += b[i] * b[i], sumAB += a[i] * b[i];
+        sumAbsDiff += std::fabs(a[i] - b[i]);
+    }
+}
+
+void CurveAgreement::Add(const CurveAgreement& o) {
+    samples += o.samples;
+    sumA += o.sumA, sumB += o.sumB, sumAA += o.sumAA, sumBB += o.sumBB, sumAB += o.sumAB;
+    sumAbsDiff += o.sumAbsDiff;
+}
+
+double CurveAgreement::MeanDifference() const { return samples ? sumAbsDiff / double(samples) : NAN; }
+
+double CurveAgreement::Correlation() const {
+    if (!samples) return NAN;
+    const double n = double(samples);
+    const double varA = sumAA - sumA * sumA / n, varB = sumBB - sumB * sumB / n;
+    if (varA <= 1e-12 || varB <= 1e-12) return NAN;
+    return (sumAB - sumA * sumB / n) / std::sqrt(varA * varB);
 }
 
 }  // namespace lipsync::training

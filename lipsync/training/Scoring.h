@@ -15,6 +15,7 @@ int32_t VisemeClass(const std::string& phone);
 // Counts that add up over utterances.
 struct FrameCounts {
     int64_t frames = 0, phoneCorrect = 0, visemeCorrect = 0;
+    int64_t restCorrect = 0;  // both silence or both speech
 };
 // Compares the phones at every 16 ms frame centre up to the reference's end ("sil" where a
 // list has no label).
@@ -49,6 +50,34 @@ struct WordCounts {
 };
 WordCounts CompareWords(const std::vector<TimedLabel>& reference, const std::vector<TimedLabel>& hypothesis,
                         double tolerance);
+
+// Reference lip closures: the p, b and m phones of the reference, and those of them that some
+// hypothesis p, b or m overlaps (a closed mouth somewhere inside the phone).
+struct ClosureCounts {
+    int64_t closures = 0, closed = 0;
+};
+ClosureCounts CompareClosures(const std::vector<TimedLabel>& reference, const std::vector<TimedLabel>& hypothesis);
+
+// Stretches of at least minSeconds, on the 16 ms frame grid, where the reference holds a
+// clearly voiced phone (a vowel, a nasal, l, r, w or y) and the hypothesis silence: speech
+// the mouth would stay shut on. Counts the stretches and their frames.
+struct SilencedSpeech {
+    int64_t stretches = 0, frames = 0;
+};
+SilencedSpeech FindSilencedSpeech(const std::vector<TimedLabel>& reference, const std::vector<TimedLabel>& hypothesis,
+                                  double minSeconds = 0.1);
+
+// Two curves sampled alike (such as the mouth height at 30 frames per second), as sums that add
+// up over files: the mean absolute difference and the correlation of the pooled samples.
+struct CurveAgreement {
+    int64_t samples = 0;
+    double sumA = 0, sumB = 0, sumAA = 0, sumBB = 0, sumAB = 0, sumAbsDiff = 0;
+
+    void Add(const std::vector<double>& a, const std::vector<double>& b);  // up to the shorter length
+    void Add(const CurveAgreement& other);
+    double MeanDifference() const;  // NaN without samples
+    double Correlation() const;     // NaN without samples or when a curve is flat
+};
 
 // Labels with repeats merged and times kept.
 std::vector<TimedLabel> MergeRepeats(const std::vector<TimedLabel>& labels);

@@ -6,20 +6,25 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "lipsync/api/Murmex.h"
+#include "lipsync/transcript/ScrambledFile.h"
 #include "lipsync/training/Corpus.h"
 #include "lipsync/training/EngineAnalysis.h"
 #include "lipsync/training/Features.h"
 #include "lipsync/training/NetworkTrainer.h"
 #include "platform/io/DataRootOption.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
 #include "platform/wave/WavFile.h"
 #include "tools/lipsync-align/AlignmentCheck.h"
+#include "tools/lipsync-align/EspeakPronouncer.h"
+#include "tools/lipsync-align/ForeignWords.h"
 #include "tools/lipsync-corpus/CorpusFormat.h"
 
 namespace {
@@ -33,8 +38,9 @@ struct Networks {
 
 void Usage() {
     std::fputs(
-        "usage: lipsync-align --data DIR LIST OUT [--languages L1,L2] [--held-out SPEAKER,...] [--limit N]\n"
-        "                     [--min-posterior P]\n"
+        "usage: lipsync-align --data DIR LIST OUT [--languages L1,L2] [--held-out SPEAKER,...] [--valid SPEAKER,...]\n"
+        "                     [--limit N]\n"
+        "                     [--min-posterior P] [--phone-map FILE]\n"
         "  LIST  a real-speech list (real-speech.tsv: audio, text, language, speaker, licence, source,\n"
         "        rate, seconds; audio paths relative to the list)\n"
         "  OUT   gets items.tsv and, per kept recording, ID.wav, ID.lab (phones) and ID.words: the corpus\n"
@@ -43,7 +49,12 @@ void Usage() {
         "  Recordings whose alignment fails or looks wrong (no words, a word missing, a phone longer than\n"
         "  0.4 s, a word outside the file or over quiet audio, a mean network posterior of the aligned\n"
         "  speech phones below P, default 0.1) are dropped and counted. Speakers named\n"
-        "  by --held-out go to the test split, the rest to train.\n",
+        "  by --held-out go to the test split, those named by --valid to the valid split (the trainer\n"
+        "  stops on it), the rest to train.\n"
+        "  English recordings (language en or en_*) are pronounced from the data folder's text model;\n"
+        "  every other language's words by espeak-ng, their phonemes mapped onto the engine's phones by\n"
+        "  the phone map (default: the source tree's data/phones/espeak-to-phone.tsv), and given to the\n"
+        "  transcript road as stand-in words of a private copy of the text model.\n",
         stderr);
 }
 
@@ -97,6 +108,35 @@ bool Align(const std::string& wav, const std::string& text, std::vector<corpus::
     return true;
 }
 
+bool IsEnglish(const std::string& language) {
+    return language == "en" || language.rfind("en_", 0) == 0 || language.rfind("en-", 0) == 0;
+}
+
+// A private copy of the data folder whose text model also holds the stand-in words.
+bool MakeDataWithStandIns(const std::string& data, const align::ForeignLexicon& lexicon,
+                          platform::io::PrivateTempDir& dir, std::string* error) {
+    if (!dir.Create("lipsync-align-", {}, error)) return false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(data, ec)) {
+        if (!entry.is_regular_file(ec) || entry.path().filename() == "DtC6dl.dat") continue;
+        std::filesystem::copy_file(entry.path(), dir.path() + "/" + entry.path().filename().string(), ec);
+        if (ec) break;
+    }
+    if (ec) {
+        *error = data + ": " + ec.message();
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    if (!platform::io::ReadFileBytes(data + "/DtC6dl.dat", bytes, error)) return false;
+    std::string text(bytes.begin(), bytes.end());
+    lipsync::Scramble(text);
+    text = lexicon.MergeInto(text);
+    lipsync::Scramble(text);
+    return platform::io::WriteFileAtomically(
+        dir.path() + "/DtC6dl.dat",
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+}
+
 std::vector<lipsync::training::TimedLabel> TrainingLabels(const std::vector<corpus::TimedLabel>& labels) {
     std::vector<lipsync::training::TimedLabel> out;
     for (const corpus::TimedLabel& l : labels) out.push_back({l.start, l.end, l.name});
@@ -115,12 +155,13 @@ std::vector<float> Samples(const platform::wave::WavData& wav) {
 int main(int argc, char** argv) {
     if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
         return std::fprintf(stderr, "lipsync-align: %s\n", e.c_str()), 2;
-    std::string data, languages, heldOut, minPosterior;
+    std::string data, languages, heldOut, validSpeakers, minPosterior, phoneMap = LIPSYNC_ALIGN_PHONE_MAP;
     long limit = -1;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--data" || a == "--languages" || a == "--held-out" || a == "--limit" || a == "--min-posterior") {
+        if (a == "--data" || a == "--languages" || a == "--held-out" || a == "--limit" || a == "--min-posterior" ||
+            a == "--phone-map" || a == "--valid") {
             if (i + 1 >= argc) {
                 Usage();
                 return 2;
@@ -129,6 +170,8 @@ int main(int argc, char** argv) {
             if (a == "--data") data = v;
             if (a == "--languages") languages = v;
             if (a == "--held-out") heldOut = v;
+            if (a == "--phone-map") phoneMap = v;
+            if (a == "--valid") validSpeakers = v;
             char* end = nullptr;
             if (a == "--limit" && ((limit = std::strtol(v.c_str(), &end, 10)) < 0 || *end || v.empty())) {
                 std::fprintf(stderr, "lipsync-align: --limit %s: not a count\n", v.c_str());
@@ -165,7 +208,62 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lipsync-align: %s: %s\n", list.c_str(), error.c_str());
         return 1;
     }
-    if (const int32_t code = MurmexStartupLibrary(data.c_str())) {
+    const std::set<std::string> wanted = SplitCommas(languages), held = SplitCommas(heldOut),
+                                valid = SplitCommas(validSpeakers);
+    for (const std::string& speaker : held)
+        if (valid.count(speaker)) {
+            std::fprintf(stderr, "lipsync-align: speaker %s both held out and for validation\n", speaker.c_str());
+            return 2;
+        }
+    // The recordings to align, in list order; those of other languages with their words as
+    // stand-in words of a lexicon (or the reason none could be made).
+    struct Job {
+        const corpus::ManifestRow* row;
+        std::string engineText, failure;
+        std::map<std::string, std::string> words;  // stand-in -> the word as written
+    };
+    std::vector<Job> jobs;
+    for (const corpus::ManifestRow& row : rows) {
+        if (!wanted.empty() && !wanted.count(row.language)) continue;
+        if (limit >= 0 && static_cast<long>(jobs.size()) >= limit) break;
+        jobs.push_back({&row, row.text, {}, {}});
+    }
+    align::ForeignLexicon lexicon;
+    corpus::PhoneTable phoneTable;
+    bool tableRead = false;
+    std::optional<align::EspeakPronouncer> pronouncer;
+    for (Job& job : jobs) {
+        if (IsEnglish(job.row->language)) continue;
+        if (!tableRead) {
+            if (!phoneTable.LoadFile(phoneMap, &error)) {
+                std::fprintf(stderr, "lipsync-align: %s: %s\n", phoneMap.c_str(), error.c_str());
+                return 1;
+            }
+            tableRead = true;
+            pronouncer.emplace(phoneTable);
+        }
+        job.engineText.clear();
+        for (const std::string& word : align::SplitWords(job.row->text)) {
+            std::vector<std::string> phones;
+            if (!pronouncer->Pronounce(job.row->language, word, phones, &error)) {
+                job.failure = "no-pronunciation: " + error;
+                break;
+            }
+            const std::string standIn = lexicon.Add(job.row->language, word, phones);
+            job.words[standIn] = word;
+            job.engineText += (job.engineText.empty() ? "" : " ") + standIn;
+        }
+    }
+    platform::io::PrivateTempDir dataWithStandIns;
+    std::string engineData = data;
+    if (lexicon.size() > 0) {
+        if (!MakeDataWithStandIns(data, lexicon, dataWithStandIns, &error)) {
+            std::fprintf(stderr, "lipsync-align: %s\n", error.c_str());
+            return 1;
+        }
+        engineData = dataWithStandIns.path();
+    }
+    if (const int32_t code = MurmexStartupLibrary(engineData.c_str())) {
         std::fprintf(stderr, "lipsync-align: %s: %s\n", data.c_str(), lipsync::training::EngineErrorText(code).c_str());
         return 1;
     }
@@ -177,7 +275,6 @@ int main(int argc, char** argv) {
     }
     const size_t slash = list.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : list.substr(0, slash);
-    const std::set<std::string> wanted = SplitCommas(languages), held = SplitCommas(heldOut);
     Networks high, low;
     for (auto [nets, prefix] : {std::pair<Networks*, const char*>{&high, "Wt16M9"}, {&low, "Wt8S9"}}) {
         if (!lipsync::training::ReadWeightFile(data + "/" + prefix + "fs.dat", nets->forward, &error) ||
@@ -193,11 +290,8 @@ int main(int argc, char** argv) {
     std::map<std::string, int> dropped;
     std::string droppedList = "audio\treason\n", keptList = "id\taudio\tposterior\n";
     double keptSeconds = 0.0;
-    long done = 0;
-    for (const corpus::ManifestRow& row : rows) {
-        if (!wanted.empty() && !wanted.count(row.language)) continue;
-        if (limit >= 0 && done >= limit) break;
-        ++done;
+    for (const Job& job : jobs) {
+        const corpus::ManifestRow& row = *job.row;
         const std::string wavPath = folder + "/" + row.audio;
         auto drop = [&](const std::string& reason) {
             ++dropped[reason.substr(0, reason.find(':'))];
@@ -213,15 +307,19 @@ int main(int argc, char** argv) {
             drop("unreadable: not 16-bit mono PCM at the listed rate");
             continue;
         }
+        if (!job.failure.empty()) {
+            drop(job.failure);
+            continue;
+        }
         std::vector<corpus::TimedLabel> phones, words;
-        if (!Align(wavPath, row.text, phones, words, error)) {
+        if (!Align(wavPath, job.engineText, phones, words, error)) {
             drop("analysis-failed: " + error);
             continue;
         }
         const std::vector<float> samples = Samples(wav);
         const double seconds = double(samples.size()) / row.rate;
         const align::Verdict verdict =
-            align::CheckAlignment(phones, words, align::CountWords(row.text), seconds,
+            align::CheckAlignment(phones, words, align::CountWords(job.engineText), seconds,
                                   align::FrameEnergyDb(samples, row.rate, kFrameSeconds), kFrameSeconds, limits);
         if (verdict != align::Verdict::Kept) {
             std::string aligned;
@@ -252,6 +350,8 @@ int main(int argc, char** argv) {
             continue;
         }
         posteriors.push_back(posterior);
+        for (corpus::TimedLabel& w : words)
+            if (auto it = job.words.find(w.name); it != job.words.end()) w.name = it->second;
         const std::string id = ItemId(row.audio);
         const std::vector<uint8_t> bytes = platform::wave::BuildWav(wav.format, wav.data);
         if (!platform::io::WriteFileAtomically(out + "/" + id + ".wav", bytes, &error) ||
@@ -263,7 +363,10 @@ int main(int argc, char** argv) {
         char mean[32];
         std::snprintf(mean, sizeof mean, "%.3f", posterior);
         keptList += id + "\t" + row.audio + "\t" + mean + "\n";
-        items.push_back({id, "real", row.speaker, row.rate, held.count(row.speaker) ? "test" : "train", seconds});
+        items.push_back({id, "real", row.speaker, row.rate, held.count(row.speaker)    ? "test"
+                         : valid.count(row.speaker) ? "valid"
+                                                    : "train",
+                         seconds});
         keptSeconds += seconds;
     }
     if (!WriteText(out + "/items.tsv", corpus::FormatItems(items)) || !WriteText(out + "/dropped.tsv", droppedList) ||

@@ -68,6 +68,20 @@ std::vector<std::string> PhoneTable::Lookup(const std::string& mnemonic) const {
     return {"sil"};
 }
 
+std::vector<std::string> PhoneTable::Lookup(const std::string& mnemonic, const std::string& language) const {
+    // The glottal mark comes after any stress mark ("'?E").
+    std::string name = mnemonic;
+    const size_t mark = name.find_first_not_of("',%");
+    if (mark != std::string::npos && name[mark] == '?' && mark + 1 < name.size()) name.erase(mark, 1);
+    std::string bare;
+    for (char c : name)
+        if (c != '\'' && c != ',' && c != '%' && c != ':') bare += c;
+    for (const std::string& prefix : {language + ":", std::string("*:")})
+        for (const std::string& key : {name, bare})
+            if (auto it = table_.find(prefix + key); it != table_.end()) return it->second;
+    return Lookup(name);
+}
+
 const std::vector<std::string>* PhoneTable::Find(const std::string& name) const {
     auto it = table_.find(name);
     return it == table_.end() ? nullptr : &it->second;

@@ -26,6 +26,11 @@ public:
     // The mnemonic as given; then without stress marks (' , %) and the length mark (:);
     // then its first character; anything still unknown is "sil".
     std::vector<std::string> Lookup(const std::string& mnemonic) const;
+    // A mnemonic of another language's espeak-ng voice: the row "LANGUAGE:mnemonic", then
+    // "*:mnemonic" (rows for every language but English), each as given and without stress
+    // and length marks; then as Lookup. A '?' before the sound (a glottal onset or the
+    // glottalisation of the vowel it stands before, after any stress mark) is left off first.
+    std::vector<std::string> Lookup(const std::string& mnemonic, const std::string& language) const;
     // The row of exactly this name; null when there is none.
     const std::vector<std::string>* Find(const std::string& name) const;
 

@@ -4,8 +4,11 @@
 // For every sound file: the phone loop (no text) through the engine's public analysis
 // path gives frame accuracy, viseme frame accuracy, phone error rate, boundary precision
 // and recall within 32 ms and the RMS error of the mouth-target curves at 30 frames per
-// second; the transcript road (text from --text or from the words file) gives the phone
-// boundary errors within 20 and 40 ms and the word boundaries within 50 ms.
+// second, rest-versus-silence agreement, the reference lip closures (p, b, m) the loop closes
+// too, stretches of 100 ms or more of voiced reference speech it calls silence, and the mouth
+// height it gives against the reference's (mean difference and correlation); the transcript
+// road (text from --text or from the words file) gives the phone boundary errors within 20 and
+// 40 ms and the word boundaries within 20 and 50 ms.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -50,7 +53,10 @@ struct Totals {
     PhoneErrors phones;
     BoundaryCounts boundaries;
     AlignmentErrors alignment;
-    WordCounts words;
+    WordCounts words, words20;
+    ClosureCounts closures;
+    SilencedSpeech silenced;
+    CurveAgreement height;
     double curveSquares[3] = {};
     int64_t curveSamples = 0;
     int64_t files = 0, failures = 0;
@@ -58,7 +64,11 @@ struct Totals {
 
     void Add(const Totals& o) {
         frames.frames += o.frames.frames, frames.phoneCorrect += o.frames.phoneCorrect;
-        frames.visemeCorrect += o.frames.visemeCorrect;
+        frames.visemeCorrect += o.frames.visemeCorrect, frames.restCorrect += o.frames.restCorrect;
+        closures.closures += o.closures.closures, closures.closed += o.closures.closed;
+        silenced.stretches += o.silenced.stretches, silenced.frames += o.silenced.frames;
+        height.Add(o.height);
+        words20.words += o.words20.words, words20.matched += o.words20.matched, words20.within += o.words20.within;
         phones.referencePhones += o.phones.referencePhones, phones.errors += o.phones.errors;
         boundaries.reference += o.boundaries.reference, boundaries.hypothesis += o.boundaries.hypothesis;
         boundaries.matched += o.boundaries.matched;
@@ -75,12 +85,18 @@ double pct(int64_t a, int64_t b) { return b > 0 ? 100.0 * double(a) / double(b) 
 
 void print(const std::string& name, const Totals& t) {
     std::printf(
-        "%-28s files %4lld  %6.1f s  frame %5.1f%%  viseme %5.1f%%  PER %5.1f%%  bound P %5.1f%% R %5.1f%%  "
-        "FA<=20ms %5.1f%% <=40ms %5.1f%%  words<=50ms %5.1f%% (matched %5.1f%%)  RMS w %.3f h %.3f t %.3f%s\n",
+        "%-28s files %4lld  %6.1f s  frame %5.1f%%  viseme %5.1f%%  rest %.3f  PER %5.1f%%  bound P %5.1f%% R %5.1f%%  "
+        "closed p/b/m %5.1f%% (%lld)  voiced-as-silence %lld (%.2f s)  height diff %.3f corr %.3f  "
+        "FA<=20ms %5.1f%% <=40ms %5.1f%%  words<=20ms %5.1f%% <=50ms %5.1f%% (matched %5.1f%%)  RMS w %.3f h %.3f t %.3f%s\n",
         name.c_str(), static_cast<long long>(t.files), t.seconds, pct(t.frames.phoneCorrect, t.frames.frames),
-        pct(t.frames.visemeCorrect, t.frames.frames), pct(t.phones.errors, t.phones.referencePhones),
+        pct(t.frames.visemeCorrect, t.frames.frames),
+        t.frames.frames ? double(t.frames.restCorrect) / double(t.frames.frames) : NAN,
+        pct(t.phones.errors, t.phones.referencePhones),
         pct(t.boundaries.matched, t.boundaries.hypothesis), pct(t.boundaries.matched, t.boundaries.reference),
-        pct(t.alignment.within20, t.alignment.boundaries), pct(t.alignment.within40, t.alignment.boundaries),
+        pct(t.closures.closed, t.closures.closures), static_cast<long long>(t.closures.closures),
+        static_cast<long long>(t.silenced.stretches), 0.016 * double(t.silenced.frames), t.height.MeanDifference(),
+        t.height.Correlation(), pct(t.alignment.within20, t.alignment.boundaries),
+        pct(t.alignment.within40, t.alignment.boundaries), pct(t.words20.within, t.words20.words),
         pct(t.words.within, t.words.words), pct(t.words.matched, t.words.words),
         t.curveSamples ? std::sqrt(t.curveSquares[0] / double(t.curveSamples)) : NAN,
         t.curveSamples ? std::sqrt(t.curveSquares[1] / double(t.curveSamples)) : NAN,
@@ -149,6 +165,8 @@ Totals evaluate(const std::string& wav, const std::vector<TimedLabel>& reference
     t.frames = CompareFrames(reference, loop);
     t.phones = ComparePhoneSequences(reference, loop);
     t.boundaries = MatchBoundaries(reference, loop, 0.032);
+    t.closures = CompareClosures(reference, loop);
+    t.silenced = FindSilencedSpeech(reference, loop);
     std::vector<std::vector<double>> refCurves, hypCurves;
     if (curves(reference, t.seconds, mappingPath, refCurves) && curves(loop, t.seconds, mappingPath, hypCurves)) {
         size_t n = std::min(refCurves[0].size(), hypCurves[0].size());
@@ -156,10 +174,11 @@ Totals evaluate(const std::string& wav, const std::vector<TimedLabel>& reference
             for (size_t i = 0; i < n && i < refCurves[k].size() && i < hypCurves[k].size(); ++i)
                 t.curveSquares[k] += (refCurves[k][i] - hypCurves[k][i]) * (refCurves[k][i] - hypCurves[k][i]);
         t.curveSamples = static_cast<int64_t>(n);
+        t.height.Add(refCurves[1], hypCurves[1]);
     }
     if (!text.empty() && analyse(wav, &text, aligned, &words)) {
         t.alignment = CompareAlignment(reference, aligned);
-        if (refWords) t.words = CompareWords(*refWords, words, 0.050);
+        if (refWords) t.words = CompareWords(*refWords, words, 0.050), t.words20 = CompareWords(*refWords, words, 0.020);
     }
     return t;
 }

@@ -6,9 +6,13 @@ the known text, once with the words and once with every phone as a word of its o
 They are another recogniser's alignment, not hand labels.
 
   python3 tools/lipsync-eval/real-speech-corpus.py OUT
+  python3 tools/lipsync-eval/real-speech-corpus.py OUT --list REAL-SPEECH.TSV --speakers S1,S2 [--per-speaker N]
 
 Sources: alsa-utils' spoken channel names (/usr/share/sounds/alsa), pocketsphinx-testdata's
-LibriVox sentences and card names (/usr/share/pocketsphinx/test/data)."""
+LibriVox sentences and card names (/usr/share/pocketsphinx/test/data). With --list, instead the
+English clips of the named speakers of a real-speech list (fetch-real-speech.py), at most N per
+speaker in list order (default all): the held-out speakers of training, measured the same way."""
+import argparse
 import os
 import re
 import shutil
@@ -33,6 +37,28 @@ def sources():
         m = re.match(r"<s> (.*?)\s*</s> \((.*)\)", line.strip())
         if m:
             yield "cards-" + m.group(2), os.path.join(TEST, "cards", m.group(2) + ".wav"), m.group(1)
+
+
+def listed(path, speakers, per_speaker):
+    """(id, audio, text, speaker) of the list's English clips by the given speakers."""
+    folder, taken = os.path.dirname(path), {}
+    with open(path, encoding="utf-8") as f:
+        header = f.readline().rstrip("\n").split("\t")
+        col = {name: header.index(name) for name in ("audio", "text", "language", "speaker")}
+        for line in f:
+            row = line.rstrip("\n").split("\t")
+            if len(row) < len(header):
+                sys.exit("real-speech-corpus.py: %s: a row with %d fields, expected %d" % (path, len(row), len(header)))
+            speaker = row[col["speaker"]]
+            if speaker not in speakers or not row[col["language"]].startswith("en"):
+                continue
+            if per_speaker and taken.get(speaker, 0) >= per_speaker:
+                continue
+            taken[speaker] = taken.get(speaker, 0) + 1
+            audio = row[col["audio"]]
+            ident = re.sub(r"[^A-Za-z0-9.-]", "_", os.path.splitext(audio)[0])
+            text = re.sub(r"[^a-z' ]", " ", row[col["text"]].lower())
+            yield ident, os.path.join(folder, audio), text, speaker
 
 
 def lexicon():
@@ -80,8 +106,18 @@ def labels(items, end):
 
 
 def main():
-    out = sys.argv[1]
+    parser = argparse.ArgumentParser(description="Real speech with pocketsphinx labels, as a corpus for lipsync-eval.")
+    parser.add_argument("out")
+    parser.add_argument("--list")
+    parser.add_argument("--speakers", default="")
+    parser.add_argument("--per-speaker", type=int, default=0)
+    args = parser.parse_args()
+    out = args.out
     os.makedirs(out, exist_ok=True)
+    if args.list:
+        clips = list(listed(args.list, set(filter(None, args.speakers.split(","))), args.per_speaker))
+    else:
+        clips = [(ident, src, text, ident.split("-")[0]) for ident, src, text in sources()]
     words = lexicon()
     rows = ["id\tengine\tvoice\trate\tsplit\tseconds"]
     with tempfile.TemporaryDirectory() as work:
@@ -90,7 +126,7 @@ def main():
         with open(phone_dict, "w") as d:
             for p in phones:
                 d.write("ph_%s %s\n" % (p.lower(), p))
-        for ident, src, text in sources():
+        for ident, src, text, voice in clips:
             wav = os.path.join(out, ident + ".wav")
             # 16-bit mono at the source's rate (sox only copies; the engine resamples).
             subprocess.run(["sox", src, "-b", "16", "-c", "1", wav], check=True)
@@ -99,17 +135,25 @@ def main():
             text_words = [w for w in text.split() if w in words]
             ps_wav = os.path.join(work, "16k.wav")
             subprocess.run(["sox", wav, "-r", "16000", ps_wav], check=True)
-            word_times = [w for w in align(ps_wav, text_words, os.path.join(MODEL, "cmudict-en-us.dict"), work)
-                          if not w[2].startswith("<") and not w[2].startswith("[")]
-            sequence = ["ph_" + p.lower() for w in text_words for p in words[w]]
-            phone_times = [(a, b, n[3:]) for a, b, n in align(ps_wav, sequence, phone_dict, work) if n.startswith("ph_")]
+            try:
+                word_times = [w for w in align(ps_wav, text_words, os.path.join(MODEL, "cmudict-en-us.dict"), work)
+                              if not w[2].startswith("<") and not w[2].startswith("[")]
+                sequence = ["ph_" + p.lower() for w in text_words for p in words[w]]
+                phone_times = [(a, b, n[3:]) for a, b, n in align(ps_wav, sequence, phone_dict, work)
+                               if n.startswith("ph_")]
+            except subprocess.CalledProcessError:
+                word_times = []
+            if not text_words or not word_times:
+                print("real-speech-corpus.py: %s: no alignment (left out)" % src, file=sys.stderr)
+                os.remove(wav)
+                continue
             with open(os.path.join(out, ident + ".lab"), "w") as f:
                 for a, b, n in labels(phone_times, seconds):
                     f.write("%.3f\t%.3f\t%s\n" % (a, b, n))
             with open(os.path.join(out, ident + ".words"), "w") as f:
                 for a, b, n in word_times:
                     f.write("%.3f\t%.3f\t%s\n" % (a, b, n))
-            rows.append("%s\treal\t%s\t%d\ttest\t%.3f" % (ident, ident.split("-")[0], rate, seconds))
+            rows.append("%s\treal\t%s\t%d\ttest\t%.3f" % (ident, voice, rate, seconds))
     with open(os.path.join(out, "items.tsv"), "w") as f:
         f.write("\n".join(rows) + "\n")
 

@@ -20,6 +20,8 @@
 #include "lipsync/training/Features.h"
 #include "lipsync/training/NetworkTrainer.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/TempDir.h"
+#include "tools/lipsync-train/ChannelCopy.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ void onSignal(int) { g_stop = true; }
 void usage(FILE* out) {
     std::fputs(
         "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
-        "                     [--speed-copies N] [--speed-range LO HI] [--jobs N]\n"
+        "                     [--speed-copies N] [--speed-range LO HI] [--channel-copies N] [--jobs N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat]\n"
@@ -43,7 +45,10 @@ void usage(FILE* out) {
         "            16000 Hz and above is first taken to 8000 Hz); --noise-copies adds N\n"
         "            copies of every training item with white noise 10 to 35 dB below the speech;\n"
         "            --speed-copies adds N copies read at 0.88..0.96 and 1.04..1.12 times their rate\n"
-        "            (--speed-range LO HI: LO..0.96 and 1.04..HI); --jobs sets the number of worker\n"
+        "            (--speed-range LO HI: LO..0.96 and 1.04..HI); --channel-copies adds N copies\n"
+        "            through a channel taken in turn (telephone band, GSM and AMR round trips, MP3 at\n"
+        "            16-32 kbit/s, room reverberation, pitch moved by up to 1.5 semitones; sox and\n"
+        "            ffmpeg; a copy that fails is left out and counted); --jobs sets the number of worker\n"
         "            processes (default: one per processor; the output is the same for any number)\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
@@ -57,7 +62,7 @@ void usage(FILE* out) {
 
 struct FeatureOptions {
     uint32_t wantRate = 0;
-    int noiseCopies = 0, speedCopies = 0;
+    int noiseCopies = 0, speedCopies = 0, channelCopies = 0;
     double speedLow = 0.88, speedHigh = 1.12;
 };
 
@@ -71,6 +76,11 @@ void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, 
     std::string name = corpus;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     name = name.substr(name.find_last_of('/') + 1);
+    platform::io::PrivateTempDir scratch;
+    if (o.channelCopies > 0 && !scratch.Create("lipsync-train-", {}, &error)) {
+        std::fprintf(stderr, "lipsync-train: %s (no channel copies)\n", error.c_str());
+    }
+    size_t channelFailures = 0;
     for (size_t i = begin; i < end; ++i) {
         const CorpusItem& item = items[i];
         Utterance u{name + "/" + item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
@@ -115,9 +125,30 @@ void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, 
                     LabelFrames(scaled, fast.frames, fast.labels, &error))
                     utterances.push_back(std::move(fast));
             }
+        if (item.split == "train" && !scratch.path().empty())
+            for (int copy = 0; copy < o.channelCopies; ++copy) {
+                const auto channel = static_cast<Channel>((i + static_cast<size_t>(copy)) % kChannelCount);
+                const uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 201;
+                const std::string copyPath = scratch.path() + "/copy.wav";
+                Utterance through{u.id + "+" + ChannelName(channel), u.voice, u.split, 0, {}, {}};
+                uint32_t copyRate = 0;
+                if (MakeChannelCopy(channel, corpus + "/" + item.id + ".wav", copyPath, seed, scratch.path(), &error) &&
+                    ExtractFeatures(copyPath, through.features, through.frames, copyRate, &error, nullptr, 0,
+                                    wantRate == 8000) &&
+                    (!wantRate || copyRate == wantRate) && through.frames >= kMinFrames &&
+                    LabelFrames(phones, through.frames, through.labels, &error)) {
+                    utterances.push_back(std::move(through));
+                } else if (++channelFailures <= 3) {
+                    std::fprintf(stderr, "lipsync-train: %s through %s: %s (left out)\n", item.id.c_str(),
+                                 ChannelName(channel), error.c_str());
+                }
+            }
         utterances.push_back(std::move(u));
         if ((i + 1 - begin) % 200 == 0) std::fprintf(stderr, "%s: %zu of items %zu-%zu\n", name.c_str(), i + 1, begin + 1, end);
     }
+    if (channelFailures > 0)
+        std::fprintf(stderr, "%s: %zu channel copies of items %zu-%zu left out\n", name.c_str(), channelFailures,
+                     begin + 1, end);
 }
 
 // The items of one corpus, in its order, shared out over worker processes (the front end
@@ -193,6 +224,8 @@ int features(int argc, char** argv) {
             o.wantRate = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--noise-copies") && i + 1 < argc)
             o.noiseCopies = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--channel-copies") && i + 1 < argc)
+            o.channelCopies = std::clamp(std::atoi(argv[++i]), 0, 2 * kChannelCount);
         else if (!std::strcmp(argv[i], "--speed-copies") && i + 1 < argc)
             o.speedCopies = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc)

@@ -59,3 +59,39 @@ foreach(bad "--min-posterior;1.5" "--min-posterior;x" "--limit;-3")
     message(FATAL_ERROR "${bad} (exit ${rc}): ${err}")
   endif()
 endforeach()
+
+# A recording of another language: its words pronounced by espeak-ng reach the transcript road
+# as stand-in words, and the corpus gets the words as written and the phones espeak-ng gave;
+# a speaker named by --valid goes to the valid split.
+find_program(ESPEAK espeak-ng)
+find_program(SOX sox)
+if(ESPEAK AND SOX)
+  file(MAKE_DIRECTORY ${WORK}/cs/audio)
+  execute_process(COMMAND ${ESPEAK} -v cs -s 140 -w ${WORK}/cs/raw.wav "Voda, máma."  RESULT_VARIABLE rc)
+  execute_process(COMMAND ${SOX} -R -D ${WORK}/cs/raw.wav -b 16 -c 1 -r 22050 ${WORK}/cs/audio/voda.wav pad 0.3 0.3
+                  RESULT_VARIABLE rc2)
+  if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0)
+    message(FATAL_ERROR "espeak-ng or sox failed making the Czech clip")
+  endif()
+  file(WRITE ${WORK}/cs/real-speech.tsv ${header} "audio/voda.wav\tVoda, máma.\tcs\tspeaker-c\tours\ttest\t22050\t1.5\n")
+  execute_process(COMMAND ${TOOL} --data ${DATA} ${WORK}/cs/real-speech.tsv ${WORK}/out5 --valid speaker-c
+                          --min-posterior 0
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "kept 1 ")
+    message(FATAL_ERROR "Czech clip (exit ${rc}): ${out}${err}")
+  endif()
+  file(READ ${WORK}/out5/voda.words words)
+  file(READ ${WORK}/out5/voda.lab phones)
+  file(READ ${WORK}/out5/items.tsv items)
+  if(NOT words MATCHES "\tVoda\n.*\tmáma\n" OR words MATCHES "QZ" OR NOT phones MATCHES "\tv\n.*\tow\n.*\td\n"
+     OR NOT items MATCHES "\tspeaker-c\t22050\tvalid\t")
+    message(FATAL_ERROR "Czech clip: ${words}${phones}${items}")
+  endif()
+endif()
+
+# A speaker both held out and for validation is refused.
+execute_process(COMMAND ${TOOL} --data ${DATA} ${WORK}/list/real-speech.tsv ${WORK}/out6 --held-out speaker-a
+                        --valid speaker-b,speaker-a RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "speaker-a both held out and for validation" OR EXISTS ${WORK}/out6)
+  message(FATAL_ERROR "held out and valid (exit ${rc}): ${err}")
+endif()

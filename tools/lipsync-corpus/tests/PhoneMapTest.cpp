@@ -44,6 +44,19 @@ TEST(PhoneMap, CommittedEspeakTableAndLookupRules) {
         {"Q", {"sil"}},          {"", {"sil"}},          // unknown
     };
     for (const Case& c : cases) EXPECT_EQ(map.Lookup(c.mnemonic), c.phones) << c.mnemonic;
+    // Other languages' voices: their own rows first, English mnemonics unchanged by them.
+    struct LanguageCase {
+        const char* mnemonic;
+        const char* language;
+        std::vector<std::string> phones;
+    } languageCases[] = {
+        {"a:", "cs", {"aa"}},      {"'a", "fr", {"aa"}},   {"n^", "cs", {"n", "y"}},  {"R", "cs", {"r"}},
+        {"'?E", "da", {"eh"}},     {"?", "da", {"sil"}},   {"Wy", "nl", {"oy"}},      {"x", "cs", {"hh"}},
+        {"Q", "nl", {"ao"}},
+    };
+    for (const LanguageCase& c : languageCases)
+        EXPECT_EQ(map.Lookup(c.mnemonic, c.language), c.phones) << c.language << " " << c.mnemonic;
+    EXPECT_EQ(map.Lookup("a"), std::vector<std::string>{"ae"});
 }
 
 TEST(PhoneMap, MalformedTablesAreRejected) {

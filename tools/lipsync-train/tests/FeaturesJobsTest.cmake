@@ -1,5 +1,5 @@
-# Feature caches made with one worker process and with three must be the same bytes, and an
-# item whose sound file is missing is skipped and counted, not fatal. Arguments: TOOL, CLIPS
+# Feature caches made with one worker process and with three must be the same bytes (channel
+# copies too), and an item whose sound file is missing is skipped and counted, not fatal. Arguments: TOOL, CLIPS
 # (a folder with clip-22k.wav and clip-8k.wav), WORK.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/corpus)
@@ -19,7 +19,7 @@ foreach(pair "a;clip-22k" "b;clip-8k" "c;clip-22k" "e;clip-8k")  # d has no soun
   file(COPY_FILE ${CLIPS}/${clip}.wav ${WORK}/corpus/${id}.wav)
 endforeach()
 foreach(jobs 1 3)
-  execute_process(COMMAND ${TOOL} features ${WORK}/j${jobs}.feat ${WORK}/corpus --rate 8000 --noise-copies 1
+  execute_process(COMMAND ${TOOL} features ${WORK}/j${jobs}.feat ${WORK}/corpus --rate 8000 --noise-copies 1 --channel-copies 2
                           --speed-copies 2 --jobs ${jobs}
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0 OR NOT err MATCHES "[1-9][0-9]* utterances written, 1 skipped")
