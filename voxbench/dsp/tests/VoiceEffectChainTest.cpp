@@ -292,23 +292,44 @@ TEST(VoiceEffectChain, MixBackFadesInAndOut) {
   }
 }
 
-// The whole edit on a 4 s tone: pitch 100 % over 1..3 s doubles the tone inside and changes no
-// byte outside.
-TEST(ApplyVoiceEffects, PitchDoublesATwoSecondSelection) {
+// The whole edit on a 4 s 440 Hz tone over 1..3 s: the pitch and resample effects move the tone
+// inside the selection (zero crossings from 1.2 to 2.8 s) and change no byte outside it. The
+// resample effect's splicing loses a little length; the result stretched back to the selection
+// sounds lower by as much.
+TEST(ApplyVoiceEffects, PitchEffectsMoveATwoSecondSelection) {
+  struct Case {
+    VoiceEffect effect;
+    int32_t percent;
+    double hz;
+  };
+  const Case cases[] = {
+      {VoiceEffect::kPitch, 100, 880.0},   {VoiceEffect::kPitch, 0, 220.0},
+      {VoiceEffect::kResample, 100, 220.0}, {VoiceEffect::kResample, 0, 880.0},
+  };
   const uint32_t rate = 22050;
-  std::vector<uint8_t> pcm = test::TonePcm(440, rate, 16, 1, 4 * rate);
-  const std::vector<uint8_t> before = pcm;
-  uint32_t count = 0;
-  const VOICEEFFECTPARAMS p = Effect(VoiceEffect::kPitch, 100, &count);
-  std::string error;
-  const size_t start = 2 * rate, end = 2 * 3 * rate;
-  ASSERT_TRUE(ApplyVoiceEffects({pcm.data(), pcm.size(), rate, 16, 1}, start, end, p, count, &error)) << error;
-  EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + start, before.begin()));
-  EXPECT_TRUE(std::equal(pcm.begin() + end, pcm.end(), before.begin() + end));
-  const auto values = test::Channel16(pcm, 1, 0);
-  const auto from = static_cast<uint32_t>(1.2 * rate), count16 = static_cast<uint32_t>(1.6 * rate);
-  EXPECT_NEAR(test::CrossingHz(values, from, count16, rate), 880.0, 880.0 * 0.03);
-  EXPECT_NEAR(test::CrossingHz(values, rate / 10, rate * 8 / 10, rate), 440.0, 440.0 * 0.01);
+  const std::vector<uint8_t> tone = test::TonePcm(440, rate, 16, 1, 4 * rate);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.effect) << " at " << c.percent);
+    std::vector<uint8_t> pcm = tone;
+    uint32_t count = 0;
+    const VOICEEFFECTPARAMS p = Effect(c.effect, c.percent, &count);
+    std::string error;
+    const size_t start = 2 * rate, end = 2 * 3 * rate;
+    CVoiceEffectChain chain(rate, 16, 1, count, &p);
+    ASSERT_EQ(chain.Process(tone.data(), start, end), 1);
+    const double stretch = std::min(1.0, static_cast<double>(chain.ResultLength()) / (end - start));
+    if (c.effect == VoiceEffect::kPitch) {
+      EXPECT_EQ(stretch, 1.0);
+    }
+    RecordProperty("stretch_" + std::to_string(static_cast<int>(c.effect)) + "_" + std::to_string(c.percent),
+                   std::to_string(stretch));
+    ASSERT_TRUE(ApplyVoiceEffects({pcm.data(), pcm.size(), rate, 16, 1}, start, end, p, count, &error)) << error;
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + start, tone.begin()));
+    EXPECT_TRUE(std::equal(pcm.begin() + end, pcm.end(), tone.begin() + end));
+    const auto values = test::Channel16(pcm, 1, 0);
+    const auto from = static_cast<uint32_t>(1.2 * rate), span = static_cast<uint32_t>(1.6 * rate);
+    EXPECT_NEAR(test::CrossingHz(values, from, span, rate), c.hz * stretch, c.hz * 0.03);
+  }
 }
 
 // The echo's tail is flushed with the other stages switched off, and the result stops at
