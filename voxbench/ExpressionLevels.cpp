@@ -1,11 +1,13 @@
 #include "voxbench/ExpressionLevels.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace voxbench {
 
-int LevelToPercent(int level) { return (level * 100 + 128) / 255; }
-int PercentToLevel(int percent) { return (percent * 255 + 50) / 100; }
+// Levels from script files may hold any value: the products are taken in 64 bits.
+int LevelToPercent(int level) { return int((int64_t(level) * 100 + 128) / 255); }
+int PercentToLevel(int percent) { return int((int64_t(percent) * 255 + 50) / 100); }
 
 float FloatRange(float p, float low, float middle, float high) {
     if (p <= 50) return low + (middle - low) * p * 0.02f;

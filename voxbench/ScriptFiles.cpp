@@ -16,6 +16,12 @@ using platform::win::MB_ICONQUESTION;
 using platform::win::MB_OKCANCEL;
 using platform::win::MB_YESNOCANCEL;
 
+namespace {
+// The longest voice a script may bring: twice what the editor makes itself, so that its own
+// scripts (padded by the codec and the lip-sync fit) always load.
+constexpr int64_t kLoadLimitMs = 2 * CWaveEditor::kVoiceLimitMs;
+}  // namespace
+
 int CWaveEditor::LoadTPS(const char* path) {
     if (asyncRecording_) return 0;
     try {
@@ -35,6 +41,17 @@ int CWaveEditor::LoadTPS(const char* path) {
         case scriptfile::kScriptBadVersion: Message(23); return 8;
         case scriptfile::kScriptBadFamily: Message(22); return 7;
         default: Message(24); return 1;
+    }
+    // A voice far longer than the editor holds is refused before anything is decoded or
+    // the content is touched.
+    {
+        WAVEFORMATEX probe{};
+        script_->GetWaveFormat(&probe);
+        const int64_t need = script_->DecodeVoice(nullptr, 0);
+        if (probe.nAvgBytesPerSec && need > 0 && need * 1000 / probe.nAvgBytesPerSec > kLoadLimitMs) {
+            Message(22);
+            return 7;
+        }
     }
     NewFile(0);
     try {

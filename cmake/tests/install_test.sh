@@ -60,6 +60,9 @@ jobs() {  # bin-dir data-dir out-dir [extra qvrender options...]
   "$bin/lipsync-cli" analyze "$data/samples/speech.wav" --data "$data/OsculaData" > "$out/analysis.txt"
   "$bin/scngen" "$out/female.scn" > /dev/null
   "$bin/tjmtool" info "$data/models/astronaut.tjm" > "$out/model.txt"
+  # The voice editor lip-syncs with the data folder beside its library.
+  "$bin/voxbench-cli" import "$data/samples/speech.wav" info keys save "$out/editor.tps" --quality 3 \
+    > "$out/editor.txt" 2> "$out.voxbench.log"
 }
 
 jobs "$build/bin" "$build/share/talkinghead" "$work/from-build" || fail "a job failed from the build tree"

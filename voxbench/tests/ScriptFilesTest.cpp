@@ -172,6 +172,42 @@ TEST(VoxBenchScripts, ChecksAndRefusals) {
     EXPECT_EQ(0, editor.LoadTPS(ps3.c_str()));
 }
 
+TEST(VoxBenchScripts, HostileScriptsAreRefusedOrReadSafely) {
+    DataRoot root;
+    // A CELP voice record that claims a voice of hours with no voice data behind it.
+    const std::vector<uint8_t> hours = {
+        0x50, 0x58, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3d, 0x00,
+        0x10, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00, 0x64, 0x00, 0xff, 0xe2, 0x3c, 0x00, 0x00, 0x12, 0x00, 0x40};
+    ASSERT_TRUE(platform::io::WriteFileAtomically(root.file("hours.tps"), hours));
+    {
+        MessageBoxes boxes;
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        editor.SetWave(Ramp(800), 8000);
+        EXPECT_EQ(7, editor.LoadTPS(root.file("hours.tps").c_str()));
+        EXPECT_EQ(std::vector<std::string>{"Invalid TPS format !"}, boxes.texts);
+        EXPECT_EQ(1600u, editor.GetSampleBytes()) << "the content is kept";
+    }
+    // Key levels far outside 0 to 255 are read without overflow.
+    TestEditor writer;
+    writer.ApplyWindow(nullptr);
+    writer.SetWave(Ramp(8000), 8000);
+    VisualKey odd = Full(0, 1), odder = Full(500, 2);
+    odd.expressionLevel = -419430398;
+    odder.expressionLevel = 2147483647;
+    writer.SetKeys({odd, odder});
+    ASSERT_EQ(0, writer.SaveTPS(root.file("levels.tps").c_str(), 3, 0));
+    TestEditor reader;
+    reader.ApplyWindow(nullptr);
+    ASSERT_EQ(0, reader.LoadTPS(root.file("levels.tps").c_str()));
+    reader.SetSelection(0, 900);
+    YKEDITINFO info{};
+    reader.GetVisualInfo(&info);
+    EXPECT_EQ(-164482508, info.level) << "(level x 100 + 128) / 255 in 64 bits";
+}
+
 TEST(VoxBenchScripts, TheSecondEditorSavesWithCelpAfterTheFirstIsGone) {
     DataRoot root;
     auto first = std::make_unique<CWaveEditor>();

@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = voxfuzz::InputFile(data, size, "fuzz-load.tps");
     CWaveEditor editor;
     editor.ApplyWindow(nullptr);
-    if (editor.LoadTPS(path.c_str()) == 0 && editor.IsWaveData()) {
+    // Edits and a save on voices of up to a minute (longer ones only cost time).
+    if (editor.LoadTPS(path.c_str()) == 0 && editor.IsWaveData() && editor.GetTotalTime() <= 60000) {
         editor.SetSelection(0, double(editor.GetTotalTime()) / 2);
         editor.Cut();
         editor.Undo();
