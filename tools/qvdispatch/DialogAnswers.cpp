@@ -124,10 +124,10 @@ void Answer(HWND dialog) {
         SetNumber(dialog, kPanelRate, g_save.framesPerSecond);
         SetDlgItemText(dialog, edt1, g_save.path.c_str());
         Press(dialog, IDOK);
-        if (IsWindow(dialog) && IsWindowVisible(dialog)) {
-            std::fprintf(stderr, "qvdispatch: the save dialog refused %s\n", g_save.path.c_str());
-            Press(dialog, IDCANCEL);
-        }
+        // A refused name (its box already answered) would leave the dialog waiting: the
+        // Cancel queued behind the OK ends it then. An accepted dialog is gone by the
+        // time the Cancel comes, and a message for a window that is gone goes nowhere.
+        PostMessage(dialog, WM_COMMAND, MAKEWPARAM(unsigned(IDCANCEL), BN_CLICKED), 0);
         return;
     }
     if (GetDlgItem(dialog, kOptionList)) {
