@@ -152,7 +152,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         return false;
     }
     if (!list) job.SetFramesWritten(written);  // the cap of GetVisualCount follows BMP renderings only
-    return true;
+    // The walk reports the keys begun; the finished rendering is the whole of its stage.
+    return job.ReportStep(1, 1);
 }
 
 void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime,

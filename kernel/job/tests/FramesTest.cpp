@@ -1,5 +1,8 @@
 // Frames and the wave file of a short script over the synthetic sample model.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 #include <magick/MagickCore.h>
 #include <opencore-amrnb/interf_dec.h>
 
@@ -112,6 +115,32 @@ TEST_F(Frames, ScriptRendersToFramesAndWave) {
     EXPECT_EQ(w.format.nSamplesPerSec, 8000u);
     EXPECT_EQ(w.data, job.Voice().pcm);
     EXPECT_NEAR(double(w.data.size()) / 2 / 8000, 1.2, 0.01);
+}
+
+// Each output's job reports its end as 100 percent, so a caller that maps the job onto a
+// part of its own bar sees that part filled.
+TEST_F(Frames, EveryOutputEndsItsReportsAtAHundred) {
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {500, 255, 160}, {1000, 0, 128}}, 1200);
+    ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(10, 32, 32, 256, 1), 1);
+    struct Percents : CProgressInterface {
+        std::vector<int> seen;
+        int OnProgress(int p) override { return seen.push_back(p), 1; }
+    } percents;
+    job.SetProgressInterface(&percents);
+    const std::pair<const char*, std::function<int()>> outputs[] = {
+        {"frames", [&] { return job.RenderBmp((dir.path() + "/p").c_str(), 0); }},
+        {"gif", [&] { return job.RenderGif((dir.path() + "/p.gif").c_str()); }},
+        {"wave", [&] { return job.ExportWave((dir.path() + "/p.wav").c_str(), 0, 0); }},
+    };
+    for (const auto& [name, run] : outputs) {
+        percents.seen.clear();
+        ASSERT_EQ(run(), 1) << name;
+        ASSERT_FALSE(percents.seen.empty()) << name;
+        EXPECT_EQ(percents.seen.back(), 100) << name;
+        EXPECT_TRUE(std::is_sorted(percents.seen.begin(), percents.seen.end())) << name;
+    }
+    job.SetProgressInterface(nullptr);
 }
 
 // Keys at 0 and 1000 ms at 25 fps: last frames 0, 6, 13, 19, 25 and two closing frames.

@@ -1,0 +1,84 @@
+#pragma once
+// An export host without a control around it, for the demo and benchmark programs: English
+// texts of its own, one folder as install and default export folder, the model and script
+// given, message boxes of the window layer, and codes kept in memory. Its window's
+// procedure must hand kUiCallMessage to HandleUiCall.
+#include <atomic>
+#include <string>
+
+#include "exportcontrol/stages/ExportHost.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Resources.h"
+
+namespace exportcontrol {
+
+// The English texts of the dialogs shown here.
+inline constexpr const char* kStandaloneTexts = R"([Strings]
+61707=Parlamo Export
+61738=Width:
+61739=Height:
+61741=Frames/s:
+61742=Default values
+61744=Save Talking Movie As
+61755=Keep square
+61756=Please type digits only.
+61813=MS Shell Dlg
+61850=Wave sound (*.wav)
+61854=Broadband (512 kbps)
+61855=DSL (256 kbps)
+61856=ISDN (128 kbps)
+61857=Modem (56 kbps)
+61858=Modem (28.8 kbps)
+61861=AVI movie (*.avi)
+61862=Bitmap frames (*.bmp)
+61865=Windows Media (*.wmv)
+61903=%d numbered frames will be replaced.
+61905=Preparing the speech...
+61906=Speaking...
+61907=Rendering the frames...
+61908=Writing the sound...
+61910=Reading the frames...
+61911=Writing the movie...
+61912=Adding the sound...
+)";
+
+using platform::win::HWND;
+using platform::win::UINT;
+
+class StandaloneExportHost : public ExportHost {
+public:
+    StandaloneExportHost(HWND window, std::string model, std::string script) : m_window(window), m_model(std::move(model)), m_script(std::move(script)),
+          m_texts(platform::win::RegisterBuiltinResources(kStandaloneTexts)) {}
+    ~StandaloneExportHost() override { platform::win::FreeResourceLibrary(m_texts); }
+    std::string DefaultPath() const override { return m_default; }
+    void SetDefaultPath(const std::string& folder) override { m_default = folder; }
+    HWND Window() const override { return m_window; }
+    bool LoadResourceDll() override { return true; }
+    std::string ResourceString(int id) const override {
+        char buffer[512] = {};
+        platform::win::LoadString(m_texts, UINT(id), buffer, sizeof buffer);
+        return buffer;
+    }
+    std::string MakeInstallPath(const std::string& name) const override { return folder + "/" + name; }
+    std::string GetDefaultExportFolder(const std::string& proposal) const override {
+        return proposal.empty() ? folder : proposal;
+    }
+    int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {
+        return platform::win::MessageBox(owner, text.c_str(), caption.c_str(), type);
+    }
+    std::string TjmName() const override { return m_model; }
+    std::string TpsName() const override { return m_script; }
+    short GetLastErrorCode() const override { return m_code; }
+    void SetLastErrorCode(short code) override { m_code = code; }
+    void ShowExportError(short code, HWND) override { m_code = code; }
+    std::string folder;  // install and default export folder
+
+private:
+    HWND m_window;
+    std::string m_model, m_script;
+    platform::win::HINSTANCE m_texts;
+    std::string m_default;
+    std::atomic<short> m_code{0};
+};
+
+}  // namespace exportcontrol
