@@ -4,8 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
+#include "exportcontrol/control/QvPackCtrl.h"
+#include "exportcontrol/savedialog/SaveDialog.h"
 #include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Presenter.h"
@@ -61,6 +65,42 @@ TEST_F(AnsweredDialogs, SaveDialogTakesThePathAndItsType) {
     // Without an answer the dialog is cancelled.
     InstallAnswers({}, {}, BoxAnswer::Default);
     EXPECT_EQ(Save(&filter), "");
+}
+
+TEST_F(AnsweredDialogs, SaveDialogPanelTakesFrameSizeAndRate) {
+    // The export control's own save dialog with its frame panel and the shipped texts.
+    std::filesystem::create_directories(dir_.file("root/share/talkinghead/exprres"));
+    std::filesystem::copy_file(std::string(std::getenv("QV_SOURCE_DIR")) + "/data/ExprRes/resources.txt",
+                               dir_.file("root/share/talkinghead/exprres/resources.txt"));
+    platform::io::SetDataRoot(dir_.file("root"));
+    struct Case {
+        std::string answer;
+        short type;
+        int width, height, fps;
+        std::string output;
+    };
+    const Case cases[] = {
+        {dir_.file("talk.avi") + ":320,240,25", 4, 320, 240, 25, dir_.file("talk.avi")},
+        {dir_.file("shot.bmp") + ":100,50,10", 4, 100, 50, 10, dir_.file("shot.bmp")},
+        {dir_.file("voice.wav"), 4, 128, 128, 15, dir_.file("voice.wav")},
+        {dir_.file("tiny.avi") + ":5,1200,75", 4, 16, 999, 60, dir_.file("tiny.avi")},
+    };
+    auto* control = new exportcontrol::CQvPackCtrl;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::string error;
+        SaveAnswer save;
+        ASSERT_TRUE(ParseSaveAnswer(c.answer, &save, &error));
+        InstallAnswers(save, {}, BoxAnswer::Default);
+        exportcontrol::MediaOutput out;
+        ASSERT_TRUE(exportcontrol::ShowSaveDialog(*control, c.type, out));
+        EXPECT_EQ(out.outputPath, c.output);
+        EXPECT_EQ(out.width, c.width);
+        EXPECT_EQ(out.height, c.height);
+        EXPECT_EQ(out.fps, c.fps);
+    }
+    control->Release();
+    platform::io::SetDataRoot("");
 }
 
 struct OptionState {
