@@ -1,17 +1,9 @@
 #pragma once
-// The last-error codes of the media export and the message each one shows.
+// The message each last-error code of the media export shows (the codes: ExportHost.h).
 #include <cstdint>
 #include <string>
 
 namespace exportcontrol {
-
-enum ExportErrorCode : int16_t {
-    kExportSucceeded = 0,
-    kExportFailed = 1,  // failed or cancelled, or a page opened after a WMV or RealMedia export
-    // 2 to 18: the code the render kernel or an exporter last reported
-    kResourcesMissing = 19,
-    kModelOrScriptMissing = 20,
-};
 
 // What ShowExportError shows for a code: a literal text in a box with the control's own
 // caption, a resource string in a box with the resource caption, or nothing.

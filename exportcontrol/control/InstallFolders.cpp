@@ -71,9 +71,7 @@ bool FolderExists(const std::string& path, bool create) {
 
 void GetDocumentsFolder(std::string* path) {
     if (IsFolder(*path)) return;
-    std::string documents = platform::io::DocumentsFolder();
-    if (IsFolder(documents)) *path = documents;
-    else *path = platform::io::InstallFolder() + "/samples";
+    *path = platform::io::DocumentsFolder();
 }
 
 }  // namespace exportcontrol

@@ -20,8 +20,8 @@ void GetDataFolder(std::string* path);
 // True when `path` names an existing folder; when it does not exist and `create` is set
 // it is made (the answer is still false).
 bool FolderExists(const std::string& path, bool create);
-// `path` unless it names an existing folder: then the user's documents folder when it
-// exists, else the install data folder's "samples".
+// `path` unless it names an existing folder: then the user's documents folder (which the
+// caller makes when it is missing; the install folder is never written).
 void GetDocumentsFolder(std::string* path);
 
 }  // namespace exportcontrol

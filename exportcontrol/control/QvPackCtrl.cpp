@@ -7,6 +7,7 @@
 #include "exportcontrol/control/InstallFolders.h"
 #include "exportcontrol/control/QvPackIdentity.h"
 #include "exportcontrol/control/WorkFolders.h"
+#include "exportcontrol/stages/MediaExport.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Resources.h"
@@ -47,11 +48,6 @@ const std::vector<Persisted>& PersistedSet() {
     return set;
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st{};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
 CQvPackCtrl::CQvPackCtrl() : ControlBase(QvPackDispatchTable()) {
@@ -67,6 +63,7 @@ CQvPackCtrl::CQvPackCtrl() : ControlBase(QvPackDispatchTable()) {
 CQvPackCtrl::~CQvPackCtrl() {
     for (const std::string& path : mailAttachments_)
         if (!path.empty()) ::unlink(path.c_str());
+    export_.reset();  // the kernel (its worker joined) and the progress objects
     if (resources_) FreeResourceLibrary(resources_);
     ControlDestroyed();
 }
@@ -113,63 +110,62 @@ void CQvPackCtrl::OnDraw(HDC dc, const RECT& bounds) {
     FillRect(dc, &bounds, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 
+LRESULT CQvPackCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (HandleUiCall(msg, w, l)) return 0;
+    return ControlBase::WindowProc(hwnd, msg, w, l);
+}
+
+void CQvPackCtrl::SetDefaultPath(const std::string& folder) {
+    props_[kDefaultPath] = Variant::String(folder);
+    SetModifiedFlag();
+}
+
 bool CQvPackCtrl::LoadResourceDll() {
-    if (!resources_) resources_ = LoadResourceLibrary(MakeInstallPath("ExprRes"));
+    if (!resources_) resources_ = LoadResourceLibrary(exportcontrol::MakeInstallPath("ExprRes"));
     return resources_ != nullptr;
 }
 
-std::string CQvPackCtrl::ResourceString(uint32_t id) const {
-    if (!resources_) return {};
+std::string CQvPackCtrl::ResourceString(int id) const {
+    if (!resources_ || id < 0) return {};
     auto bundle = ResourceBundleOf(resources_);
-    const std::string* s = bundle ? bundle->String(id) : nullptr;
+    const std::string* s = bundle ? bundle->String(uint32_t(id)) : nullptr;
     return s ? *s : std::string();
 }
 
-void CQvPackCtrl::ShowResourceMessage(uint32_t id) {
-    LoadResourceDll();
-    std::string text = ResourceString(id), caption = ResourceString(61707);
-    MessageBox(progressDialog_ ? progressDialog_ : ControlWindow(), text.c_str(), caption.c_str(), MB_OK);
+std::string CQvPackCtrl::MakeInstallPath(const std::string& name) const { return exportcontrol::MakeInstallPath(name); }
+
+int CQvPackCtrl::MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    return platform::win::MessageBox(owner, text.c_str(), caption.c_str(), type);
 }
 
-void CQvPackCtrl::ShowExportError(int code) {
-    lastError_ = int16_t(code);
+void CQvPackCtrl::ShowExportError(short code, HWND owner) {
+    SetLastErrorCode(code);
     ExportErrorMessage m = MessageForExportError(code);
-    if (m.kind == ExportErrorMessage::Kind::Literal)
-        MessageBox(ControlWindow(), m.text.c_str(), kControlCaption, MB_OK);
-    else if (m.kind == ExportErrorMessage::Kind::Resource)
-        ShowResourceMessage(m.stringId);
+    if (m.kind == ExportErrorMessage::Kind::Literal) {
+        Box(Window(), m.text, kControlCaption, MB_OK);
+    } else if (m.kind == ExportErrorMessage::Kind::Resource) {
+        const_cast<CQvPackCtrl*>(this)->LoadResourceDll();
+        ShowResourceMessageFromAnyThread(int(m.stringId), owner ? owner : Window());
+    }
 }
 
-bool CQvPackCtrl::GetDefaultExportFolder(const std::string& path, std::string* out) {
-    if (!LoadResourceDll()) return false;
-    if (FolderExists(path, false)) {
-        *out = path;
-        return true;
-    }
+std::string CQvPackCtrl::GetDefaultExportFolder(const std::string& proposal) const {
+    if (!const_cast<CQvPackCtrl*>(this)->LoadResourceDll()) return {};
+    if (FolderExists(proposal, false)) return proposal;
     std::string folder;
     GetDataFolder(&folder);
     GetDocumentsFolder(&folder);
     FolderExists(folder, true);
     folder += "/" + ResourceString(61839);
     FolderExists(folder, true);
-    *out = folder;
-    return true;
+    return folder;
 }
 
-bool CQvPackCtrl::ExportMedia(int16_t mediaType) {
-    media_.pageOpened = false;
-    if (!LoadResourceDll()) {
-        lastError_ = kResourcesMissing;
-        return false;
-    }
-    lastError_ = kExportFailed;
-    media_.mediaType = mediaType;
-    if (!IsRegularFile(StringProperty(kTjmName)) || !IsRegularFile(StringProperty(kTpsName))) {
-        lastError_ = kModelOrScriptMissing;
-        return false;
-    }
-    // The export stages (save dialog, progress dialog, kernel jobs, exporter) join here.
-    return false;
+CMediaExport& CQvPackCtrl::MediaExport() {
+    if (!export_) export_ = std::make_unique<CMediaExport>(*this);
+    return *export_;
 }
+
+bool CQvPackCtrl::ExportMedia(int16_t mediaType) { return MediaExport().ExportMedia(mediaType) != 0; }
 
 }  // namespace exportcontrol

@@ -3,9 +3,12 @@
 // frames, methods that render, convert, pack and mail them, and the last-error code of
 // the media export. It has no visible face; its window owns its dialogs.
 #include <array>
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "exportcontrol/control/QvPackDispatch.h"
+#include "exportcontrol/stages/ExportHost.h"
 #include "platform/dispatch/ControlBase.h"
 
 namespace exportcontrol {
@@ -13,17 +16,11 @@ namespace exportcontrol {
 using platform::dispatch::DISPID;
 using platform::dispatch::Variant;
 
-// What the media export keeps from one export to the next.
-struct MediaExportSettings {
-    int mediaType = 0;
-    int width = 256, height = 256, framesPerSecond = 15;
-    bool keepSquare = true, makeWebPage = true, openWebPage = true;
-    bool pageOpened = false;
-    int wmvOption = 0, realMediaOption = 0;
-    std::string outputPath, defaultExtension;
-};
+class CMediaExport;
 
-class CQvPackCtrl : public platform::dispatch::ControlBase {
+// The control is the media export's host: it gives the export its properties, ExprRes,
+// folders, last-error code and boxes, and runs the worker's calls on its window's thread.
+class CQvPackCtrl : public platform::dispatch::ControlBase, public ExportHost {
 public:
     CQvPackCtrl();
     ~CQvPackCtrl() override;
@@ -34,28 +31,36 @@ public:
     const Variant& Property(DISPID id) const;
     std::string StringProperty(DISPID id) const { return Property(id).stringValue(); }
 
-    int16_t GetLastErrorCode() const { return lastError_; }
-    // Stores the code as the last-error code and shows its message, if it has one.
-    void ShowExportError(int code);
-    // A box over the progress dialog (the control's window without one): ExprRes text `id`,
-    // caption ExprRes 61707, OK.
-    void ShowResourceMessage(uint32_t id);
+    // The media export's host (see ExportHost.h).
+    std::string DefaultPath() const override { return StringProperty(kDefaultPath); }
+    void SetDefaultPath(const std::string& folder) override;
+    platform::win::HWND Window() const override { return window(); }
     // Loads the ExprRes bundle from the install folder once; true when it is loaded.
-    bool LoadResourceDll();
-    platform::win::HINSTANCE resources() const { return resources_; }
-    // An ExprRes string ("" when missing or not loaded).
-    std::string ResourceString(uint32_t id) const;
-    // The folder the save dialogs propose: `path` when it is an existing folder, else the
-    // export folder (ExprRes 61839) in the data or documents folder, made when missing.
-    // False without ExprRes.
-    bool GetDefaultExportFolder(const std::string& path, std::string* out);
+    bool LoadResourceDll() override;
+    // An ExprRes string ("" when missing or not loaded); any thread.
+    std::string ResourceString(int id) const override;
+    std::string MakeInstallPath(const std::string& name) const override;
+    // The folder the save dialogs propose: `proposal` when it is an existing folder, else
+    // the export folder (ExprRes 61839) in the data or documents folder, made when
+    // missing. "" without ExprRes.
+    std::string GetDefaultExportFolder(const std::string& proposal) const override;
+    int MessageBox(platform::win::HWND owner, const std::string& text, const std::string& caption,
+                   platform::win::UINT type) override;
+    std::string TjmName() const override { return StringProperty(kTjmName); }
+    std::string TpsName() const override { return StringProperty(kTpsName); }
+    short GetLastErrorCode() const override { return lastError_.load(); }
+    void SetLastErrorCode(short code) override { lastError_.store(code); }
+    // Stores the code as the last-error code and shows its message, if it has one: a
+    // literal text in a box of the control, an ExprRes text in a box owned by `owner`
+    // (the progress dialog during an export). Any thread.
+    void ShowExportError(short code, platform::win::HWND owner) override;
 
+    platform::win::HINSTANCE resources() const { return resources_; }
     bool ExportMedia(int16_t mediaType);
     bool ExportDevice() { return true; }
+    // The media export, made at the first ExportMedia (tests set it up beforehand).
+    CMediaExport& MediaExport();
 
-    MediaExportSettings& media() { return media_; }
-    // The window that owns the export's boxes while a progress dialog is up.
-    void SetProgressDialog(platform::win::HWND dialog) { progressDialog_ = dialog; }
     // Attachments the mail leaves for the mail program; deleted when the control goes.
     std::array<std::string, 3>& mailAttachments() { return mailAttachments_; }
 
@@ -65,14 +70,15 @@ protected:
                                              Variant* result) override;
     void DoPropExchange(platform::dispatch::PropExchange& px) override;
     void OnDraw(platform::win::HDC dc, const platform::win::RECT& bounds) override;
+    platform::win::LRESULT WindowProc(platform::win::HWND hwnd, platform::win::UINT msg, platform::win::WPARAM w,
+                                      platform::win::LPARAM l) override;
     const char* WindowClassName() const override { return "QvPackCtrl"; }
 
 private:
     std::array<Variant, kQvPackPropertyCount + 1> props_;
-    int16_t lastError_ = 0;
+    std::atomic<short> lastError_{0};
     platform::win::HINSTANCE resources_ = nullptr;
-    platform::win::HWND progressDialog_ = nullptr;
-    MediaExportSettings media_;
+    std::unique_ptr<CMediaExport> export_;
     std::array<std::string, 3> mailAttachments_;
 };
 

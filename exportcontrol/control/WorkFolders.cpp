@@ -1,40 +1,18 @@
 #include "exportcontrol/control/WorkFolders.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "exportcontrol/stages/DeleteFolderTree.h"
 #include "platform/io/TempDir.h"
 
 namespace exportcontrol {
 
 namespace {
 std::atomic<int> g_live{0};
-}
-
-void DeleteFolderTree(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return;
-    }
-    std::vector<std::string> files;
-    while (dirent* e = ::readdir(dir)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        struct stat st{};
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
-        files.emplace_back(e->d_name);
-    }
-    for (const std::string& name : files) ::unlinkat(fd, name.c_str(), 0);
-    ::closedir(dir);
-    ::rmdir(folder.c_str());
 }
 
 void DeleteTempWorkFolders() {

@@ -7,10 +7,6 @@ namespace exportcontrol {
 
 inline constexpr const char* kWorkFolderPrefix = "QVMEDIA";
 
-// Removes the files of a folder (entries that are folders are left, links are removed
-// themselves and never followed, modes never changed), then the folder, which stays
-// when it still holds a sub-folder. A link given as the folder is left alone.
-void DeleteFolderTree(const std::string& folder);
 // Every "QVMEDIA*" folder of this process's temporary folder through DeleteFolderTree,
 // and the temporary folders of processes that are gone (with their work folders). A live
 // process's folders are never touched.

@@ -51,6 +51,7 @@ public:
     uint32_t MiscStatus() override { return 0; }
 
     const DispatchTable& table() const { return table_; }
+    platform::win::HWND window() const { return hwnd_; }
     int16_t borderStyle() const { return borderStyle_; }
     OLE_COLOR backColor() const { return backColor_; }
     OLE_COLOR foreColor() const { return foreColor_; }

@@ -65,11 +65,11 @@ void SetCheck(HWND dialog, int id, int wanted) {
     SendMessage(box, BM_CLICK, 0, 0);
 }
 
-void SetNumber(HWND dialog, int id, int value) {
+void SetNumber(HWND panel, int id, int value) {
     if (value < 0) return;
-    if (HWND edit = FindControl(dialog, id)) {
+    if (HWND edit = GetDlgItem(panel, id)) {
         SetWindowText(edit, std::to_string(value).c_str());
-        Command(dialog, edit, id, EN_KILLFOCUS);
+        Command(panel, edit, id, EN_KILLFOCUS);
     }
 }
 
@@ -119,15 +119,19 @@ void Answer(HWND dialog) {
             return;
         }
         SelectTypeOf(dialog, g_save.path);
-        SetNumber(dialog, kPanelWidth, g_save.width);
-        SetNumber(dialog, kPanelHeight, g_save.height);
-        SetNumber(dialog, kPanelRate, g_save.framesPerSecond);
+        // The boxes of the frame panel (whose ids the save dialog itself may also use).
+        if (HWND width = FindControl(dialog, kPanelWidth)) {
+            HWND panel = GetParent(width);
+            SetNumber(panel, kPanelWidth, g_save.width);
+            SetNumber(panel, kPanelHeight, g_save.height);
+            SetNumber(panel, kPanelRate, g_save.framesPerSecond);
+        }
         SetDlgItemText(dialog, edt1, g_save.path.c_str());
         Press(dialog, IDOK);
-        if (IsWindow(dialog) && IsWindowVisible(dialog)) {
-            std::fprintf(stderr, "qvdispatch: the save dialog refused %s\n", g_save.path.c_str());
-            Press(dialog, IDCANCEL);
-        }
+        // A refused name (its box already answered) would leave the dialog waiting: the
+        // Cancel queued behind the OK ends it then. An accepted dialog is gone by the
+        // time the Cancel comes, and a message for a window that is gone goes nowhere.
+        PostMessage(dialog, WM_COMMAND, MAKEWPARAM(unsigned(IDCANCEL), BN_CLICKED), 0);
         return;
     }
     if (GetDlgItem(dialog, kOptionList)) {

@@ -11,6 +11,7 @@
 #include "exportcontrol/control/QvPackCtrl.h"
 #include "exportcontrol/control/WorkFolders.h"
 #include "exportcontrol/control/tests/ControlTestSupport.h"
+#include "exportcontrol/stages/DeleteFolderTree.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/registry/Registry.h"
 
@@ -69,26 +70,21 @@ TEST_F(Folders, InstallFolderFromTheScriptOpenCommand) {
 
 TEST_F(Folders, DefaultExportFolder) {
     auto* k = new CQvPackCtrl;
-    std::string out = "untouched";
     // Without ExprRes there is none.
-    EXPECT_FALSE(k->GetDefaultExportFolder(file("nowhere"), &out));
-    EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(k->GetDefaultExportFolder(file("nowhere")), "");
     InstallExprRes();
     // An existing folder is kept.
-    ASSERT_TRUE(k->GetDefaultExportFolder(root_.path(), &out));
-    EXPECT_EQ(out, root_.path());
-    // Else the documents folder, with the export folder made in it.
-    fs::create_directories(root_.path() + "/documents");
-    ASSERT_TRUE(k->GetDefaultExportFolder(file("nowhere"), &out));
+    EXPECT_EQ(k->GetDefaultExportFolder(root_.path()), root_.path());
+    // Else the documents folder, made when missing, with the export folder made in it.
+    std::string out = k->GetDefaultExportFolder(file("nowhere"));
     EXPECT_EQ(out, root_.path() + "/documents/Talking Head Movies");
     EXPECT_TRUE(fs::is_directory(out));
     // The registry's data folder comes first when it exists.
     SetString(win::HKEY_LOCAL_MACHINE, "Software\\DORNVAL\\Parlamo", "Parlamo Data Directory", file("data") + "/");
     fs::remove(out);
-    ASSERT_TRUE(k->GetDefaultExportFolder("", &out));
-    EXPECT_EQ(out, root_.path() + "/documents/Talking Head Movies");
+    EXPECT_EQ(k->GetDefaultExportFolder(""), root_.path() + "/documents/Talking Head Movies");
     fs::create_directories(file("data"));
-    ASSERT_TRUE(k->GetDefaultExportFolder("", &out));
+    out = k->GetDefaultExportFolder("");
     EXPECT_EQ(out, file("data") + "/Talking Head Movies");
     EXPECT_TRUE(fs::is_directory(out));
     k->Release();

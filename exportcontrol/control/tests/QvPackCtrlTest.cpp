@@ -4,6 +4,7 @@
 
 #include "exportcontrol/control/QvPackCtrl.h"
 #include "exportcontrol/control/tests/ControlTestSupport.h"
+#include "exportcontrol/stages/MediaExport.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Presenter.h"
@@ -189,7 +190,7 @@ TEST_F(QvPackControl, ShowsTheMessageOfEachExportError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         boxes.clear();
-        k.c->ShowExportError(c.code);
+        k.c->ShowExportError(short(c.code), nullptr);
         EXPECT_EQ(boxes, *c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
         EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(int16_t(c.code)));
     }
@@ -202,6 +203,12 @@ TEST_F(QvPackControl, ExportMediaNamesWhatIsMissing) {
     EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(19));
 
     InstallExprRes();
+    // The save dialog chooses a movie.
+    k.c->MediaExport().SetOutputChooser([this](short type, MediaOutput& out) {
+        out.mediaType = type;
+        out.outputPath = file("talk.avi");
+        return true;
+    });
     std::ofstream(file("m.tjm")) << "model";
     std::ofstream(file("s.tps")) << "script";
     struct Case {
@@ -215,7 +222,7 @@ TEST_F(QvPackControl, ExportMediaNamesWhatIsMissing) {
         SCOPED_TRACE(c.tjm + " / " + c.tps);
         k.Put("TjmName", Variant::String(c.tjm));
         k.Put("TpsName", Variant::String(c.tps));
-        EXPECT_EQ(k.Call("ExportMedia", {Variant::Short(1)}), Variant::Bool(false));
+        EXPECT_EQ(k.Call("ExportMedia", {Variant::Short(4)}), Variant::Bool(false));
         EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(20));
     }
     EXPECT_TRUE(boxes.empty());

@@ -141,8 +141,11 @@ TEST_F(QvDispatch, ExportMediaReportsMissingResourcesAndModel) {
     Outcome r = Qv(std::string("create ") + kQvPackId + " call ExportMedia 4 call GetLastErrorCode");
     EXPECT_EQ(r.out, "0\n19\n");
     InstallExprRes();
-    r = Qv(std::string("create ") + kQvPackId + " put TjmName=" + Quote(root_.file("none.tjm")) +
-           " call ExportMedia 4 call GetLastErrorCode");
+    // Without an answer the save dialog is cancelled: code 1.
+    r = Qv(std::string("create ") + kQvPackId + " call ExportMedia 4 call GetLastErrorCode");
+    EXPECT_EQ(r.out, "0\n1\n");
+    r = Qv("--save " + Quote(root_.file("talk.avi")) + " create " + kQvPackId + " put TjmName=" +
+           Quote(root_.file("none.tjm")) + " call ExportMedia 4 call GetLastErrorCode");
     EXPECT_EQ(r.out, "0\n20\n");
     EXPECT_EQ(r.status, 0) << r.err;
 }
