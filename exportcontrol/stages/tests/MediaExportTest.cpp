@@ -198,8 +198,8 @@ TEST_F(MediaExports, RefusalsBeforeAndAtTheStart) {
         {"no model", [&] { host.tjm = (dir / "none.tjm").string(); }, kMediaAvi, 20, 0},
         {"no script", [&] { host.tps = ""; }, kMediaAvi, 20, 0},
         {"model is a folder", [&] { host.tjm = dir.string(); }, kMediaAvi, 20, 0},
-        {"WMV has no exporter yet", [] {}, kMediaWmv, 1, 0},
-        {"RealMedia has no exporter yet", [] {}, kMediaRealMedia, 1, 0},
+        {"WMV chosen has no exporter yet", [&] { Choose(kMediaWmv, "refused.wmv"); }, kMediaWmv, 1, 0},
+        {"RealMedia chosen has no exporter yet", [&] { Choose(kMediaRealMedia, "refused.rm"); }, kMediaRealMedia, 1, 0},
         {"device export has no exporter yet", [] {}, kMediaDevice, 1, 0},
         {"the kernel refuses the model", [&] { kernel->refuseModel = true; }, kMediaAvi, 1, 1},
     };
@@ -218,7 +218,13 @@ TEST_F(MediaExports, RefusalsBeforeAndAtTheStart) {
         EXPECT_EQ(host.GetLastErrorCode(), c.code);
         EXPECT_EQ(progressDialogs, c.dialogs);
         EXPECT_FALSE(fs::exists(dir / "refused.avi"));
+        EXPECT_FALSE(fs::exists(dir / "refused.wmv"));
     }
+    // WMV asked for without its install folder: the save dialog turns it into AVI.
+    kernel->refuseModel = false;
+    Choose(kMediaAvi, "refused.avi");
+    EXPECT_EQ(exporter.ExportMedia(kMediaWmv), 1);
+    EXPECT_TRUE(fs::exists(dir / "refused.avi"));
     EXPECT_EQ(WorkFolders(), 0);
 }
 
