@@ -52,12 +52,14 @@ public:
     }
     int RenderBmp(const char* path, int async) override {
         ++frames;
+        if (beforeFrames) beforeFrames();
         return RenderKernelPort::RenderBmp(path, async);
     }
     int GetVisualCount() override { return visualCount = RenderKernelPort::GetVisualCount(); }
     int LoadTjm(const char* path) override { return refuseModel ? 0 : RenderKernelPort::LoadTjm(path); }
     std::atomic<int> waves{0}, frames{0}, visualCount{-1};
     bool refuseModel = false;
+    std::function<void()> beforeFrames;
 };
 
 class MediaExports : public ::testing::Test {
@@ -78,10 +80,6 @@ protected:
         exporter.SetBarObserver([this](int p) {
             std::lock_guard lock(mutex);
             bar.push_back(p);
-            if (cancelAbove >= 0 && p > cancelAbove) {
-                win::HWND dialog = exporter.ProgressDialog();
-                if (dialog) win::SendMessage(dialog, win::WM_COMMAND, kIdProgressCancel, 0);  // the button
-            }
         });
         win::SetDialogResponder([this](win::HWND dialog) {
             if (win::GetDlgItem(dialog, kIdProgressBar)) ++progressDialogs;
@@ -113,7 +111,6 @@ protected:
     fs::path dir;
     std::mutex mutex;
     std::vector<int> bar;
-    int cancelAbove = -1;
     int progressDialogs = 0;
 };
 
@@ -165,7 +162,12 @@ TEST_F(MediaExports, AviRunsWaveFramesAndExporterAndRemovesTheWorkFolder) {
 
 TEST_F(MediaExports, CancellingDuringTheFramesFailsWithCodeOne) {
     Choose(kMediaAvi, "cancelled.avi");
-    cancelAbove = 31;
+    // The cancel button is pressed as the frames job starts (the kernel's worker waits for
+    // the click to be handled, so the job sees it at its first report).
+    exporter.GetRenderKernel();
+    kernel->beforeFrames = [this] {
+        win::SendMessage(exporter.ProgressDialog(), win::WM_COMMAND, kIdProgressCancel, 0);
+    };
     EXPECT_EQ(exporter.ExportMedia(kMediaAvi), 0);
     EXPECT_EQ(host.GetLastErrorCode(), 1);
     EXPECT_EQ(kernel->frames.load(), 1);
