@@ -110,6 +110,15 @@ static CNTCHILD* MakeChildren(const ContentFile& file) {
     return children;
 }
 
+CCntPreload* PreloadFromFile(const ContentFile& file) {
+    auto* p = new CCntPreload;
+    std::memcpy(&p->header, &file.header, sizeof p->header);
+    p->block = file.block;
+    p->children = MakeChildren(file);
+    p->count = int32_t(file.records.size());
+    return p;
+}
+
 HWND CContent::Create(HWND parent, int x, int y, DWORD style, const char* contentPath, const char* contentFile,
                       const char* imagePath, const char* imageExt, DWORD flags) {
     Close();
@@ -246,11 +255,7 @@ CCntPreload* CContent::PreloadContent(HWND hwnd, const char* path, const char* f
     }
     lastError_ = 0;
     lastErrorDetail_.clear();
-    auto* p = new CCntPreload;
-    std::memcpy(&p->header, &loaded.file.header, sizeof p->header);
-    p->block = loaded.file.block;
-    p->children = MakeChildren(loaded.file);
-    p->count = int32_t(loaded.file.records.size());
+    CCntPreload* p = PreloadFromFile(loaded.file);
     p->background = loaded.background;
     p->face = loaded.face;
     p->region = loaded.region;
