@@ -15,6 +15,7 @@
 #include "panel/draw/TextBlock.h"
 #include "panel/region/BitmapRegion.h"
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/Paths.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -125,7 +126,7 @@ HWND CContent::Create(HWND parent, int x, int y, DWORD style, const char* conten
     lastError_ = 0;
     lastErrorDetail_.clear();
     if (!ContentClassesRegistered()) RegisterContentWindowClasses(nullptr);
-    std::string title = std::filesystem::path(contentFile ? contentFile : "").stem().string();
+    std::string title = platform::io::SplitPath(contentFile ? contentFile : "").name;
     if (title.size() > 127) title.resize(127);
     HWND hwnd = CreateWindowEx(0, kPanelClass, title.c_str(), style, x, y, CW_USEDEFAULT, CW_USEDEFAULT, parent,
                                nullptr, ContentInstance(), nullptr);

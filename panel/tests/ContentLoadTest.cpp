@@ -225,6 +225,11 @@ TEST_F(ContentLoad, FilesFoundInTheInstallFolderWithoutRegardToCase) {
     CContent stored;
     EXPECT_NE(stored.Create(nullptr, 0, 0, WS_POPUP, "skins\\", "PANEL.CNT", "skins\\", "BMP", 0), nullptr)
         << "stored paths with backslashes: " << stored.lastErrorDetail();
+    CContent nested;
+    HWND hwnd = nested.Create(nullptr, 0, 0, WS_POPUP, (folder.path() + "/share/talkinghead").c_str(),
+                              "skins\\panel.cnt", skins.c_str(), "bmp", 0);
+    ASSERT_NE(hwnd, nullptr) << nested.lastErrorDetail();
+    EXPECT_EQ(GetWindowTextString(hwnd), "panel") << "the window is named after the file alone";
     CContent climbing;
     EXPECT_EQ(climbing.Create(nullptr, 0, 0, WS_POPUP, "../skins", "panel.cnt", "skins", "bmp", 0), nullptr);
     EXPECT_EQ(climbing.lastError(), kCntErrOpen);
