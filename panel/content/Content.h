@@ -22,6 +22,7 @@
 namespace panel {
 
 class CCntControlInterface;
+struct MSGBUTTONLIST;
 class CCntWndControl;
 struct SliderScale;
 
@@ -152,6 +153,16 @@ public:
 
     // ---- Controls in children ------------------------------------------------------------
     CCntWndControl* AttachControl(int index, HWND control, BOOL withBackground, CCntControlInterface* owner);
+
+    // ---- Message boxes -------------------------------------------------------------------
+    // The ini file and section of message texts (the box's caption when none is given).
+    void SetMessageProfile(const char* iniFile, const char* section);
+    // Buttons by type & 7 (0 OK, 1 OK Cancel, 3 Yes No Cancel, 4 Yes No, others none);
+    // answers 1, 6, 7 or 2 (Cancel, Escape or the close button).
+    int CntMessageBox(const char* text, const char* caption, DWORD type, CControlPreload* skin = nullptr);
+    // 1 to 5 caller rows (else 0 and nothing shown); answers the chosen row's id.
+    int CntMessageBox(const char* text, const char* caption, const MSGBUTTONLIST* buttons, int count,
+                      CControlPreload* skin = nullptr);
 
     // ---- Members (in the order the panel library keeps them) ------------------------------
     WNDPROC m_prevProc = nullptr;
