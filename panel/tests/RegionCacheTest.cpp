@@ -1,0 +1,205 @@
+// Window regions from bitmaps and their .rgn caches beside the bitmap or per user.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include <filesystem>
+
+#include "panel/content/Content.h"
+#include "panel/region/BitmapRegion.h"
+#include "panel/region/RegionCache.h"
+#include "panel/region/RgnFile.h"
+#include "panel/tests/PanelFixture.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/User.h"
+
+namespace {
+
+using namespace panel;
+using namespace platform::win;
+using paneltest::ContentWith;
+using paneltest::Rec;
+
+class RegionCache : public paneltest::PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        paneltest::WriteStandardBitmaps(folder);
+        folder.WriteCnt("p.cnt", ContentWith({Rec("A", 0, 0, 5, 5)}));
+    }
+    bool Load() {
+        CContent content;
+        return content.Create(nullptr, 0, 0, WS_POPUP, folder.path().c_str(), "p.cnt", folder.path().c_str(), "bmp",
+                              0) != nullptr;
+    }
+    std::vector<uint8_t> CacheBytes() {
+        std::vector<uint8_t> b;
+        platform::io::ReadFileBytes(folder.file("bg.rgn"), b);
+        return b;
+    }
+    void Touch(const std::string& name, int64_t seconds) {
+        struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.file(name).c_str(), times, 0), 0);
+    }
+};
+
+TEST(BitmapRegion, OpaqueRunsOfEachRow) {
+    // 4x2: row 0 = T X X T, row 1 = X T X X (T = the colour at (0, 0)).
+    Surface s(4, 2);
+    const uint32_t t = 0xFFFFFFFF, x = 0xFF000000;
+    const uint32_t px[8] = {t, x, x, t, x, t, x, x};
+    for (int i = 0; i < 8; ++i) s.at(i % 4, i / 4) = px[i];
+    HBITMAP bm = BitmapFromSurface(s);
+    HRGN rgn = BitmapToRegion(nullptr, bm, CLR_INVALID, -1);
+    ASSERT_NE(rgn, nullptr);
+    const DWORD size = GetRegionData(rgn, 0, nullptr);
+    std::vector<uint8_t> data(size);
+    GetRegionData(rgn, size, data.data());
+    RgnFile file;
+    file.regionData = data;
+    RgnFile parsed;
+    ASSERT_TRUE(ParseRgnFile(EncodeRgnFile(file), parsed));
+    const auto* rects = reinterpret_cast<const RECT*>(data.data() + 32);
+    const uint32_t count = (size - 32) / 16;
+    std::vector<RECT> got(rects, rects + count);
+    EXPECT_EQ(got, (std::vector<RECT>{{1, 0, 3, 1}, {0, 1, 1, 2}, {2, 1, 4, 2}}));
+    // A width of 2 looks at the first two columns only; an explicit colour replaces (0, 0).
+    HRGN narrow = BitmapToRegion(nullptr, bm, CLR_INVALID, 2);
+    EXPECT_FALSE(PtInRegion(narrow, 2, 0));
+    HRGN black = BitmapToRegion(nullptr, bm, RGB(0, 0, 0), -1);
+    EXPECT_TRUE(PtInRegion(black, 0, 0));
+    EXPECT_FALSE(PtInRegion(black, 1, 0));
+    for (HRGN r : {rgn, narrow, black}) DeleteObject(r);
+    DeleteObject(bm);
+}
+
+TEST_F(RegionCache, CacheWrittenByteForByteAndReusedWithoutReadingPixels) {
+    const uint64_t before = BitmapToRegionCount();
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1);
+    const std::vector<uint8_t> cache = CacheBytes();
+    ASSERT_GE(cache.size(), 12u + 32u);
+    uint64_t mtime = 0;
+    ASSERT_TRUE(FileWriteTime(folder.file("bg.bmp"), mtime));
+    uint64_t stored = 0;
+    std::memcpy(&stored, cache.data(), 8);
+    EXPECT_EQ(stored, mtime);
+    uint32_t length = 0, headerSize = 0, type = 0, count = 0;
+    std::memcpy(&length, cache.data() + 8, 4);
+    std::memcpy(&headerSize, cache.data() + 12, 4);
+    std::memcpy(&type, cache.data() + 16, 4);
+    std::memcpy(&count, cache.data() + 20, 4);
+    EXPECT_EQ(length, cache.size() - 12);
+    EXPECT_EQ(headerSize, 32u);
+    EXPECT_EQ(type, 1u);
+    EXPECT_EQ(count * 16 + 32, length);
+    // Unchanged bitmap: the cache is taken, no pixel is read.
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1);
+    EXPECT_EQ(CacheBytes(), cache);
+}
+
+TEST_F(RegionCache, TouchedBitmapRewritesTheCache) {
+    ASSERT_TRUE(Load());
+    const uint64_t before = BitmapToRegionCount();
+    Touch("bg.bmp", 1000000000);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1);
+    uint64_t stored = 0;
+    std::memcpy(&stored, CacheBytes().data(), 8);
+    EXPECT_EQ(stored, 116444736000000000ull + 1000000000ull * 10000000ull);
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1);
+}
+
+TEST_F(RegionCache, BadCachesAreRecomputedAndRewritten) {
+    ASSERT_TRUE(Load());
+    const std::vector<uint8_t> good = CacheBytes();
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+    } cases[] = {
+        {"empty file", [](auto& b) { b.clear(); }},
+        {"cut inside the header", [](auto& b) { b.resize(10); }},
+        {"shorter than its length", [](auto& b) { b.pop_back(); }},
+        {"longer than its length", [](auto& b) { b.push_back(0); }},
+        {"header size not 32", [](auto& b) { b[12] = 33; }},
+        {"type not 1", [](auto& b) { b[16] = 2; }},
+        {"count too large", [](auto& b) { b[20] += 1; }},
+        {"inverted rectangle",
+         [](auto& b) {
+             std::swap(b[44], b[52]);  // left and right of the first rectangle
+         }},
+        {"rectangle outside the bounds", [](auto& b) { b[44 + 12] = 0x7F; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        c.spoil(bad);
+        folder.WriteBytes("bg.rgn", bad);
+        const uint64_t before = BitmapToRegionCount();
+        EXPECT_TRUE(Load()) << c.what;
+        EXPECT_EQ(BitmapToRegionCount(), before + 1) << c.what;
+        EXPECT_EQ(CacheBytes(), good) << c.what;
+    }
+}
+
+TEST_F(RegionCache, UnwritableSkinFolderUsesThePerUserCache) {
+    // A folder in the cache's place: it can be neither read nor replaced (even by root).
+    std::filesystem::create_directory(folder.file("bg.rgn"));
+    const uint64_t before = BitmapToRegionCount();
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1);
+    const std::string user = platform::io::FindInFolder(
+        platform::io::UserFolder(platform::io::UserFolderKind::Cache),
+        RegionCachePathForUser(folder.file("bg.bmp")));
+    ASSERT_FALSE(user.empty());
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1) << "the per-user cache is read";
+    // Once the folder can take the cache again, it goes there and the user copy is dropped.
+    std::filesystem::remove(folder.file("bg.rgn"));
+    Touch("bg.bmp", 1200000000);
+    ASSERT_TRUE(Load());
+    EXPECT_FALSE(CacheBytes().empty());
+    EXPECT_FALSE(std::filesystem::exists(user));
+}
+
+TEST_F(RegionCache, NeitherPlaceWritableStillLoads) {
+    std::filesystem::create_directory(folder.file("bg.rgn"));
+    folder.WriteText("cache", "a file where the cache folder would be");
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(RegionCache, CacheOfAMissingBitmapShowsTheFileBox) {
+    ASSERT_TRUE(Load());
+    std::filesystem::copy_file(folder.file("bg.rgn"), folder.file("gone.rgn"));
+    EXPECT_EQ(ReadRegionCache(folder.path(), "gone.bmp", nullptr, nullptr, CLR_INVALID, -1), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("File I/O error|" + folder.file("gone.bmp") + "\n", 0), 0u) << boxes[0];
+    // No cache at all: nothing to report.
+    EXPECT_EQ(ReadRegionCache(folder.path(), "face.bmp", nullptr, nullptr, CLR_INVALID, -1), nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(RegionCache, WindowSizedToTheBitmapAroundItsFrame) {
+    HWND framed = CreateWindowEx(0, "STATIC", "", WS_POPUP | WS_CAPTION | WS_BORDER, 5, 5, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(framed, nullptr);
+    Surface s(120, 70);
+    HBITMAP bm = BitmapFromSurface(s);
+    SizeWindowToBitmap(framed, bm);
+    RECT client{}, window{};
+    GetClientRect(framed, &client);
+    GetWindowRect(framed, &window);
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(client.bottom, 70);
+    EXPECT_EQ(window.left, 5);
+    DeleteObject(bm);
+    DestroyWindow(framed);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The short text that describes a skin. One item per line; lines starting with '#' are comments:
+//   skin NAME                         output names: NAME.cnt, NAME_bg.bmp, NAME_fc.bmp, NAME.ini
+//   size W H                          the background
+//   colour NAME RRGGBB                palette: key back line face hover pressed disabled text accent
+//   background rounded R | gradient TOP BOTTOM | flat
+//   font "FACE" SIZE                  labels drawn into the bitmaps (pixels); SIZE as in profiles (120 = 12 px)
+//   child NAME LOOK X Y W H ["LABEL"] [key=value...]
+// Looks: button toggle radio (a hover cell and a pressed/checked cell through an image child,
+// `disabled` adds a disabled cell), frame (drawn on the background), panel (one still cell),
+// slider (horizontal thumb; track=X,Y,W,H), track (vertical; thumb=H), anim N, once N,
+// hover N (N frames), placeholder. Keys: text="..." (a profile text), fill=COLOUR,
+// resp=X,Y,W,H (the response rectangle when it differs from the image).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace skingen {
+
+struct SkinRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct SkinChild {
+    std::string name;
+    std::string look;
+    SkinRect image;
+    SkinRect resp;  // w == 0: the image rectangle
+    std::string label;
+    std::string text;
+    std::string fill;  // palette name, empty: by look
+    int frames = 0;
+    int thumb = 0;  // track thumb length
+    bool disabled = false;
+    int line = 0;
+};
+
+struct SkinDescription {
+    std::string name;
+    int width = 0, height = 0;
+    std::map<std::string, uint32_t> palette;  // 0xRRGGBB
+    std::string background = "flat";
+    int radius = 0;
+    std::string gradientTop, gradientBottom;
+    std::string fontFace = "DejaVu Sans";
+    int fontSize = 110;
+    std::vector<SkinChild> children;
+};
+
+// The palette every description starts from.
+std::map<std::string, uint32_t> DefaultPalette();
+
+// False with "line N: what" when the text is not a skin description.
+bool ParseSkinDescription(const std::string& text, SkinDescription& out, std::string* error);
+
+}  // namespace skingen

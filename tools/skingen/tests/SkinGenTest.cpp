@@ -1,0 +1,168 @@
+// skingen: descriptions, the cells it lays out, reproducible output and the shipped skins.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "panel/content/Content.h"
+#include "panel/content/ControlMapping.h"
+#include "panel/draw/CellTable.h"
+#include "panel/draw/TextBlock.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/User.h"
+#include "tools/skingen/SkinBuilder.h"
+#include "tools/skingen/SkinDescription.h"
+
+namespace {
+
+using namespace skingen;
+using namespace platform::win;
+
+TEST(SkinDescription, BadDescriptionsSayWhatAndWhere) {
+    const std::string head = "skin t\nsize 50 40\n";
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {head + "child A wobble 0 0 5 5\n", "line 3: unknown look \"wobble\""},
+        {head + "child A button 0 0 5\n", "line 3: child needs NAME LOOK X Y W H"},
+        {head + "child A button 40 0 20 5\n", "line 3: child \"A\" reaches outside the background"},
+        {head + "child _A button 0 0 5 5\n", "line 3: image children (_) are made by skingen itself"},
+        {head + "child A button 0 0 5 5\nchild A frame 0 0 5 5\n", "line 4: child \"A\" named twice"},
+        {head + "child A anim 0 0 0 5 5\n", "line 3: anim needs a frame count"},
+        {head + "child A button 0 0 5 5 fill=nocolour\n", "line 3: no colour named \"nocolour\""},
+        {head + "child A button 0 0 5 5 \"x\" \"y\"\n", "line 3: one label per child"},
+        {head + "colour back 12345\n", "line 3: colour needs a name and six hex digits"},
+        {head + "background wavy\n", "line 3: background is rounded R"},
+        {"size 10 10\n", "line 0: the skin has no name"},
+        {"skin Big\n", "line 1: skin names are lower-case"},
+        {head + "child A button 0 0 5 5 \"open\n", "line 3: unterminated quote"},
+    };
+    for (const Case& c : cases) {
+        SkinDescription d;
+        std::string error;
+        EXPECT_FALSE(ParseSkinDescription(c.text, d, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+class SkinFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.Create("skingen-"));
+        platform::io::SetDataRoot(dir.path());
+        SetMessageBoxResponder([this](const MessageBoxRecord& r) {
+            boxes.push_back(r.text);
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxResponder(nullptr);
+        platform::io::SetDataRoot({});
+    }
+    int Skingen(const std::string& desc, const std::string& out) {
+        const int raw = std::system((std::string(QV_SKINGEN_PATH) + " " + desc + " " + out + " 2>/dev/null").c_str());
+        return WEXITSTATUS(raw);
+    }
+    platform::io::PrivateTempDir dir;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(SkinFolder, CellsAsThePanelReadsThem) {
+    const std::string desc =
+        "skin t\nsize 60 40\nbackground rounded 4\ncolour hover 00ff00\ncolour pressed 0000ff\ncolour disabled 777777\n"
+        "child B button 4 4 20 10 disabled\nchild $S anim 3 30 4 10 10\n";
+    SkinDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
+    SkinFiles files;
+    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
+    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    const auto& recs = files.content.records;
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_STREQ(std::string(recs[2].name, 3).c_str(), "_00");
+    EXPECT_EQ(recs[0].frames, 1);
+    EXPECT_EQ(recs[1].frames, 3);
+    // Load it and read the cells the panel shows: hover, disabled and the pressed image child.
+    panel::CContent content;
+    HWND hwnd = content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0);
+    ASSERT_NE(hwnd, nullptr) << content.lastErrorDetail();
+    auto cellPixel = [&](int child, int cell) {
+        const panel::CNTCHILD& c = content.m_children[child];
+        const Surface* s = BitmapSurface(content.m_face);
+        return s->at(c.faceX + 5, c.faceY + cell * c.image.cy + 5) & 0xFFFFFF;
+    };
+    EXPECT_EQ(cellPixel(0, panel::HoverCell(1, -1)), 0x00FF00u);
+    EXPECT_EQ(cellPixel(0, panel::DisabledCell(1, -1)), 0x777777u);
+    EXPECT_EQ(cellPixel(2, 0), 0x0000FFu);
+    // The window region leaves out the rounded corners; the key colour sits at (0, 0).
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(hwnd, rgn);
+    EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+    EXPECT_FALSE(PtInRegion(rgn, 59, 39));
+    EXPECT_TRUE(PtInRegion(rgn, 30, 20));
+    DeleteObject(rgn);
+}
+
+TEST_F(SkinFolder, TwoRunsGiveTheSameBytes) {
+    const std::string out1 = dir.file("one"), out2 = dir.file("two");
+    std::filesystem::create_directory(out1);
+    std::filesystem::create_directory(out2);
+    const std::string desc = std::string(QV_SKINS_DIR) + "/demo.desc";
+    ASSERT_EQ(Skingen(desc, out1), 0);
+    ASSERT_EQ(Skingen(desc, out2), 0);
+    for (const char* name : {"demo.cnt", "demo_bg.bmp", "demo_fc.bmp", "demo.ini"}) {
+        std::vector<uint8_t> a, b;
+        ASSERT_TRUE(platform::io::ReadFileBytes(out1 + "/" + name, a)) << name;
+        ASSERT_TRUE(platform::io::ReadFileBytes(out2 + "/" + name, b)) << name;
+        EXPECT_EQ(a, b) << name;
+    }
+    EXPECT_EQ(Skingen(desc, dir.file("missing")), 1);
+}
+
+TEST_F(SkinFolder, ShippedSkinsAreWhatTheirDescriptionsMake) {
+    for (const char* skin : {"controls", "demo"}) {
+        const std::string out = dir.file(skin);
+        std::filesystem::create_directory(out);
+        ASSERT_EQ(Skingen(std::string(QV_SKINS_DIR) + "/" + skin + ".desc", out), 0) << skin;
+        for (const std::string tail : {".cnt", "_bg.bmp", "_fc.bmp", ".ini"}) {
+            std::vector<uint8_t> made, shipped;
+            ASSERT_TRUE(platform::io::ReadFileBytes(out + "/" + skin + tail, made));
+            ASSERT_TRUE(platform::io::ReadFileBytes(std::string(QV_SKINS_DIR) + "/" + skin + tail, shipped))
+                << skin << tail << " is not shipped";
+            EXPECT_EQ(made, shipped) << skin << tail << " differs from what skingen makes";
+        }
+    }
+}
+
+TEST_F(SkinFolder, ControlSkinHasEveryRow) {
+    panel::CContent content;
+    panel::CControlPreload* skin = content.PreloadControlContent(QV_SKINS_DIR, "controls.cnt", QV_SKINS_DIR, "bmp",
+                                                                     panel::kNoWindowRegion);
+    ASSERT_NE(skin, nullptr) << content.lastErrorDetail();
+    for (int code = 0; code < panel::kControlSkinRows; ++code)
+        EXPECT_GE(skin->mapping[code].childIndex, 0) << panel::ControlSkinName(code);
+    EXPECT_TRUE(boxes.empty());
+    panel::CContent::DestroyControlPreload(skin);
+}
+
+TEST_F(SkinFolder, DemoPanelHasEveryKind) {
+    panel::CContent content;
+    ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, QV_SKINS_DIR, "demo.cnt", QV_SKINS_DIR, "bmp",
+                                            panel::kNoWindowRegion), nullptr)
+        << content.lastErrorDetail();
+    std::string kinds;
+    for (int i = 0; i < content.m_count; ++i) kinds += content.m_children[i].kind();
+    for (char k : std::string("%@>|$~*#!_")) EXPECT_NE(kinds.find(k), std::string::npos) << k;
+    EXPECT_EQ(content.LoadTextFromProfile((std::string(QV_SKINS_DIR) + "/demo.ini").c_str(), "demo"), 1);
+    const panel::CNTCHILD* info = content.GetChild(content.GetChildByName("#INFO"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(info->text, nullptr);
+    EXPECT_STREQ(info->text->text, "Hello\r\nthere");
+}
+
+}  // namespace
