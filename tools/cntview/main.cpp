@@ -39,7 +39,8 @@ const char* const kUsage =
     "  --type N             its buttons (0 OK, 1 OK Cancel, 3 Yes No Cancel, 4 Yes No)\n"
     "  --caption TEXT       its caption\n"
     "  --answer HOW         answers it: enter, esc, close or a button name\n"
-    "  --capture FILE.png   writes the screen after --at MS milliseconds (default 500)\n"
+    "  --capture FILE.png   writes the screen after --at MS milliseconds (default 500);\n"
+    "                       with --messagebox and --answer, the box as it is shown\n"
     "  --ready FILE         created once the panel shows\n"
     "  --hold MS            ends after MS milliseconds (default: when the panel closes)\n"
     "  --data-root DIR      all folders of the program under DIR\n"
@@ -229,8 +230,17 @@ int main(int argc, char** argv) {
         }
     }
     if (messageBox) {
+        std::string captureError;
         if (!answer.empty()) {
-            win::SetDialogResponder([&answer](HWND dialog) {
+            win::SetDialogResponder([&answer, &capture, &captureError](HWND dialog) {
+                // The box as shown, before it is answered.
+                if (!capture.empty()) {
+                    win::RedrawWindow(dialog, nullptr, nullptr,
+                                      win::RDW_INVALIDATE | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW);
+                    auto screen = win::ComposeScreen(win::RGB(0, 0, 0));
+                    const bool written = screen && win::WritePng(capture, *screen, true, &captureError);
+                    if (!written && captureError.empty()) captureError = "cannot write";
+                }
                 if (answer == "enter") {
                     win::input::KeyPress(win::VK_RETURN);
                 } else if (answer == "esc") {
@@ -252,8 +262,9 @@ int main(int argc, char** argv) {
         win::SetDialogResponder(nullptr);
         std::printf("messagebox %d\n", result);
         std::fflush(stdout);
+        if (!captureError.empty()) return Fail(capture + ": " + captureError);
         if (result < 0) return 1;
-        if (capture.empty() && holdMs < 0) return 0;
+        if (!answer.empty() || holdMs < 0) return 0;
     }
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
