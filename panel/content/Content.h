@@ -22,6 +22,8 @@
 namespace panel {
 
 class CCntControlInterface;
+class CRegionProc;
+enum BTNMASKTYPE : int;
 struct MSGBUTTONLIST;
 class CCntWndControl;
 struct SliderScale;
@@ -153,6 +155,14 @@ public:
 
     // ---- Controls in children ------------------------------------------------------------
     CCntWndControl* AttachControl(int index, HWND control, BOOL withBackground, CCntControlInterface* owner);
+
+    // ---- Region pass (from the load call-back of the last child) ---------------------------
+    int BeginRegionProc(CRegionProc** proc, CCntPreload* preload);
+    // Shapes the child's windows (mask 4: by the opaque pixels of its normal, else hover, cell).
+    int CreateChildRegion(CRegionProc* proc, int index, BTNMASKTYPE mask, CCntPreload* preload);
+    // Applies the pass and frees it; with no child named, the panel window gets its
+    // background's region when it has none.
+    void EndRegionProc(CRegionProc* proc);
 
     // ---- Message boxes -------------------------------------------------------------------
     // The ini file and section of message texts (the box's caption when none is given).
