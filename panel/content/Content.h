@@ -23,6 +23,7 @@ namespace panel {
 
 class CCntControlInterface;
 class CRegionProc;
+class CCntMenuControl;
 enum BTNMASKTYPE : int;
 struct MSGBUTTONLIST;
 class CCntWndControl;
@@ -163,6 +164,11 @@ public:
     // Applies the pass and frees it; with no child named, the panel window gets its
     // background's region when it has none.
     void EndRegionProc(CRegionProc* proc);
+
+    // ---- Drop menus ------------------------------------------------------------------------
+    // A menu shown below child `anchor` (at the bottom of child `below` when that exists).
+    CCntMenuControl* CreateDropMenu(int anchor, int below, CCntControlInterface* owner);
+    int DestroyDropMenu(CCntMenuControl* menu);
 
     // ---- Message boxes -------------------------------------------------------------------
     // The ini file and section of message texts (the box's caption when none is given).
