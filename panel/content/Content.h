@@ -24,6 +24,7 @@ namespace panel {
 class CCntControlInterface;
 class CRegionProc;
 class CCntMenuControl;
+class CCntEditControl;
 enum BTNMASKTYPE : int;
 struct MSGBUTTONLIST;
 class CCntWndControl;
@@ -164,6 +165,11 @@ public:
     // Applies the pass and frees it; with no child named, the panel window gets its
     // background's region when it has none.
     void EndRegionProc(CRegionProc* proc);
+
+    // ---- Edit fields in children --------------------------------------------------------------
+    // An EDIT over the child's response window (`rect` in its client coordinates, NULL: all
+    // of it); NULL when the child has no response window or already has a control.
+    CCntEditControl* CreateEdit(int index, DWORD style, CCntControlInterface* owner, RECT* rect, int unused);
 
     // ---- Drop menus ------------------------------------------------------------------------
     // A menu shown below child `anchor` (at the bottom of child `below` when that exists).
