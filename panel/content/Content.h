@@ -25,6 +25,8 @@ class CCntControlInterface;
 class CRegionProc;
 class CCntMenuControl;
 class CCntEditControl;
+class CCntComboExControl;
+enum ComboMode : int;
 enum BTNMASKTYPE : int;
 struct MSGBUTTONLIST;
 class CCntWndControl;
@@ -170,6 +172,12 @@ public:
     // An EDIT over the child's response window (`rect` in its client coordinates, NULL: all
     // of it); NULL when the child has no response window or already has a control.
     CCntEditControl* CreateEdit(int index, DWORD style, CCntControlInterface* owner, RECT* rect, int unused);
+
+    // ---- Drop-downs --------------------------------------------------------------------------
+    // A list popup opened by a click on child `anchor`, below child `below`, `height` pixels
+    // of lines; NULL when the anchor has no response window or already has a control.
+    CCntComboExControl* CreateComboEx(int anchor, int below, int height, int flags, ComboMode mode,
+                                      CCntControlInterface* owner, RECT* rect, int unused, CControlPreload* skin);
 
     // ---- Drop menus ------------------------------------------------------------------------
     // A menu shown below child `anchor` (at the bottom of child `below` when that exists).
