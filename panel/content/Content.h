@@ -22,6 +22,13 @@
 namespace panel {
 
 class CCntControlInterface;
+class CRegionProc;
+class CCntMenuControl;
+class CCntEditControl;
+class CCntComboExControl;
+enum ComboMode : int;
+enum BTNMASKTYPE : int;
+struct MSGBUTTONLIST;
 class CCntWndControl;
 struct SliderScale;
 
@@ -152,6 +159,40 @@ public:
 
     // ---- Controls in children ------------------------------------------------------------
     CCntWndControl* AttachControl(int index, HWND control, BOOL withBackground, CCntControlInterface* owner);
+
+    // ---- Region pass (from the load call-back of the last child) ---------------------------
+    int BeginRegionProc(CRegionProc** proc, CCntPreload* preload);
+    // Shapes the child's windows (mask 4: by the opaque pixels of its normal, else hover, cell).
+    int CreateChildRegion(CRegionProc* proc, int index, BTNMASKTYPE mask, CCntPreload* preload);
+    // Applies the pass and frees it; with no child named, the panel window gets its
+    // background's region when it has none.
+    void EndRegionProc(CRegionProc* proc);
+
+    // ---- Edit fields in children --------------------------------------------------------------
+    // An EDIT over the child's response window (`rect` in its client coordinates, NULL: all
+    // of it); NULL when the child has no response window or already has a control.
+    CCntEditControl* CreateEdit(int index, DWORD style, CCntControlInterface* owner, RECT* rect, int unused);
+
+    // ---- Drop-downs --------------------------------------------------------------------------
+    // A list popup opened by a click on child `anchor`, below child `below`, `height` pixels
+    // of lines; NULL when the anchor has no response window or already has a control.
+    CCntComboExControl* CreateComboEx(int anchor, int below, int height, int flags, ComboMode mode,
+                                      CCntControlInterface* owner, RECT* rect, int unused, CControlPreload* skin);
+
+    // ---- Drop menus ------------------------------------------------------------------------
+    // A menu shown below child `anchor` (at the bottom of child `below` when that exists).
+    CCntMenuControl* CreateDropMenu(int anchor, int below, CCntControlInterface* owner);
+    int DestroyDropMenu(CCntMenuControl* menu);
+
+    // ---- Message boxes -------------------------------------------------------------------
+    // The ini file and section of message texts (the box's caption when none is given).
+    void SetMessageProfile(const char* iniFile, const char* section);
+    // Buttons by type & 7 (0 OK, 1 OK Cancel, 3 Yes No Cancel, 4 Yes No, others none);
+    // answers 1, 6, 7 or 2 (Cancel, Escape or the close button).
+    int CntMessageBox(const char* text, const char* caption, DWORD type, CControlPreload* skin = nullptr);
+    // 1 to 5 caller rows (else 0 and nothing shown); answers the chosen row's id.
+    int CntMessageBox(const char* text, const char* caption, const MSGBUTTONLIST* buttons, int count,
+                      CControlPreload* skin = nullptr);
 
     // ---- Members (in the order the panel library keeps them) ------------------------------
     WNDPROC m_prevProc = nullptr;

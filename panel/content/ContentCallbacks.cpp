@@ -1,6 +1,8 @@
 // The base answers of the panel's call-backs.
 #include "panel/content/CntAttachedObject.h"
 #include "panel/content/Content.h"
+#include "panel/extras/ComboExControl.h"
+#include "platform/win/WinKeys.h"
 
 namespace panel {
 
@@ -12,12 +14,36 @@ int CContent::MouseUp(short, short, short) { return 1; }
 int CContent::MouseMove(short, short, short) { return 1; }
 int CContent::KeyDown(int, long) { return 1; }
 int CContent::ChildFocus(int, const char*, UINT) { return 1; }
-int CContent::ChildKillFocus(int, const char*, UINT) { return 1; }
-int CContent::ChildClick(int, const char*) { return 1; }
+int CContent::ChildKillFocus(int index, const char*, UINT) {
+    const CNTCHILD* c = GetChild(index);
+    if (c && c->control.kind == kCntControlPopupFocus)
+        if (auto* popup = dynamic_cast<CCntComboExControl*>(c->control.object); popup && popup->IsOpen())
+            popup->CloseWithoutResult();
+    return 1;
+}
+int CContent::ChildClick(int index, const char*) {
+    const CNTCHILD* c = GetChild(index);
+    if (c && c->control.kind == kCntControlPopupClick) {
+        if (auto* popup = dynamic_cast<CCntComboExControl*>(c->control.object)) {
+            if (popup->IsOpen())
+                popup->CloseWithResult();
+            else
+                popup->Open();
+        }
+    }
+    return 1;
+}
 int CContent::ChildDblClick(int, const char*, UINT, short, short, short) { return 1; }
 int CContent::ChildDrop(int, HDROP) { return 1; }
 int CContent::ContentLoadCallBack(int, const char*) { return 1; }
-int CContent::ChildKeyDown(int, const char*, int, long) { return 1; }
+int CContent::ChildKeyDown(int index, const char*, int key, long) {
+    const CNTCHILD* c = GetChild(index);
+    if (c && c->control.kind == kCntControlPopupFocus &&
+        (key == platform::win::VK_RETURN || key == platform::win::VK_ESCAPE || key == platform::win::VK_SPACE))
+        if (auto* popup = dynamic_cast<CCntComboExControl*>(c->control.object); popup && popup->IsOpen())
+            popup->CloseWithoutResult();
+    return 1;
+}
 int CContent::ChildScroll(int, const char*, int) { return 1; }
 int CContent::ChildChange(int, const char*, int) { return 1; }
 int CContent::ChildSeqDone(int, const char*, int) { return 1; }

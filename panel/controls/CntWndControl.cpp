@@ -33,6 +33,16 @@ void CCntWndControl::InitBackgrounds(HBITMAP normal, HBITMAP face) {
     m_stale = 0;
 }
 
+void CCntWndControl::TakeChildBackgrounds(CContent& content, int index) {
+    HBITMAP normal = content.GetRespBackground(index, &m_client);
+    HBITMAP face = content.GetRespFace(index, &m_client, 0);
+    if (m_owner) {
+        m_owner->InitBackground(0, normal);
+        m_owner->InitBackground(1, face);
+    }
+    InitBackgrounds(normal, face);
+}
+
 void CCntWndControl::SetFont(const char* face, int size, int width, int style) {
     if (!m_window) return;
     HDC dc = GetDC(m_window);

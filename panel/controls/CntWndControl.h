@@ -37,6 +37,9 @@ public:
 
     // Takes the two backgrounds made when the control was attached.
     void InitBackgrounds(platform::win::HBITMAP normal, platform::win::HBITMAP face);
+    // Makes the normal and face backgrounds under the child's response window, hands them
+    // to the owner and keeps them.
+    void TakeChildBackgrounds(CContent& content, int index);
     // The brush for a WM_CTLCOLOR* message of the control (kinds 1 to 6).
     platform::win::HBRUSH ControlColor(CContent& content, int index, platform::win::HDC dc);
     void SetTransparent(bool transparent) { m_transparent = transparent ? 1 : 0; }

@@ -89,16 +89,7 @@ CCntWndControl* CContent::AttachControl(int index, HWND control, BOOL withBackgr
     auto* wrapper = new CCntWndControl(&c, owner, control);
     c.control.kind = withBackground ? kCntControlBackground : kCntControlPlain;
     c.control.object = wrapper;
-    if (withBackground) {
-        const RECT& rc = wrapper->ClientRect();
-        HBITMAP normal = GetRespBackground(index, &rc);
-        HBITMAP face = GetRespFace(index, &rc, 0);
-        if (owner) {
-            owner->InitBackground(0, normal);
-            owner->InitBackground(1, face);
-        }
-        wrapper->InitBackgrounds(normal, face);
-    }
+    if (withBackground) wrapper->TakeChildBackgrounds(*this, index);
     return wrapper;
 }
 

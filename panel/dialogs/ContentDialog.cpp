@@ -57,6 +57,13 @@ LRESULT CContentDialog::DialogProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         SetBkMode(reinterpret_cast<HDC>(w), TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
+    if (msg == WM_COMMAND && HIWORD(w) == 0 && !GetWindowLongPtr(hwnd, GWLP_USERDATA)) {
+        // A dialog without skin has no panel procedure: Enter and Escape arrive here.
+        auto* dialog = reinterpret_cast<CContentDialog*>(GetWindowLongPtr(hwnd, DWL_USER));
+        if (dialog && LOWORD(w) == IDOK) dialog->OnOK();
+        if (dialog && LOWORD(w) == IDCANCEL) dialog->OnCancel();
+        return dialog ? 1 : 0;
+    }
     if (msg != WM_INITDIALOG) return 0;
     auto* dialog = reinterpret_cast<CContentDialog*>(l);
     SetWindowLongPtr(hwnd, DWL_USER, l);

@@ -45,6 +45,16 @@ void ValidateLocked(Window* w, const Region* area) {
     if (w->update.empty()) w->erase = false;
 }
 
+// Once the client area is valid, a pending frame paint is taken here (and sent by the
+// caller) rather than left to keep WM_PAINT coming.
+bool TakeFramePaint(Window* w) {
+    if (!w->update.empty()) return false;
+    w->internalPaint = false;
+    bool frame = w->ncPaint;
+    w->ncPaint = false;
+    return frame;
+}
+
 bool PaintPending(const Window* w) {
     return (w->style & WS_VISIBLE) && !w->iconic && (!w->update.empty() || w->ncPaint || w->internalPaint);
 }
@@ -106,24 +116,36 @@ BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
     return TRUE;
 }
 
+// A window validated whole without BeginPaint still gets its frame drawn, and no further
+// WM_PAINT comes for it.
 BOOL ValidateRect(HWND hwnd, const RECT* r) {
-    std::lock_guard lock(S().m);
-    Window* w = Find(hwnd);
-    if (!w) return FALSE;
-    if (r) {
-        Region a(*r);
-        ValidateLocked(w, &a);
-    } else {
-        ValidateLocked(w, nullptr);
+    bool frame = false;
+    {
+        std::lock_guard lock(S().m);
+        Window* w = Find(hwnd);
+        if (!w) return FALSE;
+        if (r) {
+            Region a(*r);
+            ValidateLocked(w, &a);
+        } else {
+            ValidateLocked(w, nullptr);
+        }
+        frame = TakeFramePaint(w);
     }
+    if (frame) SendMessage(hwnd, WM_NCPAINT, 1, 0);
     return TRUE;
 }
 
 BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
-    std::lock_guard lock(S().m);
-    Window* w = Find(hwnd);
-    if (!w) return FALSE;
-    ValidateLocked(w, rgn ? RegionOf(rgn) : nullptr);
+    bool frame = false;
+    {
+        std::lock_guard lock(S().m);
+        Window* w = Find(hwnd);
+        if (!w) return FALSE;
+        ValidateLocked(w, rgn ? RegionOf(rgn) : nullptr);
+        frame = TakeFramePaint(w);
+    }
+    if (frame) SendMessage(hwnd, WM_NCPAINT, 1, 0);
     return TRUE;
 }
 

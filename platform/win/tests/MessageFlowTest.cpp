@@ -430,6 +430,26 @@ TEST_F(MessageFlow, CaptionMoveLoopRunsTheMessageFilter) {
     DestroyWindow(w);
 }
 
+LRESULT ValidatingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_PAINT) {
+        Log("validating paint");
+        ValidateRect(h, nullptr);
+        return 0;
+    }
+    if (msg == WM_NCPAINT) Log("validating ncpaint");
+    return DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(MessageFlow, ValidatingWithoutBeginPaintEndsThePaint) {
+    EnsureClass("ValidatingWnd", ValidatingProc);
+    HWND v = CreateWindowEx(0, "ValidatingWnd", "v", WS_CHILD, 5, 5, 20, 20, top, HMENU(9), nullptr, nullptr);
+    ShowWindow(v, SW_SHOWNA);
+    MSG m;
+    for (int i = 0; i < 50 && PeekMessage(&m, v, 0, 0, PM_REMOVE); ++i) DispatchMessage(&m);
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"validating paint", "validating ncpaint"}));
+    DestroyWindow(v);
+}
+
 TEST_F(MessageFlow, DestroyOrderAndPaint) {
     InvalidateRect(a, nullptr, TRUE);
     Pump();

@@ -1,0 +1,100 @@
+// Drop-downs on the list-popup protocol: items round trip, the popup opens below its child,
+// and the owner hears 7 on opening, then 8 and 9 (a line chosen) or 10 (none).
+#include <gtest/gtest.h>
+
+#include "panel/controls/CntControlInterface.h"
+#include "panel/extras/ComboExControl.h"
+#include "panel/tests/PanelFixture.h"
+#include "panel/window/tests/TracingPanel.h"
+#include "platform/win/tests/WinTestSupport.h"
+
+using namespace platform::win;
+
+namespace paneltest {
+namespace {
+
+class Owner : public panel::CCntControlInterface {
+public:
+    std::vector<int> codes;
+    int OnCntCommand(panel::CCntControl* c, unsigned short code, unsigned short, HWND) override {
+        EXPECT_EQ(c->kind, panel::kCntControlPopupClick);
+        codes.push_back(code);
+        return 1;
+    }
+};
+
+class ComboEx : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        UseVirtualClock(1000);
+        WriteStandardBitmaps(folder);
+        folder.WriteCnt("combo.cnt", ContentWith({Rec("#COMBO", 10, 10, 50, 15), Rec("COMBOBTN", 60, 10, 15, 15)}));
+        ASSERT_TRUE(panel.Create(nullptr, 0, 0, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "combo.cnt",
+                                 folder.path().c_str(), "bmp", 0));
+        combo = panel.CreateComboEx(1, 0, 200, 0, panel::kComboDropDown, &owner, nullptr, 1, nullptr);
+        ASSERT_TRUE(combo);
+        combo->SetColor(0x224049, 0xBDE4EF, 0);
+        const char* names[] = {"Red", "Green", "Blue"};
+        for (int i = 0; i < 3; ++i) combo->AddItem(-1, names[i], nullptr, 100 + i, 0);
+    }
+    void TearDown() override {
+        panel.Close();
+        wintest::Pump();
+        UseRealClock();
+        PanelTest::TearDown();
+    }
+    void ClickAt(int x, int y) {
+        AdvanceClock(1000);
+        input::MouseMove(x, y);
+        input::Click(input::Button::Left, x, y);
+        wintest::Pump();
+    }
+    TracingPanel panel;
+    Owner owner;
+    panel::CCntComboExControl* combo = nullptr;
+};
+
+TEST_F(ComboEx, ItemsRoundTrip) {
+    EXPECT_EQ(combo->ItemCount(), 3);
+    EXPECT_EQ(combo->AddItem(1, "Amber", nullptr, 99, 0), 1);
+    EXPECT_EQ(combo->GetItemText(1), "Amber");
+    EXPECT_EQ(combo->GetItemUserData(3), 102);
+    EXPECT_EQ(combo->SetCurSel(2, 0), 2);
+    EXPECT_EQ(combo->GetCurSel(), 2);
+    EXPECT_EQ(GetWindowTextString(combo->ControlWindow()), "Green");
+    EXPECT_EQ(combo->DeleteItem(1), 3);
+    EXPECT_EQ(combo->GetCurSel(), 1);  // follows its item
+    EXPECT_EQ(combo->GetItemText(7), "");
+    EXPECT_EQ(combo->GetItemUserData(-1), 0);
+    EXPECT_EQ(combo->SetCurSel(5, 0), -1);
+    EXPECT_EQ(panel.CreateComboEx(1, 0, 100, 0, panel::kComboDropDown, &owner, nullptr, 1, nullptr), nullptr);
+}
+
+TEST_F(ComboEx, ChoosingALineReportsOpenCloseChosen) {
+    ClickAt(67, 17);  // the button child opens the list
+    ASSERT_TRUE(combo->IsOpen());
+    EXPECT_EQ(owner.codes, (std::vector<int>{7}));
+    RECT r;
+    GetWindowRect(combo->Popup(), &r);
+    EXPECT_EQ(r.left, 60);
+    EXPECT_EQ(r.top, 25);
+    ClickAt(r.left + 5, r.top + combo->LineHeight() + 3);  // the second line
+    EXPECT_FALSE(combo->IsOpen());
+    EXPECT_EQ(owner.codes, (std::vector<int>{7, 8, 9}));
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(GetWindowTextString(combo->ControlWindow()), "Green");
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ComboEx, AClickOutsideClosesWithNothingChosen) {
+    ClickAt(67, 17);
+    ASSERT_TRUE(combo->IsOpen());
+    ClickAt(5, 70);
+    EXPECT_FALSE(combo->IsOpen());
+    EXPECT_EQ(owner.codes, (std::vector<int>{7, 8, 10}));
+    EXPECT_EQ(combo->GetCurSel(), -1);
+}
+
+}  // namespace
+}  // namespace paneltest

@@ -1,0 +1,81 @@
+// The region pass: a child shaped by its face cell misses clicks in its transparent corner;
+// without named children the panel window gets its background's region.
+#include <gtest/gtest.h>
+
+#include "panel/extras/RegionProc.h"
+#include "panel/tests/PanelFixture.h"
+#include "panel/window/tests/TracingPanel.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/tests/WinTestSupport.h"
+
+using namespace platform::win;
+
+namespace paneltest {
+namespace {
+
+// Shapes child 0 (or nothing) from the load call-back of the last child.
+class ShapingPanel : public TracingPanel {
+public:
+    bool shapeChild = true;
+    int ContentLoadCallBack(int index, const char* name) override {
+        if (index == m_count - 1) {
+            panel::CRegionProc* proc = nullptr;
+            BeginRegionProc(&proc, nullptr);
+            if (shapeChild) CreateChildRegion(proc, 0, panel::kMaskFace, nullptr);
+            EndRegionProc(proc);
+        }
+        return CContent::ContentLoadCallBack(index, name);
+    }
+};
+
+class RegionPass : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        UseVirtualClock(1000);
+        folder.WriteBmp("bg.bmp", 100, 80, [](int x, int y) { return x == 0 && y == 0 ? RGB(255, 255, 255) : RGB(90, 90, 90); });
+        // Face strip: key colour white at (0, 0); the 20x20 cell at (0, 0) is a disc-like
+        // square with its 5x5 top-left corner transparent.
+        folder.WriteBmp("face.bmp", 20, 40, [](int x, int y) {
+            if (y < 20 && x < 5 && y < 5) return RGB(255, 255, 255);
+            return RGB(200, 40, 40);
+        });
+        folder.WriteCnt("shape.cnt", ContentWith({Rec("ROUND", 10, 10, 20, 20, 0, 0), Rec("#TAIL", 50, 50, 10, 10, -1)}));
+    }
+    void TearDown() override {
+        panel.Close();
+        wintest::Pump();
+        UseRealClock();
+        PanelTest::TearDown();
+    }
+    void Click(int x, int y) {
+        AdvanceClock(1000);
+        input::MouseMove(x, y);
+        input::Click(input::Button::Left, x, y);
+        wintest::Pump();
+    }
+    ShapingPanel panel;
+};
+
+TEST_F(RegionPass, AShapedChildMissesClicksInItsTransparentCorner) {
+    ASSERT_TRUE(panel.Create(nullptr, 0, 0, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "shape.cnt",
+                             folder.path().c_str(), "bmp", 0));
+    panel.Take();
+    Click(12, 12);  // the corner: the panel's background gets it
+    Click(25, 25);  // the opaque part
+    EXPECT_EQ(panel.Take(), (std::vector<std::string>{"MouseDown 1 12 12", "Click", "ChildMoveIn 0", "ChildClick 0"}));
+}
+
+TEST_F(RegionPass, WithoutNamedChildrenThePanelGetsItsBackgroundRegion) {
+    panel.shapeChild = false;
+    ASSERT_TRUE(panel.Create(nullptr, 0, 0, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "shape.cnt",
+                             folder.path().c_str(), "bmp", panel::kNoWindowRegion));
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(GetWindowRgn(panel.m_hwnd, r), NULLREGION);
+    EXPECT_FALSE(PtInRegion(r, 0, 0));  // the key-coloured pixel
+    EXPECT_TRUE(PtInRegion(r, 1, 0));
+    DeleteObject(r);
+}
+
+}  // namespace
+}  // namespace paneltest
