@@ -22,7 +22,9 @@ for p in $programs; do
   [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
   [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"
 done
-for f in lib/libQVRenderKernel.so lib/libAviSink.so share/talkinghead/models/astronaut.tjm \
+for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libWmvSink.so lib/libMovSink.so lib/libRmBridge.so \
+         lib/libHrmSink.so lib/libRmSink.so share/talkinghead/Profile/parlamo28.prx share/talkinghead/device/qvdevice.ini \
+         share/talkinghead/models/astronaut.tjm \
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
