@@ -242,7 +242,8 @@ std::string CMovSink::DVGetTemplateName(const char* section) {
     const std::string name =
         m_pszIniPath && section ? platform::io::ProfileGetString(m_pszIniPath, section, "Template", "General.bin")
                                 : std::string("General.bin");
-    return platform::io::InstallFolder() + "/" + platform::io::ToNativeSeparators(name);
+    const std::string found = platform::io::FindInFolder(platform::io::InstallFolder(), name);
+    return found.empty() ? platform::io::InstallFolder() + "/" + platform::io::ToNativeSeparators(name) : found;
 }
 
 int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const char* section, int thumbnail) {

@@ -231,7 +231,8 @@ int CRmBridge::InstallReal(const char* category, const std::string& shipped, con
 }
 
 int CRmBridge::CheckNeedInstall() {
-    if (!isFile(m_strEncSdk + "/" + kMarker)) {
+    // Install data has lower-case names; the marker is found without regard to case.
+    if (platform::io::FindInFolder(m_strEncSdk, kMarker).empty()) {
         m_strErrorText = std::string("no ") + kMarker + " in '" + m_strEncSdk + "'";
         OnError(1);
         return -1;

@@ -37,6 +37,11 @@ public:
             return fail("video is not uncompressed 24-bit frames");
         width_ = v.bitmap.biWidth;
         height_ = v.bitmap.biHeight;
+        // A negative height marks top-down rows (what other writers may store).
+        if (height_ < 0 && height_ > -kMaxBmpSide - 1) {
+            height_ = -height_;
+            topDown_ = true;
+        }
         if (width_ <= 0 || height_ <= 0 || width_ > kMaxBmpSide || height_ > kMaxBmpSide)
             return fail("frame size " + std::to_string(width_) + "x" + std::to_string(height_));
         rate_ = v.rate ? v.rate : 15;
@@ -68,6 +73,16 @@ public:
                                 std::to_string(frame.bits.size()) + " bytes, not " +
                                 std::to_string(size_t(frame.stride) * static_cast<size_t>(height_));
             return false;
+        }
+        if (topDown_) {
+            std::vector<uint8_t> row(frame.stride);
+            for (int32_t y = 0; y < height_ / 2; ++y) {
+                uint8_t* a = frame.bits.data() + size_t(y) * frame.stride;
+                uint8_t* b = frame.bits.data() + size_t(height_ - 1 - y) * frame.stride;
+                std::memcpy(row.data(), a, frame.stride);
+                std::memcpy(a, b, frame.stride);
+                std::memcpy(b, row.data(), frame.stride);
+            }
         }
         ++nextFrame_;
         return true;
@@ -103,6 +118,7 @@ private:
     std::string path_;
     int video_ = -1, audio_ = -1;
     int32_t width_ = 0, height_ = 0;
+    bool topDown_ = false;
     uint32_t rate_ = 15, scale_ = 1;
     size_t nextFrame_ = 0, nextChunk_ = 0, pendingPos_ = 0;
     uint64_t audioBytes_ = 0, delivered_ = 0;

@@ -138,8 +138,9 @@ struct Job {
         if (cancel) return false;
         double v = frames ? double(framesDone) / double(frames) : 1.0;
         double a = audioTotal ? double(audioRead) / double(audioTotal) : 1.0;
+        // 100 only once the movie is complete.
         int percent = static_cast<int>((v + a) * 50.0);
-        percent = std::clamp(percent, 0, 100);
+        percent = std::clamp(percent, 0, 99);
         if (progress && !progress(percent)) cancel = true;
         lastPercent = percent;
         return !cancel;
@@ -398,6 +399,7 @@ struct Job {
         if (!encode(video, nullptr)) return false;
         if ((rc = av_write_trailer(fmt)) < 0) return fail("finishing the movie failed: " + avError(rc));
         if ((rc = avio_closep(&fmt->pb)) < 0) return fail("closing the movie failed: " + avError(rc));
+        if (progress) progress(100);
         return true;
     }
 };

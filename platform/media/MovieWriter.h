@@ -34,7 +34,8 @@ struct MovieSettings {
 // when it is complete, so a failure or a cancel leaves an older file as it was.
 class MovieWriter {
 public:
-    // Percent of the work done; called after every packet written. False cancels.
+    // Percent of the work done; called after every packet written (0 to 99), and with 100
+    // once when the movie is complete. False cancels.
     using Progress = std::function<bool(int percent)>;
 
     void SetProgress(Progress progress) { progress_ = std::move(progress); }

@@ -1,15 +1,22 @@
-// qvexport avi --frames <template> --wav <file> --fps N --count N [options] out.avi
+// qvexport avi|wmv|mov|rm|rmsink|device --frames <template> --wav <file> --fps N --count N [options] OUT
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
 #include "common/DigitHelper.h"
 #include "exporters/avi/AviSink.h"
 #include "exporters/avi/AviSinkPrompter.h"
+#include "exporters/hrm/HrmSink.h"
+#include "exporters/mov/MovSink.h"
+#include "exporters/rm/RmSink.h"
+#include "exporters/wmv/WmvSink.h"
+#include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 #include "platform/media/FourCC.h"
 #include "platform/io/DataRootOption.h"
 
@@ -17,8 +24,15 @@ namespace {
 
 const char* kUsage =
     "usage: qvexport avi --frames TEMPLATE --wav FILE --fps N --count N [options] OUT.avi\n"
+    "       qvexport wmv [--profile 0..4] COMMON OUT.wmv\n"
+    "       qvexport mov COMMON OUT.mov\n"
+    "       qvexport rm|rmsink [--audience 0..8] COMMON OUT.rm\n"
+    "       qvexport device --ini FILE --section S [--thumbnail] COMMON OUT.mov\n"
     "\n"
-    "Turns the numbered BMP frames TEMPLATE0000.bmp .. and the WAV file into an AVI movie.\n"
+    "Turns the numbered BMP frames TEMPLATE0000.bmp .. and the WAV file into a movie: AVI,\n"
+    "Windows Media (wmv2 + wmav2), QuickTime (H.264 + AAC), RealMedia through the Helix job\n"
+    "(rm) or the build engine (rmsink), or a device movie with the settings of one section\n"
+    "of a device profile file (and a JPEG thumbnail with Exif beside it).\n"
     "  --frames TEMPLATE   frame-name template (folder and prefix; an extension is dropped)\n"
     "  --wav FILE          the sound (a WAV file)\n"
     "  --fps N             frames per second\n"
@@ -27,7 +41,10 @@ const char* kUsage =
     "  --keyframes N       a key frame every N frames (mpeg4)\n"
     "  --quality Q         0 .. 10000 (compressed codecs)\n"
     "  --work DIR          folder for the temporary files (default: the output's folder)\n"
-    "  --delete-sources    delete the frames and the WAV once the movie is in place\n";
+    "  --delete-sources    delete the frames and the WAV once the movie is in place (avi, wmv, rm)\n"
+    "  --profile N         WMV profile: 0 28.8 Kbps, 1 56 Kbps, 2 ISDN, 3 128 Kbps, 4 xDSL (default 2)\n"
+    "  --audience N        RealMedia target audience, 0 (28k modem) .. 8 (broadband) (default 3)\n"
+    "  --ini FILE, --section S, --thumbnail   the device profile and its section\n";
 
 const char* ErrorText(int code) {
     switch (code) {
@@ -36,6 +53,15 @@ const char* ErrorText(int code) {
         case 4: return "saving the movie failed";
         case 6: return "a frame file is cut short";
         case 9: return "creating the AVI file or adding a frame failed";
+        case 5: return "the encoder did not accept its input or output file";
+        case 7: return "building the device movie failed, or the card's free space is not readable";
+        case 11: return "the conversion or the encoding failed";
+        case 12: return "the card lacks space for the movie";
+        case 13: return "copying to the card failed";
+        case 14: return "no such target audience, or the build engine did not start";
+        case 15: return "the encoder's library folders are not usable";
+        case 17: return "creating the encoder or the job failed";
+        case 18: return "setting up or starting the encoder failed (is the profile index 0 to 4?)";
         default: return "export failed";
     }
 }
@@ -53,7 +79,14 @@ struct Progress : CProgressInterface {
         return 1;
     }
     void OnError(int code) override {
-        if (!lastError) lastError = code;
+        // 16: the own WMV profiles are missing; the export goes on with the stock ones.
+        if (code == 16) std::fprintf(stderr, "qvexport: warning: the own WMV profiles are not installed\n");
+        else if (!lastError) lastError = code;
+    }
+    int choice = 0;  // the option index the command line chose
+    int OnChooseOption(int* index) override {
+        *index = choice;
+        return 1;
     }
 };
 
@@ -89,6 +122,31 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+// Runs one export through any exporter of the contract.
+template <typename Sink>
+int RunExport(Sink& sink, const std::string& output, Progress& progress,
+              const std::function<int(Sink&)>& exportIt) {
+    sink.RegistProgress(&progress);
+    MEDIASPACEINFO space = sink.CheckSpace(output.c_str());
+    if (space.bShortOfSpace) {
+        std::fprintf(stderr, "qvexport: not enough free space for %s: %lld more bytes needed\n", output.c_str(),
+                     static_cast<long long>(std::max(space.llOutputShortfall, space.llWorkShortfall)));
+        return 1;
+    }
+    if (!exportIt(sink)) {
+        if (progress.terminal && progress.shown >= 0 && progress.shown < 100) std::fputc('\n', stderr);
+        std::string text;
+        if constexpr (requires { sink.ErrorText(); }) text = sink.ErrorText();
+        // The exporter's own text names the file and what is wrong with it.
+        if (!text.empty()) std::fprintf(stderr, "qvexport: %s\n", text.c_str());
+        else
+            std::fprintf(stderr, "qvexport: %s: %s\n", output.c_str(),
+                         progress.lastError ? ErrorText(progress.lastError) : "cancelled");
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,13 +156,14 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (argc < 2 || std::strcmp(argv[1], "avi") != 0) {
+    const std::string verb = argc >= 2 ? argv[1] : "";
+    if (verb != "avi" && verb != "wmv" && verb != "mov" && verb != "rm" && verb != "rmsink" && verb != "device") {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::string frames, wav, work, output;
-    long fps = 0, count = 0;
-    bool deleteSources = false;
+    std::string frames, wav, work, output, ini, section;
+    long fps = 0, count = 0, profile = 2, audience = 3;
+    bool deleteSources = false, thumbnail = false, haveProfile = false, haveAudience = false;
     CommandLineChoice choice;
     std::string codec = "dib";
     for (int i = 2; i < argc; ++i) {
@@ -116,13 +175,18 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--delete-sources") {
             deleteSources = true;
+        } else if (a == "--thumbnail") {
+            thumbnail = true;
         } else if (a == "--frames" || a == "--wav" || a == "--fps" || a == "--count" || a == "--codec" ||
-                   a == "--keyframes" || a == "--quality" || a == "--work") {
+                   a == "--keyframes" || a == "--quality" || a == "--work" || a == "--profile" || a == "--audience" ||
+                   a == "--ini" || a == "--section") {
             if (!(v = value())) return Fail("missing value after " + a);
             if (a == "--frames") frames = v;
             else if (a == "--wav") wav = v;
             else if (a == "--work") work = v;
             else if (a == "--codec") codec = v;
+            else if (a == "--ini") ini = v;
+            else if (a == "--section") section = v;
             else if (a == "--fps" && !ParseNumber(v, 1, 1000, fps)) return Fail("bad --fps '" + std::string(v) + "'");
             else if (a == "--count" && !ParseNumber(v, 1, 0x7FFFFFFF, count))
                 return Fail("bad --count '" + std::string(v) + "'");
@@ -130,6 +194,10 @@ int main(int argc, char** argv) {
                 return Fail("bad --keyframes '" + std::string(v) + "'");
             else if (a == "--quality" && !ParseNumber(v, 0, 10000, choice.quality))
                 return Fail("bad --quality '" + std::string(v) + "'");
+            else if (a == "--profile" && !(haveProfile = ParseNumber(v, -1000, 1000, profile)))
+                return Fail("bad --profile '" + std::string(v) + "'");
+            else if (a == "--audience" && !(haveAudience = ParseNumber(v, -1000, 1000, audience)))
+                return Fail("bad --audience '" + std::string(v) + "'");
         } else if (!a.empty() && a[0] == '-') {
             return Fail("unknown option " + a);
         } else if (output.empty()) {
@@ -140,6 +208,13 @@ int main(int argc, char** argv) {
     }
     if (frames.empty() || wav.empty() || !fps || !count || output.empty())
         return Fail("--frames, --wav, --fps, --count and an output are needed (see --help)");
+    if (haveProfile && verb != "wmv") return Fail("--profile is for wmv only");
+    if (haveAudience && verb != "rm" && verb != "rmsink") return Fail("--audience is for rm and rmsink only");
+    if (verb == "device" && (ini.empty() || section.empty())) return Fail("device needs --ini FILE and --section S");
+    if (verb != "device" && (!ini.empty() || !section.empty() || thumbnail))
+        return Fail("--ini, --section and --thumbnail are for device only");
+    if (deleteSources && (verb == "mov" || verb == "rmsink" || verb == "device"))
+        return Fail("--delete-sources is for avi, wmv and rm only");
     using platform::media::FourCC;
     if (codec == "dib") choice.handler = FourCC("DIB ");
     else if (codec == "mjpeg") choice.handler = FourCC("MJPG");
@@ -151,6 +226,8 @@ int main(int argc, char** argv) {
         std::string name = FrameFileName(frames, static_cast<int>(i));
         if (::access(name.c_str(), R_OK) != 0) return Fail("frame file " + name + ": " + std::strerror(errno));
     }
+    if (verb == "device" && ::access(ini.c_str(), R_OK) != 0)
+        return Fail("device profile " + ini + ": " + std::strerror(errno));
 
     MEDIAINFO info;
     info.lpszFrameName = frames.c_str();
@@ -159,29 +236,61 @@ int main(int argc, char** argv) {
     info.nFrameCount = static_cast<int32_t>(count);
     info.nOption = 1;  // the choice above answers the compression question
     Progress progress;
+    // The working folder: --work, else the output's folder (the device export works in a
+    // private temporary folder, never on the card).
+    platform::io::PrivateTempDir deviceWork;
+    if (verb == "device" && work.empty()) {
+        std::string error;
+        if (!deviceWork.Create("qvexport-device-", {}, &error)) return Fail(error);
+        work = deviceWork.path();
+    }
+    if (!work.empty() && work.back() != '/') work += '/';
+    const std::string workPath = work.empty() ? output : work;
+    const int del = deleteSources ? 1 : 0;
+    const std::string install = platform::io::InstallFolder();
+
+    if (verb == "wmv") {
+        info.nOption = static_cast<int32_t>(profile);
+        progress.choice = static_cast<int>(profile);
+        CWmvSink sink;
+        sink.InstallProfile((install + "/Profile/").c_str());
+        sink.SetMediaInfo(&info);
+        sink.SetupWorkingDirectory(workPath.c_str(), del);
+        return RunExport<CWmvSink>(sink, output, progress, [&](CWmvSink& s) { return s.Export(nullptr, output.c_str()); });
+    }
+    if (verb == "mov" || verb == "device") {
+        CMovSink sink;
+        sink.SetMediaInfo(&info);
+        sink.SetupWorkingDirectory(workPath.c_str(), 0);
+        if (verb == "mov")
+            return RunExport<CMovSink>(sink, output, progress, [&](CMovSink& s) { return s.Export(nullptr, output.c_str()); });
+        sink.RegistProgress(&progress);
+        if (!sink.ExportDevice(nullptr, output.c_str(), ini.c_str(), section.c_str(), thumbnail ? 1 : 0)) {
+            if (!sink.ErrorText().empty()) std::fprintf(stderr, "qvexport: %s\n", sink.ErrorText().c_str());
+            else std::fprintf(stderr, "qvexport: %s: %s\n", output.c_str(), ErrorText(progress.lastError));
+            return 1;
+        }
+        return 0;
+    }
+    if (verb == "rm") {
+        info.nOption = static_cast<int32_t>(audience);
+        progress.choice = static_cast<int>(audience);
+        CHrmSink sink;
+        sink.InstallProfile((install + "/Realbin").c_str());
+        sink.SetMediaInfo(&info);
+        sink.SetupWorkingDirectory(workPath.c_str(), del);
+        return RunExport<CHrmSink>(sink, output, progress, [&](CHrmSink& s) { return s.Export(nullptr, output.c_str()); });
+    }
+    if (verb == "rmsink") {
+        progress.choice = static_cast<int>(audience);
+        CRmSink sink;
+        sink.InstallProfile((install + "/Realbin").c_str());
+        sink.SetMediaInfo(&info);
+        sink.SetupWorkingDirectory(workPath.c_str(), 0);
+        return RunExport<CRmSink>(sink, output, progress, [&](CRmSink& s) { return s.Export(nullptr, output.c_str()); });
+    }
     CAviSink sink;
     sink.SetMediaInfo(&info);
-    if (!work.empty()) {
-        if (work.back() != '/') work += '/';
-        sink.SetupWorkingDirectory(work.c_str(), deleteSources ? 1 : 0);
-    } else {
-        sink.SetupWorkingDirectory(output.c_str(), deleteSources ? 1 : 0);
-    }
-    sink.RegistProgress(&progress);
-    MEDIASPACEINFO space = sink.CheckSpace(output.c_str());
-    if (space.bShortOfSpace) {
-        std::fprintf(stderr, "qvexport: not enough free space for %s: %lld more bytes needed\n", output.c_str(),
-                     static_cast<long long>(std::max(space.llOutputShortfall, space.llWorkShortfall)));
-        return 1;
-    }
-    if (!sink.Export(nullptr, output.c_str())) {
-        if (progress.terminal && progress.shown >= 0 && progress.shown < 100) std::fputc('\n', stderr);
-        // The exporter's own text names the file and what is wrong with it.
-        if (!sink.ErrorText().empty()) std::fprintf(stderr, "qvexport: %s\n", sink.ErrorText().c_str());
-        else
-            std::fprintf(stderr, "qvexport: %s: %s\n", output.c_str(),
-                         progress.lastError ? ErrorText(progress.lastError) : "cancelled");
-        return 1;
-    }
-    return 0;
+    sink.SetupWorkingDirectory(workPath.c_str(), del);
+    return RunExport<CAviSink>(sink, output, progress, [&](CAviSink& s) { return s.Export(nullptr, output.c_str()); });
 }

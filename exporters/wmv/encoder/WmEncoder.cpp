@@ -169,7 +169,7 @@ void Encoder::run() {
         percent = p;
         encodedMs_ = duration * p / 100;
         // A stop asked before the end cancels; once everything is encoded the movie is finished.
-        return !(stop_ && p < 100);
+        return !(stop_ && p < 99);
     });
     state_ = kRunning;
     const bool ok = writer.Write(*source, s, staging_, &why);

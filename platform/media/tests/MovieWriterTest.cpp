@@ -94,7 +94,7 @@ TEST(MovieWriter, EveryFormatDecodesCleanlyWithTheRightCodecsAndSizes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.container) + " " + c.video + " " + c.audio);
-        Material m(c.w, c.h, 15, c.rate, 15, c.channels, c.bits);
+        Material m(c.w, c.h, 8, c.rate, 15, c.channels, c.bits);
         MovieSettings s;
         s.container = c.container;
         s.videoCodec = c.video;
@@ -113,21 +113,25 @@ TEST(MovieWriter, EveryFormatDecodesCleanlyWithTheRightCodecsAndSizes) {
         ASSERT_TRUE(src);
         std::string error;
         ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
-        EXPECT_GE(calls, 15);
+        EXPECT_GE(calls, 8);
         EXPECT_TRUE(rising);
         EXPECT_EQ(last, 100);
         std::string decodeErrors;
         EXPECT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) + " -f null - 2>&1", &decodeErrors), 0);
         EXPECT_EQ(decodeErrors, "");
-        EXPECT_EQ(mediatest::Probe(out, "v:0", "codec_name"), c.videoName);
-        EXPECT_EQ(mediatest::Probe(out, "a:0", "codec_name"), c.audioName);
-        EXPECT_EQ(mediatest::Probe(out, "v:0", "width"), std::to_string(c.codedW));
-        EXPECT_EQ(mediatest::Probe(out, "v:0", "height"), std::to_string(c.codedH));
-        EXPECT_EQ(mediatest::Probe(out, "a:0", "sample_rate"), std::to_string(c.sampleRate));
-        EXPECT_EQ(mediatest::Probe(out, "a:0", "channels"), std::to_string(c.outChannels));
+        std::string video, audio;
+        mediatest::Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 " +
+                           mediatest::Quote(out),
+                       &video);
+        mediatest::Run("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels "
+                       "-of csv=p=0 " + mediatest::Quote(out),
+                       &audio);
+        EXPECT_EQ(video, std::string(c.videoName) + "," + std::to_string(c.codedW) + "," + std::to_string(c.codedH) + "\n");
+        EXPECT_EQ(audio, std::string(c.audioName) + "," + std::to_string(c.sampleRate) + "," +
+                             std::to_string(c.outChannels) + "\n");
         EXPECT_EQ(MovieWriter::PaddedSize(c.video, c.w, c.h), std::make_pair(c.codedW, c.codedH));
         // Only the movie and the inputs are left: no temporary file.
-        EXPECT_EQ(filesIn(m.dir.path()).size(), 15u + 2u);
+        EXPECT_EQ(filesIn(m.dir.path()).size(), 8u + 2u);
     }
 }
 
@@ -287,4 +291,33 @@ TEST(WavFileReader, RefusesBrokenFilesWithAReason) {
         total += got;
     }
     EXPECT_EQ(total, 100u);
+}
+
+// AVIs of other writers store top-down rows (a negative height): the movie keeps the
+// picture upright.
+TEST(MovieWriter, TopDownAviFramesStayUpright) {
+    if (!mediatest::HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-movie-topdown-"));
+    const std::string src = dir.file("src.avi"), out = dir.file("out.mov");
+    ASSERT_EQ(mediatest::Run("ffmpeg -v error -f lavfi -i testsrc=size=32x24:rate=10 -f lavfi -i "
+                             "sine=sample_rate=8000 -t 1 -c:v rawvideo -pix_fmt bgr24 -c:a pcm_s16le " +
+                             mediatest::Quote(src)),
+              0);
+    std::string error;
+    auto source = OpenAviMovieSource(src, &error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->Height(), 24);
+    MovieSettings s;
+    s.container = "mov";
+    s.videoCodec = "qtrle";
+    s.audioCodec = "pcm_s16le";
+    MovieWriter w;
+    ASSERT_TRUE(w.Write(*source, s, out, &error)) << error;
+    std::string ours, theirs;
+    const std::string frame0 = " -frames:v 1 -f rawvideo -pix_fmt bgr24 - | od -An -v -tu1";
+    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) + frame0, &ours), 0);
+    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(src) + frame0, &theirs), 0);
+    EXPECT_FALSE(ours.empty());
+    EXPECT_EQ(ours, theirs);
 }

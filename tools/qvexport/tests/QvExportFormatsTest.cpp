@@ -1,0 +1,130 @@
+// Every movie verb of qvexport on WAVs of every rate: the movie decodes without an error,
+// carries the expected codecs and lasts as long as the frames, within one frame.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/media/BmpImage.h"
+#include "platform/media/tests/MediaTestSupport.h"
+#include "platform/wave/WavFile.h"
+
+namespace {
+
+constexpr int kFps = 10, kCount = 6;
+
+// Frames of one size and a one-second voice at one rate.
+struct Sources {
+    platform::io::PrivateTempDir dir;
+    Sources(int32_t w, int32_t h, uint32_t rate) {
+        EXPECT_TRUE(dir.Create("qv-qvexport-fmt-"));
+        for (int i = 0; i < kCount; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "f%04d.bmp", i);
+            EXPECT_TRUE(platform::io::WriteFileAtomically(dir.file(name),
+                                                          platform::media::EncodeBmp24(mediatest::Pattern(w, h, i))));
+        }
+        std::vector<uint8_t> pcm;
+        for (uint32_t s = 0; s < rate * kCount / kFps; ++s) {
+            auto v = static_cast<int16_t>(std::sin(s * 2 * M_PI * 300.0 / rate) * 12000);
+            pcm.push_back(static_cast<uint8_t>(v & 0xFF));
+            pcm.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+        }
+        EXPECT_TRUE(platform::wave::WriteWavFile(dir.file("voice.wav"), platform::wave::MakePcmFormat(rate, 16, 1), pcm));
+    }
+    int run(const std::string& args, const std::string& output, std::string* err) const {
+        const std::string errFile = dir.file("stderr");
+        const std::string cmd = "QV_REGISTRY_DIR=" + mediatest::Quote(dir.path()) +
+                                " XDG_DATA_HOME=" + mediatest::Quote(dir.file("xdg")) + " " +
+                                mediatest::Quote(QVEXPORT_PATH) + " " + args + " --frames " +
+                                mediatest::Quote(dir.file("f")) + " --wav " + mediatest::Quote(dir.file("voice.wav")) +
+                                " --fps " + std::to_string(kFps) + " --count " + std::to_string(kCount) + " " +
+                                mediatest::Quote(output) + " 2>" + mediatest::Quote(errFile);
+        const int raw = std::system(cmd.c_str());
+        std::vector<uint8_t> b;
+        platform::io::ReadFileBytes(errFile, b);
+        *err = std::string(b.begin(), b.end());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+};
+
+}  // namespace
+
+TEST(QvExportFormats, EveryVerbAndRateGivesAMovieThatDecodes) {
+    if (!mediatest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    struct Case {
+        std::string args;
+        const char* ext;
+        const char* video;
+        const char* audio;
+        int32_t w, h, codedW;
+    };
+    std::vector<Case> cases;
+    for (int p = 0; p <= 4; ++p) cases.push_back({"wmv --profile " + std::to_string(p), "wmv", "wmv2", "wmav2", 34, 26, 34});
+    for (int a = 0; a <= 8; ++a)
+        cases.push_back({"rm --audience " + std::to_string(a), "rm", "rv20", a <= 2 ? "ra_144" : "ac3", 34, 26, 36});
+    for (int i = 0; i < 4; ++i) {
+        cases.push_back({"rmsink --audience " + std::to_string(i * 2), "rm", "rv20", i * 2 <= 2 ? "ra_144" : "ac3", 34, 26, 36});
+        cases.push_back({"mov", "mov", "h264", "aac", 34, 26, 34});
+    }
+    cases.push_back({"wmv", "wmv", "wmv2", "wmav2", 257, 257, 258});  // odd sizes are padded
+    const uint32_t rates[] = {8000, 11025, 22050, 44100};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const uint32_t rate = rates[i % 4];
+        SCOPED_TRACE(c.args + " at " + std::to_string(rate) + " Hz, " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        Sources s(c.w, c.h, rate);
+        const std::string out = s.dir.file(std::string("out.") + c.ext);
+        std::string err;
+        ASSERT_EQ(s.run(c.args, out, &err), 0) << err;
+        std::string decode;
+        EXPECT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) + " -f null - 2>&1", &decode), 0);
+        EXPECT_EQ(decode, "");
+        // One look at the streams: "codec_type=...", "codec_name=...", "width=...", "duration=...".
+        std::string probe;
+        mediatest::Run("ffprobe -v error -show_entries stream=codec_type,codec_name,width,duration:format=duration "
+                       "-of default=nw=1 " + mediatest::Quote(out) + " 2>&1", &probe);
+        std::map<std::string, std::string> video, audio;
+        std::string format;
+        std::map<std::string, std::string> current;
+        auto flush = [&] {
+            if (current["codec_type"] == "video") video = current;
+            if (current["codec_type"] == "audio") audio = current;
+            current.clear();
+        };
+        for (size_t pos = 0; pos < probe.size();) {
+            size_t end = probe.find('\n', pos);
+            if (end == std::string::npos) end = probe.size();
+            const std::string line = probe.substr(pos, end - pos);
+            pos = end + 1;
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+            if (key == "codec_name" && !current.empty()) flush();
+            // A second "duration" is the format section's.
+            if (key == "duration" && current.count("duration")) format = value;
+            else current[key] = value;
+        }
+        flush();
+        EXPECT_EQ(video["codec_name"], c.video) << probe;
+        EXPECT_EQ(audio["codec_name"], c.audio) << probe;
+        EXPECT_EQ(video["width"], std::to_string(c.codedW));
+        const double expected = double(kCount) / kFps;
+        // The video lasts as long as the frames, within one frame; the sound may carry the
+        // sound encoder's start-up delay and last block besides (at most 0.15 s: wmav2 at 8 kHz).
+        if (video["duration"] != "N/A") {
+            EXPECT_NEAR(std::atof(video["duration"].c_str()), expected, 1.0 / kFps) << probe;
+        }
+        EXPECT_NEAR(std::atof(format.c_str()), expected, 1.0 / kFps + 0.05) << probe;
+        if (std::atof(audio["duration"].c_str()) > 0) {  // RealMedia sound streams carry none
+            EXPECT_NEAR(std::atof(audio["duration"].c_str()), expected, 1.0 / kFps + 0.05) << probe;
+        }
+    }
+}
