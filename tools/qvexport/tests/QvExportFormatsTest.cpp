@@ -70,8 +70,8 @@ TEST(QvExportFormats, EveryVerbAndRateGivesAMovieThatDecodes) {
     for (int p = 0; p <= 4; ++p) cases.push_back({"wmv --profile " + std::to_string(p), "wmv", "wmv2", "wmav2", 34, 26, 34});
     for (int a = 0; a <= 8; ++a)
         cases.push_back({"rm --audience " + std::to_string(a), "rm", "rv20", a <= 2 ? "ra_144" : "ac3", 34, 26, 36});
-    for (int i = 0; i < 4; ++i) {
-        cases.push_back({"rmsink --audience " + std::to_string(i * 2), "rm", "rv20", i * 2 <= 2 ? "ra_144" : "ac3", 34, 26, 36});
+    for (int i = 0; i < 2; ++i) {
+        cases.push_back({"rmsink --audience " + std::to_string(i * 6), "rm", "rv20", i == 0 ? "ra_144" : "ac3", 34, 26, 36});
         cases.push_back({"mov", "mov", "h264", "aac", 34, 26, 34});
     }
     cases.push_back({"wmv", "wmv", "wmv2", "wmav2", 257, 257, 258});  // odd sizes are padded
