@@ -128,3 +128,35 @@ TEST(QvExportFormats, EveryVerbAndRateGivesAMovieThatDecodes) {
         }
     }
 }
+
+// The device verb: the section's movie and its Exif thumbnail land beside each other, and
+// a voice over the section's time limit is refused with the reason.
+TEST(QvExportFormats, DeviceMovieWithThumbnail) {
+    if (!mediatest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    Sources s(40, 30, 8000);
+    const std::string ini = s.dir.file("qvdevice.ini");
+    const std::string text = "[Device_1]\nImageWidth=80\nImageHeight=60\n[Short]\nTimeLimit=0\n[Tiny]\nTimeLimit=1\n";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(ini, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    const std::string out = s.dir.file("MOV0001.MOV");
+    std::string err;
+    ASSERT_EQ(s.run("device --thumbnail --ini " + mediatest::Quote(ini) + " --section Device_1", out, &err), 0) << err;
+    std::string video;
+    mediatest::Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,codec_tag_string,width -of csv=p=0 " +
+                       mediatest::Quote(out),
+                   &video);
+    EXPECT_EQ(video, "mjpeg,jpeg,80\n");
+    std::vector<uint8_t> thumb;
+    ASSERT_TRUE(platform::io::ReadFileBytes(s.dir.file("MOV0001.jpg"), thumb));
+    ASSERT_GT(thumb.size(), 10u);
+    EXPECT_EQ(std::string(thumb.begin() + 6, thumb.begin() + 10), "Exif");
+    // 0.6 s of voice against a limit of 1 s passes; the refusal needs a longer voice.
+    Sources longer(40, 30, 8000);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(longer.dir.file("qvdevice.ini"),
+                                                  {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    std::vector<uint8_t> pcm(8000 * 2 * 2, 0);  // 2 s
+    ASSERT_TRUE(platform::wave::WriteWavFile(longer.dir.file("voice.wav"), platform::wave::MakePcmFormat(8000, 16, 1), pcm));
+    EXPECT_EQ(longer.run("device --ini " + mediatest::Quote(longer.dir.file("qvdevice.ini")) + " --section Tiny",
+                         longer.dir.file("X.MOV"), &err),
+              1);
+    EXPECT_EQ(err, "qvexport: the voice lasts 2 s, the device takes 1 s\n");
+}
