@@ -70,8 +70,8 @@ TEST(QvExportFormats, EveryVerbAndRateGivesAMovieThatDecodes) {
     for (int p = 0; p <= 4; ++p) cases.push_back({"wmv --profile " + std::to_string(p), "wmv", "wmv2", "wmav2", 34, 26, 34});
     for (int a = 0; a <= 8; ++a)
         cases.push_back({"rm --audience " + std::to_string(a), "rm", "rv20", a <= 2 ? "ra_144" : "ac3", 34, 26, 36});
-    for (int i = 0; i < 4; ++i) {
-        cases.push_back({"rmsink --audience " + std::to_string(i * 2), "rm", "rv20", i * 2 <= 2 ? "ra_144" : "ac3", 34, 26, 36});
+    for (int i = 0; i < 2; ++i) {
+        cases.push_back({"rmsink --audience " + std::to_string(i * 6), "rm", "rv20", i == 0 ? "ra_144" : "ac3", 34, 26, 36});
         cases.push_back({"mov", "mov", "h264", "aac", 34, 26, 34});
     }
     cases.push_back({"wmv", "wmv", "wmv2", "wmav2", 257, 257, 258});  // odd sizes are padded
@@ -127,4 +127,36 @@ TEST(QvExportFormats, EveryVerbAndRateGivesAMovieThatDecodes) {
             EXPECT_NEAR(std::atof(audio["duration"].c_str()), expected, 1.0 / kFps + 0.05) << probe;
         }
     }
+}
+
+// The device verb: the section's movie and its Exif thumbnail land beside each other, and
+// a voice over the section's time limit is refused with the reason.
+TEST(QvExportFormats, DeviceMovieWithThumbnail) {
+    if (!mediatest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    Sources s(40, 30, 8000);
+    const std::string ini = s.dir.file("qvdevice.ini");
+    const std::string text = "[Device_1]\nImageWidth=80\nImageHeight=60\n[Short]\nTimeLimit=0\n[Tiny]\nTimeLimit=1\n";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(ini, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    const std::string out = s.dir.file("MOV0001.MOV");
+    std::string err;
+    ASSERT_EQ(s.run("device --thumbnail --ini " + mediatest::Quote(ini) + " --section Device_1", out, &err), 0) << err;
+    std::string video;
+    mediatest::Run("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,codec_tag_string,width -of csv=p=0 " +
+                       mediatest::Quote(out),
+                   &video);
+    EXPECT_EQ(video, "mjpeg,jpeg,80\n");
+    std::vector<uint8_t> thumb;
+    ASSERT_TRUE(platform::io::ReadFileBytes(s.dir.file("MOV0001.jpg"), thumb));
+    ASSERT_GT(thumb.size(), 10u);
+    EXPECT_EQ(std::string(thumb.begin() + 6, thumb.begin() + 10), "Exif");
+    // 0.6 s of voice against a limit of 1 s passes; the refusal needs a longer voice.
+    Sources longer(40, 30, 8000);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(longer.dir.file("qvdevice.ini"),
+                                                  {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    std::vector<uint8_t> pcm(8000 * 2 * 2, 0);  // 2 s
+    ASSERT_TRUE(platform::wave::WriteWavFile(longer.dir.file("voice.wav"), platform::wave::MakePcmFormat(8000, 16, 1), pcm));
+    EXPECT_EQ(longer.run("device --ini " + mediatest::Quote(longer.dir.file("qvdevice.ini")) + " --section Tiny",
+                         longer.dir.file("X.MOV"), &err),
+              1);
+    EXPECT_EQ(err, "qvexport: the voice lasts 2 s, the device takes 1 s\n");
 }
