@@ -15,6 +15,7 @@
 #include "panel/draw/TextBlock.h"
 #include "panel/region/BitmapRegion.h"
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/Paths.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -110,13 +111,22 @@ static CNTCHILD* MakeChildren(const ContentFile& file) {
     return children;
 }
 
+CCntPreload* PreloadFromFile(const ContentFile& file) {
+    auto* p = new CCntPreload;
+    std::memcpy(&p->header, &file.header, sizeof p->header);
+    p->block = file.block;
+    p->children = MakeChildren(file);
+    p->count = int32_t(file.records.size());
+    return p;
+}
+
 HWND CContent::Create(HWND parent, int x, int y, DWORD style, const char* contentPath, const char* contentFile,
                       const char* imagePath, const char* imageExt, DWORD flags) {
     Close();
     lastError_ = 0;
     lastErrorDetail_.clear();
     if (!ContentClassesRegistered()) RegisterContentWindowClasses(nullptr);
-    std::string title = std::filesystem::path(contentFile ? contentFile : "").stem().string();
+    std::string title = platform::io::SplitPath(contentFile ? contentFile : "").name;
     if (title.size() > 127) title.resize(127);
     HWND hwnd = CreateWindowEx(0, kPanelClass, title.c_str(), style, x, y, CW_USEDEFAULT, CW_USEDEFAULT, parent,
                                nullptr, ContentInstance(), nullptr);
@@ -246,11 +256,7 @@ CCntPreload* CContent::PreloadContent(HWND hwnd, const char* path, const char* f
     }
     lastError_ = 0;
     lastErrorDetail_.clear();
-    auto* p = new CCntPreload;
-    std::memcpy(&p->header, &loaded.file.header, sizeof p->header);
-    p->block = loaded.file.block;
-    p->children = MakeChildren(loaded.file);
-    p->count = int32_t(loaded.file.records.size());
+    CCntPreload* p = PreloadFromFile(loaded.file);
     p->background = loaded.background;
     p->face = loaded.face;
     p->region = loaded.region;

@@ -18,6 +18,11 @@ struct LoadedContent {
     void Free();
 };
 
+struct CCntPreload;
+
+// A preload of the file's children alone (no bitmaps, no region): names trimmed, no windows.
+CCntPreload* PreloadFromFile(const ContentFile& file);
+
 // The content file's path: the content path, a backslash unless it ends with one, the name.
 std::string ContentFilePath(const char* contentPath, const char* contentFile);
 

@@ -16,18 +16,18 @@ bool ContentClassesRegistered() { return g_registered; }
 
 int RegisterContentWindowClasses(HINSTANCE instance) {
     g_instance = instance;
-    struct Spec {
+    struct ClassEntry {
         const char* name;
         UINT style;
         WNDPROC proc;
         bool arrow;
     };
-    const Spec specs[] = {
+    const ClassEntry classes[] = {
         {kPanelClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, &CContent::PanelProc, true},
         {kResponseClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, &CContent::ResponseProc, false},
         {kImageClass, CS_VREDRAW | CS_HREDRAW, &CContent::ImageProc, false},
     };
-    for (const Spec& s : specs) {
+    for (const ClassEntry& s : classes) {
         WNDCLASS existing;
         if (GetClassInfo(instance, s.name, &existing)) continue;
         WNDCLASS wc;

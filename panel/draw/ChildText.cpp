@@ -1,5 +1,6 @@
 // Texts of children: from a profile section, set by the program, and drawn.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +41,11 @@ void StoreText(CntTextBlock& block, const std::string& text) {
 std::string Cut(std::string s) {
     if (s.size() > kProfileValueMax) s.resize(kProfileValueMax);
     return s;
+}
+
+LONG ClampedSum(LONG a, LONG b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    return LONG(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
 // The key prefix of a child: its name with '#' read as 'c', '%' as 'p', '@' as 'a'.
@@ -116,8 +122,9 @@ int CContent::LoadTextFromProfile(const char* iniFile, const char* section) {
         ApplyOffsetValue(Cut(ini.GetString(sec, prefix + "_offset")), style);
         style.rect = RECT{0, 0, m_children[i].resp.cx, m_children[i].resp.cy};
         ApplyRectValue(Cut(ini.GetString(sec, prefix + "_rect")), style.rect);
-        style.rect.right += style.rect.left;
-        style.rect.bottom += style.rect.top;
+        // Right and bottom were a width and a height (sums kept within range).
+        style.rect.right = ClampedSum(style.rect.right, style.rect.left);
+        style.rect.bottom = ClampedSum(style.rect.bottom, style.rect.top);
         const std::string align = ini.GetString(sec, prefix + "_align");
         if (!align.empty()) style.align = ParseAlignValue(Cut(align));
         style.fontNumber = ini.GetInt(sec, prefix + "_fontno", common.fontNumber);

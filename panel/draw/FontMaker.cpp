@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,9 +14,13 @@ namespace panel {
 
 using namespace platform::win;
 
+// Sizes from profiles are clipped to what a screen font can be.
+constexpr double kMaxFontPixels = 2048;
+
 HFONT MakeFont(HDC dc, const char* face, int size, int width, int style) {
     LOGFONT lf;
-    lf.lfHeight = -LONG(std::abs(size) * 0.1 + 0.5);
+    const double absSize = std::fabs(double(size)), absWidth = std::fabs(double(width));
+    lf.lfHeight = -LONG(std::min(absSize * 0.1 + 0.5, kMaxFontPixels));
     lf.lfWeight = (style & 1) ? FW_BOLD : FW_DONTCARE;
     lf.lfItalic = BYTE((style >> 1) & 1);
     lf.lfUnderline = BYTE((style >> 2) & 1);
@@ -31,7 +37,7 @@ HFONT MakeFont(HDC dc, const char* face, int size, int width, int style) {
     GetTextMetrics(measure, &tm);
     SelectObject(measure, old);
     if (!dc) ReleaseDC(nullptr, measure);
-    lf.lfWidth = LONG(double(std::abs(width)) * tm.tmAveCharWidth / std::abs(size) + 0.5);
+    lf.lfWidth = LONG(std::min(absWidth * tm.tmAveCharWidth / absSize + 0.5, kMaxFontPixels));
     HFONT scaled = CreateFontIndirect(&lf);
     if (!scaled) return font;
     DeleteObject(font);

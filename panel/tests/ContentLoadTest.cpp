@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "panel/content/Content.h"
 #include "panel/content/ControlMapping.h"
@@ -208,6 +209,30 @@ TEST_F(ContentLoad, JpegPicturesThroughTheImageLibrary) {
         GetObject(content.m_background, sizeof bm, &bm);
         EXPECT_EQ(bm.bmWidth, 30) << ext;
     }
+}
+
+TEST_F(ContentLoad, FilesFoundInTheInstallFolderWithoutRegardToCase) {
+    // The data root's install folder holds the skin, spelt in other cases than the names.
+    const std::string skins = folder.path() + "/share/talkinghead/Skins";
+    std::filesystem::create_directories(skins);
+    std::filesystem::rename(folder.file("bg.bmp"), skins + "/BG.Bmp");
+    std::filesystem::rename(folder.file("face.bmp"), skins + "/face.BMP");
+    folder.WriteCnt("share/talkinghead/Skins/Panel.Cnt", ContentWith({Rec("A", 0, 0, 5, 5)}));
+    CContent content;
+    ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, "skins", "panel.cnt", "SKINS", ".bmp", 0), nullptr)
+        << content.lastErrorDetail();
+    EXPECT_TRUE(std::filesystem::exists(skins + "/BG.rgn")) << "the cache sits beside the bitmap";
+    CContent stored;
+    EXPECT_NE(stored.Create(nullptr, 0, 0, WS_POPUP, "skins\\", "PANEL.CNT", "skins\\", "BMP", 0), nullptr)
+        << "stored paths with backslashes: " << stored.lastErrorDetail();
+    CContent nested;
+    HWND hwnd = nested.Create(nullptr, 0, 0, WS_POPUP, (folder.path() + "/share/talkinghead").c_str(),
+                              "skins\\panel.cnt", skins.c_str(), "bmp", 0);
+    ASSERT_NE(hwnd, nullptr) << nested.lastErrorDetail();
+    EXPECT_EQ(GetWindowTextString(hwnd), "panel") << "the window is named after the file alone";
+    CContent climbing;
+    EXPECT_EQ(climbing.Create(nullptr, 0, 0, WS_POPUP, "../skins", "panel.cnt", "skins", "bmp", 0), nullptr);
+    EXPECT_EQ(climbing.lastError(), kCntErrOpen);
 }
 
 std::vector<CNTCHILDREC> ManyButtons(int n) {

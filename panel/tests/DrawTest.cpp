@@ -306,6 +306,25 @@ TEST_F(Drawing, TextsFromAProfile) {
     EXPECT_EQ(c.SetChildText(1, nullptr), 0);
 }
 
+TEST_F(Drawing, HostileProfileValuesStayInRange) {
+    CContent c;
+    ASSERT_NE(Load(c, {Rec("#T", 0, 0, 10, 10, -1, 0)}), nullptr);
+    folder.WriteText("h.ini",
+                     "[S]\nFonts=99\nFontSize0=-2147483648\nFontName1=\xe9t\xe9\n"
+                     "cT_text=x\ncT_rect=left:2147483647 right:100 top:-2147483647 bottom:-100\n");
+    ASSERT_EQ(c.LoadTextFromProfile(folder.file("h.ini").c_str(), "S"), 1);
+    for (HFONT f : c.m_fonts) EXPECT_NE(f, nullptr) << "at most eight fonts, all made";
+    const RECT r = c.m_children[0].text->style.rect;
+    EXPECT_EQ(r.left, 2147483647);
+    EXPECT_EQ(r.right, 2147483647);
+    EXPECT_EQ(r.bottom, -2147483647 - 1);
+    LOGFONT lf;
+    GetObject(c.m_fonts[0], sizeof lf, &lf);
+    EXPECT_EQ(lf.lfHeight, -2048) << "a huge size stops at 2048 pixels";
+    GetObject(c.m_fonts[1], sizeof lf, &lf);
+    EXPECT_STREQ(lf.lfFaceName, "\xc3\xa9t\xc3\xa9") << "a CP1252 face name is read as such";
+}
+
 TEST_F(Drawing, TextDrawnInItsColourAndCurrentFont) {
     CContent c;
     HWND hwnd = Load(c, {Rec("#LABEL", 10, 10, 80, 30, -1, 0)});

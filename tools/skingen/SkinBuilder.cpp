@@ -264,6 +264,8 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
             else if (prefix[0] == '%') prefix[0] = 'p';
             else if (prefix[0] == '@') prefix[0] = 'a';
             profile += prefix + "_text=" + c.text + "\n";
+            // Lines of their own need word breaks, not the section's single line.
+            if (c.text.find("\\n") != std::string::npos) profile += prefix + "_align=hcenter wordbreak\n";
         }
     }
     cnt.records.insert(cnt.records.end(), imageChildren.begin(), imageChildren.end());

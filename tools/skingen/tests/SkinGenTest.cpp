@@ -163,6 +163,7 @@ TEST_F(SkinFolder, DemoPanelHasEveryKind) {
     ASSERT_NE(info, nullptr);
     ASSERT_NE(info->text, nullptr);
     EXPECT_STREQ(info->text->text, "Hello\r\nthere");
+    EXPECT_EQ(info->text->style.align, DT_CENTER | DT_WORDBREAK) << "a text of two lines is not drawn as one";
 }
 
 }  // namespace
