@@ -102,13 +102,22 @@ void CCntComboExControl::Open() {
     // The last page is full.
     m_top = std::clamp(m_selected, 0, std::max(0, int(m_items.size()) - visible));
     const int lines = std::min(visible, std::max(1, int(m_items.size())));
+    // As wide as the anchor, and wide enough for the longest item.
+    int width = a.width();
+    HDC screen = GetDC(nullptr);
+    for (const Item& item : m_items) {
+        SIZE s;
+        GetTextExtentPoint32(screen, item.text.c_str(), int(item.text.size()), &s);
+        width = std::max(width, int(s.cx) + 8);
+    }
+    ReleaseDC(nullptr, screen);
     if (!m_popup || !IsWindow(m_popup)) {
         m_popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kListClass, nullptr, WS_POPUP, a.left, bottom,
-                                 a.width(), lines * m_lineHeight, nullptr, nullptr, ContentInstance(), nullptr);
+                                 width, lines * m_lineHeight, nullptr, nullptr, ContentInstance(), nullptr);
         if (!m_popup) return;
         SetWindowLongPtr(m_popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     } else {
-        SetWindowPos(m_popup, HWND_TOPMOST, a.left, bottom, a.width(), lines * m_lineHeight, SWP_NOACTIVATE);
+        SetWindowPos(m_popup, HWND_TOPMOST, a.left, bottom, width, lines * m_lineHeight, SWP_NOACTIVATE);
     }
     ShowWindow(m_popup, SW_SHOWNA);
     UpdateWindow(m_popup);

@@ -7,10 +7,13 @@
 #include <strings.h>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "panel/content/Content.h"
+#include "panel/controls/CntControlInterface.h"
 #include "panel/dialogs/ContentMessageBox.h"
+#include "panel/extras/ComboExControl.h"
+#include "panel/extras/EditControl.h"
+#include "panel/extras/MenuControl.h"
 #include "platform/io/DataRootOption.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
@@ -51,9 +54,48 @@ int Fail(const std::string& what) {
     return 1;
 }
 
+// Prints what the controls of the panel tell their owner.
+class TraceOwner : public panel::CCntControlInterface {
+public:
+    bool trace = false;
+    int OnCntCommand(panel::CCntControl* c, unsigned short code, unsigned short id, HWND) override {
+        if (trace) std::printf("OnCntCommand %d %u %u\n", c ? c->kind : 0, unsigned(code), unsigned(id));
+        std::fflush(stdout);
+        return 1;
+    }
+};
+
 class ViewPanel : public panel::CContent {
 public:
     bool trace = false;
+    TraceOwner owner;
+    int menuChild = -1;
+    panel::CCntMenuControl* menu = nullptr;
+
+    // Children named as the demo panel names them get their controls: a drop-down under
+    // #COMBO opened by COMBOBTN, an edit field in #EDIT, a drop menu on MENU.
+    void WireControls() {
+        owner.trace = trace;
+        const int combo = GetChildByName("#COMBO"), button = GetChildByName("COMBOBTN");
+        if (combo >= 0 && button >= 0) {
+            if (auto* c = CreateComboEx(button, combo, 120, 0, panel::kComboDropDown, &owner, nullptr, 1, nullptr)) {
+                c->SetColor(0x224049, 0xBDE4EF, 0xFFFFFF);
+                for (const char* item : {"Red", "Green", "Blue", "Amber"}) c->AddItem(-1, item, nullptr, 0, 0);
+            }
+        }
+        if (const int edit = GetChildByName("#EDIT"); edit >= 0)
+            if (auto* e = CreateEdit(edit, 0, &owner, nullptr, 0)) e->SendMessage(win::EM_LIMITTEXT, 512, 0);
+        menuChild = GetChildByName("MENU");
+        if (menuChild >= 0) {
+            menu = CreateDropMenu(menuChild, menuChild, &owner);
+            menu->SetColor(0x224049, 0xBDE4EF, 0xFFFFFF);
+            int id = 1;
+            for (const char* item : {"Open", "Save", "Close"}) menu->AddItem(-1, item, nullptr, id++, 0);
+        }
+    }
+    ~ViewPanel() override {
+        if (menu) DestroyDropMenu(menu);
+    }
 
     void Line(const char* what, int index, const char* name, const std::string& rest = {}) {
         if (!trace) return;
@@ -66,6 +108,11 @@ public:
     }
     int ChildClick(int i, const char* n) override {
         Line("ChildClick", i, n);
+        if (i == menuChild && menu) {
+            const int id = menu->TrackPopup(m_hwnd, nullptr);
+            if (trace) std::printf("TrackPopup %d\n", id);
+            std::fflush(stdout);
+        }
         return CContent::ChildClick(i, n);
     }
     int ChildDblClick(int i, const char* n, UINT k, short b, short x, short y) override {
@@ -212,6 +259,7 @@ int main(int argc, char** argv) {
                     (view.lastErrorDetail().empty() ? "code " + std::to_string(view.lastError()) : view.lastErrorDetail()) +
                     ")");
     if (!profile.empty()) view.LoadTextFromProfile(profile.c_str(), section.c_str());
+    view.WireControls();
     if (!skin.empty()) {
         const fs::path s(skin);
         const std::string sf = s.has_parent_path() ? s.parent_path().string() : ".";
@@ -271,8 +319,13 @@ int main(int argc, char** argv) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };
     bool captured = capture.empty();
-    while (!view.closed) {
-        PumpAll();
+    // A tick keeps the loop waking; waiting in GetMessage lets the presenter deliver input.
+    constexpr win::UINT_PTR kTick = 0x7001;
+    win::SetTimer(view.m_hwnd, kTick, 20, nullptr);
+    win::MSG m;
+    while (!view.closed && win::GetMessage(&m, nullptr, 0, 0) > 0) {
+        win::TranslateMessage(&m);
+        win::DispatchMessage(&m);
         if (!captured && elapsed() >= atMs) {
             auto screen = win::ComposeScreen(win::RGB(0, 0, 0));
             std::string err;
@@ -281,8 +334,8 @@ int main(int argc, char** argv) {
             if (holdMs < 0) break;
         }
         if (holdMs >= 0 && elapsed() >= holdMs && captured) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (view.m_hwnd) win::KillTimer(view.m_hwnd, kTick);
     view.Close();
     return 0;
 }
