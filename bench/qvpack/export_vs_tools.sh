@@ -22,20 +22,21 @@ w=${size%x*}
 h=${size#*x}
 cat "$model" "$script" >/dev/null
 
-seconds() { local s e; s=$(date +%s%N); "$@" >/dev/null; e=$(date +%s%N); awk "BEGIN{print ($e - $s) / 1e9}"; }
+seconds() { local s e; s=$(date +%s%N); "$@" >/dev/null 2>>"$work/log"; e=$(date +%s%N); awk "BEGIN{print ($e - $s) / 1e9}"; }
 tools() {
   rm -rf "$work/frames" && mkdir "$work/frames"
   taskset -c "$core" "$build/tools/qvrender/qvrender" --model "$model" --source "$script" --out "$work/frames" \
     --fps "$fps" --size "$w,$h"
-  local written
-  written=$(find "$work/frames" -name 'f*.bmp' | wc -l)
   taskset -c "$core" "$build/tools/qvexport/qvexport" avi --frames "$work/frames/f" --wav "$work/frames/voice.wav" \
-    --fps "$fps" --count $((written - 1)) "$work/tools.avi"
+    --fps "$fps" --count "$count" "$work/tools.avi"
 }
 control() {
   taskset -c "$core" "$build/bench/qvpack/qvpack_export_run" --model "$model" --script "$script" --size "$w,$h" \
     --fps "$fps" --out "$work/control.avi"
 }
+# The movie holds as many frames as the export's kernel counts; the tools take the same.
+control >/dev/null 2>>"$work/log"
+count=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$work/control.avi")
 a=() b=()
 for _ in $(seq "$runs"); do
   a+=("$(seconds tools)")
@@ -44,8 +45,13 @@ done
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END{print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 ma=$(median "${a[@]}")
 mb=$(median "${b[@]}")
-printf 'core %s, %s runs, %s at %s fps\n' "$core" "$runs" "$size" "$fps"
+printf 'core %s, %s runs, %s at %s fps, %s frames\n' "$core" "$runs" "$size" "$fps" "$count"
 printf 'qvrender + qvexport avi: median %6.3f s  (%s)\n' "$ma" "${a[*]}"
 printf 'ExportMedia 4:           median %6.3f s  (%s)\n' "$mb" "${b[*]}"
 printf 'ExportMedia 4 over the tools: %+.1f %%\n' "$(awk "BEGIN{print ($mb / $ma - 1) * 100}")"
 printf 'sizes: tools %s bytes, control %s bytes\n' "$(stat -c %s "$work/tools.avi")" "$(stat -c %s "$work/control.avi")"
+ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 "$work/control.avi" | tr '\n' ' '
+echo "(the export's streams)"
+decode=$(ffmpeg -v error -i "$work/control.avi" -f null - 2>&1)
+[ -z "$decode" ] || { echo "export_vs_tools.sh: the export's movie does not decode cleanly: $decode" >&2; exit 1; }
+echo "the export's movie decodes cleanly"

@@ -43,8 +43,9 @@ public:
     // runs on the UI thread (Box below).
     virtual void ShowExportError(short code, platform::win::HWND owner) = 0;
 
-    // Runs `fn` on the UI thread and returns once it has run: at once when called there,
-    // else by SendMessage(Window(), kUiCallMessage, 0, &fn) while the calling worker waits.
+    // Runs `fn` on the UI thread and returns once it has run: at once when called there
+    // (or when the host has no window), else by SendMessage(Window(), kUiCallMessage, 0, &fn)
+    // while the calling worker waits.
     virtual void RunOnUiThread(const std::function<void()>& fn);
 
     // A message box from any thread (MessageBox through RunOnUiThread).

@@ -51,7 +51,8 @@ std::string Hex(unsigned value) {
     return buffer;
 }
 
-// The exporters this build has: AVI. WMV, RealMedia and the device movie have none yet.
+// The outputs this build has: WAV, frames and AVI. WMV, RealMedia and the device movie have
+// no exporter yet; the save dialog offers them only when their install folders exist.
 bool HasExporter(short type) { return type == kMediaWav || type == kMediaBmp || type == kMediaAvi; }
 }  // namespace
 
@@ -83,7 +84,7 @@ int CMediaExport::ExportMedia(short type) {
         return 0;
     }
     m_host.SetLastErrorCode(kExportFailed);
-    if (!HasExporter(type)) return 0;
+    if (type == kMediaDevice) return 0;  // the device dialog and its exporter are not built yet
     m_state.output.mediaType = type;
     const bool chosen = m_chooser ? m_chooser(type, m_state.output) : ShowSaveDialog(m_host, type, m_state.output);
     if (!chosen || !HasExporter(m_state.output.mediaType)) return 0;

@@ -99,6 +99,11 @@ TEST_F(SaveDialogs, TypedNameTakesTheTypesExtensionAndTheFolderBecomesTheDefault
         GetWindowRect(panel, &p);
         GetWindowRect(GetDlgItem(dlg, IDCANCEL), &cancel);
         EXPECT_GE(p.top, cancel.bottom) << "the panel lies below the dialog's controls";
+        // Leaving a box by moving the focus corrects it.
+        SetDlgItemText(panel, kIdHeightEdit, "3");
+        SetFocus(GetDlgItem(panel, kIdHeightEdit));
+        SetFocus(GetDlgItem(panel, kIdWidthEdit));
+        EXPECT_EQ(Text(panel, kIdHeightEdit), "16");
         Type(panel, kIdWidthEdit, "5");
         EXPECT_EQ(Text(panel, kIdWidthEdit), "16");
         Type(panel, kIdHeightEdit, "240");

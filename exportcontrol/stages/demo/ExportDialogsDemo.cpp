@@ -5,7 +5,8 @@
 // existing frames, "option" the encoding choice, "progress" a real AVI export of the model
 // and script, shown once its bar has passed the frames' start. --capture writes the
 // composed screen as PNG; --ready names a file written once the dialog is up (the
-// screenshot script waits for it); --hold keeps the dialog up that many milliseconds.
+// screenshot script waits for it); --hold keeps the dialog up that many milliseconds. The
+// model and script default to the installed astronaut and greeting.
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include "exportcontrol/stages/MediaExport.h"
 #include "exportcontrol/stages/demo/StandaloneExportHost.h"
 #include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
         }
         ++i;
     }
+    if (g_opt.model.empty()) g_opt.model = platform::io::FindInstallFile("models/astronaut.tjm");
+    if (g_opt.script.empty()) g_opt.script = platform::io::FindInstallFile("samples/greeting.tps");
     WNDCLASS wc;
     wc.lpfnWndProc = ControlProc;
     wc.lpszClassName = "QvPackWnd";
@@ -142,7 +146,7 @@ int main(int argc, char** argv) {
         exporter.ChooseEncodeOption(&index);
     } else if (g_opt.show == "progress") {
         if (g_opt.model.empty() || g_opt.script.empty()) {
-            std::fprintf(stderr, "qvpack_dialogs_demo: --show progress needs --model and --script\n");
+            std::fprintf(stderr, "qvpack_dialogs_demo: no model or script installed; give --model and --script\n");
             return 2;
         }
         CMediaExport exporter(host);

@@ -52,12 +52,14 @@ public:
     }
     int RenderBmp(const char* path, int async) override {
         ++frames;
+        if (beforeFrames) beforeFrames();
         return RenderKernelPort::RenderBmp(path, async);
     }
     int GetVisualCount() override { return visualCount = RenderKernelPort::GetVisualCount(); }
     int LoadTjm(const char* path) override { return refuseModel ? 0 : RenderKernelPort::LoadTjm(path); }
     std::atomic<int> waves{0}, frames{0}, visualCount{-1};
     bool refuseModel = false;
+    std::function<void()> beforeFrames;
 };
 
 class MediaExports : public ::testing::Test {
@@ -78,10 +80,6 @@ protected:
         exporter.SetBarObserver([this](int p) {
             std::lock_guard lock(mutex);
             bar.push_back(p);
-            if (cancelAbove >= 0 && p > cancelAbove) {
-                win::HWND dialog = exporter.ProgressDialog();
-                if (dialog) win::SendMessage(dialog, win::WM_COMMAND, kIdProgressCancel, 0);  // the button
-            }
         });
         win::SetDialogResponder([this](win::HWND dialog) {
             if (!win::GetDlgItem(dialog, kIdProgressBar)) return;
@@ -115,7 +113,6 @@ protected:
     fs::path dir;
     std::mutex mutex;
     std::vector<int> bar;
-    int cancelAbove = -1;
     int progressDialogs = 0;
 };
 
@@ -167,7 +164,12 @@ TEST_F(MediaExports, AviRunsWaveFramesAndExporterAndRemovesTheWorkFolder) {
 
 TEST_F(MediaExports, CancellingDuringTheFramesFailsWithCodeOne) {
     Choose(kMediaAvi, "cancelled.avi");
-    cancelAbove = 31;
+    // The cancel button is pressed as the frames job starts (the kernel's worker waits for
+    // the click to be handled, so the job sees it at its first report).
+    exporter.GetRenderKernel();
+    kernel->beforeFrames = [this] {
+        win::SendMessage(exporter.ProgressDialog(), win::WM_COMMAND, kIdProgressCancel, 0);
+    };
     EXPECT_EQ(exporter.ExportMedia(kMediaAvi), 0);
     EXPECT_EQ(host.GetLastErrorCode(), 1);
     EXPECT_EQ(kernel->frames.load(), 1);
@@ -200,8 +202,8 @@ TEST_F(MediaExports, RefusalsBeforeAndAtTheStart) {
         {"no model", [&] { host.tjm = (dir / "none.tjm").string(); }, kMediaAvi, 20, 0},
         {"no script", [&] { host.tps = ""; }, kMediaAvi, 20, 0},
         {"model is a folder", [&] { host.tjm = dir.string(); }, kMediaAvi, 20, 0},
-        {"WMV has no exporter yet", [] {}, kMediaWmv, 1, 0},
-        {"RealMedia has no exporter yet", [] {}, kMediaRealMedia, 1, 0},
+        {"WMV chosen has no exporter yet", [&] { Choose(kMediaWmv, "refused.wmv"); }, kMediaWmv, 1, 0},
+        {"RealMedia chosen has no exporter yet", [&] { Choose(kMediaRealMedia, "refused.rm"); }, kMediaRealMedia, 1, 0},
         {"device export has no exporter yet", [] {}, kMediaDevice, 1, 0},
         {"the kernel refuses the model", [&] { kernel->refuseModel = true; }, kMediaAvi, 1, 1},
     };
@@ -220,7 +222,13 @@ TEST_F(MediaExports, RefusalsBeforeAndAtTheStart) {
         EXPECT_EQ(host.GetLastErrorCode(), c.code);
         EXPECT_EQ(progressDialogs, c.dialogs);
         EXPECT_FALSE(fs::exists(dir / "refused.avi"));
+        EXPECT_FALSE(fs::exists(dir / "refused.wmv"));
     }
+    // WMV asked for without its install folder: the save dialog turns it into AVI.
+    kernel->refuseModel = false;
+    Choose(kMediaAvi, "refused.avi");
+    EXPECT_EQ(exporter.ExportMedia(kMediaWmv), 1);
+    EXPECT_TRUE(fs::exists(dir / "refused.avi"));
     EXPECT_EQ(WorkFolders(), 0);
 }
 
