@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     wc.lpszClassName = "QvPackWnd";
     RegisterClass(wc);
     HWND control = CreateWindow("QvPackWnd", "QvPackWnd", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    StandaloneExportHost host(control, g_opt.model, g_opt.script);
+    StandaloneExportHost host(control, g_opt.model, g_opt.script, QV_EXPRRES_DIR);
     platform::io::PrivateTempDir folder;
     if (!folder.Create("qvpack-demo-")) {
         std::fprintf(stderr, "qvpack_dialogs_demo: no temporary folder\n");

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "exportcontrol/stages/MediaExport.h"
-#include "exportcontrol/stages/StageDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/tests/FakeExportHost.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/Clock.h"
@@ -82,7 +82,9 @@ protected:
             bar.push_back(p);
         });
         win::SetDialogResponder([this](win::HWND dialog) {
-            if (win::GetDlgItem(dialog, kIdProgressBar)) ++progressDialogs;
+            if (!win::GetDlgItem(dialog, kIdProgressBar)) return;
+            ++progressDialogs;
+            EXPECT_EQ(win::GetWindowTextString(dialog), "Exporting");  // the shipped template
         });
     }
     void TearDown() override {
