@@ -17,13 +17,14 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake
 # The layout.
 share=$prefix/share/talkinghead
 programs="tpstool tjmtool qvrender qvexport qvplayer scngen scnpreview facerender rkdemo lipsync-cli lipsync-keys
-          lipsync-datatool lipsync-eval wingallery"
+          lipsync-datatool lipsync-eval wingallery unfurler postplayer"
 for p in $programs; do
   [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
   [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"
 done
 for f in lib/libQVRenderKernel.so lib/libAviSink.so share/talkinghead/models/astronaut.tjm \
-         share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini; do
+         share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini \
+         share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done
