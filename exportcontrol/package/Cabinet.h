@@ -8,8 +8,11 @@ namespace exportcontrol {
 
 // The set identifier every cabinet of ours carries (header byte 32).
 constexpr uint16_t kCabinetSetId = 12345;
-// A finished cabinet larger than this is refused (a cabinet never spans).
-constexpr uint64_t kCabinetMaxSize = 20000000;
+// Sources and finished cabinets larger than this are refused. A cabinet of ours never
+// spans into a second one, so the size limit of spanning cabinet writers does not apply;
+// this one keeps the cabinet, which is made in memory, and the package's 32-bit offsets in
+// bounds (a sanitized player program alone is over 20 MB).
+constexpr uint64_t kCabinetMaxSize = uint64_t(1) << 30;
 
 // The file a cabinet path names: its folder, its name with whatever extension it had
 // replaced by ".cab".
