@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake
 # The layout.
 share=$prefix/share/talkinghead
 programs="tpstool tjmtool qvrender qvexport qvplayer scngen scnpreview facerender rkdemo lipsync-cli lipsync-keys
-          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview"
+          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview unfurler postplayer"
 for p in $programs; do
   [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
   [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"
@@ -28,7 +28,8 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          lib/libWmvSink.so lib/libMovSink.so lib/libRmBridge.so \
          lib/libHrmSink.so lib/libRmSink.so share/talkinghead/Profile/parlamo28.prx share/talkinghead/device/qvdevice.ini \
          share/talkinghead/models/astronaut.tjm \
-         share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini; do
+         share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini \
+         share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done

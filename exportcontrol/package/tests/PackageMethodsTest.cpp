@@ -1,0 +1,197 @@
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "exportcontrol/package/PackageMethods.h"
+#include "exportcontrol/package/tests/PackageChecker.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/IniFile.h"
+#include "platform/io/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+bool CopyBytes(const std::string& from, const std::string& to) {
+    Bytes b;
+    return platform::io::ReadFileBytes(from, b) && platform::io::WriteFileAtomically(to, b);
+}
+
+class PackageMethodsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.Create("pkgmethods-"));
+        install_ = dir_.file("install");
+        temp_ = dir_.file("tmp");
+        ASSERT_EQ(mkdir(install_.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(temp_.c_str(), 0700), 0);
+        seed_ = Bytes(2048, 0xCC);
+        Put(install_ + "/unfurler.exe", seed_);
+        Put(install_ + "/postplayer.exe", Bytes(5000, 'p'));
+        Put(install_ + "/stillplayer.exe", Bytes(6000, 's'));
+        model_ = dir_.file("Hello model.tjm");
+        script_ = dir_.file("greeting.tps");
+        Put(model_, Bytes(1000, 'm'));
+        Put(script_, Bytes(500, 't'));
+    }
+    void Put(const std::string& path, const Bytes& b) { ASSERT_TRUE(platform::io::WriteFileAtomically(path, b)); }
+    bool TempIsEmpty() {
+        Bytes ignored;
+        for (const char* n : {"text.pok", "tempcab.cab", "_qvpk1224.tps", "_qvzopk.tps", "_qvzopk.ini"})
+            if (platform::io::ReadFileBytes(temp_ + "/" + n, ignored)) return false;
+        return true;
+    }
+
+    platform::io::PrivateTempDir dir_;
+    std::string install_, temp_, model_, script_;
+    Bytes seed_;
+};
+
+TEST_F(PackageMethodsTest, PackExeQuotesEachFileName) {
+    exportcontrol::PackExeInputs in{install_, model_, script_, temp_, CopyBytes};
+    std::string error;
+    ASSERT_TRUE(exportcontrol::PackExe(in, dir_.file("talk.exe"), &error)) << error;
+    Put(dir_.file("expected.tps"), Bytes(500, 't'));
+    const auto checked = packagetest::CheckPackage(dir_.file("talk.exe"), seed_.size(),
+                                                   {{"postplayer.exe", install_ + "/postplayer.exe"},
+                                                    {"Hello model.tjm", model_},
+                                                    {"_qvpk1224.tps", dir_.file("expected.tps")}},
+                                                   dir_.path());
+    for (const auto& p : checked.problems) {
+        if (p.find("stored date") == std::string::npos) ADD_FAILURE() << p;  // the copy is made at build time
+    }
+    EXPECT_EQ(checked.launchName, "postplayer.exe");
+    EXPECT_EQ(checked.launchArgs, "\"Hello model.tjm\" \"_qvpk1224.tps\"");
+    EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(PackageMethodsTest, PackExeFailuresLeaveNoOutput) {
+    const struct {
+        const char* what;
+        std::string model;
+        bool copies;
+    } cases[] = {
+        {"script not copied", model_, false},
+        {"missing model", dir_.file("absent.tjm"), true},
+        {"quote in the model name", dir_.file("a\"b.tjm"), true},
+    };
+    Put(dir_.file("a\"b.tjm"), {1});
+    for (const auto& c : cases) {
+        exportcontrol::PackExeInputs in{install_, c.model, script_, temp_,
+                                        c.copies ? exportcontrol::ScriptCopier(CopyBytes)
+                                                 : [](const std::string&, const std::string&) { return false; }};
+        std::string error;
+        EXPECT_FALSE(exportcontrol::PackExe(in, dir_.file("talk.exe"), &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        struct stat st {};
+        EXPECT_NE(stat(dir_.file("talk.exe").c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(TempIsEmpty()) << c.what;
+    }
+}
+
+// A panel content header whose image names are padded with blanks.
+Bytes ContentFile(const char* first, const char* second) {
+    Bytes b(120, 0);
+    std::memset(b.data() + 48, ' ', 24);
+    std::memcpy(b.data() + 48, first, std::strlen(first));
+    std::memcpy(b.data() + 60, second, std::strlen(second));
+    return b;
+}
+
+TEST_F(PackageMethodsTest, ExportFrameCarriesTheFrameAndItsDescription) {
+    const std::string frames = dir_.file("frames");
+    ASSERT_EQ(mkdir(frames.c_str(), 0700), 0);
+    Put(frames + "/wood.cnt", ContentFile("wood1", "wood2"));
+    Put(frames + "/wood1.bmp", {1});
+    Put(frames + "/wood2.bmp", {2});
+    Put(frames + "/wood.rgn", {3});
+    exportcontrol::ExportFrameInputs in;
+    in.installFolder = install_;
+    in.model = model_;
+    in.script = script_;
+    in.tempFolder = temp_;
+    in.copyScript = CopyBytes;
+    in.contentName = frames + "/wood.cnt";
+    in.regionName = frames + "/wood.rgn";
+    in.imageType = "BMP";
+    in.fontName = "MS Shell Dlg";
+    in.fontSize = 160;
+    in.backColor = 0x80000005;
+    in.fpScale = 1.5f;
+    in.autoPlay = 1;
+    std::string error;
+    ASSERT_TRUE(exportcontrol::ExportFrame(in, dir_.file("frame.exe"), &error)) << error;
+    const std::vector<std::string> names = {"Hello model.tjm", "_qvzopk.tps", "_qvzopk.ini", "stillplayer.exe",
+                                            "wood.cnt", "wood1.bmp", "wood2.bmp", "wood.rgn"};
+    const auto checked = packagetest::CheckPackage(dir_.file("frame.exe"), seed_.size(), {}, dir_.path());
+    EXPECT_EQ(checked.launchName, "stillplayer.exe");
+    EXPECT_EQ(checked.launchArgs, "\"/p\" \"_qvzopk.ini\" \"Hello model.tjm\" \"_qvzopk.tps\"");
+    // The description, taken out of its cabinet.
+    std::string listing;
+    ASSERT_EQ(packagetest::RunCommand("cd '" + dir_.path() + "' && python3 -c \"import struct,sys;d=open('frame.exe','rb').read();"
+                                      "t=d[-804:];n,o=struct.unpack('<II',t[796:804]);\nfor i in range(n):\n"
+                                      " s=struct.unpack('<I',d[o:o+4])[0];nm=d[o+12:o+288].split(b'\\\\0')[0].decode();"
+                                      "open('e-'+nm,'wb').write(d[o+288:o+s]);print(nm);o+=s\"", &listing), 0);
+    std::string joined;
+    for (const auto& n : names) joined += n + "\n";
+    EXPECT_EQ(listing, joined);
+    ASSERT_EQ(packagetest::RunCommand("cd '" + dir_.path() + "' && cabextract -q -d out e-_qvzopk.ini >/dev/null"), 0);
+    platform::io::IniFile ini;
+    ASSERT_TRUE(ini.Load(dir_.path() + "/out/tempcab.cb"));
+    EXPECT_EQ(ini.Keys("info"), (std::vector<std::string>{"content", "rgn", "mask", "image", "fontname", "fontsize",
+                                                           "fontstyle", "background", "foreground", "transparent", "link",
+                                                           "fitframe", "frameangle", "FP_ROTATE", "FP_SCALE",
+                                                           "FP_TRANSLATEX", "FP_TRANSLATEY"}));
+    EXPECT_EQ(ini.GetString("info", "content"), "wood.cnt");
+    EXPECT_EQ(ini.GetString("info", "mask"), "");
+    EXPECT_EQ(ini.GetString("info", "image"), "BMP");
+    EXPECT_EQ(ini.GetString("info", "background"), std::to_string(static_cast<long>(0x80000005)));
+    EXPECT_EQ(ini.GetString("info", "FP_SCALE"), "1.500000");
+    EXPECT_TRUE(TempIsEmpty());
+
+    // Without the switches the arguments are the three names alone.
+    in.autoPlay = 0;
+    ASSERT_TRUE(exportcontrol::ExportFrame(in, dir_.file("frame.exe"), &error)) << error;
+    EXPECT_EQ(packagetest::CheckPackage(dir_.file("frame.exe"), seed_.size(), {}, dir_.path()).launchArgs,
+              "\"_qvzopk.ini\" \"Hello model.tjm\" \"_qvzopk.tps\"");
+}
+
+TEST_F(PackageMethodsTest, FrameContentThatCannotBeUsedIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* what;
+        Bytes content;
+    } cases[] = {
+        {"71 bytes", Bytes(71, 'a')},
+        {"image name with a folder", ContentFile("../x", "b")},
+        {"image name with a slash", ContentFile("a/b", "c")},
+        {"empty image name", ContentFile("", "c")},
+    };
+    for (const auto& c : cases) {
+        Put(dir_.file("bad.cnt"), c.content);
+        exportcontrol::ExportFrameInputs in;
+        in.installFolder = install_;
+        in.model = model_;
+        in.script = script_;
+        in.tempFolder = temp_;
+        in.copyScript = CopyBytes;
+        in.contentName = dir_.file("bad.cnt");
+        std::string error;
+        EXPECT_FALSE(exportcontrol::ExportFrame(in, dir_.file("frame.exe"), &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        struct stat st {};
+        EXPECT_NE(stat(dir_.file("frame.exe").c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(TempIsEmpty()) << c.what;
+    }
+}
+
+TEST_F(PackageMethodsTest, PackCabReplacesTheExtension) {
+    std::string error;
+    ASSERT_TRUE(exportcontrol::PackCAB(model_, "card.mht", dir_.file("x.zip"), &error)) << error;
+    std::string listing;
+    EXPECT_EQ(packagetest::RunCommand("gcab -l '" + dir_.file("x.cab") + "'", &listing), 0);
+    EXPECT_NE(listing.find("card.mht"), std::string::npos);
+}
+
+}  // namespace

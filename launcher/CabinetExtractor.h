@@ -1,0 +1,15 @@
+#pragma once
+// Extracts the one file of a cabinet that lies inside the package file, read in place.
+#include <cstdint>
+#include <string>
+
+namespace launcher {
+
+// Reads the cabinet at [offset, offset + size) of `packageFd` and writes its single file as
+// `name` in the folder `dirFd` (a new file, never through a link), with the stored local
+// date as its modification time and no write bits when it is stored read-only. A cabinet
+// with other than one file, of a set, or that fails its checks gives false with a reason.
+bool ExtractCabinet(int packageFd, uint64_t offset, uint64_t size, int dirFd, const std::string& name,
+                    std::string& error);
+
+}  // namespace launcher
