@@ -19,7 +19,7 @@ std::string Parse(const std::string& mime) {
     EXPECT_TRUE(platform::io::WriteFileAtomically(path, std::span<const uint8_t>(
                                                             reinterpret_cast<const uint8_t*>(mime.data()), mime.size())));
     std::string out;
-    FILE* p = popen(("python3 parse_mail.py '" + path + "'").c_str(), "r");
+    FILE* p = popen((std::string(QV_MAIL_PYTHON) + " parse_mail.py '" + path + "'").c_str(), "r");
     EXPECT_NE(p, nullptr);
     if (!p) return out;
     char buf[4096];
