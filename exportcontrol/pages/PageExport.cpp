@@ -63,12 +63,53 @@ void SplitFolderAndName(const std::string& path, std::string& folder, std::strin
 }
 
 bool WriteTextFile(const std::string& text, const std::string& path, std::string* error) {
-    return platform::io::WriteFileAtomically(
+    return platform::io::WriteFileReplacing(
         path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }
 
-static bool FillTemplate(const PageInputs& in, const std::string& templatePath, const std::string& page,
-                         const std::string& encoded, std::string& text, std::string* error) {
+// Writes `filled` with every "%script" expanded into `page`, streamed through one small
+// buffer: pages of big containers are written without a copy of them in memory.
+static bool WriteExpandedPage(const std::string& filled, const std::string& encoded, const std::string& page,
+                              std::string* error) {
+    platform::io::AtomicFileWriter out(false);
+    if (!out.Open(page, error)) return false;
+    std::string buffer;
+    buffer.reserve(size_t(1) << 16);
+    bool ok = true;
+    auto put = [&](std::string_view piece) {
+        if (buffer.size() + piece.size() > buffer.capacity()) {
+            ok = ok && out.Write(buffer.data(), buffer.size());
+            buffer.clear();
+            if (piece.size() > buffer.capacity()) {
+                ok = ok && out.Write(piece.data(), piece.size());
+                return;
+            }
+        }
+        buffer.append(piece);
+    };
+    const std::string_view text(filled);
+    size_t at = 0;
+    for (size_t hit; (hit = text.find("%script", at)) != std::string_view::npos; at = hit + 7) {
+        put(text.substr(at, hit - at));
+        for (size_t line = 0; line < encoded.size();) {
+            const size_t end = std::min(encoded.size(), line + (size_t(256) + 2) * 64);
+            const size_t cut = end == encoded.size() ? end : encoded.rfind('\n', end - 1) + 1;
+            put(ScriptLines(std::string_view(encoded).substr(line, cut > line ? cut - line : end - line)));
+            line = cut > line ? cut : end;
+        }
+    }
+    put(text.substr(at));
+    ok = ok && out.Write(buffer.data(), buffer.size());
+    if (!ok) {
+        out.Abort();
+        return Fail(error, page + ": write failed");
+    }
+    return out.Commit(error);
+}
+
+// The template filled for the inputs: the placeholders replaced, "%script" still there.
+static bool FilledTemplate(const PageInputs& in, const std::string& templatePath, const std::string& page,
+                           const std::string& encoded, std::string& filled, std::string* error) {
     if (SamePage(templatePath, page)) return Fail(error, page + ": the page would overwrite its template");
     std::string folder, name;
     SplitFolderAndName(templatePath, folder, name, true, in.installFolder);
@@ -77,7 +118,14 @@ static bool FillTemplate(const PageInputs& in, const std::string& templatePath, 
     PageSettings settings = in.settings;
     settings.modelName = NameOf(in.tjmPath);
     settings.scriptName = NameOf(in.tpsPath);
-    text = ExpandScriptLines(FillPlaceholders(tmpl, settings, encoded), encoded);
+    filled = FillPlaceholders(tmpl, settings, encoded);
+    return true;
+}
+
+static bool FillTemplate(const PageInputs& in, const std::string& templatePath, const std::string& page,
+                         const std::string& encoded, std::string& text, std::string* error) {
+    if (!FilledTemplate(in, templatePath, page, encoded, text, error)) return false;
+    text = ExpandScriptLines(text, encoded);
     return WriteTextFile(text, page, error);
 }
 
@@ -85,9 +133,11 @@ bool ExportHTML(const PageInputs& in, const std::string& templatePath, const std
                 std::string* error) {
     if (SamePage(templatePath, page)) return Fail(error, page + ": the page would overwrite its template");
     std::lock_guard<std::recursive_mutex> hold(WorkingFilesLock());
-    std::string encoded, text;
-    if (!EncodedContainer(in, "_qvpk1224ht.qvm", encoded, error)) return false;
-    if (!FillTemplate(in, templatePath, page, encoded, text, error)) return false;
+    std::string encoded, filled;
+    if (!EncodedContainer(in, "_qvpk1224ht.qvm", encoded, error) ||
+        !FilledTemplate(in, templatePath, page, encoded, filled, error) ||
+        !WriteExpandedPage(filled, encoded, page, error))
+        return false;
     if (!copyFiles) return true;
     std::string pageFolder, pageName;
     SplitFolderAndName(page, pageFolder, pageName, false);

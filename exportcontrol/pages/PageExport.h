@@ -21,7 +21,8 @@ struct PageInputs {
 void SplitFolderAndName(const std::string& path, std::string& folder, std::string& name, bool useInstallFolder,
                         const std::string& installFolder = {});
 
-// Writes the text to a new or replaced file (through a temporary file beside it).
+// Writes the text to a new or replaced file (through a temporary file beside it that
+// replaces the old one only when complete; not flushed: a page is made again at will).
 bool WriteTextFile(const std::string& text, const std::string& path, std::string* error = nullptr);
 
 // Fills the template (a bare name is taken from the install folder) into `page`. With

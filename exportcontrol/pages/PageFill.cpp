@@ -4,7 +4,10 @@ namespace exportcontrol::pages {
 namespace {
 
 std::string ReplaceAll(std::string_view text, std::string_view token, std::string_view by) {
+    size_t hits = 0;
+    for (size_t at = text.find(token); at != std::string_view::npos; at = text.find(token, at + token.size())) ++hits;
     std::string out;
+    out.reserve(text.size() + hits * by.size());
     size_t at = 0;
     for (size_t hit; (hit = text.find(token, at)) != std::string_view::npos; at = hit + token.size()) {
         out.append(text.substr(at, hit - at));
@@ -14,7 +17,7 @@ std::string ReplaceAll(std::string_view text, std::string_view token, std::strin
     return out;
 }
 
-const char* Flag(int32_t v) { return v ? "1" : "0"; }
+char Flag(int32_t v) { return v ? '1' : '0'; }
 
 }  // namespace
 
@@ -63,7 +66,7 @@ std::string FillPlaceholders(std::string_view page, const PageSettings& s, std::
         case 'g': value = std::to_string(s.fontSize); break;
         case 'h': value = std::to_string(s.fontStyle); break;
         case 'i': value = std::to_string(s.lifeMode); break;
-        case 'j': value = " "; break;
+        case 'j': value = ' '; break;
         default: out += '%'; continue;
         }
         out += value;

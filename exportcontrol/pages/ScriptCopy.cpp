@@ -74,7 +74,7 @@ bool ExportTPS(const std::string& source, const std::string& dest, std::string* 
     std::string why;
     if (!platform::io::ReadFileBytes(source, script, &why)) return Fail(error, why);
     if (!SlimScript(script, slim, &why)) return Fail(error, source + ": " + why);
-    if (!platform::io::WriteFileAtomically(dest, slim, &why)) return Fail(error, why);
+    if (!platform::io::WriteFileReplacing(dest, slim, &why)) return Fail(error, why);
     return true;
 }
 

@@ -12,7 +12,8 @@ namespace exportcontrol::pages {
 // anything that is not a script or whose counts do not fit the file.
 bool SlimScript(const std::vector<uint8_t>& script, std::vector<uint8_t>& out, std::string* error = nullptr);
 
-// SlimScript from file to file. The destination is replaced only by a complete copy; a
+// SlimScript from file to file (not flushed to the disk: a copy is made again at will).
+// The destination is replaced only by a complete copy; a
 // failure leaves it as it was. False when nothing was copied.
 bool ExportTPS(const std::string& source, const std::string& dest, std::string* error = nullptr);
 

@@ -92,14 +92,15 @@ TEST(ScriptLines, OneLinePerEncodedLine) {
 
 TEST_F(PageFixture, ExportHtmlFillsTheTemplateAndCopiesTheFiles) {
     Put(dir.file("t.htm"), std::string("<p>%2 %3</p>\n%script\n"));
+    Put(dir.file("Hello.tjm"), Bytes(40000, 4));  // many lines: the page is written in pieces
     const std::string encoded = Encoded();
-    ASSERT_GT(encoded.size(), 300u);
+    ASSERT_GT(encoded.size(), 50000u);
     std::filesystem::create_directory(dir.file("out"));
     ASSERT_TRUE(ExportHTML(in, dir.file("t.htm"), dir.file("out/page.html"), true));
     const std::string page = GetText(dir.file("out/page.html"));
     EXPECT_EQ(page, "<p>Hello.tjm Hi.tps</p>\n" + ScriptLines(encoded) + "\n");
     EXPECT_EQ(page.find("o(\"" + encoded.substr(0, 256) + "\");\r\n"), 24u);
-    EXPECT_EQ(Get(dir.file("out/Hello.tjm")), Bytes(300, 4));
+    EXPECT_EQ(Get(dir.file("out/Hello.tjm")), Bytes(40000, 4));
     const ScriptParts script = MakeScript("px0");
     EXPECT_EQ(Get(dir.file("out/Hi.tps")).size(), script.withoutPcm);
 }
