@@ -5,6 +5,7 @@
 
 #include "../../pages/tests/TestFiles.h"
 #include "platform/win/User.h"
+#include "platform/win/process/ProcessLauncher.h"
 #include "platform/win/WinMessages.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +242,22 @@ TEST(CMapiMail, AtMostEightAttachments) {
     ASSERT_TRUE(other.CreateMessage());
     EXPECT_FALSE(other.AddAttachment("x.bin", dir.file("missing.bin")));
     EXPECT_FALSE(other.AddAttachment("..", dir.file("a.bin")));
+}
+
+TEST_F(MailFixture, ExtendedDraftIsOpenedWithTheMailProgram) {
+    unsetenv(kMailDropVariable);
+    auto recorder = std::make_unique<platform::win::RecordingLauncher>();
+    platform::win::RecordingLauncher* seen = recorder.get();
+    platform::win::SetProcessLauncher(std::move(recorder));
+    MailSender sender;
+    request.type = 1;
+    EXPECT_TRUE(sender.SendMail(request));
+    const auto requests = seen->requests();
+    platform::win::SetProcessLauncher(nullptr);
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests[0].argv.size(), 2u);
+    EXPECT_EQ(requests[0].argv[0], "xdg-open");
+    const std::string draft = GetText(requests[0].argv[1]);
+    EXPECT_EQ(draft.rfind("X-Unsent: 1\r\n", 0), 0u);
+    EXPECT_NE(draft.find("filename=\"Hello.qvm\""), std::string::npos);
 }
