@@ -1,0 +1,178 @@
+#include "exportcontrol/mail/MapiMail.h"
+
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/mail/MimeMessage.h"
+#include "platform/win/process/Opener.h"
+#include "platform/win/process/ProcessLauncher.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace exportcontrol::mail {
+namespace {
+
+std::string LastPart(const std::string& name) {
+    const size_t sep = name.find_last_of("\\/");
+    return sep == std::string::npos ? name : name.substr(sep + 1);
+}
+
+std::string DropFolder() {
+    const char* dir = std::getenv(kMailDropVariable);
+    return dir && *dir ? std::string(dir) : std::string();
+}
+
+// A copy of the file under the name the recipient sees, in a private folder of its own
+// (xdg-email attaches files under their own names).
+bool NamedCopy(const MailAttachmentFile& a, std::string& out) {
+    if (LastPart(a.path) == a.name) {
+        out = a.path;
+        return true;
+    }
+    static std::atomic<unsigned> serial{0};
+    const std::string temp = platform::io::ProcessTempPath();
+    if (temp.empty()) return false;
+    const std::string folder = temp + "/outbox" + std::to_string(serial++);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    std::vector<uint8_t> bytes;
+    out = folder + "/" + a.name;
+    return platform::io::ReadFileBytes(a.path, bytes) && platform::io::WriteFileAtomically(out, bytes);
+}
+
+}  // namespace
+
+CMapiMail::CMapiMail(bool simple) : mode_(simple ? Simple : Extended) {}
+
+CMapiMail::~CMapiMail() {
+    if (loggedOn_) Logoff(nullptr);
+}
+
+bool CMapiMail::Fail(int error) {
+    lastError_ = error;
+    return false;
+}
+
+bool CMapiMail::Logon(void*, unsigned) {
+    loggedOn_ = true;
+    return true;
+}
+bool CMapiMail::OpenDefaultStore(void*) { return true; }
+bool CMapiMail::OpenOutbox() { return true; }
+bool CMapiMail::GetSentMailEntryId() { return true; }
+
+bool CMapiMail::CreateMessage() {
+    subject_.clear();
+    text_.clear();
+    html_.clear();
+    attachments_.clear();
+    written_.clear();
+    haveMessage_ = true;
+    return true;
+}
+
+bool CMapiMail::SetBody(const std::string& html, const std::string& text) {
+    if (!haveMessage_) return Fail(kMailBodyFailed);
+    if (mode_ == Extended) html_ = html;
+    text_ = text;
+    return true;
+}
+
+bool CMapiMail::SetPlainBody(const std::string& text) {
+    if (!haveMessage_) return Fail(kMailBodyFailed);
+    text_ = text;
+    return true;
+}
+
+bool CMapiMail::SetSubject(const std::string& subject) {
+    if (!haveMessage_) return Fail(kMailSubjectFailed);
+    subject_ = subject;
+    return true;
+}
+
+bool CMapiMail::AddAttachment(const std::string& name, const std::string& path, const std::string& altName,
+                              const std::string& altPath) {
+    if (!haveMessage_ || attachments_.size() >= kMaxMailAttachments) return Fail(kMailAttachmentFailed);
+    MailAttachmentFile a{name, path};
+    if (mode_ == Simple && !altName.empty()) a = {altName, altPath.empty() ? path : altPath};
+    a.name = LastPart(a.name);
+    if (a.name.empty() || a.name == "." || a.name == ".." || a.path.empty() || access(a.path.c_str(), R_OK) != 0)
+        return Fail(kMailAttachmentFailed);
+    attachments_.push_back(std::move(a));
+    return true;
+}
+
+bool CMapiMail::MessageText(std::string& out, std::string* error) const {
+    platform::mail::MimeMessage m;
+    m.subject = subject_;
+    m.text = text_;
+    m.html = html_;
+    m.draft = true;
+    for (const MailAttachmentFile& a : attachments_) {
+        platform::mail::MimeAttachment part;
+        part.fileName = a.name;
+        if (!platform::io::ReadFileBytes(a.path, part.data, error)) return false;
+        m.attachments.push_back(std::move(part));
+    }
+    out = platform::mail::WriteMime(m);
+    return true;
+}
+
+bool CMapiMail::WriteMailFile(const std::string& folder, const std::string& prefix) {
+    std::string text;
+    if (!MessageText(text)) return Fail(kMailAttachmentFailed);
+    for (int n = 0; n < 10000; ++n) {
+        const std::string path = folder + "/" + prefix + std::to_string(getpid()) + "-" + std::to_string(n) + ".eml";
+        const int fd = platform::io::CreateNewFile(path);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return Fail(kMailFormNotShown);
+        }
+        close(fd);
+        if (!platform::io::WriteFileAtomically(path, std::span<const uint8_t>(
+                                                         reinterpret_cast<const uint8_t*>(text.data()), text.size()))) {
+            unlink(path.c_str());
+            return Fail(kMailFormNotShown);
+        }
+        written_ = path;
+        return true;
+    }
+    return Fail(kMailFormNotShown);
+}
+
+bool CMapiMail::ShowBySimpleProgram() {
+    std::vector<std::string> argv = {"xdg-email", "--utf8"};
+    const std::string subject = platform::mail::HeaderSafe(subject_);
+    if (!subject.empty()) argv.insert(argv.end(), {"--subject", subject});
+    argv.insert(argv.end(), {"--body", text_.empty() ? std::string(" ") : text_});
+    for (const MailAttachmentFile& a : attachments_) {
+        std::string path;
+        if (!NamedCopy(a, path)) return Fail(kMailAttachmentFailed);
+        argv.insert(argv.end(), {"--attach", path});
+    }
+    int pid = 0;
+    if (!platform::win::StartProcess({argv, {}}, &pid)) return Fail(kMailFormNotShown);
+    if (pid > 0) std::thread([pid] { platform::win::WaitProcess(pid); }).detach();
+    return true;
+}
+
+bool CMapiMail::ShowMessage(void*) {
+    if (!haveMessage_) return Fail(kMailNoMessage);
+    const std::string drop = DropFolder();
+    if (!drop.empty()) return WriteMailFile(drop, "mail-");
+    if (mode_ == Simple) return ShowBySimpleProgram();
+    const std::string temp = platform::io::ProcessTempPath();
+    if (temp.empty() || !WriteMailFile(temp, "draft-")) return Fail(kMailFormNotShown);
+    if (!platform::win::OpenDocument(written_)) return Fail(kMailFormNotShown);
+    return true;
+}
+
+bool CMapiMail::Logoff(void*) {
+    loggedOn_ = false;
+    haveMessage_ = false;
+    return true;
+}
+
+}  // namespace exportcontrol::mail
