@@ -16,7 +16,8 @@ void CWaveEditor::EditVoice(int startMs, int endMs, YKEDITINFO* info) {
     int32_t percents[4];
     for (int k = 0; k < 4; ++k) percents[k] = std::clamp<int32_t>(info->effectValue[k], 0, 100);
     uint32_t stageCount = 0;
-    const voxdsp::VOICEEFFECTPARAMS params = voxdsp::VoiceEffectParamsFromPercents(info->effectBits, percents, &stageCount);
+    const voxdsp::VOICEEFFECTPARAMS params =
+        voxdsp::VoiceEffectParamsFromPercents(info->effectBits, percents, &stageCount);
     if (stageCount == 0) return;
 
     const uint32_t b0 = std::min(TimeToByte(startMs), sampleBytes_), b1 = std::min(TimeToByte(endMs), sampleBytes_);
