@@ -72,10 +72,15 @@ int CWaveEditor::Del() {
 int CWaveEditor::Undo() {
     if (!undoStore_) return 0;
     const Selection kept = rememberedSelection_;
-    SaveUndo(spareStore_);
-    DeleteRange(0, totalTime_, 1);
-    RemoveDisorderedKeys();
-    InsertStore(undoStore_.get(), 0);
+    if (HasWave() && haveFormat_ && MoveContentToStore(spareStore_)) {
+        // The content moves into the spare store and the undo store's becomes the content:
+        // a swap, without copying the samples.
+    } else {
+        SaveUndo(spareStore_);
+        DeleteRange(0, totalTime_, 1);
+        RemoveDisorderedKeys();
+    }
+    InsertStore(undoStore_.get(), 0, true);
     RemoveDisorderedKeys();
     undoStore_ = std::move(spareStore_);
     RefreshViews();

@@ -167,13 +167,45 @@ int CWaveEditor::DeleteRange(double t0, double t1, int includeEnd) {
     if (i0 >= 0)
         for (int i = i0; i < keyCount_; ++i)
             if (keys_[size_t(i)].time > s) keys_[size_t(i)].time -= shift;
-    if (removeFrom >= 0 && removeTo >= removeFrom)
-        for (int i = removeTo; i >= removeFrom; --i) DeleteKey(i);
+    if (removeFrom >= 0 && removeTo >= removeFrom) {
+        // One move for the whole run of keys.
+        std::move(keys_.begin() + removeTo + 1, keys_.begin() + keyCount_, keys_.begin() + removeFrom);
+        const int removed = removeTo - removeFrom + 1;
+        std::fill(keys_.begin() + keyCount_ - removed, keys_.begin() + keyCount_, voxbench::ZeroKey());
+        keyCount_ -= removed;
+    }
     RefreshViews();
     return 1;
 }
 
-int CWaveEditor::InsertStore(WaveStore* store, double t) {
+int CWaveEditor::MoveContentToStore(std::unique_ptr<WaveStore>& store) {
+    rememberedSelection_ = selection_;
+    RemoveDisorderedKeys();
+    try {
+        auto moved = std::make_unique<WaveStore>();
+        moved->keys.assign(keys_.begin(), keys_.begin() + keyCount_);
+        VisualKey extra = voxbench::ZeroKey();
+        extra.expressionLevel = 128;
+        moved->keys.push_back(extra);
+        moved->keyCount = keyCount_;
+        moved->samples = std::move(samples_);
+        moved->samples.resize(sampleBytes_);
+        moved->byteCount = sampleBytes_;
+        moved->duration = totalTime_;
+        moved->format = format_;
+        store = std::move(moved);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::vector<uint8_t>().swap(samples_);
+    sampleBytes_ = 0;
+    totalTime_ = 0;
+    keyCount_ = 0;
+    RefreshViews();
+    return 1;
+}
+
+int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume) {
     if (!store) return 0;
     if (store->byteCount == 0) {
         std::vector<uint8_t>().swap(samples_);
@@ -226,13 +258,16 @@ int CWaveEditor::InsertStore(WaveStore* store, double t) {
     }
     const uint32_t at = std::min(TimeToByte(t), sampleBytes_);
     std::vector<uint8_t> block;
-    try {
+    if (consume && sampleBytes_ == 0 && size == store->byteCount && store->samples.size() >= size) {
+        block = std::move(store->samples);  // into an empty wave: the store's block is the wave
         block.resize(size);
-    } catch (const std::bad_alloc&) {
-        Message(10);
-        return 0;
-    }
-    {
+    } else {
+        try {
+            block.resize(size);
+        } catch (const std::bad_alloc&) {
+            Message(10);
+            return 0;
+        }
         uint64_t pos = 0;
         auto put = [&](const uint8_t* p, uint64_t n) {
             n = std::min<uint64_t>(n, size - pos);

@@ -132,8 +132,12 @@ protected:
     // Stores.
     int CopyRange(std::unique_ptr<voxbench::WaveStore>& store, double t0, double t1, int includeEnd);
     int DeleteRange(double t0, double t1, int includeEnd);
-    int InsertStore(voxbench::WaveStore* store, double t);
+    // With `consume` the store's samples may be taken over instead of copied (the caller
+    // frees the store afterwards).
+    int InsertStore(voxbench::WaveStore* store, double t, bool consume = false);
     int SaveUndo(std::unique_ptr<voxbench::WaveStore>& store);
+    // SaveUndo followed by deleting the whole content, the samples moved rather than copied.
+    int MoveContentToStore(std::unique_ptr<voxbench::WaveStore>& store);
     int64_t TimeToSample(double t) const;
     uint32_t TimeToByte(double t) const;
     // Expressions.

@@ -85,7 +85,8 @@ void BM_ImportWithMonoFold(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kSeconds * 192000);
     state.counters["max_rss_mb"] = PeakMegabytes();
 }
-BENCHMARK(BM_ImportWithMonoFold)->Unit(benchmark::kMillisecond);
+// The work runs on the editor's worker thread: wall-clock time.
+BENCHMARK(BM_ImportWithMonoFold)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_UndoSnapshot(benchmark::State& state) {
     BenchEditor editor;
