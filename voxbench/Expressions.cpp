@@ -178,7 +178,3 @@ void CWaveEditor::EditExpression(YKEDITINFO* info, int) {
     SyncUpdate();
     changed_ = 1;
 }
-
-void CWaveEditor::EditVoice(int, int, YKEDITINFO*) {
-    // The voice effects come with the effect chain.
-}

@@ -10,6 +10,7 @@
 #include "platform/io/DataRootOption.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/WinMessages.h"
+#include "platform/win/WinStyles.h"
 #include "voxbench/WaveEditor.h"
 
 namespace {
@@ -24,6 +25,8 @@ const char* const kUsage =
     "  select START_MS END_MS | select-all\n"
     "  cut | copy | paste | delete | undo\n"
     "  expression INDEX LEVEL% [--close-mouth]   index 0-20, level 0-100 over the selection\n"
+    "  effect NAME PERCENT [NAME PERCENT ...]    voice effects over the selection, NAME one of\n"
+    "                                   pitch, resample, comb, echo; PERCENT 0-100\n"
     "  play                             the keys through the notifications, without sound\n"
     "  keys                             key TIME WIDTH HEIGHT TENSION INDEX LEVEL BOUNDARY\n"
     "  info                             keys, duration, rate, lead-in, changed\n";
@@ -41,7 +44,29 @@ public:
         std::printf("UpdateStatus %d %d %d %d\n", start, end, v->expression, v->level);
     }
     void Action(_WEACTIONCODE code) override { std::printf("Action %d\n", int(code)); }
+
+    // The record's voice effects over the selection, as one edit that undo takes back.
+    void ApplyEffects(YKEDITINFO& info) {
+        const int s = int(SelectionStart() + 0.5), e = int(SelectionEnd() + 0.5);
+        SaveUndo(undoStore_);
+        redoState_ = 0;
+        EditVoice(s, e, &info);
+        changed_ = 1;
+        SyncUpdate();
+    }
 };
+
+// Message boxes shown so far with an error icon.
+int errorBoxes = 0;
+
+// The voice effects in the order of the edit record's bits.
+const char* const kEffectNames[] = {"pitch", "resample", "comb", "echo"};
+
+int EffectIndex(const std::string& name) {
+    for (int k = 0; k < 4; ++k)
+        if (name == kEffectNames[k]) return k;
+    return -1;
+}
 
 // Parses a whole decimal number within [low, high].
 bool Number(const std::string& text, double low, double high, double& out) {
@@ -153,6 +178,27 @@ private:
             editor_.EditExpression(&info, 0);
             return {};
         }
+        if (step == "effect") {
+            YKEDITINFO info{};
+            info.size = sizeof info;
+            do {
+                if (!Next(a) || !Next(b)) return "an effect name and a percent are needed";
+                const int k = EffectIndex(a);
+                if (k < 0) return "unknown effect '" + a + "' (pitch, resample, comb or echo)";
+                if (info.effectBits & (1u << k)) return a + " is given twice";
+                double percent = 0;
+                if (!b.empty() && b.back() == '%') b.pop_back();
+                if (!Number(b, 0, 100, percent) || percent != int(percent))
+                    return "the " + a + " percent '" + b + "' is not a whole number from 0 to 100";
+                info.effectBits = uint16_t(info.effectBits | (1u << k));
+                info.effectValue[k] = int(percent);
+            } while (at_ < args_.size() && EffectIndex(args_[at_]) >= 0);
+            if (!editor_.IsWaveData()) return "no voice to apply effects to";
+            if (editor_.SelectionEnd() - editor_.SelectionStart() < 1) return "no selection to apply effects to";
+            const int boxes = errorBoxes;
+            editor_.ApplyEffects(info);
+            return errorBoxes == boxes ? std::string() : "the effects were not applied";
+        }
         if (step == "play") return editor_.PlayAll(0) ? std::string() : "cannot play";
         if (step == "keys") {
             const VisualKey* keys = editor_.GetKeys();
@@ -196,6 +242,7 @@ int main(int argc, char** argv) {
     // Message boxes: their text on stderr, answered with the default button.
     platform::win::SetMessageBoxResponder([](const platform::win::MessageBoxRecord& box) {
         std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+        if ((box.type & platform::win::MB_ICONMASK) == platform::win::MB_ICONERROR) ++errorBoxes;
         switch (box.type & 0xF) {
             case 3:
             case 4: return platform::win::IDYES;

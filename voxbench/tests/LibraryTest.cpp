@@ -38,7 +38,7 @@ TEST(VoxBenchLibrary, LipSyncsBesideTheLibraryAndSavesWithCelp) {
 
 TEST(VoxBenchLibrary, InternalsStayHidden) {
     void* self = dlopen(nullptr, RTLD_NOW);
-    for (const char* name : {"MurmexStartupLibrary", "CelpInitTables", "_ZN8voxbench14LoadResStringEi",
+    for (const char* name : {"MurmexStartupLibrary", "CelpInitTables", "_ZN8voxbench14LoadResStringEi", "_ZN6voxdsp3FftEPfji",
                              "_ZN7lipsync6bridge15MergeTargetKeysERKSt6vectorIS1_INS0_9TargetKeyESaIS2_EESaIS4_EERNS0_8KeyTableE"})
         EXPECT_EQ(nullptr, dlsym(self, name)) << name;
     EXPECT_NE(nullptr, dlsym(self, "_ZN11CWaveEditor10ImportWaveEPKcS1_i"));
