@@ -6,7 +6,7 @@
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinStyles.h"
 #include "scriptfile/ScriptFile.h"
-#include "voxbench/KeyConversion.h"
+#include "scriptfile/ScriptKeys.h"
 #include "voxbench/WaveEditor.h"
 #include "voxbench/WaveStore.h"
 
@@ -63,7 +63,7 @@ int CWaveEditor::LoadTPS(const char* path) {
         nodeCount_ = script_->GetNodes(nodes_.data(), int(nodes_.size()));
         const int keys = script_->m_keyCount;
         if (keys > 0 && !EnsureKeyCapacity(keys + 1)) throw std::bad_alloc();
-        for (int i = 0; i < keys; ++i) keys_[size_t(i)] = voxbench::ScriptKeyToVisual(script_->Keys()[i]);
+        for (int i = 0; i < keys; ++i) keys_[size_t(i)] = ScriptKeyToVisualKey(script_->Keys()[i]);
         keyCount_ = keys;
     } catch (const std::bad_alloc&) {
         return 12;
@@ -106,7 +106,7 @@ int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
         script_->SetText(textLength_ > 0 ? text_.data() : nullptr, unsigned(std::max(textLength_, 0)));
         script_->SetNodes(nodes_.data(), nodeCount_);
         script_->SetKeyCount(keyCount_);
-        for (int i = 0; i < keyCount_; ++i) script_->Keys()[i] = voxbench::VisualKeyToScript(keys_[size_t(i)]);
+        for (int i = 0; i < keyCount_; ++i) script_->Keys()[i] = VisualKeyToScriptKey(keys_[size_t(i)], FlagNarrowing::LowByte);
         saveQuality_ = quality;
         keepPcm_ = keepPcm;
         // Without an editor window the encoding runs on the calling thread.

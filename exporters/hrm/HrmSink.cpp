@@ -1,23 +1,13 @@
 #include "exporters/hrm/HrmSink.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "common/DigitHelper.h"
-#include "exporters/avi/SpaceCheck.h"
 #include "exporters/hrm/HrmJob.h"
-#include "exporters/stage/ConvertSpace.h"
-#include "platform/fs/VolumeSpace.h"
+#include "exporters/stage/AviPass.h"
 #include "platform/io/Paths.h"
 
 namespace {
 
 constexpr int kErrInput = 2, kErrDestination = 11, kErrLibraries = 15, kErrJob = 17, kErrPrefilters = 18;
-
-void removeWritable(const std::string& path) {
-    ::chmod(path.c_str(), 0600);
-    ::unlink(path.c_str());
-}
 
 }  // namespace
 
@@ -53,10 +43,7 @@ int CHrmSink::InstallProfile(const char*) { return 1; }
 void CHrmSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
 
 void CHrmSink::SetupWorkingDirectory(const char* path, int deleteSources) {
-    if (path) {
-        platform::io::PathParts p = platform::io::SplitPath(path);
-        m_strWorkDir = p.drive + p.dir;
-    }
+    if (path) m_strWorkDir = WorkFolderOf(path);
     m_AviSink.SetupWorkingDirectory(path, deleteSources);
     m_bDeleteSources = deleteSources;
 }
@@ -64,26 +51,14 @@ void CHrmSink::SetupWorkingDirectory(const char* path, int deleteSources) {
 int CHrmSink::SetMediaInfo(MEDIAINFO* info) {
     if (!info) return 1;
     m_MediaInfo = *info;
-    MEDIAINFO copy = *info;
-    copy.nOption = 0;
-    m_AviSink.SetMediaInfo(&copy);
+    ForwardMediaInfo(m_AviSink, *info);
     return 1;
 }
 
 MEDIASPACEINFO CHrmSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
     if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
-    ConvertSpaceFacts f;
-    f.avi = m_AviSink.CheckSpace((m_strWorkDir + kTempName).c_str());
-    const platform::io::PathParts out = platform::io::SplitPath(output);
-    const auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
-    const auto dest = platform::fs::QueryVolume(out.dir.empty() ? std::string(".") : out.drive + out.dir);
-    f.raw = RawMediaBytes(m_MediaInfo);
-    f.sameDrive = platform::fs::SameVolume(work, dest);
-    f.outputFree = dest.freeBytes;
-    f.outputDrive = dest.mountPoint.c_str();
-    f.workDrive = work.mountPoint.c_str();
-    return ComputeConvertSpace(f);
+    return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, OutputFolderOf(output), kTempName, ComputeConvertSpace);
 }
 
 std::string CHrmSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
@@ -117,7 +92,7 @@ int CHrmSink::Export(void* owner, const char* output) {
         int index = m_MediaInfo.nOption;
         if (m_pProgress && !m_pProgress->OnChooseOption(&index)) {
             job.m_bCancelled = 1;
-            removeWritable(temp);
+            RemoveTemporary(temp);
         } else {
             const platform::io::PathParts out = platform::io::SplitPath(output);
             auto step = [&](int ok, int code) {
@@ -138,7 +113,7 @@ int CHrmSink::Export(void* owner, const char* output) {
             }
         }
     }
-    removeWritable(temp);
+    RemoveTemporary(temp);
     // The movie reaches the output only when complete: a failure or cancel keeps an older one.
     const bool cancelled = job.m_bCancelled != 0;
     if (aviOk && !cancelled && m_pProgress) m_pProgress->OnFinish(0);

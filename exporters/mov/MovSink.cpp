@@ -7,9 +7,8 @@
 #include <mutex>
 
 #include "common/DigitHelper.h"
-#include "exporters/avi/SpaceCheck.h"
 #include "exporters/mov/qvqtutil/Qvqtutil.h"
-#include "exporters/stage/ConvertSpace.h"
+#include "exporters/stage/AviPass.h"
 #include "platform/fs/VolumeSpace.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/IniFile.h"
@@ -126,10 +125,7 @@ int CMovSink::InstallProfile(const char*) { return 1; }
 void CMovSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
 
 void CMovSink::SetupWorkingDirectory(const char* path, int deleteSources) {
-    if (path) {
-        platform::io::PathParts p = platform::io::SplitPath(path);
-        m_strWorkDir = p.drive + p.dir;
-    }
+    if (path) m_strWorkDir = WorkFolderOf(path);
     m_AviSink.SetupWorkingDirectory(path, deleteSources);
     m_bDeleteSources = deleteSources;
 }
@@ -137,25 +133,14 @@ void CMovSink::SetupWorkingDirectory(const char* path, int deleteSources) {
 int CMovSink::SetMediaInfo(MEDIAINFO* info) {
     if (!info) return 1;
     m_MediaInfo = *info;
-    MEDIAINFO copy = *info;
-    copy.nOption = 0;
-    m_AviSink.SetMediaInfo(&copy);
+    ForwardMediaInfo(m_AviSink, *info);
     return 1;
 }
 
 MEDIASPACEINFO CMovSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
     if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
-    ConvertSpaceFacts f;
-    f.avi = m_AviSink.CheckSpace((m_strWorkDir + kTempName).c_str());
-    const auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
-    const auto dest = platform::fs::QueryVolume(folderOf(output));
-    f.raw = RawMediaBytes(m_MediaInfo);
-    f.sameDrive = platform::fs::SameVolume(work, dest);
-    f.outputFree = dest.freeBytes;
-    f.outputDrive = dest.mountPoint.c_str();
-    f.workDrive = work.mountPoint.c_str();
-    return ComputeMovSpace(f);
+    return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, folderOf(output), kTempName, ComputeMovSpace);
 }
 
 int CMovSink::CheckMovLayer() {

@@ -2,16 +2,13 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "common/DigitHelper.h"
-#include "exporters/avi/SpaceCheck.h"
-#include "exporters/stage/ConvertSpace.h"
+#include "exporters/stage/AviPass.h"
 #include "exporters/wmv/encoder/WmEncoder.h"
-#include "platform/fs/VolumeSpace.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
 #include "platform/io/UserFolders.h"
@@ -27,11 +24,6 @@ const char* const kOwnNames[5] = {
     "Parlamo for e-mail and dual-channel ISDN (128 Kbps)",
     "Parlamo for xDSL/Cable modem",
 };
-
-void removeWritable(const std::string& path) {
-    ::chmod(path.c_str(), 0600);
-    ::unlink(path.c_str());
-}
 
 bool isFile(const std::string& path) {
     struct stat st {};
@@ -115,10 +107,7 @@ int CWmvSink::InstallProfile(const char* folder) {
 void CWmvSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
 
 void CWmvSink::SetupWorkingDirectory(const char* path, int deleteSources) {
-    if (path) {
-        platform::io::PathParts p = platform::io::SplitPath(path);
-        m_strWorkDir = p.drive + p.dir;
-    }
+    if (path) m_strWorkDir = WorkFolderOf(path);
     m_AviSink.SetupWorkingDirectory(path, deleteSources);
     m_bDeleteSources = deleteSources;
 }
@@ -126,26 +115,14 @@ void CWmvSink::SetupWorkingDirectory(const char* path, int deleteSources) {
 int CWmvSink::SetMediaInfo(MEDIAINFO* info) {
     if (!info) return 1;
     m_MediaInfo = *info;
-    MEDIAINFO copy = *info;
-    copy.nOption = 0;
-    m_AviSink.SetMediaInfo(&copy);
+    ForwardMediaInfo(m_AviSink, *info);
     return 1;
 }
 
 MEDIASPACEINFO CWmvSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
     if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
-    ConvertSpaceFacts f;
-    f.avi = m_AviSink.CheckSpace((m_strWorkDir + kTempName).c_str());
-    const platform::io::PathParts out = platform::io::SplitPath(output);
-    const auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
-    const auto dest = platform::fs::QueryVolume(out.dir.empty() ? std::string(".") : out.drive + out.dir);
-    f.raw = RawMediaBytes(m_MediaInfo);
-    f.sameDrive = platform::fs::SameVolume(work, dest);
-    f.outputFree = dest.freeBytes;
-    f.outputDrive = dest.mountPoint.c_str();
-    f.workDrive = work.mountPoint.c_str();
-    return ComputeConvertSpace(f);
+    return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, OutputFolderOf(output), kTempName, ComputeConvertSpace);
 }
 
 std::string CWmvSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
@@ -175,7 +152,7 @@ int CWmvSink::Export(void* owner, const char* output) {
     }
     int index = m_MediaInfo.nOption;
     if (!aviFailed && !cancelled && m_pProgress && !m_pProgress->OnChooseOption(&index)) {
-        removeWritable(temp);
+        RemoveTemporary(temp);
         return 0;
     }
     if (!aviFailed && !cancelled) {
@@ -259,7 +236,7 @@ int CWmvSink::Export(void* owner, const char* output) {
             group->RemoveSource(wmenc::kVideo, 0);
         }
     }
-    removeWritable(temp);
+    RemoveTemporary(temp);
     // The movie reaches the output only when complete, so a cancel or failure leaves an
     // older output as it was.
     if (!cancelled && !aviFailed && m_pProgress) m_pProgress->OnFinish(0);

@@ -6,6 +6,7 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
+#include "scriptfile/ScriptKeys.h"
 
 namespace kernel {
 
@@ -46,38 +47,6 @@ void SetMono16(JobVoice& voice, uint32_t rate, std::vector<uint8_t> pcm) {
 
 }  // namespace
 
-VisualKey KeyFromScript(const TPSKEY& k) {
-    VisualKey v;
-    v.time = k.time;
-    v.mouthWidth = k.mouthWidth;
-    v.mouthHeight = k.mouthHeight;
-    v.mouthTension = k.mouthTension;
-    v.mouthPresent = k.mouthPresent;
-    v.expressionIndex = k.expression;
-    v.expressionLevel = k.expressionLevel;
-    v.wordPosition = k.aux;
-    v.tensionFlag = k.tensionFlag;
-    v.closeMouth = k.closeMouth;
-    return v;
-}
-
-TPSKEY KeyToScript(const VisualKey& v) {
-    // Flags are bytes in the file; a value that does not fit keeps its truth.
-    auto flag = [](int32_t f) { return static_cast<uint8_t>(f >= 0 && f <= 255 ? f : 1); };
-    TPSKEY k;
-    k.time = v.time;
-    k.mouthWidth = v.mouthWidth;
-    k.mouthHeight = v.mouthHeight;
-    k.mouthTension = v.mouthTension;
-    k.mouthPresent = flag(v.mouthPresent);
-    k.expression = v.expressionIndex;
-    k.expressionLevel = v.expressionLevel;
-    k.aux = v.wordPosition;
-    k.tensionFlag = flag(v.tensionFlag);
-    k.closeMouth = flag(v.closeMouth);
-    return k;
-}
-
 bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std::string* error) {
     voice.Free();
     keys.Clear();
@@ -115,7 +84,7 @@ bool LoadScriptVoice(CScriptFile& script, const std::string& path, JobVoice& voi
 
         keys.Clear();
         if (!keys.EnsureKeys(size_t(script.m_keyCount))) throw std::bad_alloc();
-        for (int32_t i = 0; i < script.m_keyCount; ++i) keys.Keys().push_back(KeyFromScript(script.m_keys[size_t(i)]));
+        for (int32_t i = 0; i < script.m_keyCount; ++i) keys.Keys().push_back(ScriptKeyToVisualKey(script.m_keys[size_t(i)]));
 
         if (script.m_param.dataSize > 0) {
             WAVEFORMATEX f;
@@ -143,7 +112,7 @@ bool SaveScriptVoice(CScriptFile& script, const std::string& path, int quality, 
     script.SetNodes(voice.nodes.data(), static_cast<int>(voice.nodes.size()));
     script.SetKeyCount(static_cast<int>(keys.Count()));
     if (script.m_keyCount != static_cast<int32_t>(keys.Count())) return false;
-    for (size_t i = 0; i < keys.Count(); ++i) script.m_keys[i] = KeyToScript(keys[i]);
+    for (size_t i = 0; i < keys.Count(); ++i) script.m_keys[i] = VisualKeyToScriptKey(keys[i], FlagNarrowing::KeepTruth);
     if (!script.EncodeVoice(&voice.format, reinterpret_cast<const char*>(voice.pcm.data()),
                             static_cast<unsigned>(voice.pcm.size()), quality, 0))
         return false;

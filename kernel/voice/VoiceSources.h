@@ -8,10 +8,6 @@
 
 namespace kernel {
 
-// Script key <-> visual key, field by field (the flags travel as bytes in scripts).
-VisualKey KeyFromScript(const TPSKEY& k);
-TPSKEY KeyToScript(const VisualKey& k);
-
 // Wave voices: RIFF WAVE, PCM 8 or 16 bits, 1 to 8 channels, consistent block alignment,
 // 8000..48000 Hz, a non-empty data chunk; a trailing partial block is ignored. The
 // samples are folded to 16-bit mono. Frees the old voice first; the keys are emptied.

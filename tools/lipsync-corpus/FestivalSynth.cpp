@@ -1,21 +1,16 @@
 #include "tools/lipsync-corpus/FestivalSynth.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/RunProgram.h"
 #include "platform/io/TempDir.h"
 #include "platform/wave/WavFile.h"
-
-extern char** environ;
 
 namespace corpus {
 
@@ -38,38 +33,6 @@ std::string bare(const std::string& segment) {
     while (b.size() > 1 && b.back() >= '0' && b.back() <= '9') b.pop_back();
     while (!b.empty() && b.back() == ':') b.pop_back();
     return b;
-}
-
-// Runs the program on the script with its output and errors going to logPath.
-bool runFestival(const std::string& program, const std::string& script, const std::string& logPath,
-                 std::string* error) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string batch = "--batch";
-    char* argv[] = {const_cast<char*>(program.c_str()), batch.data(), const_cast<char*>(script.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        if (error) *error = "cannot run " + program + ": " + std::strerror(spawned);
-        return false;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) {
-            if (error) *error = std::string("waiting for festival: ") + std::strerror(errno);
-            return false;
-        }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::vector<uint8_t> log;
-        platform::io::ReadFileBytes(logPath, log, nullptr, 4096);
-        if (error) *error = "festival failed (" + std::string(log.begin(), log.begin() + std::min<size_t>(log.size(), 300)) + ")";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -120,7 +83,8 @@ bool FestivalSynth::Speak(const std::string& voiceName, const std::string& text,
         " (item.name w))) (utt.relation.items utt 'Word))\n(fclose fd)\n";
     const std::vector<uint8_t> scriptBytes(script.begin(), script.end());
     if (!platform::io::WriteFileAtomically(dir.file("a.scm"), scriptBytes, error) ||
-        !runFestival(program_, dir.file("a.scm"), dir.file("log.txt"), error)) {
+        !platform::io::RunProgramLogged({program_, "--batch", dir.file("a.scm")}, dir.file("log.txt"), error,
+                                        "festival")) {
         if (error) *error += " on: " + text;
         return false;
     }

@@ -1,56 +1,18 @@
 #include "tools/lipsync-train/ChannelCopy.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/RunProgram.h"
 #include "platform/wave/WavFile.h"
-
-extern char** environ;
 
 namespace lipsync::training {
 namespace {
 
-// Runs a program (PATH looked up, no shell) with its output and errors going to logPath; false
-// with the start of that log when it cannot start or does not exit with 0.
+// sox and ffmpeg report into the channel's log.
 bool Run(const std::vector<std::string>& args, const std::string& logPath, std::string* error) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        if (error) *error = "cannot run " + args[0] + ": " + std::strerror(spawned);
-        return false;
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) {
-            if (error) *error = "waiting for " + args[0] + ": " + std::strerror(errno);
-            return false;
-        }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::vector<uint8_t> log;
-        platform::io::ReadFileBytes(logPath, log, nullptr, 4096);
-        std::string text(log.begin(), log.begin() + static_cast<long>(std::min<size_t>(log.size(), 300)));
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-        for (char& c : text)
-            if (c == '\n') c = ' ';
-        if (error) *error = args[0] + " failed: " + text;
-        return false;
-    }
-    return true;
+    return platform::io::RunProgramLogged(args, logPath, error);
 }
 
 // A number from the seed in [0, 1).

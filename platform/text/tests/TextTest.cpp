@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/text/CodePage.h"
+#include "platform/text/GuidText.h"
 #include "platform/text/LegacyText.h"
 
 using namespace platform::text;
@@ -75,6 +76,29 @@ TEST(LegacyText, Utf8KeptElseWindows1252) {
          }) {
         EXPECT_EQ(IsValidUtf8(c.in), c.utf8) << c.in;
         EXPECT_EQ(LegacyToUtf8(c.in), c.out) << c.in;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GuidText, ReadsTheBracedFormOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    for (const Case& c : {Case{"{00112233-4455-6677-8899-aabbccddeeff}", true},
+                          Case{"{00112233-4455-6677-8899-AABBCCDDEEFF}", true},
+                          Case{"{00112233-4455-6677-8899-AABBCCDDEEF}", false},
+                          Case{"{001122334-455-6677-8899-AABBCCDDEEFF}", false},
+                          Case{"(00112233-4455-6677-8899-AABBCCDDEEFF)", false},
+                          Case{"{00112233-4455-6677-8899-AABBCCDDEEFG}", false}, Case{"", false}}) {
+        GuidDigits d{};
+        ASSERT_EQ(ReadGuidText(c.text, d), c.ok) << c.text;
+        if (!c.ok) continue;
+        for (size_t i = 0; i < 16; ++i) EXPECT_EQ(d[i], uint8_t(i * 0x11)) << c.text;
+        EXPECT_EQ(GuidTextOf(d), "{00112233-4455-6677-8899-AABBCCDDEEFF}");
     }
 }
 

@@ -1,12 +1,7 @@
-#include "voxbench/KeyConversion.h"
+#include "scriptfile/ScriptKeys.h"
 
-#include "voxbench/ZeroKey.h"
-
-
-namespace voxbench {
-
-VisualKey ScriptKeyToVisual(const TPSKEY& k) {
-    VisualKey v = ZeroKey();
+VisualKey ScriptKeyToVisualKey(const TPSKEY& k) {
+    VisualKey v;
     v.time = k.time;
     v.mouthWidth = k.mouthWidth;
     v.mouthHeight = k.mouthHeight;
@@ -20,19 +15,21 @@ VisualKey ScriptKeyToVisual(const TPSKEY& k) {
     return v;
 }
 
-TPSKEY VisualKeyToScript(const VisualKey& v) {
-    TPSKEY k{};
+TPSKEY VisualKeyToScriptKey(const VisualKey& v, FlagNarrowing narrowing) {
+    auto flag = [narrowing](int32_t f) {
+        if (narrowing == FlagNarrowing::KeepTruth && (f < 0 || f > 255)) return uint8_t(1);
+        return static_cast<uint8_t>(f);
+    };
+    TPSKEY k;
     k.time = v.time;
     k.mouthWidth = v.mouthWidth;
     k.mouthHeight = v.mouthHeight;
     k.mouthTension = v.mouthTension;
-    k.mouthPresent = uint8_t(v.mouthPresent);
+    k.mouthPresent = flag(v.mouthPresent);
     k.expression = v.expressionIndex;
     k.expressionLevel = v.expressionLevel;
     k.aux = v.wordPosition;
-    k.tensionFlag = uint8_t(v.tensionFlag);
-    k.closeMouth = uint8_t(v.closeMouth);
+    k.tensionFlag = flag(v.tensionFlag);
+    k.closeMouth = flag(v.closeMouth);
     return k;
 }
-
-}  // namespace voxbench
