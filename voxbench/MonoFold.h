@@ -9,6 +9,15 @@
 
 namespace voxbench {
 
+// The formats the import takes and the fold folds: PCM of 8 or 16 bits with at least one
+// channel and a block alignment and byte rate that agree with the channels, bits and rate.
+bool IsUsablePcm(const WAVEFORMATEX& f);
+
+// True when the samples are not 16-bit mono already.
+inline bool NeedsMonoFold(const WAVEFORMATEX& f) { return f.wBitsPerSample != 16 || f.nChannels != 1; }
+// The format of the folded samples: 16 bits, one channel, at the same rate.
+WAVEFORMATEX MonoFoldFormat(const WAVEFORMATEX& format);
+
 // Bytes of the folded samples: frames x 2.
 size_t MonoFoldBytes(const WAVEFORMATEX& format, size_t bytes);
 // Folds `bytes` of `in` into `out` (MonoFoldBytes(format, bytes) bytes).

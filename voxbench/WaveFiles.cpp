@@ -11,10 +11,11 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
+#include "platform/wave/WaveChunks.h"
+#include "voxbench/MonoFold.h"
 #include "voxbench/UserFiles.h"
 #include "voxbench/WaveEditor.h"
 #include "voxbench/WaveStore.h"
-#include "voxbench/WaveFileReader.h"
 
 namespace {
 // Opens a regular file for reading; null for anything else.
@@ -101,19 +102,34 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
 
     waveFile_ = OpenRegular(path);
     if (!waveFile_) return 1;
-    voxbench::WaveChunks chunks;
-    switch (voxbench::ProbeWaveFile(waveFile_, chunks)) {
-        case voxbench::WaveProbe::NotRiffWave: CleanWave(); return 7;
-        case voxbench::WaveProbe::ShortFormat: CleanWave(); return 4;
-        case voxbench::WaveProbe::NotPcm: CleanWave(); Message(54); return 3;
-        case voxbench::WaveProbe::Ok: break;
+    // The chunk walk's reasons become the import's results, in the order the steps check
+    // them: the "fmt " chunk, its format and rate, then the "data" chunk.
+    platform::wave::WaveChunks chunks;
+    const platform::wave::WaveWalk walk = platform::wave::WalkWaveChunks(fileno(waveFile_), chunks);
+    if (walk == platform::wave::WaveWalk::ReadFailed || walk == platform::wave::WaveWalk::ShortFmt) {
+        CleanWave();
+        return 4;
+    }
+    if (!chunks.haveFormat) {
+        CleanWave();
+        return 7;
     }
     format_ = chunks.format;
+    format_.cbSize = 18;
+    if (!voxbench::IsUsablePcm(format_)) {
+        CleanWave();
+        Message(54);
+        return 3;
+    }
     haveFormat_ = true;
     if (format_.nSamplesPerSec < 8000 || format_.nSamplesPerSec > 48000) {
         Message(58);
         CleanWave();
         return 13;
+    }
+    if (walk != platform::wave::WaveWalk::Found) {
+        CleanWave();
+        return 7;
     }
     if (chunks.dataSize == 0) {
         CleanWave();
@@ -122,6 +138,10 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
     // A "data" chunk that claims more than the file holds is a short file; nothing is
     // allocated for what is not there.
     if (chunks.dataSize > chunks.fileSize - chunks.dataOffset) {
+        CleanWave();
+        return 4;
+    }
+    if (fseeko(waveFile_, off_t(chunks.dataOffset), SEEK_SET) != 0) {
         CleanWave();
         return 4;
     }
@@ -137,8 +157,10 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
         CleanWave();
         return 9;
     }
+    // Samples that need the mono fold are folded piece by piece as they are read: the block
+    // holds the folded samples only.
     try {
-        samples_.resize(bytes);
+        samples_.resize(voxbench::NeedsMonoFold(format_) ? voxbench::MonoFoldBytes(format_, size_t(bytes)) : size_t(bytes));
     } catch (const std::bad_alloc&) {
         CleanWave();
         Message(10);
@@ -150,6 +172,7 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
         CleanWave();
         return r;
     }
+    // The load folded what needed it; the fold step finds 16-bit mono.
     if (FoldToMono16() && workerResult_ != 0) {
         Message(10);
         CleanWave();

@@ -27,10 +27,33 @@ int CWaveEditor::RunWorkerHeadless() {
 }
 
 int CWaveEditor::LoadThreadProc(CWaveEditor* e) {
-    constexpr uint32_t kPiece = 8192;
-    for (uint32_t at = 0; at < e->sampleBytes_; at += kPiece) {
-        const size_t n = std::min(kPiece, e->sampleBytes_ - at);
-        if (std::fread(e->samples_.data() + at, 1, n, e->waveFile_) != n) return 4;
+    constexpr size_t kPiece = 8192;
+    const WAVEFORMATEX format = e->format_;
+    const uint64_t bytes = e->sampleBytes_;
+    if (!voxbench::NeedsMonoFold(format)) {
+        for (uint64_t at = 0; at < bytes; at += kPiece) {
+            const size_t n = size_t(std::min<uint64_t>(kPiece, bytes - at));
+            if (std::fread(e->samples_.data() + at, 1, n, e->waveFile_) != n) return 4;
+        }
+    } else {
+        // Each piece is folded to 16-bit mono at once into the samples, which were sized
+        // for the folded frames; a frame split between two pieces waits for the second.
+        const size_t block = format.nBlockAlign;
+        std::vector<uint8_t> piece(kPiece + block);
+        auto* out = reinterpret_cast<int16_t*>(e->samples_.data());
+        size_t pending = 0, frames = 0;
+        for (uint64_t at = 0; at < bytes;) {
+            const size_t n = size_t(std::min<uint64_t>(kPiece, bytes - at));
+            if (std::fread(piece.data() + pending, 1, n, e->waveFile_) != n) return 4;
+            at += n;
+            const size_t have = pending + n, whole = have / block;
+            voxbench::FoldToMono16(format, piece.data(), whole * block, out + frames);
+            frames += whole;
+            pending = have - whole * block;
+            if (pending) std::memmove(piece.data(), piece.data() + whole * block, pending);
+        }
+        e->format_ = voxbench::MonoFoldFormat(format);
+        e->sampleBytes_ = uint32_t(frames * 2);
     }
     std::fclose(e->waveFile_);
     e->waveFile_ = nullptr;
@@ -45,17 +68,14 @@ int CWaveEditor::MonoFoldThreadProc(CWaveEditor* e) {
         return 12;
     }
     voxbench::FoldToMono16(e->format_, e->samples_.data(), e->sampleBytes_, reinterpret_cast<int16_t*>(folded.data()));
-    e->format_.wBitsPerSample = 16;
-    e->format_.nChannels = 1;
-    e->format_.nBlockAlign = 2;
-    e->format_.nAvgBytesPerSec = e->format_.nSamplesPerSec * 2;
+    e->format_ = voxbench::MonoFoldFormat(e->format_);
     e->sampleBytes_ = uint32_t(folded.size());
     e->samples_.swap(folded);
     return 0;
 }
 
 int CWaveEditor::FoldToMono16() {
-    if (format_.wBitsPerSample == 16 && format_.nChannels == 1) return 0;
+    if (!voxbench::NeedsMonoFold(format_)) return 0;
     progressMode_ = kMonoFold;
     RunWorkerHeadless();
     return 1;

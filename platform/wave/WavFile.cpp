@@ -1,11 +1,17 @@
 #include "platform/wave/WavFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/io/FileIO.h"
+#include "platform/wave/WaveChunks.h"
 
 namespace platform::wave {
-using platform::io::ByteReader;
 using platform::io::ByteWriter;
 
 namespace {
@@ -38,41 +44,30 @@ bool CheckWaveFormat(const WAVEFORMATEX& f, std::string* error) {
     return true;
 }
 
+namespace {
+// The samples of a walk that found the chunks: the format checked, its byte rate made to
+// agree, the "data" chunk cut to the bytes present and to whole sample frames.
+bool CheckFoundWave(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std::string* error) {
+    if (walk != WaveWalk::Found) return fail(error, WaveWalkReason(walk));
+    WAVEFORMATEX& f = chunks.format;
+    if (!CheckWaveFormat(f, error)) return false;
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    dataBytes = std::min(chunks.dataSize, chunks.fileSize - chunks.dataOffset);
+    dataBytes -= dataBytes % f.nBlockAlign;
+    if (dataBytes == 0) return fail(error, "no sound: the 'data' chunk holds no whole sample");
+    return true;
+}
+}  // namespace
+
 bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span<const uint8_t>& data,
                  std::string* error) {
-    ByteReader r(bytes);
-    char riff[4], wave[4];
-    uint32_t riffSize;
-    if (!r.bytes(riff, 4) || !r.u32(riffSize) || !r.bytes(wave, 4)) return fail(error, "not a WAVE file: too short");
-    if (std::string(riff, 4) != "RIFF" || std::string(wave, 4) != "WAVE") return fail(error, "not a RIFF WAVE file");
-    bool haveFmt = false;
     format = WAVEFORMATEX{};
-    while (r.remaining() >= 8) {
-        char id[4] = {};
-        uint32_t size = 0;
-        r.bytes(id, 4);
-        r.u32(size);
-        std::string tag(id, 4);
-        if (tag == "fmt ") {
-            if (size < 16 || size > r.remaining()) return fail(error, "bad 'fmt ' chunk size");
-            if (!ReadFmt(r, size, format)) return fail(error, "bad 'fmt ' chunk");
-            haveFmt = true;
-        } else if (tag == "data") {
-            if (!haveFmt) return fail(error, "'data' chunk before 'fmt ' chunk");
-            if (!CheckWaveFormat(format, error)) return false;
-            format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
-            size_t n = size > r.remaining() ? r.remaining() : size;
-            n -= n % format.nBlockAlign;
-            if (n == 0) return fail(error, "no sound: the 'data' chunk holds no whole sample");
-            r.view(n, data);
-            return true;
-        } else {
-            if (size > r.remaining()) return fail(error, "chunk runs past the end of the file");
-            r.skip(size);
-        }
-        if ((size & 1) && r.remaining() > 0) r.skip(1);  // chunks are padded to even sizes
-    }
-    return fail(error, haveFmt ? "no 'data' chunk" : "no 'fmt ' chunk");
+    WaveChunks chunks;
+    uint64_t n = 0;
+    if (!CheckFoundWave(WalkWaveChunks(bytes, chunks), chunks, n, error)) return false;
+    format = chunks.format;
+    data = bytes.subspan(size_t(chunks.dataOffset), size_t(n));
+    return true;
 }
 
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error) {
@@ -84,22 +79,30 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error) 
 }
 
 bool ReadWavFile(const std::string& path, WavData& out, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!platform::io::ReadFileBytes(path, bytes, error)) return false;
-    std::string why;
-    WAVEFORMATEX format;
-    std::span<const uint8_t> data;
-    if (!FindWavData(bytes, format, data, &why)) {
+    out = WavData{};
+    auto failWith = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return false;
-    }
-    // The samples move to the front of the file's bytes, which then become the data:
-    // no second buffer.
-    const size_t offset = static_cast<size_t>(data.data() - bytes.data()), n = data.size();
-    std::memmove(bytes.data(), bytes.data() + offset, n);
-    bytes.resize(n);
-    out.format = format;
-    out.data = std::move(bytes);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failWith(std::string("cannot open: ") + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failWith("not a readable file");
+    // Only the chunk headers and the samples are read: no copy of the whole file.
+    WaveChunks chunks;
+    uint64_t n = 0;
+    std::string why;
+    if (!CheckFoundWave(WalkWaveChunks(fd, chunks), chunks, n, &why)) return failWith(why);
+    std::vector<uint8_t> data(static_cast<size_t>(n));
+    errno = 0;
+    if (!ReadFileAt(fd, chunks.dataOffset, data.data(), data.size()))
+        return failWith(std::string("cannot read the samples: ") + (errno ? std::strerror(errno) : "the file shrank"));
+    out.format = chunks.format;
+    out.data = std::move(data);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // files refused with their codes and an empty editor, the 5-minute cut, and the exports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "EditorTestUtil.h"
 #include "platform/io/ByteWriter.h"
@@ -68,6 +70,18 @@ TEST(VoxBenchImport, MalformedFilesGiveTheirCodesAndAnEmptyEditor) {
     const std::vector<uint8_t> riffOnly = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
     std::vector<uint8_t> noData = Wave(1, 1, 8000, 16, {});
     noData.resize(noData.size() - 8);  // the "data" header gone
+    // The format and the rate are checked before the "data" chunk is looked for.
+    std::vector<uint8_t> slowNoData = Wave(1, 1, 7999, 16, {});
+    slowNoData.resize(slowNoData.size() - 8);
+    std::vector<uint8_t> adpcmNoData = Wave(0x11, 1, 8000, 4, {});
+    adpcmNoData.resize(adpcmNoData.size() - 8);
+    std::vector<uint8_t> cutInFmt = Wave(1, 1, 8000, 16, second);
+    cutInFmt.resize(12 + 8 + 10);
+    // A chunk between "fmt " and "data" that runs past the end of the file.
+    std::vector<uint8_t> brokenChunk = Wave(1, 1, 8000, 16, {});
+    brokenChunk.resize(brokenChunk.size() - 8);
+    const uint8_t pastEnd[] = {'L', 'I', 'S', 'T', 0x10, 0x27, 0, 0, 1, 2};
+    brokenChunk.insert(brokenChunk.end(), std::begin(pastEnd), std::end(pastEnd));
     const Case cases[] = {
         {"truncated after the RIFF header", riffOnly, 7, nullptr},
         {"truncated inside the samples", Wave(1, 1, 8000, 16, std::vector<uint8_t>(100, 1), 1000), 4, nullptr},
@@ -85,6 +99,11 @@ TEST(VoxBenchImport, MalformedFilesGiveTheirCodesAndAnEmptyEditor) {
         {"empty data", Wave(1, 1, 8000, 16, {}), 9, nullptr},
         {"short fmt", Wave(1, 1, 8000, 16, second, -1, 10), 4, nullptr},
         {"no data chunk", noData, 7, nullptr},
+        {"7,999 Hz without a data chunk", slowNoData, 13,
+         "Unsupported wave format, sample rate must be between 8K to 48K."},
+        {"IMA ADPCM without a data chunk", adpcmNoData, 3, "Unsupported wave format, please convert to PCM format."},
+        {"chunk past the end before the data", brokenChunk, 7, nullptr},
+        {"cut inside the fmt chunk", cutInFmt, 4, nullptr},
         {"garbage", garbage, 7, nullptr},
     };
     for (const Case& c : cases) {
@@ -124,11 +143,19 @@ TEST(VoxBenchImport, AcceptedFormatsEndAs16BitMono) {
     const std::vector<uint8_t> eightStereo = {128, 128, 255, 0, 130, 129, 0, 1};
     // 16-bit stereo frames (1, -2) and (-3, 0) give 0 (-1/2 toward zero) and -1.
     const std::vector<uint8_t> sixteenStereo = {1, 0, 0xFE, 0xFF, 0xFD, 0xFF, 0, 0};
+    std::vector<uint8_t> riffSizeZero = Wave(1, 1, 8000, 16, {9, 0, 10, 0});
+    std::fill(riffSizeZero.begin() + 4, riffSizeZero.begin() + 8, 0);
+    std::vector<uint8_t> listFirst = Wave(1, 1, 8000, 16, {11, 0, 12, 0});
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    listFirst.insert(listFirst.begin() + 12, std::begin(list), std::end(list));
+    listFirst[4] = uint8_t(listFirst.size() - 8);
     const Case cases[] = {
         {"8-bit stereo 8000 Hz", Wave(1, 2, 8000, 8, eightStereo), 8000, {0, -128, 384, -32640}},
         {"16-bit stereo 48000 Hz", Wave(1, 2, 48000, 16, sixteenStereo), 48000, {0, -1}},
         {"16-bit mono 22050 Hz", Wave(1, 1, 22050, 16, {5, 0, 6, 0}), 22050, {5, 6}},
         {"extensible 16-bit mono", Wave(0xFFFE, 1, 16000, 16, {7, 0, 8, 0}, -1, 40), 16000, {7, 8}},
+        {"RIFF size left 0 by a streaming writer", riffSizeZero, 8000, {9, 10}},
+        {"odd chunk with its pad byte before the format", listFirst, 8000, {11, 12}},
     };
     for (const Case& c : cases) {
         TestEditor editor;
@@ -148,6 +175,55 @@ TEST(VoxBenchImport, AcceptedFormatsEndAs16BitMono) {
         EXPECT_EQ(c.expected, got) << c.what;
         EXPECT_EQ(1, editor.IsChanged());
         EXPECT_FALSE(editor.HasKeyTable()) << "no analysis, no key table";
+    }
+}
+
+// Samples are folded as they are read, in pieces that need not end on a whole frame; a cut
+// import folds only what is kept.
+TEST(VoxBenchImport, FoldingWhileReadingKeepsEveryFrame) {
+    DataRoot root;
+    MessageBoxes boxes;
+    struct Case {
+        uint16_t bits, channels;
+        uint32_t rate;
+        size_t frames;
+        size_t keptFrames;
+    } cases[] = {
+        {16, 3, 8000, 5000, 5000},  // 6-byte frames: pieces of 8,192 bytes split them
+        {8, 5, 11025, 4001, 4001},  // 5-byte frames
+        {16, 2, 22050, 9000, 9000},
+        {8, 2, 8000, 360 * 8000, 300 * 8000},  // six minutes, cut to five
+    };
+    for (const Case& c : cases) {
+        // Channel k of frame i holds a value whose sign and size vary with i and k, so the
+        // mean truncates toward zero both ways.
+        auto value = [&](size_t i, unsigned k) -> int32_t {
+            const int32_t v = int32_t((i * 7919 + k * 104729) % 65536) - 32768;
+            return c.bits == 8 ? (v >> 8) + 128 : v;
+        };
+        std::vector<uint8_t> data;
+        data.reserve(c.frames * c.channels * c.bits / 8);
+        for (size_t i = 0; i < c.frames; ++i)
+            for (unsigned k = 0; k < c.channels; ++k) {
+                const int32_t v = value(i, k);
+                data.push_back(uint8_t(v & 0xFF));
+                if (c.bits == 16) data.push_back(uint8_t((v >> 8) & 0xFF));
+            }
+        const std::string path = WriteWav(root.file("fold.wav"), platform::wave::MakePcmFormat(c.rate, c.bits, c.channels), data);
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        ASSERT_EQ(0, editor.ImportWave(path.c_str(), nullptr, 0)) << c.channels << " channels";
+        ASSERT_EQ(c.keptFrames * 2, editor.GetSampleBytes()) << c.channels << " channels";
+        EXPECT_EQ(c.rate * 2, editor.GetWaveFormat()->nAvgBytesPerSec);
+        const auto* got = reinterpret_cast<const int16_t*>(editor.GetSamples());
+        size_t wrong = 0;
+        for (size_t i = 0; i < c.keptFrames; ++i) {
+            int32_t sum = 0;
+            for (unsigned k = 0; k < c.channels; ++k) sum += c.bits == 8 ? (value(i, k) - 128) * 256 : value(i, k);
+            if (got[i] != int16_t(sum / int32_t(c.channels)) && wrong++ < 3)
+                ADD_FAILURE() << c.channels << " channels, frame " << i << ": " << got[i];
+        }
+        EXPECT_EQ(0u, wrong) << c.channels << " channels";
     }
 }
 
