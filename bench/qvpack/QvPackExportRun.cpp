@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         win::CreateWindow("QvPackWnd", "QvPackWnd", win::WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     int code = 0, result = 0;
     {
-        StandaloneExportHost host(control, model, script);
+        StandaloneExportHost host(control, model, script, QV_EXPRRES_DIR);
         host.folder = platform::io::SystemTempPath();
         CMediaExport exporter(host);
         exporter.SetOutputChooser([&](short, MediaOutput& o) {

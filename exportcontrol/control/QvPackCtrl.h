@@ -55,7 +55,7 @@ public:
     // (the progress dialog during an export). Any thread.
     void ShowExportError(short code, platform::win::HWND owner) override;
 
-    platform::win::HINSTANCE resources() const { return resources_; }
+    platform::win::HINSTANCE Resources() const override { return resources_; }
     bool ExportMedia(int16_t mediaType);
     bool ExportDevice() { return true; }
     // The media export, made at the first ExportMedia (tests set it up beforehand).

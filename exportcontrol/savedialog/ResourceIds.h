@@ -33,4 +33,30 @@ inline constexpr int kDlgSavePanel = 168;
 inline constexpr int kDlgSequence = 169;
 inline constexpr int kDlgProgress = 601;
 
+// Controls of the save dialog's panel (168).
+inline constexpr int kIdPanelTitle = 1100;
+inline constexpr int kIdWidthLabel = 1101;
+inline constexpr int kIdHeightLabel = 1102;
+inline constexpr int kIdRateLabel = 1103;
+inline constexpr int kIdKeepSquare = 1104;
+inline constexpr int kIdDefaults = 1105;
+inline constexpr int kIdWidthCopy = 1106;
+inline constexpr int kIdHeightCopy = 1107;
+inline constexpr int kIdUnitLabel = 1108;
+inline constexpr int kIdRateCopy = 1110;
+inline constexpr int kIdWidthEdit = 1039;
+inline constexpr int kIdHeightEdit = 1040;
+inline constexpr int kIdRateEdit = 1041;
+// Controls of the sequence question (169).
+inline constexpr int kIdSequenceFolder = 1111;
+inline constexpr int kIdSequenceList = 1112;
+inline constexpr int kIdSequenceCount = 1113;
+// Controls of the progress dialog (601) and the option dialog (136).
+inline constexpr int kIdProgressBar = 1036;
+inline constexpr int kIdProgressText = 1037;
+inline constexpr int kIdProgressCancel = 1076;
+inline constexpr int kIdOptionList = 1080;
+inline constexpr int kIdOptionMakePage = 1081;
+inline constexpr int kIdOptionOpenPage = 1082;
+
 }  // namespace exportcontrol

@@ -9,10 +9,11 @@
 #include "exportcontrol/savedialog/MediaType.h"
 #include "exportcontrol/savedialog/PanelFont.h"
 #include "exportcontrol/savedialog/ResourceIds.h"
-#include "exportcontrol/savedialog/SaveDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/savedialog/SequenceDialog.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Resources.h"
 #include "platform/win/User.h"
 
 namespace exportcontrol {
@@ -151,8 +152,8 @@ win::BOOL SetFontOfChild(win::HWND child, win::LPARAM font) {
 // Creates our panel below the file dialog's controls and makes the dialog taller by it.
 void MakePanel(win::HWND fileDialog, SaveDialogContext& c) {
     c.font = MakePanelFont(c.host, fileDialog);
-    c.panel = win::CreateDialogIndirectParam(nullptr, SavePanelTemplate(), fileDialog, &PanelProc,
-                                             reinterpret_cast<win::LPARAM>(&c));
+    c.panel = win::CreateDialogParam(c.host.Resources(), win::MAKEINTRESOURCE(kDlgSavePanel), fileDialog, &PanelProc,
+                                    reinterpret_cast<win::LPARAM>(&c));
     if (!c.panel) return;
     win::RECT client, panel, frame;
     win::GetClientRect(fileDialog, &client);

@@ -21,6 +21,9 @@ public:
 
     // ExprRes: loads the bundle when not loaded yet; false when it cannot be.
     virtual bool LoadResourceDll() = 0;
+    // The loaded ExprRes bundle: its texts and the dialog templates 136, 168, 169 and 601;
+    // null when it is not loaded.
+    virtual platform::win::HINSTANCE Resources() const = 0;
     // A text of the loaded ExprRes bundle; "" when it has none. Also called from the
     // kernel's worker during an export, so it must not touch a window.
     virtual std::string ResourceString(int id) const = 0;

@@ -3,7 +3,8 @@
 #include "exportcontrol/savedialog/MediaSaveModel.h"
 #include "exportcontrol/savedialog/ResourceFormat.h"
 #include "exportcontrol/savedialog/ResourceIds.h"
-#include "exportcontrol/savedialog/SaveDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
+#include "platform/win/Resources.h"
 #include "platform/win/User.h"
 
 namespace exportcontrol {
@@ -12,7 +13,8 @@ namespace win = platform::win;
 
 bool CSequenceDialog::DoModal(win::HWND owner) {
     const win::INT_PTR r =
-        win::DialogBoxIndirectParam(nullptr, SequenceDialogTemplate(), owner, &Proc, reinterpret_cast<win::LPARAM>(this));
+        win::DialogBoxParam(m_host.Resources(), win::MAKEINTRESOURCE(kDlgSequence), owner, &Proc,
+                            reinterpret_cast<win::LPARAM>(this));
     if (r != win::IDOK) return false;
     CMediaSaveModel::ResetAttributes(m_folder, m_names);
     return true;

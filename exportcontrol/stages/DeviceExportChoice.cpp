@@ -6,7 +6,6 @@
 #include "exportcontrol/stages/MediaExport.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/Paths.h"
-#include "platform/win/Resources.h"
 #include "platform/win/User.h"
 #include "platform/win/process/Opener.h"
 
@@ -17,22 +16,11 @@ namespace win = platform::win;
 namespace {
 constexpr int kStrNeedsQuickTime = 61849;
 constexpr const char* kDefaultQuickTimePage = "https://www.apple.com/quicktime/download/";
-
-struct BundleHandle {
-    explicit BundleHandle(win::HINSTANCE h) : handle(h) {}
-    ~BundleHandle() {
-        if (handle) win::FreeResourceLibrary(handle);
-    }
-    BundleHandle(const BundleHandle&) = delete;
-    BundleHandle& operator=(const BundleHandle&) = delete;
-    win::HINSTANCE handle;
-};
 }  // namespace
 
 bool CMediaExport::ChooseDeviceOutput() {
-    const BundleHandle bundle(win::LoadResourceLibrary(m_host.MakeInstallPath("ExprRes")));
-    if (!bundle.handle) return false;
-    CDeviceDialog dialog(m_host, bundle.handle, m_host.Window(), m_state.deviceSavedOutside);
+    if (!m_host.Resources()) return false;
+    CDeviceDialog dialog(m_host, m_host.Resources(), m_host.Window(), m_state.deviceSavedOutside);
     std::string folder = m_host.GetDefaultExportFolder(m_host.DefaultPath());
     if (folder.empty()) return false;
     dialog.SetDefaultFolder(folder);

@@ -1,8 +1,9 @@
 #include "exportcontrol/stages/EncodeOptionDialog.h"
 
 #include "exportcontrol/savedialog/ResourceIds.h"
-#include "exportcontrol/stages/StageDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Resources.h"
 #include "platform/win/User.h"
 
 namespace exportcontrol {
@@ -11,8 +12,8 @@ namespace win = platform::win;
 
 int CEncodeOptionDialog::DoModal(win::HWND owner, int* index) {
     m_pIndex = index;
-    const win::INT_PTR r = win::DialogBoxIndirectParam(nullptr, EncodeOptionTemplate(), owner, &Proc,
-                                                       reinterpret_cast<win::LPARAM>(this));
+    const win::INT_PTR r = win::DialogBoxParam(m_host.Resources(), win::MAKEINTRESOURCE(kDlgEncodeOption), owner,
+                                              &Proc, reinterpret_cast<win::LPARAM>(this));
     return r == win::IDOK ? 1 : 0;
 }
 

@@ -13,7 +13,7 @@
 #include "exportcontrol/stages/ExportProgress.h"
 #include "exportcontrol/stages/PageTemplate.h"
 #include "exportcontrol/stages/RenderProgress.h"
-#include "exportcontrol/stages/StageDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/UiThreadAviPrompter.h"
 #include "exporters/avi/AviSink.h"
 #include "platform/io/FileIO.h"
@@ -21,6 +21,7 @@
 #include "platform/win/Clock.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Resources.h"
 #include "platform/win/User.h"
 #include "platform/win/process/Opener.h"
 
@@ -108,8 +109,8 @@ int CMediaExport::ExportMedia(short type) {
 }
 
 int CMediaExport::RunProgressDialog() {
-    return static_cast<int>(win::DialogBoxIndirectParam(nullptr, ProgressDialogTemplate(), m_host.Window(),
-                                                        &ProgressDialogProc, reinterpret_cast<win::LPARAM>(this)));
+    return static_cast<int>(win::DialogBoxParam(m_host.Resources(), win::MAKEINTRESOURCE(kDlgProgress),
+                                                m_host.Window(), &ProgressDialogProc, reinterpret_cast<win::LPARAM>(this)));
 }
 
 win::LRESULT CMediaExport::ProgressDialogProc(win::HWND dialog, win::UINT msg, win::WPARAM w, win::LPARAM l) {

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 
 namespace platform::fs {
 namespace {
@@ -23,11 +23,10 @@ bool privateFolder(const std::string& path) {
 
 std::string UserLockFolder(std::string* error) {
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/' && privateFolder(run)) return run;
-    std::string folder = platform::io::SystemTempPath() + "/qv-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = "cannot create '" + folder + "': " + std::strerror(errno);
-        return {};
-    }
+    // "locks" in the user's state folder, made (0700) with its parents.
+    std::string file = platform::io::UserFilePath(platform::io::UserFolderKind::State, "locks/any.lock", error);
+    if (file.empty()) return {};
+    std::string folder = file.substr(0, file.rfind('/'));
     if (!privateFolder(folder)) {
         if (error) *error = "'" + folder + "' is not a private folder of this user";
         return {};

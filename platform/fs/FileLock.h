@@ -28,8 +28,9 @@ private:
 };
 
 // The user's private folder for lock files: $XDG_RUNTIME_DIR when it is a folder of
-// ours with mode 0700, else "<temp>/qv-<uid>", created with mode 0700 and refused when it
-// is a link, not ours, or open to others. Empty when no such folder can be had.
+// ours with mode 0700, else "locks" in the user's state folder (platform/io/UserFolders),
+// created with mode 0700 and refused when it is a link, not ours, or open to others.
+// Nothing goes to the temporary folder. Empty when no such folder can be had.
 std::string UserLockFolder(std::string* error = nullptr);
 
 }  // namespace platform::fs

@@ -8,6 +8,7 @@
 #include "platform/res/ResourceBundle.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Resources.h"
+#include "platform/win/WinStyles.h"
 
 namespace {
 
@@ -47,13 +48,14 @@ TEST(ExprRes, DialogsHoldTheControlsTheCodeDrives) {
     struct Case {
         unsigned id;
         std::set<int> controls;
+        bool centred;  // a box of its own, over the middle of its owner
     };
     const Case cases[] = {
-        {136, {1080, 1081, 1082, 1, 2}},
-        {168, {1100, 1101, 1102, 1103, 1104, 1105, 1108, 1039, 1040, 1041, 1106, 1107, 1110}},
-        {169, {1111, 1112, 1113, 1, 2}},
-        {164, {1093, 1, 2}},
-        {601, {1036, 1037, 1076}},
+        {136, {1080, 1081, 1082, 1, 2}, true},
+        {168, {1100, 1101, 1102, 1103, 1104, 1105, 1108, 1039, 1040, 1041, 1106, 1107, 1110}, false},
+        {169, {1111, 1112, 1113, 1, 2}, true},
+        {164, {1093, 1, 2}, true},
+        {601, {1036, 1037, 1076}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -62,6 +64,7 @@ TEST(ExprRes, DialogsHoldTheControlsTheCodeDrives) {
         std::set<int> ids;
         for (const auto& item : t->items) ids.insert(item.id);
         for (int id : c.controls) EXPECT_TRUE(ids.count(id)) << "control " << id;
+        EXPECT_EQ((t->style & platform::win::DS_CENTER) != 0, c.centred);
     }
     platform::win::FreeResourceLibrary(bundle);
 }

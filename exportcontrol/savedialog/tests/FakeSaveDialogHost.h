@@ -1,6 +1,8 @@
 #pragma once
-// A save-dialog host for tests: a small ExprRes bundle of its own, folders the test names,
-// and message boxes that are recorded and answered without being shown.
+// A save-dialog host for tests: the shipped ExprRes bundle for the dialogs, a small set of
+// texts of its own that the tests look for, folders the test names, and message boxes that
+// are recorded and answered without being shown.
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -55,8 +57,19 @@ inline constexpr const char* kTestBundle = R"([Strings]
 template <class Base>
 class FakeSaveDialogHostOf : public Base {
 public:
-    FakeSaveDialogHostOf() : m_bundle(platform::win::RegisterBuiltinResources(kTestBundle)) {}
-    ~FakeSaveDialogHostOf() override { platform::win::FreeResourceLibrary(m_bundle); }
+    FakeSaveDialogHostOf()
+        : m_bundle(platform::win::RegisterBuiltinResources(kTestBundle)),
+          m_library(platform::win::LoadResourceLibrary(ShippedExprRes())) {}
+    ~FakeSaveDialogHostOf() override {
+        platform::win::FreeResourceLibrary(m_bundle);
+        if (m_library) platform::win::FreeResourceLibrary(m_library);
+    }
+
+    // The bundle the control ships (the test runner names the source tree).
+    static std::string ShippedExprRes() {
+        const char* source = std::getenv("QV_SOURCE_DIR");
+        return std::string(source ? source : ".") + "/data/ExprRes";
+    }
 
     std::string DefaultPath() const override {
         std::lock_guard lock(m_mutex);
@@ -68,6 +81,7 @@ public:
     }
     platform::win::HWND Window() const override { return window; }
     bool LoadResourceDll() override { return resourcesAvailable; }
+    platform::win::HINSTANCE Resources() const override { return resourcesAvailable ? m_library : nullptr; }
     std::string ResourceString(int id) const override {
         char buffer[512] = {};
         platform::win::LoadString(m_bundle, static_cast<platform::win::UINT>(id), buffer, sizeof buffer);
@@ -100,6 +114,7 @@ protected:
 
 private:
     platform::win::HINSTANCE m_bundle;
+    platform::win::HINSTANCE m_library;
     std::string m_defaultPath;
 };
 

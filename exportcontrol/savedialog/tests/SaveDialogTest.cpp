@@ -10,7 +10,7 @@
 #include "exportcontrol/savedialog/MediaType.h"
 #include "exportcontrol/savedialog/PanelFont.h"
 #include "exportcontrol/savedialog/SaveDialog.h"
-#include "exportcontrol/savedialog/SaveDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/savedialog/tests/FakeSaveDialogHost.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CommonDialogs.h"
@@ -202,7 +202,7 @@ TEST_F(SaveDialogs, AnExistingSequenceIsAskedAboutAndCancelKeepsTheDialogOpen) {
     int questions = 0, fileDialogs = 0;
     std::vector<std::string> listed;
     Responder r([&](HWND dlg) {
-        if (GetWindowTextString(dlg) == "Existing frames") {
+        if (GetWindowTextString(dlg) == "Picture sequence") {
             ++questions;
             EXPECT_EQ(Text(dlg, kIdSequenceFolder), dir.string());
             EXPECT_EQ(Text(dlg, kIdSequenceCount), "3 files will be replaced.");

@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     wc.lpszClassName = "QvPackWnd";
     RegisterClass(wc);
     HWND control = CreateWindow("QvPackWnd", "QvPackWnd", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    StandaloneExportHost host(control, g_opt.model, g_opt.script);
+    StandaloneExportHost host(control, g_opt.model, g_opt.script, QV_EXPRRES_DIR);
     platform::io::PrivateTempDir folder;
     if (!folder.Create("qvpack-demo-")) {
         std::fprintf(stderr, "qvpack_dialogs_demo: no temporary folder\n");
@@ -149,12 +149,10 @@ int main(int argc, char** argv) {
     } else if (g_opt.show == "device") {
         // The shipped devices, with a card of the first one in a folder of the demo.
         fs::create_directories(folder.file("card/DCIM"));
-        const HINSTANCE bundle = LoadResourceLibrary(platform::io::FindInstallFile("ExprRes"));
-        CDeviceDialog dialog(host, bundle, control, 0);
+        CDeviceDialog dialog(host, host.Resources(), control, 0);
         dialog.SetDrives({folder.file("card")});
         dialog.SetDefaultFolder(folder.path());
         dialog.RunDeviceDialog();
-        if (bundle) FreeResourceLibrary(bundle);
     } else if (g_opt.show == "progress") {
         if (g_opt.model.empty() || g_opt.script.empty()) {
             std::fprintf(stderr, "qvpack_dialogs_demo: no model or script installed; give --model and --script\n");

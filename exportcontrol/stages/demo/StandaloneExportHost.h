@@ -1,8 +1,8 @@
 #pragma once
-// An export host without a control around it, for the demo and benchmark programs: English
-// texts of its own, one folder as install and default export folder, the model and script
-// given, message boxes of the window layer, and codes kept in memory. Its window's
-// procedure must hand kUiCallMessage to HandleUiCall.
+// An export host without a control around it, for the demo and benchmark programs: the
+// ExprRes bundle of the folder it is given, one folder as install and default export
+// folder, the model and script given, message boxes of the window layer, and codes kept
+// in memory. Its window's procedure must hand kUiCallMessage to HandleUiCall.
 #include <atomic>
 #include <string>
 
@@ -12,48 +12,22 @@
 
 namespace exportcontrol {
 
-// The English texts of the dialogs shown here.
-inline constexpr const char* kStandaloneTexts = R"([Strings]
-61707=Parlamo Export
-61738=Width:
-61739=Height:
-61741=Frames/s:
-61742=Default values
-61744=Save Talking Movie As
-61755=Keep square
-61756=Please type digits only.
-61813=MS Shell Dlg
-61850=Wave sound (*.wav)
-61854=Broadband (512 kbps)
-61855=DSL (256 kbps)
-61856=ISDN (128 kbps)
-61857=Modem (56 kbps)
-61858=Modem (28.8 kbps)
-61861=AVI movie (*.avi)
-61862=Bitmap frames (*.bmp)
-61865=Windows Media (*.wmv)
-61903=%d numbered frames will be replaced.
-61905=Preparing the speech...
-61906=Speaking...
-61907=Rendering the frames...
-61908=Writing the sound...
-61910=Reading the frames...
-61911=Writing the movie...
-61912=Adding the sound...
-)";
-
 using platform::win::HWND;
 using platform::win::UINT;
 
 class StandaloneExportHost : public ExportHost {
 public:
-    StandaloneExportHost(HWND window, std::string model, std::string script) : m_window(window), m_model(std::move(model)), m_script(std::move(script)),
-          m_texts(platform::win::RegisterBuiltinResources(kStandaloneTexts)) {}
-    ~StandaloneExportHost() override { platform::win::FreeResourceLibrary(m_texts); }
+    StandaloneExportHost(HWND window, std::string model, std::string script, const std::string& exprRes)
+        : m_window(window), m_model(std::move(model)), m_script(std::move(script)),
+          m_texts(platform::win::LoadResourceLibrary(exprRes)) {}
+    ~StandaloneExportHost() override {
+        if (m_texts) platform::win::FreeResourceLibrary(m_texts);
+    }
     std::string DefaultPath() const override { return m_default; }
     void SetDefaultPath(const std::string& folder) override { m_default = folder; }
     HWND Window() const override { return m_window; }
-    bool LoadResourceDll() override { return true; }
+    bool LoadResourceDll() override { return m_texts != nullptr; }
+    platform::win::HINSTANCE Resources() const override { return m_texts; }
     std::string ResourceString(int id) const override {
         char buffer[512] = {};
         platform::win::LoadString(m_texts, UINT(id), buffer, sizeof buffer);

@@ -11,8 +11,8 @@
 #include <set>
 
 #include "exportcontrol/device/DeviceDialog.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/MediaExport.h"
-#include "exportcontrol/stages/StageDialogTemplates.h"
 #include "exportcontrol/stages/tests/FakeExportHost.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/TempDir.h"
@@ -92,7 +92,7 @@ protected:
                 win::SendMessage(dialog, win::WM_COMMAND, win::IDOK, 0);
             } else if (win::GetDlgItem(dialog, kIdDeviceList)) {
                 ++deviceDialogs;
-                win::SendMessage(dialog, win::WM_COMMAND, win::IDOK, 0);
+                win::SendMessage(dialog, win::WM_COMMAND, cancelDevice ? win::IDCANCEL : win::IDOK, 0);
             } else if (win::GetDlgItem(dialog, win::edt1)) {
                 win::SendMessage(dialog, win::WM_COMMAND, win::IDOK, 0);
             } else if (win::GetDlgItem(dialog, kIdProgressBar)) {
@@ -127,6 +127,7 @@ protected:
     win::RecordingLauncher* launched = nullptr;
     fs::path dir;
     int optionDialogs = 0, deviceDialogs = 0, progressDialogs = 0;
+    bool cancelDevice = false;
 };
 
 TEST_F(ExporterStages, WmvAndRealMediaWithTheirPages) {
@@ -216,6 +217,15 @@ TEST_F(ExporterStages, ADeviceMovieAndItsThumbnailGoOntoTheCard) {
     EXPECT_EQ(host.GetLastErrorCode(), 1);
     EXPECT_EQ(progressDialogs, 0);
     EXPECT_EQ(Names(folder), expected);
+
+    // The device dialog cancelled.
+    cancelDevice = true;
+    host.SetLastErrorCode(0);
+    EXPECT_EQ(exporter.ExportMedia(kMediaDevice), 0);
+    EXPECT_EQ(host.GetLastErrorCode(), 1);
+    EXPECT_EQ(progressDialogs, 0);
+    EXPECT_EQ(Names(folder), expected);
+    ExpectCleanTemp();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "exportcontrol/stages/MediaExport.h"
-#include "exportcontrol/stages/StageDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/tests/FakeExportHost.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/Clock.h"
@@ -82,7 +82,9 @@ protected:
             bar.push_back(p);
         });
         win::SetDialogResponder([this](win::HWND dialog) {
-            if (win::GetDlgItem(dialog, kIdProgressBar)) ++progressDialogs;
+            if (!win::GetDlgItem(dialog, kIdProgressBar)) return;
+            ++progressDialogs;
+            EXPECT_EQ(win::GetWindowTextString(dialog), "Exporting");  // the shipped template
         });
     }
     void TearDown() override {
@@ -200,7 +202,6 @@ TEST_F(MediaExports, RefusalsBeforeAndAtTheStart) {
         {"no model", [&] { host.tjm = (dir / "none.tjm").string(); }, kMediaAvi, 20, 0},
         {"no script", [&] { host.tps = ""; }, kMediaAvi, 20, 0},
         {"model is a folder", [&] { host.tjm = dir.string(); }, kMediaAvi, 20, 0},
-        {"device export without the ExprRes bundle's dialog", [] {}, kMediaDevice, 1, 0},
         {"the kernel refuses the model", [&] { kernel->refuseModel = true; }, kMediaAvi, 1, 1},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,7 @@
 #include "exportcontrol/stages/ExportProgress.h"
 #include "exportcontrol/stages/MediaExport.h"
 #include "exportcontrol/stages/RenderProgress.h"
-#include "exportcontrol/stages/StageDialogTemplates.h"
+#include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/tests/FakeExportHost.h"
 #include "exporters/avi/AviSink.h"
 #include "platform/io/TempDir.h"
@@ -262,12 +262,15 @@ TEST_F(Stages, OptionDialogChoicesAndSwitches) {
         bool uncheckPage;
         int button;
         int answer, index, wmv, rm, makePage;
+        bool clickOpenPage = false;  // the second switch turns itself off when clicked
+        int openPage = 1;
     };
     const Case cases[] = {
-        {kMediaWmv, 5, "Encoding", 3, true, win::IDOK, 1, 3, 3, 0, 0},
+        {kMediaWmv, 5, "Movie options", 3, true, win::IDOK, 1, 3, 3, 0, 0},
         {kMediaRealMedia, 6, "RealMedia options", 5, false, win::IDOK, 1, 5, 0, 5, 1},
         {kMediaMov, 1, "QuickTime options", 0, false, win::IDOK, 1, -1, 0, 0, 1},
-        {kMediaWmv, 5, "Encoding", 4, true, win::IDCANCEL, 0, -1, 0, 0, 1},
+        {kMediaWmv, 5, "Movie options", 4, true, win::IDCANCEL, 0, -1, 0, 0, 1},
+        {kMediaWmv, 5, "Movie options", 1, false, win::IDOK, 1, 1, 1, 0, 1, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.button));
@@ -285,6 +288,7 @@ TEST_F(Stages, OptionDialogChoicesAndSwitches) {
                 win::SendMessage(win::GetDlgItem(dlg, kIdOptionMakePage), win::BM_CLICK, 0, 0);
                 EXPECT_FALSE(win::IsWindowEnabled(win::GetDlgItem(dlg, kIdOptionOpenPage)));
             }
+            if (c.clickOpenPage) win::SendMessage(win::GetDlgItem(dlg, kIdOptionOpenPage), win::BM_CLICK, 0, 0);
             Click(dlg, c.button);
         });
         int index = -1;
@@ -293,7 +297,7 @@ TEST_F(Stages, OptionDialogChoicesAndSwitches) {
         EXPECT_EQ(s.wmvOption, c.wmv);
         EXPECT_EQ(s.realMediaOption, c.rm);
         EXPECT_EQ(s.makeWebPage, c.makePage);
-        EXPECT_EQ(s.openWebPage, 1);
+        EXPECT_EQ(s.openWebPage, c.openPage);
     }
 }
 

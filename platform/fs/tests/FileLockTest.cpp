@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -74,4 +75,66 @@ TEST(FileLock, UserFolderIsPrivate) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_EQ(st.st_uid, ::geteuid());
+}
+
+// Where the lock file goes: the runtime folder only when it is ours and closed to others,
+// else the state folder; never the temporary folder.
+TEST(FileLock, UserFolderIsTheRuntimeOrStateFolderNeverTemp) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-lockfolder-"));
+    const std::string runtime = dir.path() + "/run", root = dir.path() + "/root", temp = dir.path() + "/tmp";
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(runtime.c_str(), (dir.path() + "/runlink").c_str()), 0);
+    auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::pair<bool, std::string>(v != nullptr, v ? v : "");
+    };
+    const auto oldRuntime = keep("XDG_RUNTIME_DIR"), oldRoot = keep("QV_DATA_ROOT"), oldTemp = keep("TMPDIR");
+    ::setenv("QV_DATA_ROOT", root.c_str(), 1);
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    struct Case {
+        const char* runtime;  // nullptr: unset
+        mode_t mode;
+        bool inRuntime;
+    };
+    const std::string link = dir.path() + "/runlink";
+    const Case cases[] = {
+        {runtime.c_str(), 0700, true},
+        {runtime.c_str(), 0755, false},  // open to others
+        {link.c_str(), 0700, false},     // a link
+        {"relative/run", 0700, false},
+        {"", 0700, false},
+        {nullptr, 0700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.runtime ? c.runtime : "(unset)") + " " + std::to_string(c.mode));
+        ASSERT_EQ(::chmod(runtime.c_str(), c.mode), 0);
+        if (c.runtime) ::setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        std::string error;
+        const std::string folder = platform::fs::UserLockFolder(&error);
+        EXPECT_EQ(folder, c.inRuntime ? runtime : root + "/state/locks") << error;
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u);
+        FileLock lock("save", folder);
+        ASSERT_TRUE(lock.Lock(&error)) << error;
+        lock.Unlock();
+        EXPECT_EQ(::rmdir(temp.c_str()), 0) << "the temporary folder holds something";
+        ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    }
+    // A state lock folder someone opened to others is refused, not used.
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(::chmod((root + "/state/locks").c_str(), 0777), 0);
+    std::string error;
+    EXPECT_EQ(platform::fs::UserLockFolder(&error), "");
+    EXPECT_NE(error.find("not a private folder"), std::string::npos) << error;
+    ASSERT_EQ(::chmod((root + "/state/locks").c_str(), 0700), 0);
+
+    for (auto [name, old] : {std::pair{"XDG_RUNTIME_DIR", oldRuntime}, {"QV_DATA_ROOT", oldRoot}, {"TMPDIR", oldTemp}}) {
+        if (old.first) ::setenv(name, old.second.c_str(), 1);
+        else ::unsetenv(name);
+    }
 }

@@ -120,7 +120,6 @@ win::LRESULT OptionProc(win::HWND dlg, win::UINT msg, win::WPARAM w, win::LPARAM
     }
     if (msg == win::WM_COMMAND) {
         int id = int(w & 0xFFFF);
-        if (id == 1082) win::CheckDlgButton(dlg, 1082, win::IsDlgButtonChecked(dlg, 1082) ? 0 : win::BST_CHECKED);
         if (id == win::IDOK) {
             auto* s = static_cast<OptionState*>(win::GetProp(dlg, "state"));
             s->selection = int(win::SendDlgItemMessage(dlg, 1080, win::CB_GETCURSEL, 0, 0));

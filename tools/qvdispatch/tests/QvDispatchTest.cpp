@@ -150,18 +150,71 @@ TEST_F(QvDispatch, ExportMediaReportsMissingResourcesAndModel) {
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
-std::string Source(const std::string& relative) { return std::string(std::getenv("QV_SOURCE_DIR")) + "/" + relative; }
-
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
+// Runs a shell command; its standard output and error together.
+Outcome Shell(const std::string& cmd) {
+    Outcome r;
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return r;
     char buffer[4096];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    ::pclose(p);
-    return out;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
+    const int status = ::pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
+
+bool HasProgram(const char* name) { return Shell(std::string("command -v ") + name + " >/dev/null").status == 0; }
+
+// The whole road a host takes: the installed data, the bundled model and script, a fresh
+// temporary folder that the export leaves as it found it.
+TEST_F(QvDispatch, ExportsMovieSoundAndFramesEndToEnd) {
+    if (!HasProgram("ffprobe") || !HasProgram("ffmpeg") || !HasProgram("sox"))
+        GTEST_SKIP() << "needs ffprobe, ffmpeg and sox";
+    fs::remove_all(root_.path() + "/share/talkinghead");
+    fs::create_directory_symlink(QV_STAGED_DATA_DIR, root_.path() + "/share/talkinghead");
+    const std::string tmp = root_.path() + "/tmp", out = root_.path() + "/out";
+    fs::create_directories(tmp);
+    fs::create_directories(out);
+    const std::string source = std::getenv("QV_SOURCE_DIR");
+    // No runtime folder: the locks go to the state folder under the data root.
+    const std::string env = "XDG_RUNTIME_DIR= TMPDIR=" + Quote(tmp);
+    ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH), env).status, 0);
+    auto exportAs = [&](const std::string& save, int type) {
+        return Qv("--save " + Quote(save) + " create " + kQvPackId + " put TjmName=" +
+                      Quote(source + "/data/models/astronaut.tjm") + " put TpsName=" +
+                      Quote(source + "/data/samples/greeting.tps") + " call ExportMedia " + std::to_string(type),
+                  env);
+    };
+
+    Outcome r = exportAs(out + "/talk.avi:320,240,25", 4);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n") << r.err;
+    const std::string avi = Quote(out + "/talk.avi");
+    Outcome probe = Shell("ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 " + avi);
+    EXPECT_EQ(probe.status, 0) << probe.out;
+    EXPECT_NE(probe.out.find("video,320,240"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("audio"), std::string::npos) << probe.out;
+    Outcome decode = Shell("ffmpeg -v error -i " + avi + " -f null -");
+    EXPECT_EQ(decode.status, 0);
+    EXPECT_EQ(decode.out, "");
+
+    r = exportAs(out + "/talk.wav", 1);
+    EXPECT_EQ(r.out, "1\n") << r.err;
+    Outcome info = Shell("sox --i " + Quote(out + "/talk.wav"));
+    EXPECT_EQ(info.status, 0) << info.out;
+
+    r = exportAs(out + "/shot.bmp:64,48,5", 2);
+    EXPECT_EQ(r.out, "1\n") << r.err;
+    int frames = 0;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().filename().string().rfind("shot", 0) == 0 && e.path().extension() == ".bmp") ++frames;
+    EXPECT_GT(frames, 1);
+    EXPECT_TRUE(fs::exists(out + "/shot0000.bmp"));
+
+    EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
+}
+
+std::string Source(const std::string& relative) { return std::string(std::getenv("QV_SOURCE_DIR")) + "/" + relative; }
 
 // WMV, RealMedia and the device movie through the control as a host program drives it:
 // the movie decodes, the page is written (and opened by a stand-in xdg-open that notes
@@ -215,20 +268,21 @@ TEST_F(QvDispatch, ExportsMoviesWithTheirPagesAndOntoADeviceCard) {
                            " call ExportMedia " + std::to_string(c.type) + " call GetLastErrorCode",
                        env);
         EXPECT_EQ(r.out, c.out) << r.err;
-        EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote(movie) + " -f null - 2>&1"), "");
-        if (c.codecs)
-            EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(movie)), c.codecs);
+        EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote(movie) + " -f null -").out, "");
+        if (c.codecs) {
+            EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(movie)).out,
+                      c.codecs);
+        }
         EXPECT_EQ(fs::exists(page), c.page);
         EXPECT_EQ(fs::exists(opened), c.pageOpened);
         if (c.page && chromium) {
-            const std::string log = Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr "
-                                          "--user-data-dir=" + Quote(root_.file("chromium")) + " --dump-dom " +
-                                          Quote("file://" + page) + " 2>&1 >/dev/null");
-            EXPECT_EQ(log.find("CONSOLE"), std::string::npos) << log;
-            const std::string dom = Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir=" +
-                                          Quote(root_.file("chromium")) + " --dump-dom " + Quote("file://" + page) +
-                                          " 2>/dev/null");
-            EXPECT_NE(dom.find("<video"), std::string::npos) << dom;
+            // Loaded with its console on the log: nothing may come from the page's console.
+            const Outcome load = Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr "
+                                       "--user-data-dir=" + Quote(root_.file("chromium")) + " --dump-dom " +
+                                       Quote("file://" + page));
+            EXPECT_EQ(load.status, 0) << load.out;
+            EXPECT_NE(load.out.find("<video"), std::string::npos) << load.out;
+            EXPECT_EQ(load.out.find("CONSOLE"), std::string::npos) << load.out;
         }
     }
 
@@ -236,7 +290,7 @@ TEST_F(QvDispatch, ExportsMoviesWithTheirPagesAndOntoADeviceCard) {
     Outcome r = Qv("--device 0 create " + std::string(kQvPackId) + model + " call ExportMedia 9 call GetLastErrorCode", env);
     EXPECT_EQ(r.out, "1\n0\n") << r.err;
     EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote((card / "DCIM/100QVMOV/IMGA0003.mov").string()) +
-                    " -f null - 2>&1"),
+                    " -f null -").out,
               "");
     EXPECT_TRUE(fs::exists(card / "DCIM/100QVMOV/IMGA0003.jpg"));
     // Without --device the dialog is cancelled.
