@@ -239,7 +239,9 @@ TEST_F(QvDispatch, ExportsMoviesWithTheirPagesAndOntoADeviceCard) {
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const fs::path card = root_.path() + "/card";
     fs::create_directories(card / "DCIM/100QVMOV");
-    for (int n = 0; n < 3; ++n) std::ofstream(card / ("DCIM/100QVMOV/IMGA000" + std::to_string(n) + ".mov")) << "old";
+    for (int n = 0; n < 3; ++n)
+        for (const char* extension : {".mov", ".jpg"})
+            std::ofstream(card / ("DCIM/100QVMOV/IMGA000" + std::to_string(n) + extension)) << "old";
     const std::string env = "PATH=" + Quote(bin.string()) + ":\"$PATH\" QV_REMOVABLE_DRIVES=" + Quote(card.string());
     const std::string model = " put TjmName=" + Quote(Source("data/models/astronaut.tjm")) +
                               " put TpsName=" + Quote(Source("data/samples/greeting.tps"));
