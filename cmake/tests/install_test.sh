@@ -27,6 +27,7 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          lib/libPanelKit.so share/talkinghead/skins/controls.cnt \
          lib/libWmvSink.so lib/libMovSink.so lib/libRmBridge.so \
          lib/libHrmSink.so lib/libRmSink.so share/talkinghead/Profile/parlamo28.prx share/talkinghead/device/qvdevice.ini \
+         share/talkinghead/wmv.html share/talkinghead/rm.html \
          share/talkinghead/models/astronaut.tjm \
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini \
          share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe; do

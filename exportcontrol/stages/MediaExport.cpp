@@ -51,9 +51,10 @@ std::string Hex(unsigned value) {
     return buffer;
 }
 
-// The outputs this build has: WAV, frames and AVI. WMV, RealMedia and the device movie have
-// no exporter yet; the save dialog offers them only when their install folders exist.
-bool HasExporter(short type) { return type == kMediaWav || type == kMediaBmp || type == kMediaAvi; }
+bool HasExporter(short type) {
+    return type == kMediaWav || type == kMediaBmp || type == kMediaAvi || type == kMediaWmv ||
+           type == kMediaRealMedia || type == kMediaDevice;
+}
 }  // namespace
 
 CMediaExport::CMediaExport(ExportHost& host) : m_host(host) {}
@@ -84,9 +85,10 @@ int CMediaExport::ExportMedia(short type) {
         return 0;
     }
     m_host.SetLastErrorCode(kExportFailed);
-    if (type == kMediaDevice) return 0;  // the device dialog and its exporter are not built yet
     m_state.output.mediaType = type;
-    const bool chosen = m_chooser ? m_chooser(type, m_state.output) : ShowSaveDialog(m_host, type, m_state.output);
+    const bool chosen = type == kMediaDevice ? ChooseDeviceOutput()
+                        : m_chooser          ? m_chooser(type, m_state.output)
+                                             : ShowSaveDialog(m_host, type, m_state.output);
     if (!chosen || !HasExporter(m_state.output.mediaType)) return 0;
     if (!GetRenderKernel()) return 0;
     if (!IsFile(m_host.TjmName()) || !IsFile(m_host.TpsName())) {
@@ -214,8 +216,12 @@ void CMediaExport::AdvanceExportStage() {
             m_exportProgress->m_nBase = m_renderProgress->m_nBase + m_renderProgress->m_nSpan;
             m_exportProgress->m_nSpan = 100 - m_exportProgress->m_nBase;
         }
-        if (type == kMediaAvi) EndExport(ExportAvi() == 1 ? 1 : 2);
-        else EndExport(HasExporter(type) ? 1 : 2);
+        int result = 1;
+        if (type == kMediaAvi) result = ExportAvi();
+        else if (type == kMediaWmv) result = ExportWmv();
+        else if (type == kMediaRealMedia) result = ExportRealMedia();
+        else if (type == kMediaDevice) result = ExportMovDevice();
+        EndExport(result == 1 ? 1 : 2);
     }
 }
 
@@ -225,31 +231,10 @@ void CMediaExport::EndExport(int result) {
 }
 
 int CMediaExport::ExportAvi() {
-    const MediaOutput& out = m_state.output;
     std::unique_ptr<CAviSink> made = m_aviSinkFactory ? m_aviSinkFactory() : std::make_unique<CAviSink>();
-    if (!made) return 0;
-    CAviSink& sink = *made;
-    MEDIAINFO info;
-    info.lpszFrameName = m_state.framePrefix.c_str();
-    info.lpszWaveName = m_state.wavePath.c_str();
-    info.nFrameRate = out.fps;
-    info.nWidth = out.width;
-    info.nHeight = out.height;
-    info.nFrameCount = m_kernel->GetVisualCount();
-    info.nOption = 1;
-    sink.SetMediaInfo(&info);
-    sink.SetupWorkingDirectory((m_state.workFolder + "/").c_str(), 0);
-    sink.RegistProgress(m_exportProgress.get());
-    for (;;) {
-        MEDIASPACEINFO space = sink.CheckSpace(out.outputPath.c_str());
-        if (!space.bShortOfSpace) break;
-        if (!AskForDiskSpace(&space)) {
-            m_host.SetLastErrorCode(kExportFailed);
-            return 0;
-        }
-    }
+    if (!made || RunExporter(*made, 0) < 0) return 0;
     UiThreadAviPrompter prompter(m_host);
-    return sink.Export(ProgressDialog(), out.outputPath.c_str());
+    return made->Export(ProgressDialog(), m_state.output.outputPath.c_str());
 }
 
 int CMediaExport::AskForDiskSpace(const MEDIASPACEINFO* info) {

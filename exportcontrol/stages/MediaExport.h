@@ -58,6 +58,9 @@ public:
     void AdvanceExportStage();
     void EndExport(int result);
     int ExportAvi();
+    int ExportWmv();
+    int ExportRealMedia();
+    int ExportMovDevice();
     // TRUE to ask the exporter again, FALSE to give up.
     int AskForDiskSpace(const MEDIASPACEINFO* info);
     // Writes the page from the install folder's template with %1, %2 and %3 replaced by the
@@ -87,6 +90,12 @@ public:
 
 private:
     int RunProgressDialog();
+    // The device dialog and its checks; true when a movie on a card (or a folder) is chosen.
+    bool ChooseDeviceOutput();
+    // The steps every exporter stage shares before its Export call: media info, working
+    // folder, progress and the disk-space question. -1 when the user gave up for space.
+    template <class Sink>
+    int RunExporter(Sink& sink, int deleteSources);
 
     ExportHost& m_host;
     MediaExportState m_state;

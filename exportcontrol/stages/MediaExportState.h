@@ -18,6 +18,15 @@ struct MediaExportState {
     int wmvOption = 0;
     int realMediaOption = 0;
 
+    // What the device dialog chose for a device movie: the profile file, its section and
+    // whether a thumbnail goes beside the movie.
+    std::string deviceProfile;
+    std::string deviceSection;
+    int deviceThumbnail = 0;
+    // Kept from one device export to the next: once the user has saved outside a card,
+    // the warnings about a missing card stay away.
+    int deviceSavedOutside = 0;
+
     std::string wavePath;     // the voice of this export ("qvw<tick>.wav" in the work folder)
     std::string framePrefix;  // the frames of this export ("qvb<tick>-" in the work folder)
     std::string workFolder;   // "QVMEDIA<tick>" in the temporary folder

@@ -19,6 +19,7 @@ namespace {
 constexpr int kPanelWidth = 1039, kPanelHeight = 1040, kPanelRate = 1041;
 constexpr int kOptionList = 1080, kMakePage = 1081, kOpenPage = 1082;
 constexpr int kSequenceList = 1112;
+constexpr int kDeviceList = 1093;
 
 bool ReadInt(const std::string& s, int low, int high, int* out) {
     if (s.empty() || s.size() > 9) return false;
@@ -97,6 +98,7 @@ void SelectTypeOf(HWND dialog, const std::string& path) {
 SaveAnswer g_save;
 OptionAnswer g_option;
 BoxAnswer g_box = BoxAnswer::Default;
+DeviceAnswer g_device;
 
 const char* ButtonName(int id) {
     switch (id) {
@@ -113,6 +115,12 @@ const char* ButtonName(int id) {
 
 void Answer(HWND dialog) {
     if (GetDlgItem(dialog, edt1) && GetDlgItem(dialog, cmb1)) {
+        if (!g_save.given && g_device.given) {
+            // The device's save dialog: the name it proposes.
+            Press(dialog, IDOK);
+            PostMessage(dialog, WM_COMMAND, MAKEWPARAM(unsigned(IDCANCEL), BN_CLICKED), 0);
+            return;
+        }
         if (!g_save.given) {
             std::fprintf(stderr, "qvdispatch: save dialog cancelled (no --save)\n");
             Press(dialog, IDCANCEL);
@@ -141,6 +149,19 @@ void Answer(HWND dialog) {
             SetCheck(dialog, kMakePage, g_option.makePage);
             SetCheck(dialog, kOpenPage, g_option.openPage);
         }
+        Press(dialog, IDOK);
+        return;
+    }
+    if (HWND list = GetDlgItem(dialog, kDeviceList)) {
+        const int count = int(SendMessage(list, CB_GETCOUNT, 0, 0));
+        if (!g_device.given || g_device.index >= count) {
+            std::fprintf(stderr, "qvdispatch: device dialog cancelled (%s)\n",
+                         g_device.given ? "no such entry in its list" : "no --device");
+            Press(dialog, IDCANCEL);
+            return;
+        }
+        SendMessage(list, CB_SETCURSEL, WPARAM(g_device.index), 0);
+        Command(dialog, list, kDeviceList, CBN_SELCHANGE);
         Press(dialog, IDOK);
         return;
     }
@@ -209,6 +230,17 @@ bool ParseBoxAnswer(const std::string& text, BoxAnswer* out, std::string* error)
     return false;
 }
 
+bool ParseDeviceAnswer(const std::string& text, DeviceAnswer* out, std::string* error) {
+    DeviceAnswer a;
+    a.given = true;
+    if (!ReadInt(text, 0, 99, &a.index)) {
+        *error = "--device " + text + ": expected the list entry N (0 to 99)";
+        return false;
+    }
+    *out = a;
+    return true;
+}
+
 int BoxButton(BoxAnswer answer, UINT type) {
     static const std::vector<int> kButtons[] = {
         {IDOK}, {IDOK, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO},
@@ -231,7 +263,8 @@ int BoxButton(BoxAnswer answer, UINT type) {
     return buttons[def];
 }
 
-void InstallAnswers(const SaveAnswer& save, const OptionAnswer& option, BoxAnswer box) {
+void InstallAnswers(const SaveAnswer& save, const OptionAnswer& option, BoxAnswer box, const DeviceAnswer& device) {
+    g_device = device;
     g_save = save;
     g_option = option;
     g_box = box;

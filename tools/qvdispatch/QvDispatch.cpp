@@ -32,6 +32,8 @@ const char* kUsage =
     "                          and, when given, the frame width, height and rate\n"
     "  --option N[:PAGE,OPEN]  the encoder option dialog chooses entry N and sets the\n"
     "                          make-page and open-page boxes (0 or 1)\n"
+    "  --device N              the device dialog chooses entry N of its list; its save\n"
+    "                          dialog takes the proposed name unless --save is given\n"
     "  --box ok|cancel|retry|yes|no|default   the button every message box gets\n"
     "                          (the box's default when it has no such button)\n"
     "  --data-root DIR         all program folders (install data, registry) under DIR\n";
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     qvdispatch::SaveAnswer save;
     qvdispatch::OptionAnswer option;
     qvdispatch::BoxAnswer box = qvdispatch::BoxAnswer::Default;
+    qvdispatch::DeviceAnswer device;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         std::string opt = argv[i];
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
         bool ok = opt == "--save"     ? qvdispatch::ParseSaveAnswer(argv[++i], &save, &error)
                   : opt == "--option" ? qvdispatch::ParseOptionAnswer(argv[++i], &option, &error)
                   : opt == "--box"    ? qvdispatch::ParseBoxAnswer(argv[++i], &box, &error)
+                  : opt == "--device" ? qvdispatch::ParseDeviceAnswer(argv[++i], &device, &error)
                                       : (error = "unknown option " + opt, false);
         if (!ok) return Fail(error);
     }
@@ -147,6 +151,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (verb != "create") return Fail("unknown command \"" + verb + "\" (register, unregister or create)");
-    qvdispatch::InstallAnswers(save, option, box);
+    qvdispatch::InstallAnswers(save, option, box, device);
     return Create(target, argc, argv, i + 2);
 }

@@ -1,8 +1,9 @@
 // Shows the export control's dialogs one at a time, for a look and for screenshots:
-//   qvpack_dialogs_demo --show save|sequence|option|progress [--capture file.png]
+//   qvpack_dialogs_demo --show save|sequence|option|device|progress [--capture file.png]
 //                       [--ready file] [--hold ms] [--model file.tjm --script file.tps]
 // "save" is the media save dialog with its panel (types AVI), "sequence" the question about
-// existing frames, "option" the encoding choice, "progress" a real AVI export of the model
+// existing frames, "option" the encoding choice, "device" the device dialog over the
+// shipped device profile, "progress" a real AVI export of the model
 // and script, shown once its bar has passed the frames' start. --capture writes the
 // composed screen as PNG; --ready names a file written once the dialog is up (the
 // screenshot script waits for it); --hold keeps the dialog up that many milliseconds. The
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "exportcontrol/device/DeviceDialog.h"
 #include "exportcontrol/savedialog/SaveDialog.h"
 #include "exportcontrol/savedialog/SequenceDialog.h"
 #include "exportcontrol/stages/MediaExport.h"
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--help") {
-            std::puts("usage: qvpack_dialogs_demo --show save|sequence|option|progress [--capture file.png] "
+            std::puts("usage: qvpack_dialogs_demo --show save|sequence|option|device|progress [--capture file.png] "
                       "[--ready file] [--hold ms] [--model file.tjm --script file.tps]");
             return 0;
         }
@@ -144,6 +146,13 @@ int main(int argc, char** argv) {
         exporter.State().output.mediaType = kMediaWmv;
         int index = 0;
         exporter.ChooseEncodeOption(&index);
+    } else if (g_opt.show == "device") {
+        // The shipped devices, with a card of the first one in a folder of the demo.
+        fs::create_directories(folder.file("card/DCIM"));
+        CDeviceDialog dialog(host, host.Resources(), control, 0);
+        dialog.SetDrives({folder.file("card")});
+        dialog.SetDefaultFolder(folder.path());
+        dialog.RunDeviceDialog();
     } else if (g_opt.show == "progress") {
         if (g_opt.model.empty() || g_opt.script.empty()) {
             std::fprintf(stderr, "qvpack_dialogs_demo: no model or script installed; give --model and --script\n");

@@ -202,9 +202,6 @@ TEST_F(MediaExports, RefusalsBeforeAndAtTheStart) {
         {"no model", [&] { host.tjm = (dir / "none.tjm").string(); }, kMediaAvi, 20, 0},
         {"no script", [&] { host.tps = ""; }, kMediaAvi, 20, 0},
         {"model is a folder", [&] { host.tjm = dir.string(); }, kMediaAvi, 20, 0},
-        {"WMV chosen has no exporter yet", [&] { Choose(kMediaWmv, "refused.wmv"); }, kMediaWmv, 1, 0},
-        {"RealMedia chosen has no exporter yet", [&] { Choose(kMediaRealMedia, "refused.rm"); }, kMediaRealMedia, 1, 0},
-        {"device export has no exporter yet", [] {}, kMediaDevice, 1, 0},
         {"the kernel refuses the model", [&] { kernel->refuseModel = true; }, kMediaAvi, 1, 1},
     };
     for (const Case& c : cases) {

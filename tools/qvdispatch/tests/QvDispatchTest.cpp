@@ -214,6 +214,93 @@ TEST_F(QvDispatch, ExportsMovieSoundAndFramesEndToEnd) {
     EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
 }
 
+std::string Source(const std::string& relative) { return std::string(std::getenv("QV_SOURCE_DIR")) + "/" + relative; }
+
+// WMV, RealMedia and the device movie through the control as a host program drives it:
+// the movie decodes, the page is written (and opened by a stand-in xdg-open that notes
+// it), and an opened page ends the call with FALSE and code 1.
+TEST_F(QvDispatch, ExportsMoviesWithTheirPagesAndOntoADeviceCard) {
+    ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH)).status, 0);
+    InstallExprRes();
+    const fs::path install = root_.path() + "/share/talkinghead";
+    for (const char* part : {"Profile", "Realbin", "HelixBin"})
+        fs::copy(Source(std::string("data/") + part), install / part, fs::copy_options::recursive);
+    fs::copy(Source("data/General.bin"), install / "general.bin");
+    fs::copy(Source("data/pages/wmv.html"), install / "wmv.html");
+    fs::copy(Source("data/pages/rm.html"), install / "rm.html");
+    fs::create_directories(install / "device");
+    std::ofstream(install / "device/qvdevice.ini")
+        << "[Main]\nDeviceCount=1\n[Device_1]\nName=Cam\nDataLocate=DCIM\nCheckLocate=1\nCheckLocate1=DCIM\n"
+           "ExportFolder=100QVMOV\nAutoIncrease=1\nFilePrefix=IMGA\nThumbnail=1\nImageWidth=64\nImageHeight=48\n";
+    const fs::path bin = root_.path() + "/bin";
+    fs::create_directories(bin);
+    const std::string opened = root_.file("opened.txt");
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> " << Quote(opened) << "\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const fs::path card = root_.path() + "/card";
+    fs::create_directories(card / "DCIM/100QVMOV");
+    for (int n = 0; n < 3; ++n)
+        for (const char* extension : {".mov", ".jpg"})
+            std::ofstream(card / ("DCIM/100QVMOV/IMGA000" + std::to_string(n) + extension)) << "old";
+    const std::string env = "PATH=" + Quote(bin.string()) + ":\"$PATH\" QV_REMOVABLE_DRIVES=" + Quote(card.string());
+    const std::string model = " put TjmName=" + Quote(Source("data/models/astronaut.tjm")) +
+                              " put TpsName=" + Quote(Source("data/samples/greeting.tps"));
+    const bool chromium = fs::exists("/usr/bin/chromium");
+
+    struct Case {
+        const char* answers;
+        short type;
+        const char* movie;
+        const char* out;
+        bool page, pageOpened;
+        const char* codecs;
+    };
+    const Case cases[] = {
+        {"--option 1:1,1", 5, "talk.wmv", "0\n1\n", true, true, "wmv2\nwmav2\n"},
+        {"--option 2:1,0", 6, "talk.rm", "1\n0\n", true, false, nullptr},
+        {"--option 0:1,1", 6, "open.rm", "0\n1\n", true, true, nullptr},
+        {"--option 0:0,1", 5, "quiet.wmv", "1\n0\n", false, false, "wmv2\nwmav2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movie);
+        const std::string movie = root_.file(c.movie);
+        const std::string page = movie.substr(0, movie.rfind('.')) + ".html";
+        fs::remove(opened);
+        Outcome r = Qv(std::string(c.answers) + " --save " + Quote(movie + ":48,40,5") + " create " + kQvPackId + model +
+                           " call ExportMedia " + std::to_string(c.type) + " call GetLastErrorCode",
+                       env);
+        EXPECT_EQ(r.out, c.out) << r.err;
+        EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote(movie) + " -f null -").out, "");
+        if (c.codecs) {
+            EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(movie)).out,
+                      c.codecs);
+        }
+        EXPECT_EQ(fs::exists(page), c.page);
+        EXPECT_EQ(fs::exists(opened), c.pageOpened);
+        if (c.page && chromium) {
+            // Loaded with its console on the log: nothing may come from the page's console.
+            const Outcome load = Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr "
+                                       "--user-data-dir=" + Quote(root_.file("chromium")) + " --dump-dom " +
+                                       Quote("file://" + page));
+            EXPECT_EQ(load.status, 0) << load.out;
+            EXPECT_NE(load.out.find("<video"), std::string::npos) << load.out;
+            EXPECT_EQ(load.out.find("CONSOLE"), std::string::npos) << load.out;
+        }
+    }
+
+    // The device movie: the dialog's entry 0, the proposed name, the movie and its thumbnail.
+    Outcome r = Qv("--device 0 create " + std::string(kQvPackId) + model + " call ExportMedia 9 call GetLastErrorCode", env);
+    EXPECT_EQ(r.out, "1\n0\n") << r.err;
+    EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote((card / "DCIM/100QVMOV/IMGA0003.mov").string()) +
+                    " -f null -").out,
+              "");
+    EXPECT_TRUE(fs::exists(card / "DCIM/100QVMOV/IMGA0003.jpg"));
+    // Without --device the dialog is cancelled.
+    r = Qv("create " + std::string(kQvPackId) + model + " call ExportMedia 9 call GetLastErrorCode", env);
+    EXPECT_EQ(r.out, "0\n1\n");
+    EXPECT_NE(r.err.find("no --device"), std::string::npos) << r.err;
+}
+
 TEST(DialogAnswers, BoxButtons) {
     using qvdispatch::BoxAnswer;
     struct Case {
@@ -256,6 +343,10 @@ TEST(DialogAnswers, ReadsSaveAndOptionAnswers) {
     EXPECT_EQ(o.makePage, -1);
     for (const char* bad : {"", "x", "1:1", "1:1,2", "1:1,0:3"})
         EXPECT_FALSE(qvdispatch::ParseOptionAnswer(bad, &o, &error)) << bad;
+    qvdispatch::DeviceAnswer d;
+    ASSERT_TRUE(qvdispatch::ParseDeviceAnswer("3", &d, &error));
+    EXPECT_EQ(d.index, 3);
+    for (const char* bad : {"", "-1", "x", "100"}) EXPECT_FALSE(qvdispatch::ParseDeviceAnswer(bad, &d, &error)) << bad;
 }
 
 }  // namespace
