@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "panel/content/BitmapPath.h"
 #include "panel/content/CntAttachedObject.h"
 #include "panel/content/CntControlObject.h"
 #include "panel/content/CntWindowTag.h"
@@ -96,6 +97,8 @@ int CContent::Close() {
     if (m_background) DeleteObject(m_background);
     m_face = m_background = nullptr;
     m_faceBorrowed = 0;
+    m_backgroundFolder.clear();
+    m_backgroundFile.clear();
     return 1;
 }
 
@@ -144,6 +147,8 @@ HWND CContent::Create(HWND parent, int x, int y, DWORD style, const char* conten
         m_background = loaded.background;
         m_face = loaded.face;
         m_region = loaded.region;
+        m_backgroundFolder = imagePath ? imagePath : "";
+        m_backgroundFile = JoinImageExtension(loaded.file.backgroundName, imageExt ? imageExt : "");
         loaded.background = loaded.face = nullptr;
         loaded.region = nullptr;
         m_children = MakeChildren(loaded.file);

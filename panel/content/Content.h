@@ -215,6 +215,10 @@ public:
     int32_t m_columns = 1;
     HFONT m_fonts[kContentFonts] = {};
     HWND m_tooltip = nullptr;
+    // Where the background bitmap was read from (its folder and file name), the key of its
+    // region cache.
+    std::string m_backgroundFolder;
+    std::string m_backgroundFile;
 
     // The window procedures of the three classes.
     static LRESULT PanelProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

@@ -16,5 +16,10 @@ platform::win::RECT SkinRect(const CControlPreload* skin, int code);
 // tile of each run cut.
 void TilePiece(platform::win::HDC dst, const platform::win::RECT& area, platform::win::HDC src,
                const platform::win::RECT& piece);
+// Fills `area` of `dst` with `piece` of `src` grown or shrunk to its size: the `edge`-pixel
+// border kept (corners copied), the edges and the centre made of the piece's middle row and
+// column repeated, so a framed piece stays one frame at any size.
+void StretchPiece(platform::win::HDC dst, const platform::win::RECT& area, platform::win::HDC src,
+                  const platform::win::RECT& piece, int edge);
 
 }  // namespace panel

@@ -5,6 +5,7 @@
 
 #include "panel/content/BitmapPath.h"
 #include "platform/win/Bmp.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/ImageFile.h"
 
 namespace panel {
@@ -33,7 +34,12 @@ HBITMAP LoadBitmapFile(const std::string& folder, const std::string& name) {
 
 HBITMAP LoadImageFile(const std::string& folder, const std::string& name) {
     const std::string path = FilePath(folder, name, nullptr);
-    return path.empty() ? nullptr : LoadImageAsBitmap(path);
+    if (path.empty()) return nullptr;
+    HBITMAP bitmap = LoadImageAsBitmap(path);
+    // Whatever cursor was up while reading (the wait cursor) goes; the next mouse move sets
+    // the window's own.
+    SetCursor(nullptr);
+    return bitmap;
 }
 
 HBITMAP LoadContentImage(const std::string& folder, const std::string& name, const std::string& ext,

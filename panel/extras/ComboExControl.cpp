@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "panel/content/Content.h"
+#include "panel/extras/SkinnedList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -17,8 +18,10 @@ constexpr int kSpacing = 2;
 }  // namespace
 
 CCntComboExControl::CCntComboExControl(CContent* content, int anchor, int below, int height,
-                                       CCntControlInterface* owner)
-    : COwnedControl(owner, nullptr), m_content(content), m_anchor(anchor), m_below(below), m_height(height) {
+                                       CCntControlInterface* owner, const CControlPreload* skin)
+    : COwnedControl(owner, nullptr), m_content(content), m_anchor(anchor), m_below(below), m_height(height),
+      m_skin(skin ? *skin : CControlPreload{content->m_controlPreload, content->m_controlMapping}),
+      m_skinGiven(skin != nullptr) {
     if (const CNTCHILD* c = content->GetChild(anchor)) m_window = c->hResp;
     WNDCLASS wc;
     if (!GetClassInfo(ContentInstance(), kListClass, &wc)) {
@@ -62,6 +65,7 @@ int CCntComboExControl::SetCurSel(int line, int redraw) {
     if (line < -1 || line >= int(m_items.size())) return -1;
     m_selected = line;
     if (m_window) SetWindowText(m_window, line >= 0 ? m_items[line].text.c_str() : "");
+    ShowChosenText();
     if (redraw && m_popup) InvalidateRect(m_popup, nullptr, FALSE);
     return line;
 }
@@ -90,6 +94,7 @@ void CCntComboExControl::Notify(unsigned short code) {
 void CCntComboExControl::Open() {
     const CNTCHILD* anchor = m_content->GetChild(m_anchor);
     if (!anchor || !anchor->hResp || IsOpen()) return;
+    if (!m_skinGiven) m_skin = CControlPreload{m_content->m_controlPreload, m_content->m_controlMapping};
     RECT a;
     GetWindowRect(anchor->hResp, &a);
     int bottom = a.bottom;
@@ -98,12 +103,13 @@ void CCntComboExControl::Open() {
         GetWindowRect(below->hResp, &b);
         bottom = b.bottom;
     }
-    const int visible = std::max(1, m_height / m_lineHeight);
+    const int visible = VisibleLines();
     // The last page is full.
     m_top = std::clamp(m_selected, 0, std::max(0, int(m_items.size()) - visible));
     const int lines = std::min(visible, std::max(1, int(m_items.size())));
-    // As wide as the anchor, and wide enough for the longest item.
-    int width = a.width();
+    // As wide as the anchor, and wide enough for the longest item and the skin's frame.
+    const SIZE extra = ListFrameExtra(&m_skin, Scrolled());
+    int width = a.width() - extra.cx;
     HDC screen = GetDC(nullptr);
     for (const Item& item : m_items) {
         SIZE s;
@@ -111,13 +117,15 @@ void CCntComboExControl::Open() {
         width = std::max(width, int(s.cx) + 8);
     }
     ReleaseDC(nullptr, screen);
+    width += extra.cx;
+    const int height = lines * m_lineHeight + extra.cy;
     if (!m_popup || !IsWindow(m_popup)) {
         m_popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kListClass, nullptr, WS_POPUP, a.left, bottom,
-                                 width, lines * m_lineHeight, nullptr, nullptr, ContentInstance(), nullptr);
+                                 width, height, nullptr, nullptr, ContentInstance(), nullptr);
         if (!m_popup) return;
         SetWindowLongPtr(m_popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     } else {
-        SetWindowPos(m_popup, HWND_TOPMOST, a.left, bottom, width, lines * m_lineHeight, SWP_NOACTIVATE);
+        SetWindowPos(m_popup, HWND_TOPMOST, a.left, bottom, width, height, SWP_NOACTIVATE);
     }
     ShowWindow(m_popup, SW_SHOWNA);
     UpdateWindow(m_popup);
@@ -136,6 +144,7 @@ void CCntComboExControl::Hide() {
 void CCntComboExControl::CloseWithResult() {
     Hide();
     if (m_window) SetWindowText(m_window, GetItemText(m_selected).c_str());
+    ShowChosenText();
     const bool chosen = m_chosen;
     m_chosen = false;
     Notify(kPopupClosed);
@@ -147,26 +156,38 @@ void CCntComboExControl::CloseWithoutResult() {
     m_remembered = m_selected >= 0 ? GetItemUserData(m_selected) : -1;
 }
 
+int CCntComboExControl::VisibleLines() const {
+    // The skin's text area holds the lines; without a skin the caller's height does.
+    const int room = HasListLook(&m_skin) ? ListTextHeight(&m_skin) : m_height;
+    return std::max(1, room / std::max(1, m_lineHeight));
+}
+
+void CCntComboExControl::ShowChosenText() {
+    const int field = m_content->GetChild(m_below) ? m_below : m_anchor;
+    if (!m_content->SetChildText(field, GetItemText(m_selected).c_str())) return;
+    if (const CNTCHILD* c = m_content->GetChild(field)) {
+        if (c->hImage) InvalidateRect(c->hImage, nullptr, FALSE);
+        if (c->hResp) InvalidateRect(c->hResp, nullptr, FALSE);
+    }
+}
+
 void CCntComboExControl::Paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_popup, &ps);
     RECT rc;
     GetClientRect(m_popup, &rc);
-    HBRUSH back = CreateSolidBrush(m_back);
-    FillRect(dc, &rc, back);
-    DeleteObject(back);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, m_text);
-    for (int line = m_top, y = 0; line < int(m_items.size()) && y < rc.bottom; ++line, y += m_lineHeight) {
-        RECT r{0, y, rc.right, y + m_lineHeight};
-        if (line == m_selected) {
-            HBRUSH sel = CreateSolidBrush(m_selectedBack);
-            FillRect(dc, &r, sel);
-            DeleteObject(sel);
-        }
-        r.left += 4;
-        DrawText(dc, m_items[line].text.c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
+    std::vector<std::string> lines;
+    lines.reserve(m_items.size());
+    for (const Item& item : m_items) lines.push_back(item.text);
+    ListPaint p;
+    p.lines = &lines;
+    p.top = m_top;
+    p.selected = m_selected;
+    p.lineHeight = m_lineHeight;
+    p.text = m_text;
+    p.selectedBack = m_selectedBack;
+    p.back = m_back;
+    PaintList(dc, rc, &m_skin, p);
     EndPaint(m_popup, &ps);
 }
 
@@ -180,9 +201,21 @@ LRESULT CCntComboExControl::PopupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_LBUTTONUP: {
         RECT rc;
         GetClientRect(h, &rc);
+        const RECT area = ListTextArea(&combo->m_skin, rc, combo->Scrolled());
         const POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-        const bool inside = PtInRect(&rc, p);
-        const int line = inside ? combo->m_top + p.y / combo->m_lineHeight : -1;
+        if (msg == WM_LBUTTONUP && PtInRect(&rc, p) && !PtInRect(&area, p)) {
+            // On the frame or the scroll bar: a click beside the lines scrolls by one line
+            // (up in the upper half, down in the lower) and keeps the list open.
+            const int last = std::max(0, int(combo->m_items.size()) - combo->VisibleLines());
+            const int top = std::clamp(combo->m_top + (p.y < (rc.top + rc.bottom) / 2 ? -1 : 1), 0, last);
+            if (p.x >= area.right && top != combo->m_top) {
+                combo->m_top = top;
+                InvalidateRect(h, nullptr, FALSE);
+            }
+            return 0;
+        }
+        const bool inside = PtInRect(&area, p);
+        const int line = inside ? combo->m_top + (p.y - area.top) / combo->m_lineHeight : -1;
         if (inside && line < int(combo->m_items.size()) && line != combo->m_selected) {
             combo->m_selected = line;
             InvalidateRect(h, nullptr, FALSE);
@@ -198,10 +231,10 @@ LRESULT CCntComboExControl::PopupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 CCntComboExControl* CContent::CreateComboEx(int anchor, int below, int height, int, ComboMode, CCntControlInterface* owner,
-                                            RECT*, int, CControlPreload*) {
+                                            RECT*, int, CControlPreload* skin) {
     CNTCHILD* c = GetChild(anchor);
     if (!c || !c->hResp || c->control.kind != kCntControlNone) return nullptr;
-    auto* combo = new CCntComboExControl(this, anchor, below, height, owner);
+    auto* combo = new CCntComboExControl(this, anchor, below, height, owner, skin);
     c->control.kind = kCntControlPopupClick;
     c->control.object = combo;
     return combo;

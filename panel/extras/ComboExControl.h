@@ -1,7 +1,8 @@
 #pragma once
 // A skinned drop-down: a child that opens a list popup below it on a click. The popup tells
 // the child's owner through commands: 7 when it opens, 8 when it closes, then 9 when a line
-// was chosen (its text goes into the control window) or 10 when none was.
+// was chosen (its text goes into the control window and is drawn in the field child) or 10
+// when none was.
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ inline constexpr unsigned short kPopupNoneChosen = 10;
 
 class CCntComboExControl : public COwnedControl {
 public:
-    CCntComboExControl(CContent* content, int anchor, int below, int height, CCntControlInterface* owner);
+    // `skin`: the control skin whose list pieces draw the popup (null: the panel's own, if any).
+    CCntComboExControl(CContent* content, int anchor, int below, int height, CCntControlInterface* owner,
+                       const CControlPreload* skin = nullptr);
     ~CCntComboExControl() override;
     CCntComboExControl(const CCntComboExControl&) = delete;
     CCntComboExControl& operator=(const CCntComboExControl&) = delete;
@@ -57,6 +60,10 @@ private:
                                             platform::win::LPARAM);
     void Notify(unsigned short code);
     void Paint();
+    // The chosen line's text shown in the field child (the positioning child, else the anchor).
+    void ShowChosenText();
+    int VisibleLines() const;
+    bool Scrolled() const { return int(m_items.size()) > VisibleLines(); }
     void Hide();
 
     CContent* m_content;
@@ -69,6 +76,8 @@ private:
     platform::win::HWND m_popup = nullptr;
     int m_lineHeight = 18;
     platform::win::COLORREF m_text = 0, m_selectedBack = 0xC0C0C0, m_back = 0xFFFFFF;
+    CControlPreload m_skin;  // borrowed
+    bool m_skinGiven = false;  // else the panel's own control skin, as loaded when opening
 };
 
 }  // namespace panel

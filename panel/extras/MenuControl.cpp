@@ -4,6 +4,7 @@
 
 #include "panel/content/Content.h"
 #include "panel/draw/FontMaker.h"
+#include "panel/extras/SkinnedList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -73,32 +74,30 @@ void CCntMenuControl::Paint(HWND popup) {
     HDC dc = BeginPaint(popup, &ps);
     RECT rc;
     GetClientRect(popup, &rc);
-    HBRUSH back = CreateSolidBrush(m_back);
-    FillRect(dc, &rc, back);
-    DeleteObject(back);
-    HGDIOBJ oldFont = m_font ? SelectObject(dc, m_font) : nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, m_text);
-    for (int i = 0; i < int(m_items.size()); ++i) {
-        RECT line{0, i * m_lineHeight, rc.right, (i + 1) * m_lineHeight};
-        if (i == m_selected) {
-            HBRUSH sel = CreateSolidBrush(m_selectedBack);
-            FillRect(dc, &line, sel);
-            DeleteObject(sel);
-        }
-        RECT text = line;
-        text.left += kPadding;
-        DrawText(dc, m_items[i].text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
-    if (oldFont) SelectObject(dc, oldFont);
+    std::vector<std::string> lines;
+    lines.reserve(m_items.size());
+    for (const Item& item : m_items) lines.push_back(item.text);
+    ListPaint p;
+    p.lines = &lines;
+    p.selected = m_selected;
+    p.lineHeight = m_lineHeight;
+    p.padding = kPadding;
+    p.font = m_font;
+    p.text = m_text;
+    p.selectedBack = m_selectedBack;
+    p.back = m_back;
+    PaintList(dc, rc, &m_skin, p);
     EndPaint(popup, &ps);
 }
 
 int CCntMenuControl::LineAt(HWND popup, POINT screen) const {
     RECT r;
     GetWindowRect(popup, &r);
-    if (screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom) return -1;
-    const int line = (screen.y - r.top) / std::max(1, m_lineHeight);
+    RECT client{0, 0, r.width(), r.height()};
+    const RECT area = ListTextArea(&m_skin, client, false);
+    const int x = screen.x - r.left, y = screen.y - r.top;
+    if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) return -1;
+    const int line = (y - area.top) / std::max(1, m_lineHeight);
     return line < int(m_items.size()) ? line : -1;
 }
 
@@ -109,8 +108,12 @@ void CCntMenuControl::Select(HWND popup, int line) {
     UpdateWindow(popup);
 }
 
-int CCntMenuControl::TrackPopup(HWND owner, CControlPreload*) {
+int CCntMenuControl::TrackPopup(HWND owner, CControlPreload* skin) {
     if (m_items.empty()) return -1;
+    m_skin = skin ? *skin
+                  : (m_content ? CControlPreload{m_content->m_controlPreload, m_content->m_controlMapping}
+                               : CControlPreload{});
+    const SIZE extra = ListFrameExtra(&m_skin, false);
     RegisterPopupClass(&CCntMenuControl::PopupProc);
     // Size: the widest item, at least the anchor's width; one line per item.
     HDC screen = GetDC(nullptr);
@@ -135,15 +138,16 @@ int CCntMenuControl::TrackPopup(HWND owner, CControlPreload*) {
         GetWindowRect(anchor->hResp, &a);
         at.x = a.left;
         at.y = a.bottom;
-        width = std::max(width, int(a.width()));
+        width = std::max(width, int(a.width()) - int(extra.cx));
         if (below && below->hResp) {
             RECT b;
             GetWindowRect(below->hResp, &b);
             at.y = b.bottom;
         }
     }
-    HWND popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, nullptr, WS_POPUP, at.x, at.y, width,
-                                m_lineHeight * int(m_items.size()), owner, nullptr, ContentInstance(), nullptr);
+    HWND popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, nullptr, WS_POPUP, at.x, at.y,
+                                width + extra.cx, m_lineHeight * int(m_items.size()) + extra.cy, owner, nullptr,
+                                ContentInstance(), nullptr);
     if (!popup) return -1;
     SetWindowLongPtr(popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_window = popup;
@@ -203,6 +207,7 @@ int CCntMenuControl::TrackPopup(HWND owner, CControlPreload*) {
     if (GetCapture() == popup) ReleaseCapture();
     m_window = nullptr;
     DestroyWindow(popup);
+    m_skin = {};
     return result;
 }
 

@@ -26,7 +26,8 @@ public:
     // Text, selected line's background and the menu's background.
     void SetColor(platform::win::COLORREF text, platform::win::COLORREF selected, platform::win::COLORREF background);
     // Shows the menu below its child and answers the chosen item's id, -1 when the menu is
-    // dismissed (Escape, a click outside, or the capture taken away).
+    // dismissed (Escape, a click outside, or the capture taken away). It is drawn from the
+    // list pieces of `skin`, else of the panel's own control skin, else in flat colours.
     int TrackPopup(platform::win::HWND owner, CControlPreload* skin);
     int ItemCount() const { return int(m_items.size()); }
     int LineHeight() const { return m_lineHeight; }
@@ -50,6 +51,7 @@ private:
     platform::win::COLORREF m_text = 0, m_selectedBack = 0xC0C0C0, m_back = 0xFFFFFF;
     int m_lineHeight = 18;
     int m_selected = -1;
+    CControlPreload m_skin;  // borrowed while the menu is shown
 };
 
 }  // namespace panel

@@ -7,6 +7,7 @@
 #include "panel/content/Content.h"
 #include "panel/draw/CellTable.h"
 #include "panel/region/BitmapRegion.h"
+#include "panel/region/RegionCache.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -74,7 +75,9 @@ void CContent::EndRegionProc(CRegionProc* proc) {
     CCntPreload* preload = proc->Preload();
     if (proc->Entries().empty()) {
         if (!preload && m_hwnd && m_background && !m_region) {
-            m_region = BitmapToRegion(m_hwnd, m_background, COLORREF(-1), -1);
+            m_region = m_backgroundFile.empty()
+                           ? BitmapToRegion(m_hwnd, m_background, CLR_INVALID, -1)
+                           : ContentBackgroundRegion(m_backgroundFolder, m_backgroundFile, m_hwnd, m_background);
             if (m_region) SetWindowRgn(m_hwnd, m_region, TRUE);
         }
         delete proc;

@@ -4,10 +4,12 @@
 #include "panel/content/Content.h"
 #include "panel/draw/CellTable.h"
 #include "panel/draw/FontMaker.h"
+#include "panel/draw/PictureFiles.h"
 #include "panel/draw/ProfileValues.h"
 #include "panel/draw/TextBlock.h"
 #include "panel/tests/PanelFixture.h"
 #include "platform/text/CodePage.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -380,6 +382,23 @@ TEST_F(Drawing, BackgroundsAndFacesUnderAChild) {
     ASSERT_NE(clipped, nullptr);
     EXPECT_EQ(pixel(clipped, 0, 0), 0u);
     DeleteObject(clipped);
+}
+
+TEST_F(Drawing, PicturesReadByTheImageLibraryClearTheWaitCursor) {
+    folder.WriteJpg("photo.jpg", 8, 8, RGB(10, 200, 30));
+    folder.WriteBytes("broken.jpg", {0xFF, 0xD8, 0xFF, 0x00, 0x01});
+    const struct {
+        const char* name;
+        bool read;
+    } cases[] = {{"photo.jpg", true}, {"broken.jpg", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        HBITMAP b = LoadImageFile(folder.path(), c.name);
+        EXPECT_EQ(b != nullptr, c.read);
+        EXPECT_EQ(GetCursor(), nullptr);
+        if (b) DeleteObject(b);
+    }
 }
 
 }  // namespace

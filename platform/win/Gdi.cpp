@@ -753,22 +753,44 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     BrushObj* b = RopUsesPattern(code) ? BrushOf(d->st.brush) : nullptr;
     POINT dOrg{d->origin.x + d->st.viewportOrg.x, d->origin.y + d->st.viewportOrg.y};
     POINT sOrg = s ? POINT{s->origin.x + s->st.viewportOrg.x, s->origin.y + s->st.viewportOrg.y} : POINT{};
-    Region sclip = s ? DeviceClip(s) : Region();
-    bool fastCopy = code == 0xCC && w == sw && h == sh && w > 0 && h > 0;
+    if (code == 0xCC && ss && w == sw && h == sh && w > 0 && h > 0) {
+        // A plain copy at the same size: straight row copies over the destination's visible
+        // part, cut to what the source holds.
+        Region area(RECT{x + dOrg.x, y + dOrg.y, x + w + dOrg.x, y + h + dOrg.y});
+        area.intersect(DeviceClip(d));
+        const int offX = sx + sOrg.x - (x + dOrg.x), offY = sy + sOrg.y - (y + dOrg.y);
+        const bool same = ss == ds;
+        for (RECT r : area.rects()) {
+            r.left = std::max<LONG>(r.left, -offX);
+            r.right = std::min<LONG>(r.right, ss->width() - offX);
+            r.top = std::max<LONG>(r.top, -offY);
+            r.bottom = std::min<LONG>(r.bottom, ss->height() - offY);
+            if (r.left >= r.right || r.top >= r.bottom) continue;
+            // Within one surface, copy away from the overlap: rows from the bottom when the
+            // source lies above, pixels from the right when it lies to the left.
+            const bool upward = same && offY < 0, backward = same && offY == 0 && offX < 0;
+            const int n = r.right - r.left;
+            for (int i = 0; i < r.bottom - r.top; ++i) {
+                const int row = upward ? r.bottom - 1 - i : r.top + i;
+                uint32_t* dp = ds->row(row) + r.left;
+                const uint32_t* sp = ss->row(row + offY) + r.left + offX;
+                if (backward) {
+                    for (int k = n - 1; k >= 0; --k) dp[k] = 0xFF000000 | sp[k];
+                } else {
+                    for (int k = 0; k < n; ++k) dp[k] = 0xFF000000 | sp[k];
+                }
+            }
+        }
+        return TRUE;
+    }
     ForEachPixel(d, ds, Normalized(x, y, w, h), [&](int px, int py, uint32_t& dp) {
         uint32_t sp = 0;
         if (ss) {
             // Map the destination pixel centre back to the source (mirroring with negative sizes).
             int lx = px - dOrg.x - x, ly = py - dOrg.y - y;
-            int srcX, srcY;
-            if (fastCopy) {
-                srcX = sx + lx;
-                srcY = sy + ly;
-            } else {
-                // Pixel centres map back to the source; negative sizes mirror.
-                srcX = int(std::floor(sx + (lx + 0.5) / w * sw));
-                srcY = int(std::floor(sy + (ly + 0.5) / h * sh));
-            }
+            // Pixel centres map back to the source; negative sizes mirror.
+            const int srcX = int(std::floor(sx + (lx + 0.5) / w * sw));
+            const int srcY = int(std::floor(sy + (ly + 0.5) / h * sh));
             int dx = srcX + sOrg.x, dy = srcY + sOrg.y;
             if (dx < 0 || dy < 0 || dx >= ss->width() || dy >= ss->height()) return;
             sp = ss->at(dx, dy);
@@ -780,7 +802,6 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
         uint32_t pat = b ? BrushPixel(b, d, px, py) : 0;
         dp = 0xFF000000 | (Rop3(code, pat, sp, dp) & 0xFFFFFF);
     });
-    (void)sclip;
     return TRUE;
 }
 

@@ -230,6 +230,9 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
             std::snprintf(name, sizeof name, "_%02zu", i);
             imageChildren.push_back(
                 panel::MakeChildRecord(name, imageRect, imageRect, int16_t(image[i].x), int16_t(image[i].y), 0));
+        } else if (c.look == "frame" && c.tile) {
+            bg.Fill(r, p.Pal(fill));
+            p.Label(bg, r, c.label, p.Pal("text"));
         } else if (c.look == "frame") {
             p.Box(bg, r, fill, c.label, "text");
         } else if (c.look == "panel") {

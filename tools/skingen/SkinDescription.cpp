@@ -151,6 +151,9 @@ bool ParseSkinDescription(const std::string& text, SkinDescription& out, std::st
                 const size_t eq = opt.find('=');
                 if (opt == "disabled") {
                     c.disabled = true;
+                } else if (opt == "tile") {
+                    if (c.look != "frame") return fail("only frames can be tiles (" + c.name + ")");
+                    c.tile = true;
                 } else if (eq == std::string::npos) {
                     if (!c.label.empty()) return fail("one label per child");
                     c.label = opt;

@@ -10,7 +10,8 @@
 // `disabled` adds a disabled cell), frame (drawn on the background), panel (one still cell),
 // slider (horizontal thumb; track=X,Y,W,H), track (vertical; thumb=H), anim N, once N,
 // hover N (N frames), placeholder. Keys: text="..." (a profile text), fill=COLOUR,
-// resp=X,Y,W,H (the response rectangle when it differs from the image).
+// resp=X,Y,W,H (the response rectangle when it differs from the image); `tile` on a frame
+// leaves out its outline (a piece repeated side by side joins without seams).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -33,6 +34,7 @@ struct SkinChild {
     int frames = 0;
     int thumb = 0;  // track thumb length
     bool disabled = false;
+    bool tile = false;  // a piece the panels repeat side by side: flat, without an outline
     int line = 0;
 };
 

@@ -2,7 +2,10 @@
 // and the owner hears 7 on opening, then 8 and 9 (a line chosen) or 10 (none).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "panel/controls/CntControlInterface.h"
+#include "panel/draw/TextBlock.h"
 #include "panel/extras/ComboExControl.h"
 #include "panel/tests/PanelFixture.h"
 #include "panel/window/tests/TracingPanel.h"
@@ -94,6 +97,35 @@ TEST_F(ComboEx, AClickOutsideClosesWithNothingChosen) {
     EXPECT_FALSE(combo->IsOpen());
     EXPECT_EQ(owner.codes, (std::vector<int>{7, 8, 10}));
     EXPECT_EQ(combo->GetCurSel(), -1);
+}
+
+TEST_F(ComboEx, TheChosenTextIsDrawnInTheFieldChild) {
+    const struct {
+        const char* what;
+        std::function<void()> choose;
+        const char* shown;
+    } cases[] = {
+        {"set by the program", [this] { combo->SetCurSel(1, 1); }, "Green"},
+        {"a line clicked",
+         [this] {
+             ClickAt(67, 17);
+             RECT r;
+             GetWindowRect(combo->Popup(), &r);
+             ClickAt(r.left + 5, r.top + 2 * combo->LineHeight() + 3);
+         },
+         "Blue"},
+        {"the selection cleared", [this] { combo->SetCurSel(-1, 1); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.choose();
+        wintest::Pump();
+        const panel::CNTCHILD* field = panel.GetChild(0);
+        ASSERT_TRUE(field->text);
+        EXPECT_STREQ(field->text->text, c.shown);
+        ASSERT_TRUE(field->hImage);  // the text has a window to be drawn in
+        EXPECT_TRUE(IsWindowVisible(field->hImage));
+    }
 }
 
 }  // namespace

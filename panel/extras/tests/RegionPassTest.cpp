@@ -1,8 +1,12 @@
 // The region pass: a child shaped by its face cell misses clicks in its transparent corner;
-// without named children the panel window gets its background's region.
+// without named children the panel window gets its background's region, through its cache.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "panel/extras/RegionProc.h"
+#include "panel/region/BitmapRegion.h"
 #include "panel/tests/PanelFixture.h"
 #include "panel/window/tests/TracingPanel.h"
 #include "platform/win/Gdi.h"
@@ -75,6 +79,38 @@ TEST_F(RegionPass, WithoutNamedChildrenThePanelGetsItsBackgroundRegion) {
     EXPECT_FALSE(PtInRegion(r, 0, 0));  // the key-coloured pixel
     EXPECT_TRUE(PtInRegion(r, 1, 0));
     DeleteObject(r);
+}
+
+TEST_F(RegionPass, ThePanelsBackgroundRegionGoesThroughTheCache) {
+    // First load: computed and written beside the bitmap; second: read from the cache
+    // without reading pixels; after the bitmap changes: computed again.
+    const struct {
+        const char* what;
+        bool touchBitmap;
+        uint64_t computed;
+    } cases[] = {{"first load", false, 1}, {"unchanged bitmap", false, 0}, {"bitmap rewritten", true, 1}};
+    panel.shapeChild = false;
+    const std::string cache = folder.file("bg.rgn");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.touchBitmap) {
+            folder.WriteBmp("bg.bmp", 100, 80, [](int x, int y) { return x < 2 && y == 0 ? RGB(255, 255, 255) : RGB(90, 90, 90); });
+            std::filesystem::last_write_time(folder.file("bg.bmp"),
+                                             std::filesystem::last_write_time(cache) + std::chrono::seconds(5));
+        }
+        const uint64_t before = panel::BitmapToRegionCount();
+        ASSERT_TRUE(panel.Create(nullptr, 0, 0, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "shape.cnt",
+                                 folder.path().c_str(), "bmp", panel::kNoWindowRegion));
+        EXPECT_EQ(panel::BitmapToRegionCount() - before, c.computed);
+        EXPECT_TRUE(std::filesystem::exists(cache));
+        HRGN r = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(GetWindowRgn(panel.m_hwnd, r), NULLREGION);
+        EXPECT_FALSE(PtInRegion(r, 0, 0));
+        EXPECT_EQ(PtInRegion(r, 1, 0), !c.touchBitmap);
+        DeleteObject(r);
+        panel.Close();
+        wintest::Pump();
+    }
 }
 
 }  // namespace

@@ -92,6 +92,36 @@ TEST(Gdi, StretchAndMirror) {
     EXPECT_EQ(GetPixel(d.dc, 3, 0), RGB(255, 0, 0));
 }
 
+TEST(Gdi, CopiesWithinOneBitmapAndPartlyOutsideTheSource) {
+    // A 4x4 bitmap whose pixel (x, y) is RGB(x, y, 7); copies at the same size, the source and
+    // destination overlapping or the source running past its edge (those pixels untouched).
+    auto code = [](int x, int y) { return RGB(x, y, 7); };
+    const struct {
+        const char* what;
+        int x, y, w, h, sx, sy;
+        int probeX, probeY;
+        COLORREF want;
+    } cases[] = {
+        {"down by one row", 0, 1, 4, 3, 0, 0, 2, 3, code(2, 2)},
+        {"up by one row", 0, 0, 4, 3, 0, 1, 2, 0, code(2, 1)},
+        {"right by one column", 1, 0, 3, 4, 0, 0, 3, 1, code(2, 1)},
+        {"left by one column", 0, 0, 3, 4, 1, 0, 0, 2, code(1, 2)},
+        {"diagonally down and right", 1, 1, 3, 3, 0, 0, 3, 3, code(2, 2)},
+        {"source past the right edge", 0, 0, 4, 4, 2, 0, 3, 0, code(3, 0)},
+        {"source past the bottom", 0, 0, 4, 4, 0, 3, 0, 0, code(0, 3)},
+        {"source before the top", 0, 0, 4, 4, 0, -2, 1, 1, code(1, 1)},
+        {"source before the top, moved part", 0, 0, 4, 4, 0, -2, 1, 3, code(1, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemDc m(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) SetPixel(m.dc, x, y, code(x, y));
+        ASSERT_TRUE(BitBlt(m.dc, c.x, c.y, c.w, c.h, m.dc, c.sx, c.sy, SRCCOPY));
+        EXPECT_EQ(GetPixel(m.dc, c.probeX, c.probeY), c.want);
+    }
+}
+
 TEST(Gdi, PatternBrushFollowsTheBrushOrigin) {
     // 2x1 pattern: black, white.
     const uint8_t bits[] = {0x40, 0};  // 1 bit per pixel, rows padded to 2 bytes

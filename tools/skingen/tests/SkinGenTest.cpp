@@ -36,6 +36,7 @@ TEST(SkinDescription, BadDescriptionsSayWhatAndWhere) {
         {head + "child A anim 0 0 0 5 5\n", "line 3: anim needs a frame count"},
         {head + "child A button 0 0 5 5 fill=nocolour\n", "line 3: no colour named \"nocolour\""},
         {head + "child A button 0 0 5 5 \"x\" \"y\"\n", "line 3: one label per child"},
+        {head + "child A button 0 0 5 5 tile\n", "line 3: only frames can be tiles (A)"},
         {head + "colour back 12345\n", "line 3: colour needs a name and six hex digits"},
         {head + "background wavy\n", "line 3: background is rounded R"},
         {"size 10 10\n", "line 0: the skin has no name"},
@@ -106,6 +107,33 @@ TEST_F(SkinFolder, CellsAsThePanelReadsThem) {
     EXPECT_FALSE(PtInRegion(rgn, 59, 39));
     EXPECT_TRUE(PtInRegion(rgn, 30, 20));
     DeleteObject(rgn);
+}
+
+TEST(SkinBuilder, TiledFramesHaveNoOutline) {
+    const std::string desc =
+        "skin t\nsize 40 20\ncolour back 102030\ncolour line 405060\n"
+        "child F frame 2 2 10 8 fill=back\nchild T frame 20 2 10 8 fill=back tile\n";
+    SkinDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
+    SkinFiles files;
+    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
+    const struct {
+        int x, y;
+        uint32_t colour;
+    } cases[] = {
+        {2, 2, 0x405060u},  // the plain frame's corner: outline
+        {6, 9, 0x405060u},  // its bottom edge
+        {7, 6, 0x102030u},  // inside
+        {20, 2, 0x102030u}, // the tile's corner: fill
+        {29, 9, 0x102030u}, // its far corner
+    };
+    const Surface* bg = files.background.get();
+    ASSERT_TRUE(bg);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(bg->at(c.x, c.y) & 0xFFFFFF, c.colour);
+    }
 }
 
 TEST_F(SkinFolder, TwoRunsGiveTheSameBytes) {
