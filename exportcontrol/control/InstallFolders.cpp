@@ -47,10 +47,15 @@ bool ResolveInstallFolder(std::string* out) {
     return true;
 }
 
-std::string MakeInstallPath(const std::string& name) {
+std::string InstallFolderPath() {
     std::string folder;
     if (ResolveInstallFolder(&folder)) folder.pop_back();
     else folder = platform::io::InstallFolder();
+    return folder;
+}
+
+std::string MakeInstallPath(const std::string& name) {
+    const std::string folder = InstallFolderPath();
     std::string found = platform::io::FindInFolder(folder, name);
     return found.empty() ? folder + "/" + name : found;
 }

@@ -11,6 +11,9 @@ namespace exportcontrol {
 // key is missing or the command's folder does not exist (a command beginning with a quote
 // does not).
 bool ResolveInstallFolder(std::string* out);
+// The install folder without a trailing '/': the resolved folder, else the install data
+// folder.
+std::string InstallFolderPath();
 // `name` in the install folder (found without regard to case when it exists): the
 // resolved folder, else the install data folder.
 std::string MakeInstallPath(const std::string& name);

@@ -7,7 +7,11 @@
 #include "exportcontrol/control/InstallFolders.h"
 #include "exportcontrol/control/QvPackIdentity.h"
 #include "exportcontrol/control/WorkFolders.h"
+#include "exportcontrol/pages/ContainerPack.h"
+#include "exportcontrol/pages/PageExport.h"
+#include "exportcontrol/pages/ScriptCopy.h"
 #include "exportcontrol/stages/MediaExport.h"
+#include "platform/io/TempDir.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Resources.h"
@@ -61,8 +65,7 @@ CQvPackCtrl::CQvPackCtrl() : ControlBase(QvPackDispatchTable()) {
 }
 
 CQvPackCtrl::~CQvPackCtrl() {
-    for (const std::string& path : mailAttachments_)
-        if (!path.empty()) ::unlink(path.c_str());
+    mail_.reset();  // its worker joined, the attachments it kept deleted
     export_.reset();  // the kernel (its worker joined) and the progress objects
     if (resources_) FreeResourceLibrary(resources_);
     ControlDestroyed();
@@ -90,10 +93,19 @@ HRESULT CQvPackCtrl::InvokeMember(const DispatchMember& member, InvokeKind kind,
     case kExportMedia: *result = Variant::Bool(ExportMedia(args[0].shortValue())); return S_OK;
     case kExportDevice: *result = Variant::Bool(ExportDevice()); return S_OK;
     case kGetLastErrorCode: *result = Variant::Short(GetLastErrorCode()); return S_OK;
-    // Mail, packages, script copies and pages come with their own work.
-    case kSendMail: case kPackExe: case kExportTPS: case kPackTJM: case kExportHTML: case kExportFrame:
-    case kExportPreviewMail: case kPackCAB:
-        *result = Variant::Bool(false);
+    case kSendMail: *result = Variant::Bool(SendMail(args[0].shortValue())); return S_OK;
+    case kPackExe: *result = Variant::Bool(PackExe(args[0].stringValue())); return S_OK;
+    case kExportTPS: *result = Variant::Bool(ExportTPS(args[0].stringValue(), args[1].stringValue())); return S_OK;
+    case kPackTJM: *result = Variant::Bool(PackTJM(args[0].stringValue())); return S_OK;
+    case kExportHTML:
+        *result = Variant::Bool(ExportHTML(args[0].stringValue(), args[1].stringValue(), args[2].shortValue()));
+        return S_OK;
+    case kExportFrame: *result = Variant::Bool(ExportFrame(args[0].stringValue())); return S_OK;
+    case kExportPreviewMail:
+        *result = Variant::Bool(ExportPreviewMail(args[0].shortValue(), args[1].stringValue()));
+        return S_OK;
+    case kPackCAB:
+        *result = Variant::Bool(PackCAB(args[0].stringValue(), args[1].stringValue(), args[2].stringValue()));
         return S_OK;
     default:
         return DISP_E_MEMBERNOTFOUND;
@@ -167,5 +179,117 @@ CMediaExport& CQvPackCtrl::MediaExport() {
 }
 
 bool CQvPackCtrl::ExportMedia(int16_t mediaType) { return MediaExport().ExportMedia(mediaType) != 0; }
+
+namespace {
+
+bool CopyScript(const std::string& source, const std::string& copy) { return pages::ExportTPS(source, copy); }
+
+int32_t LongOf(const Variant& v) { return v.longValue(); }
+
+}  // namespace
+
+pages::PageInputs CQvPackCtrl::PageInputs() const {
+    pages::PageInputs in;
+    in.tjmPath = TjmName();
+    in.tpsPath = TpsName();
+    in.installFolder = InstallFolderPath();
+    pages::PageSettings& s = in.settings;
+    s.posX = LongOf(props_[kPosX]);
+    s.posY = LongOf(props_[kPosY]);
+    s.sizeW = LongOf(props_[kSizeW]);
+    s.sizeH = LongOf(props_[kSizeH]);
+    s.controlStyle = props_[kControlStyle].boolValue();
+    s.borderStyle = borderStyle() == 1;
+    s.menuStyle = props_[kMenuStyle].shortValue();
+    s.autoPlay = LongOf(props_[kAutoPlay]);
+    s.autoLoop = props_[kAutoLoop].boolValue();
+    s.textStyle = props_[kTextStyle].boolValue();
+    s.backColor = TranslateColor(backColor());
+    s.foreColor = TranslateColor(foreColor());
+    s.fontName = StringProperty(kFontName);
+    s.fontSize = LongOf(props_[kFontSize]);
+    s.fontStyle = LongOf(props_[kFontStyle]);
+    s.lifeMode = LongOf(props_[kLifeMode]);
+    return in;
+}
+
+PackExeInputs CQvPackCtrl::PackExeInputsOf() const {
+    return PackExeInputs{InstallFolderPath(), TjmName(), TpsName(), platform::io::ProcessTempPath(), CopyScript};
+}
+
+ExportFrameInputs CQvPackCtrl::ExportFrameInputsOf() const {
+    ExportFrameInputs in;
+    in.installFolder = InstallFolderPath();
+    in.model = TjmName();
+    in.script = TpsName();
+    in.tempFolder = platform::io::ProcessTempPath();
+    in.copyScript = CopyScript;
+    in.contentName = StringProperty(kContentName);
+    in.regionName = StringProperty(kRegionName);
+    in.maskName = StringProperty(kMaskName);
+    in.imageType = StringProperty(kImageType);
+    in.fontName = StringProperty(kFontName);
+    in.link = StringProperty(kLink);
+    in.fontSize = LongOf(props_[kFontSize]);
+    in.fontStyle = LongOf(props_[kFontStyle]);
+    // The frame player takes the stored colour values as they are.
+    in.backColor = long(backColor());
+    in.foreColor = long(foreColor());
+    in.transparent = props_[kTransparent].boolValue();
+    in.fitFrame = props_[kFitFrame].boolValue();
+    in.frameAngle = props_[kFrameAngle].shortValue();
+    in.autoPlay = LongOf(props_[kAutoPlay]) != 0;
+    in.autoLoop = props_[kAutoLoop].boolValue();
+    in.fpRotate = props_[kFPRotate].floatValue();
+    in.fpScale = props_[kFPScale].floatValue();
+    in.fpTranslateX = props_[kFPTranslateX].floatValue();
+    in.fpTranslateY = props_[kFPTranslateY].floatValue();
+    return in;
+}
+
+bool CQvPackCtrl::SendMail(int16_t type) {
+    mail::MailRequest r;
+    r.type = type;
+    r.packType = props_[kPackType].shortValue();
+    r.subject = StringProperty(kSubject);
+    r.page = PageInputs();
+    r.window = Window();
+    // The worker builds from copies taken now.
+    r.packagers.packExe = [in = PackExeInputsOf()](const std::string& path) {
+        return exportcontrol::PackExe(in, path);
+    };
+    r.packagers.exportFrame = [in = ExportFrameInputsOf()](const std::string& path) {
+        return exportcontrol::ExportFrame(in, path);
+    };
+    r.packagers.writeCabinet = [](const std::string& source, const std::string& inner, const std::string& cab) {
+        return exportcontrol::PackCAB(source, inner, cab);
+    };
+    if (!mail_) mail_ = std::make_unique<mail::MailSender>();
+    return mail_->SendMail(r);
+}
+
+bool CQvPackCtrl::PackExe(const std::string& output) { return exportcontrol::PackExe(PackExeInputsOf(), output); }
+
+bool CQvPackCtrl::ExportFrame(const std::string& output) {
+    return exportcontrol::ExportFrame(ExportFrameInputsOf(), output);
+}
+
+bool CQvPackCtrl::ExportTPS(const std::string& source, const std::string& dest) {
+    return pages::ExportTPS(source, dest);
+}
+
+bool CQvPackCtrl::PackTJM(const std::string& path) { return pages::PackTJM(TjmName(), TpsName(), path); }
+
+bool CQvPackCtrl::ExportHTML(const std::string& templatePath, const std::string& page, int16_t copyFiles) {
+    return pages::ExportHTML(PageInputs(), templatePath, page, copyFiles != 0);
+}
+
+bool CQvPackCtrl::ExportPreviewMail(int16_t type, const std::string& preview) {
+    return pages::ExportPreviewMail(PageInputs(), type, preview);
+}
+
+bool CQvPackCtrl::PackCAB(const std::string& source, const std::string& nameInCabinet, const std::string& cabinet) {
+    return exportcontrol::PackCAB(source, nameInCabinet, cabinet);
+}
 
 }  // namespace exportcontrol

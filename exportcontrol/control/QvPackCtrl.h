@@ -8,6 +8,8 @@
 #include <string>
 
 #include "exportcontrol/control/QvPackDispatch.h"
+#include "exportcontrol/mail/MailSender.h"
+#include "exportcontrol/package/PackageMethods.h"
 #include "exportcontrol/stages/ExportHost.h"
 #include "platform/dispatch/ControlBase.h"
 
@@ -61,8 +63,16 @@ public:
     // The media export, made at the first ExportMedia (tests set it up beforehand).
     CMediaExport& MediaExport();
 
-    // Attachments the mail leaves for the mail program; deleted when the control goes.
-    std::array<std::string, 3>& mailAttachments() { return mailAttachments_; }
+    // Mail, packages, script copies and pages over the control's properties. Each answers
+    // by its result only; the last-error code belongs to the media export.
+    bool SendMail(int16_t type);
+    bool PackExe(const std::string& output);
+    bool ExportFrame(const std::string& output);
+    bool ExportTPS(const std::string& source, const std::string& dest);
+    bool PackTJM(const std::string& path);
+    bool ExportHTML(const std::string& templatePath, const std::string& page, int16_t copyFiles);
+    bool ExportPreviewMail(int16_t type, const std::string& preview);
+    bool PackCAB(const std::string& source, const std::string& nameInCabinet, const std::string& cabinet);
 
 protected:
     platform::dispatch::HRESULT InvokeMember(const platform::dispatch::DispatchMember& member,
@@ -75,11 +85,18 @@ protected:
     const char* WindowClassName() const override { return "QvPackCtrl"; }
 
 private:
+    // What a page is made from: the model, the script, the player settings (colours as
+    // RGB values) and the install folder.
+    pages::PageInputs PageInputs() const;
+    PackExeInputs PackExeInputsOf() const;
+    ExportFrameInputs ExportFrameInputsOf() const;
+
     std::array<Variant, kQvPackPropertyCount + 1> props_;
     std::atomic<short> lastError_{0};
     platform::win::HINSTANCE resources_ = nullptr;
     std::unique_ptr<CMediaExport> export_;
-    std::array<std::string, 3> mailAttachments_;
+    // Keeps the attachments for the mail program until the control goes.
+    std::unique_ptr<mail::MailSender> mail_;
 };
 
 }  // namespace exportcontrol

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "exportcontrol/control/QvPackCtrl.h"
 #include "exportcontrol/control/tests/ControlTestSupport.h"
+#include "exportcontrol/mail/MapiMail.h"
 #include "exportcontrol/stages/MediaExport.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
@@ -114,17 +117,76 @@ TEST_F(QvPackControl, FreshControlAnswersItsDefaults) {
     EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(0));
     EXPECT_EQ(k.Call("ExportDevice"), Variant::Bool(true));
     EXPECT_EQ(k.c->MiscStatus(), 0x20091u);
-    // What later work brings answers FALSE meanwhile, and leaves the code alone.
-    EXPECT_EQ(k.Call("SendMail", {Variant::Short(1)}), Variant::Bool(false));
-    EXPECT_EQ(k.Call("PackExe", {Variant::String("a.exe")}), Variant::Bool(false));
-    EXPECT_EQ(k.Call("ExportTPS", {Variant::String("a"), Variant::String("b")}), Variant::Bool(false));
-    EXPECT_EQ(k.Call("PackTjm", {Variant::String("a.tjm")}), Variant::Bool(false));
-    EXPECT_EQ(k.Call("ExportHTML", {Variant::String("t"), Variant::String("h"), Variant::Short(0)}),
-              Variant::Bool(false));
-    EXPECT_EQ(k.Call("ExportFrame", {Variant::String("f")}), Variant::Bool(false));
-    EXPECT_EQ(k.Call("ExportPreviewMail", {Variant::Short(1), Variant::String("p")}), Variant::Bool(false));
-    EXPECT_EQ(k.Call("PackCAB", {Variant::String("a"), Variant::String("b"), Variant::String("c")}),
-              Variant::Bool(false));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The packages, pages, script copies and mail over the control's properties: with the
+// model and script each writes its output; with either missing each answers FALSE,
+// writes nothing and leaves the last-error code alone.
+TEST_F(QvPackControl, PacksPagesAndMailsWhatItsPropertiesName) {
+    namespace fs = std::filesystem;
+    const std::string source = std::getenv("QV_SOURCE_DIR");
+    for (const char* program : {"unfurler.exe", "postplayer.exe", "stillplayer.exe"})
+        std::ofstream(install() + "/" + program) << "program " << program;
+    for (const char* page : {"mhtml.htm", "atthtml.htm"})
+        fs::copy_file(source + "/data/pages/" + page, install() + "/" + page);
+    const std::string model = source + "/data/models/astronaut.tjm", script = source + "/data/samples/greeting.tps";
+    const std::string drop = file("drop");
+    fs::create_directories(drop);
+    setenv(exportcontrol::mail::kMailDropVariable, drop.c_str(), 1);
+
+    struct Row {
+        const char* method;
+        std::vector<Variant> args;
+        std::string output;  // in the work folder; "drop/" for the mail drop folder
+    };
+    auto S = [](const std::string& s) { return Variant::String(s); };
+    const std::string out = file("out") + "/";
+    const Row rows[] = {
+        {"PackExe", {S(out + "talk.exe")}, "talk.exe"},
+        {"ExportFrame", {S(out + "frame.exe")}, "frame.exe"},
+        {"PackTJM", {S(out + "talk.qvm")}, "talk.qvm"},
+        {"ExportHTML", {S("atthtml.htm"), S(out + "talk.html"), Variant::Short(1)}, "talk.html"},
+        {"ExportPreviewMail", {Variant::Short(1), S(out + "preview.html")}, "preview.html"},
+        {"SendMail", {Variant::Short(3)}, "drop/"},
+        {"SendMail", {Variant::Short(0)}, "drop/"},
+    };
+    struct Setting {
+        std::string tjm, tps;
+        bool good;
+    };
+    const Setting settings[] = {
+        {model, script, true}, {model, file("gone.tps"), false}, {file("gone.tjm"), script, false}};
+    for (const Setting& setting : settings) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.method) + " " + setting.tjm + " " + setting.tps);
+            fs::remove_all(file("out"));
+            fs::create_directories(file("out"));
+            for (const auto& e : fs::directory_iterator(drop)) fs::remove(e.path());
+            Control k;
+            k.Put("TjmName", S(setting.tjm));
+            k.Put("TpsName", S(setting.tps));
+            EXPECT_EQ(k.Call(row.method, row.args), Variant::Bool(setting.good));
+            std::error_code missing;
+            const bool wrote =
+                row.output == "drop/" ? !fs::is_empty(drop) : fs::file_size(out + row.output, missing) > 0 && !missing;
+            EXPECT_EQ(wrote, setting.good);
+            EXPECT_EQ(fs::is_empty(file("out")), !setting.good || row.output == "drop/");
+            EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(0));
+        }
+    }
+    unsetenv(exportcontrol::mail::kMailDropVariable);
+
+    // The copies and the cabinet take their files from the arguments.
+    Control k;
+    fs::create_directories(file("out"));
+    EXPECT_EQ(k.Call("ExportTPS", {S(script), S(out + "copy.tps")}), Variant::Bool(true));
+    EXPECT_EQ(fs::file_size(out + "copy.tps"), fs::file_size(script));
+    EXPECT_EQ(k.Call("PackCAB", {S(script), S("hello.tps"), S(out + "hello.zip")}), Variant::Bool(true));
+    EXPECT_GT(fs::file_size(out + "hello.cab"), 0u);
+    EXPECT_EQ(k.Call("ExportTPS", {S(file("gone.tps")), S(out + "none.tps")}), Variant::Bool(false));
+    EXPECT_EQ(k.Call("PackCAB", {S(file("gone.tps")), S("gone.tps"), S(out + "gone.cab")}), Variant::Bool(false));
+    EXPECT_FALSE(fs::exists(out + "none.tps"));
     EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(0));
     EXPECT_TRUE(boxes.empty());
 }

@@ -349,4 +349,43 @@ TEST(DialogAnswers, ReadsSaveAndOptionAnswers) {
     for (const char* bad : {"", "-1", "x", "100"}) EXPECT_FALSE(qvdispatch::ParseDeviceAnswer(bad, &d, &error)) << bad;
 }
 
+// A host packs the bundled greeting as a self-running package and mails it: the package
+// plays headless with the silent sound output and ends with 0, the mail drop holds a mail
+// that Python's email package reads with the package attached, and the temporary folder
+// is left empty.
+TEST_F(QvDispatch, PacksAndMailsTheGreetingEndToEnd) {
+    fs::remove_all(root_.path() + "/share/talkinghead");
+    fs::create_directory_symlink(QV_STAGED_DATA_DIR, root_.path() + "/share/talkinghead");
+    const std::string tmp = root_.path() + "/tmp", out = root_.path() + "/out", drop = root_.path() + "/drop";
+    for (const auto& d : {tmp, out, drop}) fs::create_directories(d);
+    const std::string source = std::getenv("QV_SOURCE_DIR");
+    const std::string env = "XDG_RUNTIME_DIR= TMPDIR=" + Quote(tmp) + " QV_MAIL_DROP=" + Quote(drop);
+    ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH), env).status, 0);
+    const std::string greeting = std::string("create ") + kQvPackId + " put TjmName=" +
+                                 Quote(source + "/data/models/astronaut.tjm") + " put TpsName=" +
+                                 Quote(source + "/data/samples/greeting.tps");
+
+    Outcome r = Qv(greeting + " call PackExe " + Quote(out + "/talk.exe"), env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1\n") << r.err;
+    Outcome play = Shell("cd " + Quote(out) + " && env -u DISPLAY QV_AUDIO=null QV_PRESENTER=headless TMPDIR=" +
+                         Quote(tmp) + " ./talk.exe");
+    EXPECT_EQ(play.status, 0) << play.out;
+
+    r = Qv(greeting + " put Subject=Hello call SendMail 3", env);
+    EXPECT_EQ(r.out, "1\n") << r.err;
+    std::vector<std::string> mails;
+    for (const auto& e : fs::directory_iterator(drop)) mails.push_back(e.path());
+    ASSERT_EQ(mails.size(), 1u);
+    Outcome parsed = Shell(Quote(QV_MAIL_PYTHON) + " " + Quote(QV_MAIL_PARSER) + " " + Quote(mails[0]));
+    EXPECT_EQ(parsed.status, 0) << parsed.out;
+    EXPECT_NE(parsed.out.find("subject Hello\n"), std::string::npos) << parsed.out;
+    EXPECT_NE(parsed.out.find(" greeting.exe " + std::to_string(fs::file_size(out + "/talk.exe"))),
+              std::string::npos)
+        << parsed.out;
+    EXPECT_EQ(parsed.out.find("defect"), std::string::npos) << parsed.out;
+
+    EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
+}
+
 }  // namespace
