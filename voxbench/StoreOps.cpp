@@ -60,8 +60,10 @@ int CWaveEditor::CopyRange(std::unique_ptr<WaveStore>& store, double t0, double 
     if (duration == 0 || !haveFormat_) return 0;
     if (totalTime_ - duration < 1) t0 = 0, t1 = duration = totalTime_;
     WaveStore& s = *store;
-    std::vector<VisualKey>().swap(s.keys);
-    std::vector<uint8_t>().swap(s.samples);
+    // The store's buffers are kept and refilled: the pages of a large block stay mapped
+    // from one edit to the next instead of being given back and faulted in again.
+    s.keys.clear();
+    s.samples.clear();
     s.byteCount = 0, s.keyCount = 0;
 
     const int rs = Round(t0), re = Round(t1);
@@ -258,10 +260,13 @@ int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume) {
     }
     const uint32_t at = std::min(TimeToByte(t), sampleBytes_);
     std::vector<uint8_t> block;
+    // Within the wave's own capacity the later samples move up in place: no new block.
+    const bool inPlace = at <= size && sampleBytes_ <= size && samples_.size() == sampleBytes_ &&
+                         samples_.capacity() >= size && !(consume && sampleBytes_ == 0);
     if (consume && sampleBytes_ == 0 && size == store->byteCount && store->samples.size() >= size) {
         block = std::move(store->samples);  // into an empty wave: the store's block is the wave
         block.resize(size);
-    } else {
+    } else if (!inPlace) {
         try {
             block.resize(size);
         } catch (const std::bad_alloc&) {
@@ -307,7 +312,15 @@ int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume) {
     keyCapacity_ = int(keys_.size());
     keyCount_ = n;
     keyTable_ = true;
-    samples_.swap(block);
+    if (inPlace) {
+        const uint64_t inserted = std::min<uint64_t>(store->byteCount, size - at);
+        const uint64_t tail = std::min<uint64_t>(sampleBytes_ - at, size - at - inserted);
+        samples_.resize(size);  // within the capacity: no reallocation
+        if (tail) std::memmove(samples_.data() + at + inserted, samples_.data() + at, tail);
+        if (inserted) std::memcpy(samples_.data() + at, store->samples.data(), inserted);
+    } else {
+        samples_.swap(block);
+    }
     sampleBytes_ = uint32_t(size);
     totalTime_ = double(sampleBytes_) * 1000.0 / format_.nAvgBytesPerSec;
     RefreshViews();

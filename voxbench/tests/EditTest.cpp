@@ -190,3 +190,31 @@ TEST(VoxBenchEdit, ReserveAndRestoreBringTheSamplesBack) {
 }
 
 }  // namespace
+
+// A paste that fits in what a cut left free moves the later samples up inside the wave's
+// own block: same block, same samples as a fresh one would give.
+TEST(VoxBenchEdit, APasteAfterACutStaysInTheWavesBlock) {
+    struct Case {
+        double cutFrom, cutTo, pasteAt;  // ms, at 16 bytes per ms
+    };
+    for (const Case c : {Case{100, 300, 0}, Case{100, 300, 100}, Case{100, 300, 800}, Case{0, 500, 200},
+                         Case{600, 1000, 300}}) {
+        SCOPED_TRACE(testing::Message() << c.cutFrom << "-" << c.cutTo << " at " << c.pasteAt);
+        TestEditor editor;
+        Fill(editor);
+        const auto original = Samples(editor);
+        editor.SetSelection(c.cutFrom, c.cutTo);
+        ASSERT_EQ(1, editor.Cut());
+        editor.SetSelection(c.pasteAt, c.pasteAt);
+        const uint8_t* block = editor.GetSamples();
+        editor.Paste();
+        std::vector<uint8_t> expected = original;
+        const auto b0 = expected.begin() + ptrdiff_t(c.cutFrom * 16), b1 = expected.begin() + ptrdiff_t(c.cutTo * 16);
+        const std::vector<uint8_t> clip(b0, b1);
+        expected.erase(b0, b1);
+        expected.insert(expected.begin() + ptrdiff_t(c.pasteAt * 16), clip.begin(), clip.end());
+        EXPECT_EQ(expected, Samples(editor));
+        EXPECT_EQ(block, editor.GetSamples());
+        EXPECT_EQ(1000, editor.GetTotalTime());
+    }
+}
