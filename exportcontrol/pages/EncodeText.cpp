@@ -1,7 +1,11 @@
 #include "exportcontrol/pages/EncodeText.h"
 
-#include "platform/io/FileIO.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace exportcontrol::pages {
@@ -53,11 +57,48 @@ size_t EncodeText(const uint8_t* data, size_t size, char* out) {
     return static_cast<size_t>(o - out);
 }
 
+// Streams the file through one buffer of whole lines, so the encoded text is the only
+// copy in memory and nothing is cleared before it is written.
 bool ReadFileAsBase64(const std::string& path, std::string& out, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!platform::io::ReadFileBytes(path, bytes, error, kMaxFileBytes)) return false;
-    std::string text(EncodedLength(bytes.size()) + 1, '\0');
-    text.resize(EncodeText(bytes.data(), bytes.size(), text.data()));
+    auto fail = [&](const std::string& what) {
+        if (error) *error = path + ": " + what;
+        return false;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("not a readable file");
+    }
+    if (uint64_t(st.st_size) > kMaxFileBytes) {
+        close(fd);
+        return fail("too big to encode");
+    }
+    std::string text;
+    text.reserve(EncodedLength(size_t(st.st_size)) + 1);
+    constexpr size_t kChunk = 3 * kGroupsPerLine * 256;
+    std::vector<uint8_t> chunk(kChunk);
+    std::vector<char> encoded(EncodedLength(kChunk) + 1);
+    uint64_t total = 0;
+    bool ok = true;
+    for (;;) {
+        size_t filled = 0;
+        while (filled < kChunk) {
+            const ssize_t n = read(fd, chunk.data() + filled, kChunk - filled);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = fail(std::string("read failed: ") + std::strerror(errno));
+            if (n <= 0) break;
+            filled += size_t(n);
+        }
+        total += filled;
+        if (!ok || total > kMaxFileBytes) break;
+        text.append(encoded.data(), EncodeText(chunk.data(), filled, encoded.data()));
+        if (filled < kChunk) break;
+    }
+    close(fd);
+    if (ok && total > kMaxFileBytes) ok = fail("too big to encode");
+    if (!ok) return false;
     out = std::move(text);
     return true;
 }

@@ -1,11 +1,10 @@
 #include "exportcontrol/pages/QvmfWriter.h"
 
-#include "platform/io/FileIO.h"
-
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,6 +31,39 @@ bool WriteAll(int fd, const uint8_t* data, size_t n, off_t offset) {
         offset += w;
     }
     return true;
+}
+
+enum class CopyResult { kDone, kSourceFailed, kTargetFailed };
+
+// Copies the file at `path` to `fd` at `offset` through one buffer; `copied` says how
+// much. A source over `limit` bytes, or unreadable, copies nothing that counts.
+CopyResult CopyFileAt(const std::string& path, int fd, off_t offset, uint64_t limit, uint64_t& copied) {
+    copied = 0;
+    const int in = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return CopyResult::kSourceFailed;
+    struct stat st {};
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > limit) {
+        close(in);
+        return CopyResult::kSourceFailed;
+    }
+    std::vector<uint8_t> buffer(size_t(1) << 16);
+    CopyResult result = CopyResult::kDone;
+    for (;;) {
+        const ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || copied + uint64_t(n) > limit) {
+            result = CopyResult::kSourceFailed;
+            break;
+        }
+        if (n == 0) break;
+        if (!WriteAll(fd, buffer.data(), size_t(n), offset + off_t(copied))) {
+            result = CopyResult::kTargetFailed;
+            break;
+        }
+        copied += uint64_t(n);
+    }
+    close(in);
+    return result;
 }
 
 }  // namespace
@@ -108,21 +140,26 @@ int CQvmfWriter::AddFile(const std::string& path) {
     const int32_t count = chunkCount();
     if (total < int64_t(kQvmfHeaderBytes) || count < 0 || count == INT32_MAX) return -1;
     const uint64_t room = uint64_t(INT32_MAX) - uint64_t(total) - kQvmfChunkHeaderBytes;
-    std::vector<uint8_t> data;
-    if (!platform::io::ReadFileBytes(path, data, nullptr, room)) return -1;
-    if (data.size() > room) return -1;
+    // The bytes go first, behind where the chunk header will be; the header follows once
+    // their count is known. A source that fails leaves the container as it was.
+    const off_t dataAt = off_t(total + int64_t(kQvmfChunkHeaderBytes));
+    uint64_t size = 0;
+    const CopyResult copy = CopyFileAt(path, fd_, dataAt, room, size);
+    if (copy == CopyResult::kSourceFailed) {
+        if (ftruncate(fd_, off_t(total)) != 0) failed_ = true;
+        return -1;
+    }
     uint8_t chunk[kQvmfChunkHeaderBytes] = {};
     std::memcpy(chunk, "CHK", 3);
     std::memcpy(chunk + 4, name.data(), name.size());
     std::memcpy(chunk + 20, extension.data(), extension.size());
-    PutI32(chunk + 28, static_cast<int32_t>(data.size()));
-    if (!WriteAll(fd_, chunk, sizeof chunk, off_t(total)) ||
-        !WriteAll(fd_, data.data(), data.size(), off_t(total + int64_t(kQvmfChunkHeaderBytes)))) {
+    PutI32(chunk + 28, static_cast<int32_t>(size));
+    if (copy != CopyResult::kDone || !WriteAll(fd_, chunk, sizeof chunk, off_t(total))) {
         failed_ = true;
         return -1;
     }
     PutI32(header_.data() + 20, count + 1);
-    PutI32(header_.data() + 24, int32_t(total + int64_t(kQvmfChunkHeaderBytes) + int64_t(data.size())));
+    PutI32(header_.data() + 24, int32_t(total + int64_t(kQvmfChunkHeaderBytes) + int64_t(size)));
     return count;
 }
 

@@ -1,4 +1,6 @@
 #include "exportcontrol/pages/EncodeText.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -82,4 +84,26 @@ TEST(ReadFileAsBase64, MissingFileIsAnError) {
     EXPECT_FALSE(ReadFileAsBase64("/nonexistent/qvm", out, &error));
     EXPECT_EQ(out, "kept");
     EXPECT_FALSE(error.empty());
+}
+
+// The file is read in pieces of whole lines: sizes around a piece's end give the same text
+// as encoding the bytes at once.
+TEST(ReadFileAsBase64, SizesAroundTheReadPiecesMatchTheWholeEncoding) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("encodefile-"));
+    const size_t piece = 3 * 64 * 256;
+    for (size_t size : {size_t(0), size_t(1), size_t(191), size_t(192), piece - 1, piece, piece + 1, 3 * piece + 2}) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 2654435761u >> 11);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file("f.qvm"), bytes));
+        std::string whole(EncodedLength(size) + 1, '\0');
+        whole.resize(EncodeText(bytes.data(), size, whole.data()));
+        std::string read, error;
+        ASSERT_TRUE(ReadFileAsBase64(dir.file("f.qvm"), read, &error)) << error;
+        EXPECT_EQ(read, whole) << "size " << size;
+    }
+    std::string out = "kept", error;
+    EXPECT_FALSE(ReadFileAsBase64(dir.path(), out, &error)) << "a folder is no file";
+    EXPECT_EQ(out, "kept");
+    EXPECT_NE(error.find(dir.path()), std::string::npos) << error;
 }

@@ -4,6 +4,10 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace exportcontrol::pages;
 using namespace pagestest;
@@ -112,6 +116,8 @@ TEST(CQvmfWriter, KeepsAnExistingContainerAndRefusesWithoutReset) {
         ASSERT_TRUE(w.Reset());
         EXPECT_EQ(w.AddFile(dir.file("a.tjm")), 0);
         EXPECT_EQ(w.AddFile(dir.file("missing.tjm")), -1);
+        ASSERT_EQ(mkdir(dir.file("folder.tjm").c_str(), 0700), 0);
+        EXPECT_EQ(w.AddFile(dir.file("folder.tjm")), -1);  // a folder is no file
         ASSERT_TRUE(w.Close());
     }
     CQvmfWriter again;
@@ -124,4 +130,22 @@ TEST(CQvmfWriter, KeepsAnExistingContainerAndRefusesWithoutReset) {
     CQvmfWriter junk;
     ASSERT_TRUE(junk.Open(dir.file("junk.qvm"), "QVMF", false, 100));
     EXPECT_EQ(junk.AddFile(dir.file("a.tjm")), -1);  // another file is not a container
+}
+
+// A file bigger than the copy buffer arrives byte for byte behind its chunk header.
+TEST(CQvmfWriter, CopiesALargeFileWhole) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qvmf-"));
+    std::vector<uint8_t> big(3 * 65536 + 7);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 2654435761u >> 9);
+    Put(dir.file("big.tjm"), big);
+    CQvmfWriter w;
+    ASSERT_TRUE(w.Open(dir.file("c.qvm"), "QVMF", false, 100));
+    ASSERT_TRUE(w.Reset());
+    EXPECT_EQ(w.AddFile(dir.file("big.tjm")), 0);
+    ASSERT_TRUE(w.Close());
+    const auto c = Get(dir.file("c.qvm"));
+    ASSERT_EQ(c.size(), 32u + 32 + big.size());
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), c.begin() + 64));
+    EXPECT_EQ(c[60] | c[61] << 8 | c[62] << 16 | c[63] << 24, int(big.size()));
 }
