@@ -184,9 +184,9 @@ void MakePanel(win::HWND fileDialog, SaveDialogContext& c) {
 
 // The name box without its extension, when it has one.
 void DropTypedExtension(win::HWND fileDialog) {
-    char spec[260] = {};
-    win::SendMessage(fileDialog, win::CDM_GETSPEC, sizeof spec, reinterpret_cast<win::LPARAM>(spec));
-    std::string name = spec;
+    char typed[260] = {};
+    win::SendMessage(fileDialog, win::CDM_GETSPEC, sizeof typed, reinterpret_cast<win::LPARAM>(typed));
+    std::string name = typed;
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return;
     name.resize(dot);
