@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Cursor.h"
 #include "platform/win/tests/WinTestSupport.h"
 #include "voxbench/views/KeyTrackLink.h"
 #include "voxbench/views/ViewMessages.h"
@@ -18,6 +19,8 @@ using namespace wintest;
 
 namespace {
 
+bool logRedrawing = false;
+
 LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == kMsgSelection) Log("sel " + std::to_string(w));
     if (msg == kMsgScroll) {
@@ -28,6 +31,7 @@ LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
         Log(s);
     }
+    if (msg == kMsgWaveRedrawing && logRedrawing) Log(reinterpret_cast<const WaveFormRecord*>(w) ? "redrawing" : "redrawing ?");
     if (msg == WM_RBUTTONDOWN) Log("right " + std::to_string(GET_X_LPARAM(l)));
     return DefWindowProc(h, msg, w, l);
 }
@@ -239,7 +243,11 @@ TEST_F(WaveViews, NewDataHoldsTheSelectionWithinTheSampleCount) {
 TEST_F(WaveViews, PaintShowsTheWaveColourOrTheDarkFill) {
     // A loud square wave fills whole columns; a point cursor marks column 0.
     for (size_t i = 0; i < samples.size(); i += 2) samples[i + 1] = (i / 2) % 2 ? 0x7F : 0x80;
+    TakeTrace();
+    logRedrawing = true;
     SetWaveColour(wave, kEditorWaveColour, 1);
+    logRedrawing = false;
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"redrawing"}));
     MarkDirty(wave);
     Pump();
     PaintPendingNow();
@@ -285,6 +293,23 @@ TEST_F(WaveScrollBar, PagingRepeatsUntilTheThumbReachesThePointer) {
     Pump();
     EXPECT_EQ(R().dragZone, kZoneNone);
     EXPECT_EQ(R().position, 1000);
+}
+
+TEST_F(WaveScrollBar, SizingPointerOverTheHandles) {
+    SetScrollPosition(bar, 500, 1);  // thumb 50 .. 100, handles 8 pixels wide
+    const struct {
+        int x;
+        const char* shape;
+    } cases[] = {{30, "arrow"}, {50, "arrow"}, {53, "size-we"}, {75, "arrow"}, {95, "size-we"}, {120, "arrow"}};
+    for (const auto& c : cases) {
+        input::MouseMove(20 + c.x, 205);
+        Pump();
+        EXPECT_EQ(CursorName(GetCursor()), c.shape) << c.x;
+    }
+    SetScrollRange(bar, 0, 0, 1);  // nothing reacts without a range
+    input::MouseMove(20 + 3, 205);
+    Pump();
+    EXPECT_EQ(CursorName(GetCursor()), "arrow");
 }
 
 TEST_F(WaveScrollBar, CommandsAndSteps) {
