@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win/CommonDialogs.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "platform/win/WinStyles.h"
 
@@ -45,7 +46,12 @@ void CLaunchPage::OnRefresh(int kind, const char* folder, const char* file) {
     std::string path = folder && *folder ? std::string(folder) + "/" + file : std::string(file);
     SetDocumentPath(kind == 0 ? QVZODOC_LAST_MODEL_FILE : QVZODOC_LAST_SCRIPT_FILE, path.data());
     const int saved = GetChildByName("#SAVED");
-    if (saved >= 0) SetChildText(saved, (std::string(kind == 0 ? "Model saved: " : "Script saved: ") + path).c_str());
+    if (saved < 0 || !SetChildText(saved, (std::string(kind == 0 ? "Model saved: " : "Script saved: ") + path).c_str()))
+        return;
+    if (const panel::CNTCHILD* c = GetChild(saved)) {
+        if (c->hImage) InvalidateRect(c->hImage, nullptr, FALSE);
+        if (c->hResp) InvalidateRect(c->hResp, nullptr, FALSE);
+    }
 }
 
 int CLaunchPage::ChildClick(int index, const char* name) {
