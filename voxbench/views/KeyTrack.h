@@ -4,21 +4,24 @@
 // and expression ranges, level dragging. Reports to its parent with 0x403 (1 selection
 // set, 2 changing, 3 double-click in a selected range, 4 a level changed, 5 a level is
 // about to change first in a drag) and 0x404 with 6 or 7 (scroll while dragging beyond an
-// edge). Every operation takes the track's window; `redraw` 1 repaints at once.
+// edge). Every operation takes the track's window; `redraw` 1 repaints at once. The
+// selection is mirrored to the linked wave form (LinkWaveForm), which snaps its ends to
+// expression boundaries.
 #include <cstdint>
 
 #include "common/VisualKey.h"
 #include "platform/win/WinTypes.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 struct KeyTrackRecord;
 
-inline constexpr const char* kKeyTrackClass = "YKWaveVisual";
+inline constexpr char kKeyTrackClass[] = "YKWaveVisual";
 inline constexpr int kKeyTrackHeight = 122;
 
-// Registers the window class once per process; true when it is registered.
-bool RegisterKeyTrackClass();
+// Registers YKWaveVisual (once; later calls answer TRUE) and the track's answers to the
+// linked wave form (KeyTrackLink).
+platform::win::BOOL RegisterKeyTrackClass(platform::win::HINSTANCE instance = nullptr);
 
 void SetKeys(platform::win::HWND track, VisualKey* keys, int count, double totalTimeMs, int redraw);
 void SetTrackViewStart(platform::win::HWND track, double ms, int redraw);
@@ -40,4 +43,4 @@ int IsTrackPlaying(platform::win::HWND track);
 // The track's record, for the linked wave form and the tests (null for another window).
 KeyTrackRecord* KeyTrackOf(platform::win::HWND track);
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -2,79 +2,62 @@
 
 #include <algorithm>
 
-namespace voxbench {
+#include "voxbench/views/Raster.h"
 
-KeyTrackCanvas::KeyTrackCanvas(std::vector<uint8_t>& pixels, int width, int height, bool keep)
-    : pixels_(pixels), width_(std::max(0, width)), height_(std::max(0, height)), stride_((width_ + 3) & ~3) {
-    const size_t size = size_t(stride_) * size_t(height_);
-    if (!keep || pixels_.size() != size) pixels_.assign(size, 0);
-}
+namespace voxbench::views {
 
-bool KeyTrackCanvas::Clip(int& x, int& y, int& w, int& h) const {
-    const int x1 = std::min(width_, x + w), y1 = std::min(height_, y + h);
-    x = std::max(0, x), y = std::max(0, y);
+bool KeyTrackCanvas::Clip(int& x, int& y, int& w, int& h, int* dx, int* dy) const {
+    const int x1 = std::min(width(), x + w), y1 = std::min(height(), y + h);
+    const int cx = std::max(0, x), cy = std::max(0, y);
+    if (dx) *dx = cx - x;
+    if (dy) *dy = cy - y;
+    x = cx, y = cy;
     w = x1 - x, h = y1 - y;
     return w > 0 && h > 0;
 }
 
 void KeyTrackCanvas::Fill(int x, int y, int w, int h, uint8_t index) {
-    if (!Clip(x, y, w, h)) return;
-    for (int r = y; r < y + h; ++r) std::fill_n(pixels_.begin() + ptrdiff_t(Offset(x, r)), w, index);
+    if (Clip(x, y, w, h)) raster::Fill(p_.bits(), p_.stride(), x, MemoryRow(y, h), w, h, index);
 }
 
 void KeyTrackCanvas::OrFill(int x, int y, int w, int h, uint8_t mask) {
-    if (!Clip(x, y, w, h)) return;
-    for (int r = y; r < y + h; ++r) {
-        uint8_t* p = pixels_.data() + Offset(x, r);
-        for (int i = 0; i < w; ++i) p[i] |= mask;
-    }
+    if (Clip(x, y, w, h)) raster::OrFill(p_.bits(), p_.stride(), x, MemoryRow(y, h), w, h, mask);
 }
 
 void KeyTrackCanvas::DashedOr(int x, int y, int h, uint8_t mask) {
-    if (x < 0 || x >= width_) return;
-    for (int i = 0; i < h; ++i)
-        if (y + i >= 0 && y + i < height_ && !(i & 2)) pixels_[Offset(x, y + i)] |= mask;
+    int w = 1;
+    if (Clip(x, y, w, h)) raster::DashedOr(p_.bits(), p_.stride(), x, MemoryRow(y, h), 1, h, mask);
 }
 
 void KeyTrackCanvas::DashedAnd(int x, int y, int h, uint8_t keep) {
-    if (x < 0 || x >= width_) return;
-    for (int i = 0; i < h; ++i)
-        if (y + i >= 0 && y + i < height_ && !(i & 2)) pixels_[Offset(x, y + i)] &= keep;
+    int w = 1;
+    if (Clip(x, y, w, h)) raster::DashedAnd(p_.bits(), p_.stride(), x, MemoryRow(y, h), 1, h, keep);
 }
 
 void KeyTrackCanvas::Picture(const ExpressionStrip& strip, int n, int x, int y) {
     const int s = strip.side();
     if (n < 0 || n >= strip.count()) return;
-    for (int r = 0; r < s; ++r) {
-        if (y + r < 0 || y + r >= height_) continue;
-        for (int c = 0; c < s; ++c) {
-            if (x + c < 0 || x + c >= width_) continue;
-            const uint8_t v = strip.at(n, c, r);
-            if (v) pixels_[Offset(x + c, y + r)] = v;
-        }
-    }
+    int w = s, h = s, dx = 0, dy = 0;
+    if (!Clip(x, y, w, h, &dx, &dy)) return;
+    // Source memory rows: the picture's rows dy .. dy + h - 1 from its top.
+    const int sy = s - dy - h;
+    raster::TransparentCopyBottomUp(p_.bits(), p_.stride(), x, MemoryRow(y, h), w, h, strip.pixels.bits(),
+                                    strip.pixels.stride(), n * s + dx, sy);
 }
 
 void KeyTrackCanvas::Glyph(const uint8_t* glyph, int x, int y) {
-    for (int r = 0; r < 8; ++r) {
-        if (y + r < 0 || y + r >= height_) continue;
-        for (int c = 0; c < 8; ++c)
-            if (x + c >= 0 && x + c < width_ && glyph[r * 8 + c]) pixels_[Offset(x + c, y + r)] = glyph[r * 8 + c];
-    }
+    int w = 8, h = 8, dx = 0, dy = 0;
+    if (!Clip(x, y, w, h, &dx, &dy) || h != 8) return;  // glyphs are never cut at the top or bottom
+    raster::GlyphCopy8(p_.bits(), p_.stride(), x, MemoryRow(y, 8), w, glyph + dx);
 }
 
 void KeyTrackCanvas::StripedBar(int x, int y, int w, int h, int filled, uint8_t fill, uint8_t fillStripe,
-                                uint8_t emptyStripe) {
+                                uint8_t openStripe) {
     filled = std::clamp(filled, 0, h);
-    // Rows counted from the bottom of the bar; every third one is a stripe.
-    for (int k = 0; k < h; ++k) {
-        const bool stripe = k % 3 == 2;
-        const int row = y + h - 1 - k;
-        if (k < filled)
-            Fill(x, row, w, 1, stripe ? fillStripe : fill);
-        else if (stripe)
-            Fill(x, row, w, 1, emptyStripe);
-    }
+    int cx = x, cw = w, cy = y, ch = h;
+    if (!Clip(cx, cy, cw, ch) || ch != h) return;  // bars stay within their band
+    raster::StripedFill(p_.bits(), p_.stride(), cx, MemoryRow(y, h), cw, filled, h - filled, fill, fillStripe,
+                        openStripe);
 }
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -1,27 +1,23 @@
 #pragma once
-// The key track's picture as it draws it: top-down coordinates over an 8-bit bottom-up
-// picture (rows padded to 4 bytes), every operation clipped to the picture.
+// The key track's picture as it draws it: rectangles in top-down coordinates, clipped to
+// the picture, handed to the raster primitives.
 #include <cstdint>
-#include <vector>
 
 #include "voxbench/views/ExpressionStrip.h"
+#include "voxbench/views/ViewPicture.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 class KeyTrackCanvas {
 public:
-    // `pixels` is resized to the picture and cleared to index 0, unless `keep` and it
-    // already has the picture's size.
-    KeyTrackCanvas(std::vector<uint8_t>& pixels, int width, int height, bool keep = false);
+    explicit KeyTrackCanvas(ViewPicture& picture) : p_(picture) {}
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    int stride() const { return stride_; }
-    uint8_t at(int x, int y) const { return pixels_[Offset(x, y)]; }
+    int width() const { return p_.width(); }
+    int height() const { return p_.height(); }
 
     void Fill(int x, int y, int w, int h, uint8_t index);
     void OrFill(int x, int y, int w, int h, uint8_t mask);
-    // A vertical dashed line (two on, two off from row y) setting or clearing mask bits.
+    // A vertical dashed line over rows y to y + h - 1, setting or clearing mask bits.
     void DashedOr(int x, int y, int h, uint8_t mask);
     void DashedAnd(int x, int y, int h, uint8_t keep);
     // Picture n of the strip with its top-left corner at (x, y), index 0 skipped.
@@ -29,16 +25,17 @@ public:
     // An 8 x 8 glyph (top row first, index 0 skipped) with its top-left corner at (x, y).
     void Glyph(const uint8_t* glyph, int x, int y);
     // A level bar over rows y to y + h - 1: the lowest `filled` rows in `fill` with every
-    // third row in `fillStripe`, the rows above kept with every third row in `emptyStripe`.
-    void StripedBar(int x, int y, int w, int h, int filled, uint8_t fill, uint8_t fillStripe, uint8_t emptyStripe);
+    // third row in `fillStripe`, the rows above kept with every third row in `openStripe`.
+    void StripedBar(int x, int y, int w, int h, int filled, uint8_t fill, uint8_t fillStripe, uint8_t openStripe);
 
 private:
-    size_t Offset(int x, int y) const { return size_t(height_ - 1 - y) * size_t(stride_) + size_t(x); }
-    // The part of a rectangle inside the picture; false when nothing is left.
-    bool Clip(int& x, int& y, int& w, int& h) const;
+    // Clips a top-down rectangle to the picture; false when nothing is left. `dx`, `dy`
+    // tell how far its left and top edges moved in.
+    bool Clip(int& x, int& y, int& w, int& h, int* dx = nullptr, int* dy = nullptr) const;
+    // The memory row of the bottom row of a rectangle from top-down row y, h rows high.
+    int MemoryRow(int y, int h) const { return p_.height() - y - h; }
 
-    std::vector<uint8_t>& pixels_;
-    int width_, height_, stride_;
+    ViewPicture& p_;
 };
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -8,12 +8,12 @@
 #include "voxbench/views/KeyTrackGlyphs.h"
 #include "voxbench/views/KeyTrackKeys.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 namespace {
 
 using B = KeyTrackBands;
-constexpr uint8_t kSelectionBit = 128, kPlayBit = 64;
+constexpr uint8_t kSelectionBit = kLayerSelection, kPlayBit = kLayerPlay;
 
 int DecimalDigits(long long v) {
     int d = 1;
@@ -173,13 +173,14 @@ bool KeyTrackDrawable(const KeyTrackRecord& r) {
     return r.width >= B::kMinWidth && r.height >= B::kMinHeight && r.viewSpan >= 0 && r.pictures.loaded();
 }
 
-bool DrawKeyTrack(KeyTrackRecord& r, std::vector<uint8_t>& pixels) {
+bool DrawKeyTrack(KeyTrackRecord& r, ViewPicture& picture) {
     r.dirty = 0;
     if (!KeyTrackDrawable(r)) {
-        pixels.clear();
+        picture.reset(0, 0);
         return false;
     }
-    KeyTrackCanvas c(pixels, r.width, r.height);
+    picture.reset(r.width, r.height);
+    KeyTrackCanvas c(picture);
     GroupKeys(r);
     FillBands(c);
     DrawRuler(r, c);
@@ -194,10 +195,10 @@ bool DrawKeyTrack(KeyTrackRecord& r, std::vector<uint8_t>& pixels) {
     return true;
 }
 
-void MovePlayCursor(KeyTrackRecord& r, std::vector<uint8_t>& pixels) {
-    if (!KeyTrackDrawable(r) || pixels.size() != size_t((r.width + 3) & ~3) * size_t(r.height)) return;
-    KeyTrackCanvas c(pixels, r.width, r.height, true);
+void MovePlayCursor(KeyTrackRecord& r, ViewPicture& picture) {
+    if (!KeyTrackDrawable(r) || picture.width() != r.width || picture.height() != r.height) return;
+    KeyTrackCanvas c(picture);
     DrawPlayCursor(r, c);
 }
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -3,7 +3,7 @@
 // key mark and the two level arrows.
 #include <cstdint>
 
-namespace voxbench {
+namespace voxbench::views {
 
 struct KeyTrackGlyphs {
     static constexpr uint8_t kKeyMark[64] = {
@@ -40,4 +40,4 @@ struct KeyTrackGlyphs {
     };
 };
 
-}  // namespace voxbench
+}  // namespace voxbench::views

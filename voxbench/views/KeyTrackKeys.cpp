@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace voxbench {
+namespace voxbench::views {
 
 namespace {
 
@@ -63,10 +63,14 @@ int NearestKey(const KeyTrackRecord& r, double t, bool boundaryOnly) {
     return distance(ahead) < distance(back) ? ahead : back;
 }
 
-std::optional<double> SnapToBoundary(const KeyTrackRecord& r, double t) {
-    const int k = NearestKey(r, t, true);
-    if (k < 0 || std::fabs(double(r.keys[k].time) - t) > r.SnapTolerance()) return std::nullopt;
-    return double(r.keys[k].time);
+KeyTrackSnapState SnapStateOf(const KeyTrackRecord& r) {
+    KeyTrackSnapState s;
+    s.keys = r.keys;
+    s.keyCount = r.keys ? r.keyCount : 0;
+    s.totalTime = r.totalTime;
+    s.viewSpan = r.viewSpan;
+    s.width = r.width;
+    return s;
 }
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -1,11 +1,10 @@
 #pragma once
 // The key track's view of the key table: grouping of expression boundaries that lie too
 // close to draw apart, and the key lookups of selection and drawing.
-#include <optional>
-
+#include "voxbench/views/KeyTrackLink.h"
 #include "voxbench/views/KeyTrackRecord.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 // Boundaries less than 16 columns apart form a group; every key from a group's first to
 // its last boundary is marked grouped with those two indices (the last open group runs
@@ -15,7 +14,7 @@ void GroupKeys(KeyTrackRecord& r);
 int FirstKeyAtViewStart(const KeyTrackRecord& r);
 // The key nearest to a time (the nearest boundary when `boundaryOnly`); -1 when none.
 int NearestKey(const KeyTrackRecord& r, double t, bool boundaryOnly);
-// The time of the boundary nearest to t within the snap tolerance, if there is one.
-std::optional<double> SnapToBoundary(const KeyTrackRecord& r, double t);
+// What the linked wave form's snapping reads of the track.
+KeyTrackSnapState SnapStateOf(const KeyTrackRecord& r);
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -1,53 +1,48 @@
 #include "voxbench/views/KeyTrackPalette.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
-using platform::win::RGBQUAD;
+using platform::win::COLORREF;
+using platform::win::RGB;
 
 namespace {
 
-RGBQUAD Scaled(uint32_t colour, int num, int den) {
-    RGBQUAD q;
-    q.rgbRed = uint8_t(int(colour & 0xFF) * num / den);
-    q.rgbGreen = uint8_t(int((colour >> 8) & 0xFF) * num / den);
-    q.rgbBlue = uint8_t(int((colour >> 16) & 0xFF) * num / den);
-    return q;
-}
+int Red(COLORREF c) { return int(c & 0xFF); }
+int Green(COLORREF c) { return int((c >> 8) & 0xFF); }
+int Blue(COLORREF c) { return int((c >> 16) & 0xFF); }
 
-RGBQUAD Rgb(int r, int g, int b) {
-    RGBQUAD q;
-    q.rgbRed = uint8_t(r), q.rgbGreen = uint8_t(g), q.rgbBlue = uint8_t(b);
-    return q;
+COLORREF Scaled(uint32_t c, int num, int den) {
+    return RGB(Red(c) * num / den, Green(c) * num / den, Blue(c) * num / den);
 }
 
 }  // namespace
 
-KeyTrackPalette BuildKeyTrackPalette(const KeyTrackColours& c) {
-    KeyTrackPalette p{};
+ViewPalette BuildKeyTrackPalette(const KeyTrackColours& c) {
+    ViewPalette p;
     for (int k = 0; k <= 3; ++k) {
-        p[size_t(k)] = Scaled(c.red, k, 3);
-        p[size_t(4 + k)] = Scaled(c.orange, k, 3);
+        p.set(k, Scaled(c.red, k, 3));
+        p.set(4 + k, Scaled(c.orange, k, 3));
     }
-    for (int k = 0; k <= 7; ++k) p[size_t(8 + k)] = Scaled(c.grey, 9 + k, 16);
-    p[8] = Rgb(109, 110, 113);
-    p[13] = Rgb(212, 208, 200);
-    p[16] = Scaled(c.blue, 1, 1);
-    for (int k = 1; k <= 4; ++k) p[size_t(19 + k)] = Scaled(c.lightBlue, k, 4);
+    for (int k = 0; k <= 7; ++k) p.set(8 + k, Scaled(c.grey, 9 + k, 16));
+    p.set(8, RGB(109, 110, 113));
+    p.set(13, RGB(212, 208, 200));
+    p.set(16, c.blue);
+    for (int k = 1; k <= 4; ++k) p.set(19 + k, Scaled(c.lightBlue, k, 4));
     DeriveLayerEntries(p, 0);
     return p;
 }
 
-void DeriveLayerEntries(KeyTrackPalette& p, int keep) {
+void DeriveLayerEntries(ViewPalette& p, int keep) {
     const int kept = 32 + (keep < 0 ? 0 : keep);
     for (int i = 64; i < 128; ++i) {
         if (i < kept) continue;
-        const RGBQUAD& s = p[size_t(i - 64)];
-        p[size_t(i)] = Rgb((s.rgbRed + 255) / 2, (s.rgbGreen + 255) / 2, s.rgbBlue / 2);
+        const COLORREF s = p.get(i - 64);
+        p.set(i, RGB((Red(s) + 255) / 2, (Green(s) + 255) / 2, Blue(s) / 2));
     }
     for (int i = 128; i < 256; ++i) {
-        const RGBQUAD& s = p[size_t(i - 128)];
-        p[size_t(i)] = Rgb((s.rgbRed + 244) / 2, (s.rgbGreen + 242) / 2, (s.rgbBlue + 213) / 2);
+        const COLORREF s = p.get(i - 128);
+        p.set(i, RGB((Red(s) + 244) / 2, (Green(s) + 242) / 2, (Blue(s) + 213) / 2));
     }
 }
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -2,14 +2,11 @@
 // The key track's 256 colours. Entries 0 to 23 are the track's own colours, 32 on hold the
 // expression pictures' colours, 64 to 127 tint entries 0 to 63 (a level arrow or the play
 // cursor over them) and 128 to 255 lighten entries 0 to 127 (the selection over them).
-#include <array>
 #include <cstdint>
 
-#include "platform/win/Gdi.h"
+#include "voxbench/views/ViewPicture.h"
 
-namespace voxbench {
-
-using KeyTrackPalette = std::array<platform::win::RGBQUAD, 256>;
+namespace voxbench::views {
 
 // The five base colours (COLORREF values: the low byte is red).
 struct KeyTrackColours {
@@ -17,9 +14,9 @@ struct KeyTrackColours {
 };
 
 // The palette as the track is created (entries 64 to 255 derived from 0 to 127).
-KeyTrackPalette BuildKeyTrackPalette(const KeyTrackColours& colours = {});
+ViewPalette BuildKeyTrackPalette(const KeyTrackColours& colours = {});
 // Derives entries 64 to 255 again from the entries below them; the first `keep` entries
 // from 32 on (the pictures' colours) stay as they are.
-void DeriveLayerEntries(KeyTrackPalette& palette, int keep);
+void DeriveLayerEntries(ViewPalette& palette, int keep);
 
-}  // namespace voxbench
+}  // namespace voxbench::views

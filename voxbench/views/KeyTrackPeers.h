@@ -3,7 +3,7 @@
 // (0x403 reports), the linked wave-form view (the selection in samples) and the screen.
 #include <cstdint>
 
-namespace voxbench {
+namespace voxbench::views {
 
 class KeyTrackPeers {
 public:
@@ -14,8 +14,12 @@ public:
     virtual int64_t WaveSampleCount() const = 0;
     // The wave form's anchor and cursor become these samples.
     virtual void MirrorToWaveForm(int64_t anchor, int64_t cursor) = 0;
+    // The wave form snaps its anchor and cursor to expression boundaries and mirrors them
+    // back into the track: its selection times and, for an end that did not snap, the
+    // range-selected flag.
+    virtual void ResnapWaveForm() = 0;
     // Repaint the track and the wave form.
     virtual void Repaint() = 0;
 };
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "common/VisualKey.h"
 #include "voxbench/views/ExpressionStrip.h"
 #include "voxbench/views/KeyTrackPalette.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 // The three words of a key that the track keeps for itself (VisualKey::reserved).
 inline int& KeyGrouped(VisualKey& k) { return k.reserved[0]; }
@@ -44,13 +43,13 @@ struct KeyTrackRecord {
     VisualKey* keys = nullptr;
     int keyCount = 0;
     int width = 0, height = 0;  // client size
-    KeyTrackPalette palette = BuildKeyTrackPalette();
+    ViewPalette palette = BuildKeyTrackPalette();
     ExpressionStrip pictures;
     int rangeSelected = 0;
     int pressZone = kZoneNone;
     double selectionStart = 0, selectionEnd = 0;  // ms; start is the fixed end
     int playTime = -1, lastDrawnPlayTime = -1;     // ms
-    std::vector<uint8_t> cache;                    // the picture kept while playing
+    ViewPicture picture;                           // the last full drawing, kept while playing
     int undoPending = 0;
 
     double SelectionLow() const { return std::min(selectionStart, selectionEnd); }
@@ -67,8 +66,6 @@ struct KeyTrackRecord {
     }
     // ms per `pixels` columns at the current zoom.
     double PixelsAsTime(double pixels) const { return width > 0 ? viewSpan * pixels / width : 0; }
-    // The snap tolerance: four columns in ms, at least 1 ms.
-    double SnapTolerance() const { return std::max(1.0, PixelsAsTime(4)); }
 };
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -4,40 +4,17 @@
 #include <cstdlib>
 
 #include "voxbench/views/KeyTrackKeys.h"
+#include "voxbench/views/WaveSnap.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 namespace {
 
-int64_t SampleOf(const KeyTrackRecord& r, int64_t samples, double t) {
-    if (samples <= 0 || r.totalTime <= 0) return 0;
-    return std::llround(t * double(samples) / r.totalTime);
-}
-
-double TimeOf(const KeyTrackRecord& r, int64_t samples, int64_t s) {
-    if (samples <= 0) return 0;
-    return double(s) * r.totalTime / double(samples);
-}
-
 void Mirror(KeyTrackRecord& r, KeyTrackPeers& peers) {
     const int64_t n = peers.WaveSampleCount();
-    if (n > 0) peers.MirrorToWaveForm(SampleOf(r, n, r.selectionStart), SampleOf(r, n, r.selectionEnd));
-}
-
-// The wave form's snapping of both ends, mirrored back into the track's times; a
-// selection under 0.99 ms collapses onto its fixed end.
-void Resnap(KeyTrackRecord& r, KeyTrackPeers& peers) {
-    const int64_t n = peers.WaveSampleCount();
-    auto snap = [&](double t) {
-        const double onSample = n > 0 ? TimeOf(r, n, SampleOf(r, n, t)) : t;
-        if (auto b = SnapToBoundary(r, onSample)) return n > 0 ? TimeOf(r, n, SampleOf(r, n, *b)) : *b;
-        r.rangeSelected = 0;
-        return onSample;
-    };
-    r.selectionStart = snap(r.selectionStart);
-    r.selectionEnd = snap(r.selectionEnd);
-    if (std::fabs(r.selectionEnd - r.selectionStart) < 0.99) r.selectionEnd = r.selectionStart;
-    Mirror(r, peers);
+    if (n > 0)
+        peers.MirrorToWaveForm(WaveTimeToSample(r.selectionStart, r.totalTime, n),
+                               WaveTimeToSample(r.selectionEnd, r.totalTime, n));
 }
 
 }  // namespace
@@ -46,7 +23,7 @@ void ApplyPointOnBoundary(KeyTrackRecord& r, KeyTrackPeers& peers) {
     if (!r.SelectionIsPoint() || !r.keys) return;
     const double t = r.selectionStart;
     const int k = NearestKey(r, t, true);
-    if (k < 0 || std::fabs(double(r.keys[k].time) - t) > r.SnapTolerance()) return;
+    if (k < 0 || std::fabs(double(r.keys[k].time) - t) > SnapTolerance(SnapStateOf(r))) return;
     double end = r.totalTime;
     for (int i = k + 1; i < r.keyCount; ++i)
         if (IsBoundary(r.keys[i])) {
@@ -84,7 +61,7 @@ void SetTrackAnchor(KeyTrackRecord& r, KeyTrackPeers& peers, int x, bool redraw)
     r.selectionEnd = end;
     Mirror(r, peers);
     if (redraw) {
-        Resnap(r, peers);
+        peers.ResnapWaveForm();
         ApplyPointOnBoundary(r, peers);
         r.dirty = 1;
         peers.Repaint();
@@ -94,7 +71,7 @@ void SetTrackAnchor(KeyTrackRecord& r, KeyTrackPeers& peers, int x, bool redraw)
 void ExtendSelection(KeyTrackRecord& r, KeyTrackPeers& peers, int x, bool redraw) {
     r.selectionEnd = r.TimeAtX(x);
     Mirror(r, peers);
-    Resnap(r, peers);
+    peers.ResnapWaveForm();
     ApplyPointOnBoundary(r, peers);
     if (redraw) {
         r.dirty = 1;
@@ -135,4 +112,4 @@ void SetLevel(KeyTrackRecord& r, KeyTrackPeers& peers, int level, bool redraw) {
     }
 }
 
-}  // namespace voxbench
+}  // namespace voxbench::views

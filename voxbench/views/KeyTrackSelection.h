@@ -4,7 +4,7 @@
 #include "voxbench/views/KeyTrackPeers.h"
 #include "voxbench/views/KeyTrackRecord.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 // Starts a selection at x by the press zone: in the ruler the nearest key's time (within
 // 32 columns) or the time at x; in the picture band and the level area the whole group
@@ -19,4 +19,4 @@ void SetLevel(KeyTrackRecord& r, KeyTrackPeers& peers, int level, bool redraw);
 // boundary opens: the end moves to the next boundary, or to the total time.
 void ApplyPointOnBoundary(KeyTrackRecord& r, KeyTrackPeers& peers);
 
-}  // namespace voxbench
+}  // namespace voxbench::views

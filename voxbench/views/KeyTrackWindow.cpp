@@ -14,25 +14,24 @@
 #include "voxbench/views/KeyTrackDrawing.h"
 #include "voxbench/views/KeyTrackKeys.h"
 #include "voxbench/views/KeyTrackSelection.h"
-#include "voxbench/views/KeyTrackWaveLink.h"
+#include "voxbench/views/KeyTrackLink.h"
+#include "voxbench/views/ViewMessages.h"
+#include "voxbench/views/ViewRecord.h"
+#include "voxbench/views/WaveFormView.h"
 
-namespace voxbench {
+namespace voxbench::views {
 
 using namespace platform::win;
 
 namespace {
 
-constexpr UINT kReport = WM_USER + 3, kScroll = WM_USER + 4;
 constexpr UINT_PTR kScrollTimer = 0;
-constexpr COLORREF kDarkFill = RGB(15, 15, 15);
 
 struct KeyTrackWindow {
     HWND hwnd = nullptr;
     KeyTrackRecord r;
     HWND waveForm = nullptr;
-    HDC backDc = nullptr;
-    HBITMAP back = nullptr, previous = nullptr;
-    std::vector<uint8_t> picture;  // the last full drawing (the cache while playing)
+    BackBuffer back;
 };
 
 KeyTrackWindow* Of(HWND hwnd) {
@@ -40,22 +39,33 @@ KeyTrackWindow* Of(HWND hwnd) {
     char name[32] = {};
     GetClassName(hwnd, name, sizeof name);
     if (std::string(name) != kKeyTrackClass) return nullptr;
-    return reinterpret_cast<KeyTrackWindow*>(GetWindowLongPtr(hwnd, 0));
+    return ViewRecordOf<KeyTrackWindow>(hwnd);
+}
+
+int64_t WaveSamples(HWND waveForm) {
+    const WaveFormRecord* w = GetWaveForm(waveForm);
+    return w ? w->sampleCount() : 0;
 }
 
 class WindowPeers : public KeyTrackPeers {
 public:
     explicit WindowPeers(KeyTrackWindow& w) : w_(w) {}
-    void Report(int code) override { SendMessage(GetParent(w_.hwnd), kReport, WPARAM(code), 0); }
-    int64_t WaveSampleCount() const override { return WaveLinkSampleCount(w_.waveForm); }
+    void Report(int code) override { SendMessage(GetParent(w_.hwnd), kMsgSelection, WPARAM(code), 0); }
+    int64_t WaveSampleCount() const override { return WaveSamples(w_.waveForm); }
     void MirrorToWaveForm(int64_t anchor, int64_t cursor) override {
-        WaveLinkSetSelection(w_.waveForm, anchor, cursor);
+        if (WaveSamples(w_.waveForm) > 0) SetWaveSelection(w_.waveForm, int32_t(anchor), int32_t(cursor), 0);
+    }
+    void ResnapWaveForm() override {
+        if (WaveSamples(w_.waveForm) > 0) ResnapWaveSelection(w_.waveForm, 0);
     }
     void Repaint() override {
         w_.r.dirty = 1;
         InvalidateRect(w_.hwnd, nullptr, FALSE);
         UpdateWindow(w_.hwnd);
-        WaveLinkRepaint(w_.waveForm);
+        if (GetWaveForm(w_.waveForm)) {
+            MarkDirty(w_.waveForm);
+            UpdateWindow(w_.waveForm);
+        }
     }
 
 private:
@@ -67,52 +77,16 @@ void Invalidate(KeyTrackWindow& w, int redraw) {
     if (redraw) UpdateWindow(w.hwnd);
 }
 
-void FreeBackBuffer(KeyTrackWindow& w) {
-    if (w.backDc) {
-        SelectObject(w.backDc, w.previous);
-        DeleteObject(w.back);
-        DeleteDC(w.backDc);
-    }
-    w.backDc = nullptr, w.back = w.previous = nullptr;
-}
-
-void MakeBackBuffer(KeyTrackWindow& w) {
-    FreeBackBuffer(w);
-    if (w.r.width <= 0 || w.r.height <= 0) return;
-    HDC screen = GetDC(w.hwnd);
-    w.backDc = CreateCompatibleDC(screen);
-    w.back = CreateCompatibleBitmap(screen, w.r.width, w.r.height);
-    w.previous = HBITMAP(SelectObject(w.backDc, w.back));
-    ReleaseDC(w.hwnd, screen);
-}
-
-void PutPicture(KeyTrackWindow& w) {
-    BITMAPINFO info{};
-    info.bmiHeader.biWidth = w.r.width;
-    info.bmiHeader.biHeight = w.r.height;
-    info.bmiHeader.biBitCount = 8;
-    info.bmiHeader.biClrUsed = 256;
-    for (size_t i = 0; i < 256; ++i) info.bmiColors[i] = w.r.palette[i];
-    SetDIBitsToDevice(w.backDc, 0, 0, DWORD(w.r.width), DWORD(w.r.height), 0, 0, 0, UINT(w.r.height),
-                      w.picture.data(), &info, DIB_RGB_COLORS);
-}
-
 void Render(KeyTrackWindow& w) {
-    if (!w.backDc) MakeBackBuffer(w);
-    if (!w.backDc) return;
     KeyTrackRecord& r = w.r;
     if (r.dirty) {
-        if (DrawKeyTrack(r, w.picture)) {
-            PutPicture(w);
-        } else {
-            HBRUSH dark = CreateSolidBrush(kDarkFill);
-            RECT all{0, 0, r.width, r.height};
-            FillRect(w.backDc, &all, dark);
-            DeleteObject(dark);
-        }
-    } else if (r.playing && !w.picture.empty() && r.playTime != r.lastDrawnPlayTime) {
-        MovePlayCursor(r, w.picture);
-        PutPicture(w);
+        if (DrawKeyTrack(r, r.picture))
+            w.back.Draw(r.picture, r.palette);
+        else
+            w.back.FillColour(kDarkFill);
+    } else if (r.playing && !r.picture.empty() && r.playTime != r.lastDrawnPlayTime) {
+        MovePlayCursor(r, r.picture);
+        w.back.Draw(r.picture, r.palette);
     }
 }
 
@@ -120,7 +94,7 @@ void Paint(KeyTrackWindow& w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w.hwnd, &ps);
     Render(w);
-    if (w.backDc) BitBlt(dc, 0, 0, w.r.width, w.r.height, w.backDc, 0, 0, SRCCOPY);
+    w.back.CopyTo(dc);
     EndPaint(w.hwnd, &ps);
 }
 
@@ -214,43 +188,38 @@ void OnScrollTimer(KeyTrackWindow& w) {
     GetCursorPos(&p);
     ScreenToClient(w.hwnd, &p);
     if (p.x >= 0 && p.x < w.r.width) return;
-    SendMessage(GetParent(w.hwnd), kScroll, p.x < 0 ? 6 : 7, 0);
+    SendMessage(GetParent(w.hwnd), kMsgScroll, p.x < 0 ? kScrollLeft : kScrollRight, 0);
     WindowPeers peers(w);
     ExtendSelection(w.r, peers, p.x, true);
     SetTimer(w.hwnd, kScrollTimer, 100, nullptr);
 }
 
 LRESULT KeyTrackProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    KeyTrackWindow* w = reinterpret_cast<KeyTrackWindow*>(GetWindowLongPtr(hwnd, 0));
+    KeyTrackWindow* w = ViewRecordOf<KeyTrackWindow>(hwnd);
     switch (msg) {
     case WM_CREATE: {
-        auto* state = new KeyTrackWindow;
-        state->hwnd = hwnd;
+        w = CreateViewRecord<KeyTrackWindow>(hwnd);
+        w->hwnd = hwnd;
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
-        state->r.identifier = int(reinterpret_cast<intptr_t>(cs->lpCreateParams));
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        state->r.width = rc.right - rc.left;
-        state->r.height = rc.bottom - rc.top;
-        SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
+        w->r.identifier = int(reinterpret_cast<intptr_t>(cs->lpCreateParams));
+        w->back.Create(hwnd);
+        w->r.width = w->back.width();
+        w->r.height = w->back.height();
         return 0;
     }
     case WM_NCDESTROY:
-        if (w) {
-            FreeBackBuffer(*w);
-            delete w;
-            SetWindowLongPtr(hwnd, 0, 0);
-        }
-        break;
+        KillTimer(hwnd, kScrollTimer);
+        if (w) FreeViewRecord<KeyTrackWindow>(hwnd);
+        return DefWindowProc(hwnd, msg, wp, lp);
     default: break;
     }
     if (!w) return DefWindowProc(hwnd, msg, wp, lp);
     switch (msg) {
     case WM_SIZE:
+        w->back.OnSize(hwnd, wp);
         if (wp != SIZE_MINIMIZED) {
-            w->r.width = LOWORD(uintptr_t(lp));
-            w->r.height = HIWORD(uintptr_t(lp));
-            MakeBackBuffer(*w);
+            w->r.width = w->back.width();
+            w->r.height = w->back.height();
             w->r.dirty = 1;
         }
         return 0;
@@ -268,17 +237,41 @@ LRESULT KeyTrackProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+bool LinkSnapState(HWND track, KeyTrackSnapState* out) {
+    KeyTrackWindow* w = Of(track);
+    if (!w || !out) return false;
+    *out = SnapStateOf(w->r);
+    return true;
+}
+
+void LinkClearRangeSelected(HWND track) {
+    if (KeyTrackWindow* w = Of(track)) w->r.rangeSelected = 0;
+}
+
+void LinkSetSelection(HWND track, double startMs, double endMs) {
+    if (KeyTrackWindow* w = Of(track)) {
+        w->r.selectionStart = startMs;
+        w->r.selectionEnd = endMs;
+        w->r.dirty = 1;
+        InvalidateRect(track, nullptr, FALSE);
+    }
+}
+
+const KeyTrackLink kLink{LinkSnapState, LinkClearRangeSelected, LinkSetSelection};
+
 }  // namespace
 
-bool RegisterKeyTrackClass() {
-    WNDCLASS wc;
-    if (GetClassInfo(nullptr, kKeyTrackClass, &wc)) return true;
-    wc = WNDCLASS{};
+BOOL RegisterKeyTrackClass(HINSTANCE instance) {
+    SetKeyTrackLink(&kLink);
+    WNDCLASS existing;
+    if (GetClassInfo(instance, kKeyTrackClass, &existing)) return TRUE;
+    WNDCLASS wc{};
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = KeyTrackProc;
-    wc.cbWndExtra = sizeof(void*);
+    wc.cbWndExtra = kViewRecordBytes;
+    wc.hInstance = instance;
     wc.lpszClassName = kKeyTrackClass;
-    return RegisterClass(wc) != 0 || GetClassInfo(nullptr, kKeyTrackClass, &wc);
+    return RegisterClass(wc) ? TRUE : FALSE;
 }
 
 KeyTrackRecord* KeyTrackOf(HWND track) {
@@ -392,4 +385,4 @@ int IsTrackPlaying(HWND track) {
     return w && w->r.playing ? 1 : 0;
 }
 
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -10,6 +10,7 @@
 #include "platform/io/TempDir.h"
 #include "tools/voxbench-bitmaps/ExpressionFaces.h"
 #include "voxbench/views/ExpressionStrip.h"
+#include "voxbench/views/KeyTrackPalette.h"
 
 namespace {
 
@@ -33,15 +34,15 @@ TEST(VoxBenchBitmaps, CommittedFilesAreWhatTheToolDraws) {
 }
 
 TEST(VoxBenchBitmaps, ExpressionStripLoadsAsTwentyOneDifferentFaces) {
-    voxbench::KeyTrackPalette palette = voxbench::BuildKeyTrackPalette();
-    voxbench::ExpressionStrip strip;
+    voxbench::views::ViewPalette palette = voxbench::views::BuildKeyTrackPalette();
+    voxbench::views::ExpressionStrip strip;
     std::string why;
-    ASSERT_TRUE(voxbench::ReadExpressionStrip(Read(std::string(QV_COMMITTED_BITMAPS) + "/bitmap104.bmp"), 0xFFFFFF,
+    ASSERT_TRUE(voxbench::views::ReadExpressionStrip(Read(std::string(QV_COMMITTED_BITMAPS) + "/bitmap104.bmp"), 0xFFFFFF,
                                               strip, palette, &why))
         << why;
     EXPECT_EQ(strip.side(), 24);
     EXPECT_EQ(strip.count(), 21);
-    EXPECT_EQ(strip.width, 21 * 24);
+    EXPECT_EQ(strip.pixels.width(), 21 * 24);
     EXPECT_LE(strip.colours, 32);
     std::set<std::vector<uint8_t>> faces;
     for (int n = 0; n < strip.count(); ++n) {

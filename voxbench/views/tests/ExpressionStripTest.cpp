@@ -6,16 +6,19 @@
 
 #include "platform/win/Bmp.h"
 #include "voxbench/views/ExpressionStrip.h"
+#include "voxbench/views/KeyTrackPalette.h"
 
-namespace voxbench {
+namespace voxbench::views {
 namespace {
 
-using platform::win::RGBQUAD;
-
-uint32_t Rgb(const RGBQUAD& q) { return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue; }
+// A palette entry as 0xRRGGBB.
+uint32_t Rgb(const ViewPalette& p, int i) {
+    const uint32_t c = p.get(i);
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
 
 TEST(KeyTrackPalette, OwnColoursAndTheirLayers) {
-    const KeyTrackPalette p = BuildKeyTrackPalette();
+    const ViewPalette p = BuildKeyTrackPalette();
     struct Case {
         int index;
         uint32_t rgb;
@@ -25,7 +28,7 @@ TEST(KeyTrackPalette, OwnColoursAndTheirLayers) {
         {17, 0x000000},  {64, 0x7F7F00},  {67, 0xFF7F00},  {72, 0xB6B638},  {128, 0x7A796A}, {192, 0xB9B86A},
         {131, 0xF9796A}, {255, 0xB9B86A},
     };
-    for (const Case& c : cases) EXPECT_EQ(Rgb(p[size_t(c.index)]), c.rgb) << "entry " << c.index;
+    for (const Case& c : cases) EXPECT_EQ(Rgb(p, c.index), c.rgb) << "entry " << c.index;
 }
 
 // A bitmap of width x height whose pixels are `indices` into `colours`.
@@ -39,16 +42,16 @@ TEST(ExpressionStrip, TransparentWhiteAndColoursInOrderOfFirstUse) {
     const std::vector<uint32_t> colours = {0xFFFFFF, 0x112233, 0x445566, 0x778899, 0xFFFFFF};
     const std::vector<uint8_t> top = {3, 0, 4, 1,  //
                                       2, 1, 0, 2};
-    KeyTrackPalette palette = BuildKeyTrackPalette();
+    ViewPalette palette = BuildKeyTrackPalette();
     ExpressionStrip strip;
     std::string why;
     ASSERT_TRUE(ReadExpressionStrip(Indexed(4, 2, top, colours), 0xFFFFFF, strip, palette, &why)) << why;
     EXPECT_EQ(strip.count(), 2);
     EXPECT_EQ(strip.side(), 2);
     EXPECT_EQ(strip.colours, 3);
-    EXPECT_EQ(Rgb(palette[32]), 0x445566u);
-    EXPECT_EQ(Rgb(palette[33]), 0x112233u);
-    EXPECT_EQ(Rgb(palette[34]), 0x778899u);
+    EXPECT_EQ(Rgb(palette, 32), 0x445566u);
+    EXPECT_EQ(Rgb(palette, 33), 0x112233u);
+    EXPECT_EQ(Rgb(palette, 34), 0x778899u);
     const uint8_t want[2][2][2] = {{{34, 0}, {32, 33}}, {{0, 33}, {0, 32}}};  // [picture][y][x]
     for (int n = 0; n < 2; ++n)
         for (int y = 0; y < 2; ++y)
@@ -78,32 +81,32 @@ TEST(ExpressionStrip, RefusesTooManyColoursAndOtherDepths) {
         {"empty", {}, false},
     };
     for (const Case& c : cases) {
-        KeyTrackPalette palette = BuildKeyTrackPalette();
-        const KeyTrackPalette before = palette;
+        ViewPalette palette = BuildKeyTrackPalette();
+        const ViewPalette before = palette;
         ExpressionStrip strip;
-        strip.width = strip.height = strip.stride = 7;
+        strip.pixels.reset(7, 7);
         std::string why;
         EXPECT_EQ(ReadExpressionStrip(c.bytes, 0xFFFFFF, strip, palette, &why), c.ok) << c.what;
         if (c.ok) {
             EXPECT_EQ(strip.colours, 64) << c.what;
-            EXPECT_EQ(Rgb(palette[95]), 64u * 0x010203u) << c.what;
+            EXPECT_EQ(Rgb(palette, 95), 64u * 0x010203u) << c.what;
         } else {
             EXPECT_FALSE(why.empty()) << c.what;
-            EXPECT_EQ(strip.width, 7) << c.what;
-            EXPECT_EQ(0, std::memcmp(&palette, &before, sizeof palette)) << c.what;
+            EXPECT_EQ(strip.pixels.width(), 7) << c.what;
+            for (int i = 0; i < 256; ++i) EXPECT_EQ(palette.get(i), before.get(i)) << c.what << " entry " << i;
         }
     }
 }
 
 TEST(KeyTrackPalette, LayersDerivedAgainAfterPicturesKeepThePictureColours) {
-    KeyTrackPalette p = BuildKeyTrackPalette();
-    for (int i = 32; i < 72; ++i) p[size_t(i)] = RGBQUAD{uint8_t(i), 10, 20, 0};  // 40 picture colours
+    ViewPalette p = BuildKeyTrackPalette();
+    for (int i = 32; i < 72; ++i) p.set(i, platform::win::RGB(20, 10, i));  // 40 picture colours
     DeriveLayerEntries(p, 40);
-    EXPECT_EQ(Rgb(p[71]), Rgb(RGBQUAD{71, 10, 20, 0}));  // a picture colour keeps its entry
-    EXPECT_EQ(Rgb(p[72]), 0xB6B638u);                    // 8 tinted, as before
-    EXPECT_EQ(Rgb(p[96]), 0x898410u);                    // picture colour 32 tinted
-    EXPECT_EQ(Rgb(p[160]), Rgb(RGBQUAD{uint8_t((32 + 213) / 2), uint8_t((10 + 242) / 2), uint8_t((20 + 244) / 2), 0}));
+    EXPECT_EQ(Rgb(p, 71), 0x140A47u);  // a picture colour keeps its entry
+    EXPECT_EQ(Rgb(p, 72), 0xB6B638u);  // 8 tinted, as before
+    EXPECT_EQ(Rgb(p, 96), 0x898410u);  // picture colour 32 tinted
+    EXPECT_EQ(Rgb(p, 160), uint32_t((20 + 244) / 2) << 16 | uint32_t((10 + 242) / 2) << 8 | uint32_t((32 + 213) / 2));
 }
 
 }  // namespace
-}  // namespace voxbench
+}  // namespace voxbench::views

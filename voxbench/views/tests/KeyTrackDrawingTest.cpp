@@ -13,7 +13,7 @@
 #include "voxbench/views/KeyTrackDrawing.h"
 #include "voxbench/views/tests/KeyTrackTestSupport.h"
 
-namespace voxbench {
+namespace voxbench::views {
 namespace {
 
 using testing::KeySpec;
@@ -27,18 +27,20 @@ void LoadPictures(KeyTrackRecord& r) {
 }
 
 // The picture as an 8-bit bitmap file with the track's palette.
-std::vector<uint8_t> Encode(const KeyTrackRecord& r, const std::vector<uint8_t>& pixels) {
-    const int stride = (r.width + 3) & ~3;
+std::vector<uint8_t> Encode(const KeyTrackRecord& r, const ViewPicture& picture) {
     std::vector<uint8_t> top(size_t(r.width) * size_t(r.height));
     for (int y = 0; y < r.height; ++y)
-        std::copy_n(pixels.begin() + ptrdiff_t(r.height - 1 - y) * stride, r.width, top.begin() + ptrdiff_t(y) * r.width);
+        std::copy_n(picture.rowFromTop(y), r.width, top.begin() + ptrdiff_t(y) * r.width);
     std::vector<uint32_t> colours;
-    for (const auto& q : r.palette) colours.push_back(uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue);
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t c = r.palette.get(i);
+        colours.push_back((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+    }
     return platform::win::EncodeIndexedBmp(r.width, r.height, top, colours);
 }
 
 // Compares with golden/NAME.bmp; QV_UPDATE_GOLDEN=1 writes it instead.
-void ExpectGolden(const KeyTrackRecord& r, const std::vector<uint8_t>& pixels, const std::string& name) {
+void ExpectGolden(const KeyTrackRecord& r, const ViewPicture& pixels, const std::string& name) {
     const std::string path = std::string(std::getenv("QV_SOURCE_DIR")) + "/voxbench/views/tests/golden/" + name + ".bmp";
     const auto bytes = Encode(r, pixels);
     if (std::getenv("QV_UPDATE_GOLDEN")) {
@@ -68,7 +70,7 @@ void ExpectGolden(const KeyTrackRecord& r, const std::vector<uint8_t>& pixels, c
 struct Drawn {
     std::vector<VisualKey> keys;
     KeyTrackRecord r;
-    std::vector<uint8_t> pixels;
+    ViewPicture pixels;
 };
 
 // Boundaries at 1000 and 1100 ms (expressions 1 and 4, one level), 2000 ms (expression 12).
@@ -87,7 +89,7 @@ TEST(KeyTrackDrawing, GroupingAtTenAndTwentyColumns) {
         auto r = MakeTrack(keys, 3000, 200, c.start, c.span, 110);
         LoadPictures(r);
         r.selectionStart = r.selectionEnd = 2600;
-        std::vector<uint8_t> pixels;
+        ViewPicture pixels;
         ASSERT_TRUE(DrawKeyTrack(r, pixels));
         ExpectGolden(r, pixels, c.golden);
         EXPECT_EQ(r.dirty, 0);
@@ -106,7 +108,7 @@ TEST(KeyTrackDrawing, RulerIntervalsBySpan) {
         auto r = MakeTrack(keys, 20000, 160, c.start, c.span, 104);
         LoadPictures(r);
         r.selectionStart = r.selectionEnd = -100;  // out of view
-        std::vector<uint8_t> pixels;
+        ViewPicture pixels;
         ASSERT_TRUE(DrawKeyTrack(r, pixels));
         ExpectGolden(r, pixels, c.golden);
     }
@@ -116,10 +118,9 @@ TEST(KeyTrackDrawing, RulerIntervalsBySpan) {
     auto r = MakeTrack(keys, 20000, 160, 350, 800, 104);
     LoadPictures(r);
     r.selectionStart = r.selectionEnd = -100;
-    std::vector<uint8_t> pixels;
+    ViewPicture pixels;
     ASSERT_TRUE(DrawKeyTrack(r, pixels));
-    const int stride = (160 + 3) & ~3;
-    auto at = [&](int x, int y) { return pixels[size_t(104 - 1 - y) * stride + size_t(x)]; };
+    auto at = [&](int x, int y) { return pixels.at(x, y); };
     EXPECT_EQ(at(31, 40), 14);
     EXPECT_EQ(at(131, 40), 10);
     EXPECT_EQ(at(51, 40), 15);
@@ -139,13 +140,12 @@ TEST(KeyTrackDrawing, LevelBarsArrowsAndBands) {
     LoadPictures(r);
     r.selectionStart = 0;
     r.selectionEnd = 700;
-    std::vector<uint8_t> pixels;
+    ViewPicture pixels;
     ASSERT_TRUE(DrawKeyTrack(r, pixels));
     ExpectGolden(r, pixels, "levels");
     EXPECT_EQ(keys[1].expressionLevel, 300) << "stored keys stay as they are";
     // Key 1 (column 80): no picture, and its bar stops below the black line.
-    const int stride = (240 + 3) & ~3;
-    auto at = [&](int x, int y) { return pixels[size_t(122 - 1 - y) * stride + size_t(x)]; };
+    auto at = [&](int x, int y) { return pixels.at(x, y); };
     for (int y = 3; y < 27; ++y) EXPECT_EQ(at(80, y), 13) << y;
     for (int x = 72; x < 88; ++x) EXPECT_EQ(at(x, 60), 0) << x;
     EXPECT_TRUE(at(80, 61) == 22 || at(80, 61) == 23) << int(at(80, 61));
@@ -162,11 +162,10 @@ TEST(KeyTrackDrawing, ClosedMouthRowsAndKeyMarks) {
     auto r = MakeTrack(keys, 2000, 200, 0, 2000, 104);
     LoadPictures(r);
     r.selectionStart = r.selectionEnd = -100;
-    std::vector<uint8_t> pixels;
+    ViewPicture pixels;
     ASSERT_TRUE(DrawKeyTrack(r, pixels));
     ExpectGolden(r, pixels, "mouth_and_marks");
-    const int stride = (200 + 3) & ~3;
-    auto at = [&](int x, int y) { return pixels[size_t(104 - 1 - y) * stride + size_t(x)]; };
+    auto at = [&](int x, int y) { return pixels.at(x, y); };
     EXPECT_EQ(at(45, 40), 8);
     EXPECT_EQ(at(45, 45), 2);
     EXPECT_EQ(at(100, 45), 7);
@@ -189,7 +188,7 @@ TEST(KeyTrackDrawing, TooSmallOrWithoutPicturesDrawsNothing) {
     for (const Case& c : cases) {
         auto r = MakeTrack(keys, 3000, c.width, 0, c.span, c.height);
         if (c.pictures) LoadPictures(r);
-        std::vector<uint8_t> pixels(10, 1);
+        ViewPicture pixels(10, 1);
         EXPECT_EQ(DrawKeyTrack(r, pixels), c.drawn) << c.width << "x" << c.height;
         EXPECT_EQ(pixels.empty(), !c.drawn) << c.width << "x" << c.height;
     }
@@ -200,27 +199,24 @@ TEST(KeyTrackDrawing, PlayCursorMovesAloneInTheDrawnPicture) {
     auto r = MakeTrack(keys, 3000, 200, 0, 2000, 110);
     LoadPictures(r);
     r.playTime = 500;
-    std::vector<uint8_t> pixels;
+    ViewPicture pixels;
     ASSERT_TRUE(DrawKeyTrack(r, pixels));
-    const int stride = (200 + 3) & ~3;
-    auto at = [&](int x, int y) { return pixels[size_t(110 - 1 - y) * stride + size_t(x)]; };
+    auto at = [&](int x, int y) { return pixels.at(x, y); };
     EXPECT_EQ(at(50, 1), 13 | 64);
     EXPECT_EQ(at(50, 2), 13) << "dashed: two on, two off";
-    const auto before = pixels;
+    const ViewPicture before = pixels;
     r.playTime = 700;
     MovePlayCursor(r, pixels);
     EXPECT_EQ(at(50, 1), 13);
     EXPECT_EQ(at(70, 1), 13 | 64);
     EXPECT_EQ(r.lastDrawnPlayTime, 700);
-    int changed = 0;
-    for (size_t i = 0; i < pixels.size(); ++i) changed += pixels[i] != before[i];
-    EXPECT_GT(changed, 0);
+
     for (int y = 0; y < 110; ++y)
         for (int x = 0; x < 200; ++x)
             if (x != 50 && x != 70) {
-                ASSERT_EQ(at(x, y), before[size_t(110 - 1 - y) * stride + size_t(x)]) << x << "," << y;
+                ASSERT_EQ(at(x, y), before.at(x, y)) << x << "," << y;
             }
 }
 
 }  // namespace
-}  // namespace voxbench
+}  // namespace voxbench::views

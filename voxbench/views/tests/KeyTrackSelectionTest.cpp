@@ -6,7 +6,7 @@
 #include "voxbench/views/KeyTrackSelection.h"
 #include "voxbench/views/tests/KeyTrackTestSupport.h"
 
-namespace voxbench {
+namespace voxbench::views {
 namespace {
 
 using testing::MakeKeys;
@@ -85,6 +85,7 @@ TEST(KeyTrackSelection, PictureBandSelectsAGroupOrAPointAndMirrorsToTheWaveForm)
     auto r = MakeTrack(keys, 10000, 1000, 0, 10000);
     GroupKeys(r);
     RecordingPeers peers;
+    peers.track = &r;
     peers.samples = 220500;  // 22.05 samples per ms
     r.pressZone = kZonePicture;
     SetTrackAnchor(r, peers, 105, false);  // 1050 ms, inside the group 1000-1100
@@ -108,6 +109,7 @@ TEST(KeyTrackSelection, APointOnABoundarySelectsTheBlockItOpens) {
     auto r = MakeTrack(keys, 8000, 800, 0, 8000);  // 10 ms per column
     GroupKeys(r);
     RecordingPeers peers;
+    peers.track = &r;
     peers.samples = 8000;
     r.pressZone = kZoneLevel;
     struct Case {
@@ -132,6 +134,7 @@ TEST(KeyTrackSelection, ExtendingSnapsBothEndsAndCollapsesTinySelections) {
     auto keys = MakeKeys({{0, true}, {2000, true}, {5000, true}});
     auto r = MakeTrack(keys, 8000, 800, 0, 8000);  // 10 ms per column, tolerance 40 ms
     RecordingPeers peers;
+    peers.track = &r;
     peers.samples = 8000;
     r.pressZone = kZoneRuler;
     SetTrackAnchor(r, peers, 350, false);
@@ -204,4 +207,4 @@ TEST(KeyTrackLevels, ARangeContinuesOnlyWhileIndexAndOldLevelMatch) {
 }
 
 }  // namespace
-}  // namespace voxbench
+}  // namespace voxbench::views

@@ -4,10 +4,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "voxbench/views/KeyTrackKeys.h"
 #include "voxbench/views/KeyTrackPeers.h"
+#include "voxbench/views/WaveSnap.h"
 #include "voxbench/views/KeyTrackRecord.h"
 
-namespace voxbench::testing {
+namespace voxbench::views::testing {
 
 struct KeySpec {
     int time;
@@ -44,7 +46,10 @@ inline KeyTrackRecord MakeTrack(std::vector<VisualKey>& keys, double total, int 
     return r;
 }
 
+// Stands for the parent and a wave form of `samples` samples; its re-snap does what the
+// wave-form view does with the snapping functions it shares.
 struct RecordingPeers : KeyTrackPeers {
+    KeyTrackRecord* track = nullptr;
     int64_t samples = 0;  // 0: no wave form linked
     std::vector<int> reports;
     int64_t anchor = -1, cursor = -1;
@@ -52,7 +57,21 @@ struct RecordingPeers : KeyTrackPeers {
     void Report(int code) override { reports.push_back(code); }
     int64_t WaveSampleCount() const override { return samples; }
     void MirrorToWaveForm(int64_t a, int64_t c) override { anchor = a, cursor = c; }
+    void ResnapWaveForm() override {
+        if (!track || samples <= 0) return;
+        const KeyTrackSnapState state = SnapStateOf(*track);
+        for (int64_t* end : {&anchor, &cursor}) {
+            bool snapped = false;
+            *end = SnapToBoundary(state, *end, samples, &snapped);
+            if (!snapped) track->rangeSelected = 0;
+        }
+        double a = WaveSampleToTime(anchor, track->totalTime, samples);
+        double c = WaveSampleToTime(cursor, track->totalTime, samples);
+        if (std::fabs(a - c) < 0.99) cursor = anchor, c = a;
+        track->selectionStart = a;
+        track->selectionEnd = c;
+    }
     void Repaint() override { ++repaints; }
 };
 
-}  // namespace voxbench::testing
+}  // namespace voxbench::views::testing

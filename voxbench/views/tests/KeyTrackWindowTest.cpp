@@ -10,8 +10,9 @@
 #include "voxbench/tests/EditorTestUtil.h"
 #include "voxbench/views/KeyTrack.h"
 #include "voxbench/views/KeyTrackRecord.h"
+#include "voxbench/views/WaveFormView.h"
 
-namespace voxbench {
+namespace voxbench::views {
 namespace {
 
 using namespace platform::win;
@@ -36,6 +37,15 @@ protected:
                                parent, nullptr, nullptr, reinterpret_cast<void*>(intptr_t(2)));
         ASSERT_TRUE(track);
         ASSERT_EQ(1, LoadExpressionPictures(track, nullptr, 104, 0xFFFFFF));
+        // The wave form below it: 1000 ms at 8000 samples a second.
+        ASSERT_TRUE(RegisterWaveFormClasses());
+        wave = CreateWindowEx(0, kWaveFormClass, "Wave Form display", WS_CHILD | WS_VISIBLE, 0, 130, 500, 100, parent,
+                              nullptr, nullptr, nullptr);
+        ASSERT_TRUE(wave);
+        samples = voxtest::Ramp(8000);
+        SetWaveData(wave, reinterpret_cast<const uint8_t*>(samples.data()), uint32_t(samples.size() * 2), 16, 1);
+        LinkKeyTrack(wave, track);
+        LinkWaveForm(track, wave);
         Pump();
         TakeTrace();
     }
@@ -65,7 +75,13 @@ protected:
         input::ButtonUp(input::Button::Left, x1, y1);
         Pump();
     }
-    HWND parent = nullptr, track = nullptr;
+    // The wave form's anchor and cursor in ms.
+    std::pair<double, double> WaveSelection() {
+        const WaveFormRecord* w = GetWaveForm(wave);
+        return {w->anchor / 8.0, w->cursor / 8.0};
+    }
+    HWND parent = nullptr, track = nullptr, wave = nullptr;
+    std::vector<int16_t> samples;
 };
 
 // Expression 4 from 200 to 600 ms between neutral stretches, mouth keys between.
@@ -101,6 +117,9 @@ TEST_F(KeyTrackWindowTest, ClicksSelectBlocksAndPointsAndDragsExtend) {
         EXPECT_DOUBLE_EQ(R().SelectionLow(), c.low) << c.x0 << "->" << c.x1;
         EXPECT_DOUBLE_EQ(R().SelectionHigh(), c.high) << c.x0 << "->" << c.x1;
         EXPECT_EQ(TakeTrace(), c.reports) << c.x0 << "->" << c.x1;
+        const auto [anchor, cursor] = WaveSelection();
+        EXPECT_DOUBLE_EQ(std::min(anchor, cursor), c.low) << "the wave form follows";
+        EXPECT_DOUBLE_EQ(std::max(anchor, cursor), c.high) << "the wave form follows";
     }
     EXPECT_EQ(GetCapture(), nullptr);
     input::Click(input::Button::Right, 40, 70);
@@ -247,4 +266,4 @@ TEST_F(KeyTrackWindowTest, CutAndPasteOverMouseSelectionsEqualTheModel) {
 }
 
 }  // namespace
-}  // namespace voxbench
+}  // namespace voxbench::views
