@@ -85,8 +85,12 @@ void Render(KeyTrackWindow& w) {
         else
             w.back.FillColour(kDarkFill);
     } else if (r.playing && !r.picture.empty() && r.playTime != r.lastDrawnPlayTime) {
+        // Only the columns the cursor left and reached change.
+        const int from = r.lastDrawnPlayTime >= 0 ? r.ColumnOf(r.lastDrawnPlayTime) : -1;
         MovePlayCursor(r, r.picture);
-        w.back.Draw(r.picture, r.palette);
+        const int to = r.lastDrawnPlayTime >= 0 ? r.ColumnOf(r.lastDrawnPlayTime) : -1;
+        for (int x : {from, to})
+            if (x >= 0 && x < r.picture.width()) w.back.DrawColumns(r.picture, r.palette, x, 1);
     }
 }
 

@@ -226,6 +226,29 @@ TEST_F(KeyTrackWindowTest, ATrackTooLowShowsTheDarkFill) {
     ReleaseDC(track, dc);
 }
 
+TEST_F(KeyTrackWindowTest, WhilePlayingOnlyThePlayCursorMoves) {
+    auto keys = RangeKeys();
+    Show(keys);
+    const COLORREF band = RGB(212, 208, 200), cursor = RGB(233, 231, 100);  // index 13, and with bit 64
+    auto pixel = [&](int x) {
+        HDC dc = GetDC(track);
+        const COLORREF c = GetPixel(dc, x, 1);
+        ReleaseDC(track, dc);
+        return c;
+    };
+    SetTrackPlaying(track, 1);
+    EXPECT_EQ(IsTrackPlaying(track), 1);
+    SetPlayTime(track, 350, 1);
+    EXPECT_EQ(pixel(175), cursor);
+    EXPECT_EQ(R().dirty, 0) << "no full drawing while playing";
+    SetPlayTime(track, 450, 1);
+    EXPECT_EQ(pixel(175), band);
+    EXPECT_EQ(pixel(225), cursor);
+    SetTrackPlaying(track, 0);
+    SetPlayTime(track, -1, 1);
+    EXPECT_EQ(pixel(225), band);
+}
+
 TEST_F(KeyTrackWindowTest, CutAndPasteOverMouseSelectionsEqualTheModel) {
     voxtest::TestEditor byMouse, byTimes;
     for (voxtest::TestEditor* e : {&byMouse, &byTimes}) {
