@@ -1,6 +1,5 @@
 // The key track's window: its record and back buffer, the mouse, the auto-scroll timer
 // and painting; the operations of KeyTrack.h.
-#include <memory>
 #include <string>
 #include <vector>
 
