@@ -423,7 +423,7 @@ int CMainHostDlg::StartProc() {
     OptimizeContent(0);
     for (int i = 0; i < m_count; ++i) EnableDoubleClick(i, 1);
     LoadTextFromProfile(ProgramFile("qvzoui.ini").c_str(), "MainPage");
-    SetColumn(256);
+    // (Our skins stack each child's cells in one column: the strip keeps one cell a row.)
     win::RECT panelRect{};
     win::GetWindowRect(m_hwnd, &panelRect);
     if (starting_) {
