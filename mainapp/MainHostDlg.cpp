@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "mainapp/MenuItems.h"
+#include "mainapp/PictureTextDlg.h"
 #include "mainapp/WelcomePlayerPanel.h"
 #include "mainapp/editors/EditorLaunch.h"
 #include "mainapp/freshcheck/FreshCheck.h"
@@ -391,10 +392,24 @@ int CMainHostDlg::iHelpMenu(panel::CContent* from, int child) {
         }
         return 1;
     }
+    case kHelpAbout: ShowAbout(); return 0;
     case kHelpGettingStarted: OpenGettingStarted(); return 0;
     case kHelpContents: OpenHelp(); return 0;
     default: return 0;
     }
+}
+
+void CMainHostDlg::ShowAbout() {
+    win::DialogTemplate t;
+    t.cx = 267;  // the picture sets the size
+    t.cy = 195;
+    t.title = strings_.Get(1021);
+    CPictureTextDlg about(t, dialog_);
+    about.SetVersionSource(QVZO_PRODUCT_VERSION, QVZO_FILE_VERSION, strings_.Get(1036));
+    about.SetBackground(ContentFolder() + "about_bg.bmp");
+    for (uint32_t id = 1028; id <= 1031; ++id) about.AddLine(strings_.Get(id), false);
+    Trace("about");
+    about.DoModal();
 }
 
 void CMainHostDlg::OpenGettingStarted() {

@@ -123,6 +123,7 @@ private:
     void TearDownPages();
     void EndDialog(int result);
     void OpenGettingStarted();
+    void ShowAbout();
     void OpenHelp();
     void WriteReady();
 

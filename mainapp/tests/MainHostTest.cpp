@@ -12,6 +12,7 @@
 #include "kernel/player/WavePlayer.h"
 #include "mainapp/MainHostDlg.h"
 #include "mainapp/MenuItems.h"
+#include "mainapp/PictureTextDlg.h"
 #include "mainapp/WelcomePlayerPanel.h"
 #include "photoplayer/PhotoPlayerCtrl.h"
 #include "photoplayer/PhotoPlayerIdentity.h"
@@ -336,6 +337,46 @@ TEST(MainMenus, IdsOrderAndTheUpdateSwitch) {
     }
     win::RegCloseKey(k);
     platform::io::SetDataRoot(before);
+}
+
+TEST(AboutBox, VersionsPictureLinesAndAClickAnywhere) {
+    const std::string picture = platform::io::InstallFolder() + "/content/about_bg.bmp";
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-about-"));
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(root.path());
+    win::DialogTemplate t;
+    t.cx = 100, t.cy = 50;
+    t.title = "About";
+    CPictureTextDlg about(t, nullptr);
+    about.SetVersionSource("3.0.0", "3.0.0.1", "Vastrel\\Parlamo\\3.0");
+    EXPECT_EQ(about.versions().productBuild, "3.0.0");  // no registry value: the product version
+    win::HKEY k = nullptr;
+    ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, "Software\\Vastrel\\Parlamo\\3.0", 0, nullptr, 0,
+                                  win::KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              win::ERROR_SUCCESS);
+    const char build[] = "Build 1234";
+    win::RegSetValueEx(k, "Product Build", 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(build), sizeof build);
+    win::RegCloseKey(k);
+    about.SetVersionSource("3.0.0", "3.0.0.1", "Vastrel\\Parlamo\\3.0");
+    EXPECT_EQ(about.versions().productBuild, "Build 1234");
+    platform::io::SetDataRoot(before);
+
+    EXPECT_EQ(about.SetBackground(picture), 1) << picture;
+    EXPECT_EQ(about.SetBackground(root.path() + "/missing.bmp"), 0);
+    EXPECT_EQ(about.AddLine("16,140,368,22,DejaVu Sans,140,b,#EFE4BD,Parlamo %ProductBuild", false), 0);
+    EXPECT_EQ(about.lines()[0].text, "Parlamo Build 1234");
+    for (int i = 1; i < kMaxPictureTextLines; ++i) EXPECT_EQ(about.AddLine("line", true), i);
+    EXPECT_EQ(about.AddLine("one too many", true), -1);
+    win::RECT client{};
+    win::SetDialogResponder([&](win::HWND dialog) {
+        win::GetClientRect(dialog, &client);
+        win::PostMessage(dialog, win::WM_LBUTTONUP, 0, win::MAKELPARAM(5, 5));  // a click anywhere
+    });
+    EXPECT_EQ(about.DoModal(), win::IDOK);
+    win::SetDialogResponder(nullptr);
+    EXPECT_EQ(client.right, 400);  // the picture's size
+    EXPECT_EQ(client.bottom, 240);
 }
 
 }  // namespace
