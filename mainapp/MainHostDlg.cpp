@@ -9,6 +9,8 @@
 #include "mainapp/PictureTextDlg.h"
 #include "mainapp/WelcomePlayerPanel.h"
 #include "mainapp/editors/EditorLaunch.h"
+#include "mainapp/editors/pages/CreateTJMPage.h"
+#include "mainapp/editors/pages/CreateTPSPage.h"
 #include "mainapp/freshcheck/FreshCheck.h"
 #include "modules/card/CCardMainCnt.h"
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
@@ -41,8 +43,10 @@ CQVZOProcBase* MakeModulePage(int slot) {
     switch (slot) {
     case 1: return new CCardMainCnt;
     case 2: return new CMsgMainCnt;
+    case 3: return new CCreateTJMMainCnt;
+    case 4: return new CCreateTPSMainCnt;
     case 6: return new CAlbumMgrMainCnt;
-    default: return nullptr;  // the create pages come with their stand-in modules
+    default: return nullptr;
     }
 }
 

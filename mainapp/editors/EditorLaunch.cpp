@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -60,7 +61,11 @@ bool Start(const std::string& program, std::vector<std::string> args, bool inEdi
     for (std::string& a : args) request.argv.push_back(std::move(a));
     if (inEditorFolder) request.workingDir = program.substr(0, program.find_last_of('/'));
     std::string error;
-    if (StartProcess(request, nullptr, &error)) return true;
+    int pid = 0;
+    if (StartProcess(request, &pid, &error)) {
+        if (pid > 0) std::thread([pid] { WaitProcess(pid); }).detach();
+        return true;
+    }
     platform::diag::Print("editor not started: " + program + ": " + error + "\n");
     return false;
 }
@@ -78,10 +83,21 @@ bool ActivateRunning(const char* className, const char* title) {
     return true;
 }
 
+// A request field the request file can hold on one line: shorter than 1024 characters,
+// without line breaks. Longer or broken ones are refused whole, never cut.
+bool Fits(const char* s) {
+    if (!s) return true;
+    const size_t n = std::strlen(s);
+    return n < 1024 && std::strpbrk(s, "\r\n") == nullptr;
+}
+bool Fits(const QVZOLAUNCHINFO& info) {
+    return Fits(info.lpszModel) && Fits(info.lpszScript) && Fits(info.lpszImport) && Fits(info.lpszCategory);
+}
+
 }  // namespace
 
 int LaunchDovazoz(QVZOLAUNCHINFO* info) {
-    if (!info) return 0;
+    if (!info || !Fits(*info)) return 0;
     std::vector<Change> request{Set(kScriptSection, "Category", OrDash(info->lpszCategory))};
     std::string file;
     bool handled = true;
@@ -115,7 +131,7 @@ int LaunchDovazoz(QVZOLAUNCHINFO* info) {
 }
 
 int LaunchExpression(QVZOLAUNCHINFO* info) {
-    if (!info) return 0;
+    if (!info || !Fits(*info)) return 0;
     std::vector<Change> request{Set(kScriptSection, "TjmName", OrDash(info->lpszModel)),
                                 Set(kScriptSection, "Category", OrDash(info->lpszCategory))};
     const char* function = nullptr;
@@ -159,6 +175,7 @@ int LaunchWeb(QVZOLAUNCHINFO* info) {
     const std::string program = InstallFile(kWebProgram);
     struct stat st{};
     if (program.empty() || ::stat(program.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+    if (info && !Fits(*info)) return 0;
     const char* model = info ? info->lpszModel : nullptr;
     const char* script = info ? info->lpszScript : nullptr;
     WriteRequest({model && *model ? Set(kWebSection, "LoadTjmName", model) : Remove(kWebSection, "LoadTjmName"),

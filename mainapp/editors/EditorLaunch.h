@@ -31,7 +31,8 @@ enum LaunchFunction {
 };
 
 // 1 when the fitting editor was started or brought to the front; 0 when info is null, its
-// function is not one the fitting editor takes, or its program cannot be started.
+// function is not one the fitting editor takes, or its program cannot be started. A request
+// with a text of 1024 characters or more, or with a line break, is refused and not written.
 int LaunchDovazoz(QVZOLAUNCHINFO* info);
 // Likewise for the script editor.
 int LaunchExpression(QVZOLAUNCHINFO* info);

@@ -3,7 +3,10 @@
 // when a program cannot be started.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {E(S, "TjmName=/m/a.tjm"), E(S, "Category=-")}, nullptr, nullptr},
         LaunchCase{"function past the table", Editor::Script, 11, nullptr, nullptr, nullptr, nullptr, 0,
                    {E(S, "TjmName=-"), E(S, "Category=-")}, nullptr, nullptr},
+        LaunchCase{"a line break in a file name", Editor::Fitting, 3, "/m/a.tjm\n[Other]\nx=1", nullptr, nullptr,
+                   nullptr, 0, {}, nullptr, nullptr},
+        LaunchCase{"a line break in a category", Editor::Script, 2, nullptr, nullptr, nullptr, "Pets\r", 0, {},
+                   nullptr, nullptr},
         LaunchCase{"no web editor ships", Editor::Web, 0, "/m/a.tjm", "/s/b.tps", nullptr, nullptr, 0, {}, nullptr,
                    nullptr}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -146,6 +153,17 @@ TEST_F(EditorsTest, ARunningEditorIsBroughtToTheFrontUnlessAFileIsToBeOpened) {
     DestroyWindow(script);
 }
 
+TEST_F(EditorsTest, OverLongTextsAreRefusedNotCut) {
+    std::string longName(1024, 'a');
+    QVZOLAUNCHINFO info{};
+    info.lpszScript = longName.data();
+    info.nFunction = 4;
+    EXPECT_EQ(LaunchExpression(&info), 0);
+    longName.pop_back();
+    EXPECT_EQ(LaunchExpression(&info), 1);
+    EXPECT_EQ(platform::io::ProfileGetString(ConfigFile("qvcomm.ini"), S, "TpsName"), longName);
+}
+
 TEST_F(EditorsTest, AProgramThatCannotStartAnswersZero) {
     QVZOLAUNCHINFO info{};
     info.nFunction = 1;
@@ -154,6 +172,35 @@ TEST_F(EditorsTest, AProgramThatCannotStartAnswersZero) {
     info.nFunction = 2;
     launches->failNext("no such program");
     EXPECT_EQ(LaunchExpression(&info), 0);
+}
+
+// The real launcher: a missing program answers 0; a present one gets the file as one
+// argument, however it is spelt, and runs in the editor folder.
+TEST_F(EditorsTest, ProgramsStartAsArgumentVectors) {
+    SetProcessLauncher(nullptr);
+    QVZOLAUNCHINFO info{};
+    info.nFunction = 1;
+    EXPECT_EQ(LaunchDovazoz(&info), 0);
+    const std::string program = install + "/editor/Dovazoz.exe", out = root + "/args.txt";
+    {
+        std::FILE* f = std::fopen(program.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fprintf(f, "#!/bin/sh\nprintf '%%s|%%s|%%s' \"$#\" \"$1\" \"$(pwd)\" > '%s.part'\nmv '%s.part' '%s'\n",
+                     out.c_str(), out.c_str(), out.c_str());
+        std::fclose(f);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    char model[] = "/m/it's \"a\" face; $(rm -rf x).tjm";
+    info.lpszModel = model;
+    info.nFunction = 3;
+    EXPECT_EQ(LaunchDovazoz(&info), 1);
+    std::string text;
+    for (int i = 0; i < 500 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(out);
+        std::getline(in, text);
+    }
+    EXPECT_EQ(text, std::string("1|") + model + "|" + install + "/editor");
 }
 
 TEST_F(EditorsTest, KeysOfEarlierRequestsStayAndTheFileIsFoundInAnyCase) {
