@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main program end to end on a private Xvfb display, driven with xdotool: the main page
-# with the speaking face (Enter), a module page and back (Esc), the More menu, a second
-# start handing over, then CLOSE ends the program with 0. Screenshots go to OUT-DIR; look
+# with the speaking face (Enter), a module page and back (Esc), the create-model page (IMAGE),
+# More then Home, a second start handing over, then CLOSE on a page and Yes end it with 0. Screenshots go to OUT-DIR; look
 # at them.
 #   xvfb-e2e.sh <QVZOMain> <out-dir>
 set -euo pipefail
@@ -45,17 +45,26 @@ shot 2-card-page
 xdotool key --window "$window" Escape
 expect "switch 1 -> 0" "Esc did not lead back"
 shot 3-back-home
-click 488 14  # MORE: the main menu
-shot 4-more-menu
-xdotool key Escape
+click 124 210  # IMAGE: the create-model page
+expect "switch 0 -> 3" "IMAGE did not open the create-model page"
+shot 4-create-model-page
+click 470 16  # its MORE: the main menu, then Home
+shot 5-more-menu 1.0
+xdotool key Down Return
+expect "switch 3 -> 0" "Home in the main menu did not lead back"
 "$main" --trace 2> "$work/second.log" || fail "the second start ended with $?"
 grep -q "^hand over 2$" "$work/second.log" || fail "the second start did not hand over"
-shot 5-after-second-start 0.3
-click 624 14  # CLOSE on the main page: ends without a question
+shot 6-after-second-start 0.3
+click 124 210
+expect "switch 0 -> 3" "IMAGE did not open the create-model page again"
+click 616 16  # CLOSE on a page: the question, answered Yes (its default)
+shot 7-exit-question 1.0
+xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" && status=0 || status=$?
 app=
 [ "$status" -eq 0 ] || fail "the program ended with $status"
+grep -q "^answer yes$" "$work/trace.log" || fail "the exit question was not answered Yes"
 grep -q "^exit 0$" "$work/trace.log" || fail "no normal end in the trace"
 echo "e2e: all steps passed; trace:"
 sed 's/^/  /' "$work/trace.log"
