@@ -1,5 +1,5 @@
-// Operations pages call on children: enabling, double clicks, moving response windows
-// into their image windows.
+// Operations pages call on children: enabling, double clicks, setting the face shown,
+// moving response windows into their image windows.
 #include "panel/content/CntControlObject.h"
 #include "panel/content/Content.h"
 #include "panel/window/Repaint.h"
@@ -32,6 +32,18 @@ void CContent::EnableDoubleClick(int index, int enable) {
     } else if (CNTCHILD* c = GetChild(index)) {
         c->dblClick = enable ? 1 : 0;
     }
+}
+
+int CContent::SetChildFace(int index, int face) {
+    CNTCHILD* c = GetChild(index);
+    if (!c) return 0;
+    c->faceSet = int16_t(face);
+    if (c->hImage) {
+        ShowWindow(c->hImage, SW_SHOWNA);
+        RepaintWindow(c->hImage);
+    }
+    if (c->hResp) SetWindowPos(c->hResp, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return 1;
 }
 
 int CContent::OptimizeContent(int) {

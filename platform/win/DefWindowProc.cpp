@@ -4,6 +4,7 @@
 
 #include "platform/win/CursorInternal.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Internal.h"
 
 namespace platform::win {
@@ -208,6 +209,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NCLBUTTONDOWN:
         if (wp == HTCAPTION) SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lp);
+        // The system menu drops at the point (screen); its choice comes as WM_SYSCOMMAND.
+        if (wp == HTSYSMENU && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_SYSMENU))
+            TrackPopupMenu(GetSystemMenu(hwnd, FALSE), 0, short(LOWORD(lp)), short(HIWORD(lp)), 0, hwnd, nullptr);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        // A double click on the system-menu icon closes the window.
+        if (wp == HTSYSMENU && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_SYSMENU))
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
         return 0;
     case WM_NCLBUTTONUP:
         if (wp == HTCLOSE) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);

@@ -176,7 +176,7 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
         SkinChild sized = c;
         sized.image = cell;
         if (c.look == "button" || c.look == "toggle" || c.look == "radio") {
-            place(own[i], sized, c.disabled ? 2 : 1);
+            place(own[i], sized, c.disabled ? 2 : c.lit ? 3 : 1);
             place(image[i], sized, 1);
         } else if (c.look == "panel" || c.look == "slider" || c.look == "track") {
             place(own[i], sized, 1);
@@ -220,6 +220,10 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
             if (c.disabled) {
                 p.Box(face, cellRect(own[i], 1, cw, ch), "disabled", c.label, "dark");
                 frames = 1;
+            }
+            if (c.lit) {  // face set 1: its normal cell, then its hover cell
+                p.Box(face, cellRect(own[i], 1, cw, ch), "lit", c.label, "text");
+                p.Box(face, cellRect(own[i], 2, cw, ch), "lit", c.label, "accent");
             }
             const bool latch = c.look != "button";
             p.Box(face, cellRect(image[i], 0, cw, ch), latch ? "accent" : "pressed", c.label, latch ? "face" : "text",

@@ -9,7 +9,7 @@ namespace skingen {
 std::map<std::string, uint32_t> DefaultPalette() {
     return {{"key", 0xFF00FF},    {"back", 0xD8DCE4},   {"line", 0x404858},     {"face", 0xE8ECF4},
             {"hover", 0xC8D8F0},  {"pressed", 0x90A8D0}, {"disabled", 0xB8BCC4}, {"text", 0x202430},
-            {"accent", 0x3060A0}, {"dark", 0x606878}};
+            {"accent", 0x3060A0}, {"dark", 0x606878}, {"lit", 0xE8B84A}};
 }
 
 namespace {
@@ -150,7 +150,12 @@ bool ParseSkinDescription(const std::string& text, SkinDescription& out, std::st
                 const std::string& opt = w[k];
                 const size_t eq = opt.find('=');
                 if (opt == "disabled") {
+                    if (c.lit) return fail("a child is either lit or disabled (" + c.name + ")");
                     c.disabled = true;
+                } else if (opt == "lit") {
+                    if (c.look != "button" || c.disabled)
+                        return fail("only buttons that are not disabled can be lit (" + c.name + ")");
+                    c.lit = true;
                 } else if (opt == "tile") {
                     if (c.look != "frame") return fail("only frames can be tiles (" + c.name + ")");
                     c.tile = true;

@@ -2,7 +2,7 @@
 // The short text that describes a skin. One item per line; lines starting with '#' are comments:
 //   skin NAME                         output names: NAME.cnt, NAME_bg.bmp, NAME_fc.bmp, NAME.ini
 //   size W H                          the background
-//   colour NAME RRGGBB                palette: key back line face hover pressed disabled text accent
+//   colour NAME RRGGBB                palette: key back line face hover pressed disabled text accent lit
 //   background rounded R | gradient TOP BOTTOM | flat
 //   font "FACE" SIZE                  labels drawn into the bitmaps (pixels); SIZE as in profiles (120 = 12 px)
 //   child NAME LOOK X Y W H ["LABEL"] [key=value...]
@@ -10,7 +10,8 @@
 // `disabled` adds a disabled cell), frame (drawn on the background), panel (one still cell),
 // slider (horizontal thumb; track=X,Y,W,H), track (vertical; thumb=H), anim N, once N,
 // hover N (N frames), placeholder. Keys: text="..." (a profile text), fill=COLOUR,
-// resp=X,Y,W,H (the response rectangle when it differs from the image); `tile` on a frame
+// resp=X,Y,W,H (the response rectangle when it differs from the image); `lit` on a button
+// adds face set 1 (normal and hover cells in the `lit` colour) for SetChildFace; `tile` on a frame
 // leaves out its outline (a piece repeated side by side joins without seams).
 #include <cstdint>
 #include <map>
@@ -34,6 +35,7 @@ struct SkinChild {
     int frames = 0;
     int thumb = 0;  // track thumb length
     bool disabled = false;
+    bool lit = false;  // a button's second face set: lit normal and lit hover cells
     bool tile = false;  // a piece the panels repeat side by side: flat, without an outline
     int line = 0;
 };

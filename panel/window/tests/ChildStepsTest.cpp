@@ -311,5 +311,15 @@ TEST_F(ChildSteps, FilesDroppedOnAChild) {
     EXPECT_EQ(panel.Take(), (std::vector<std::string>{"ChildDrop 2"}));
 }
 
+TEST_F(ChildSteps, SetChildFaceStoresTheCell) {
+    EXPECT_EQ(panel.SetChildFace(-1, 1), 0);
+    EXPECT_EQ(panel.SetChildFace(kCount, 1), 0);
+    ASSERT_EQ(panel.GetChild(kBtn)->faceSet, -1);
+    for (int face : {2, 0, 1}) {
+        EXPECT_EQ(panel.SetChildFace(kBtn, face), 1);
+        EXPECT_EQ(panel.GetChild(kBtn)->faceSet, face);
+    }
+}
+
 }  // namespace
 }  // namespace paneltest

@@ -490,4 +490,40 @@ TEST_F(Controls, PopupMenuLoopAndSystemMenu) {
     EXPECT_FALSE(IsWindow(parent));
 }
 
+TEST_F(Controls, SystemMenuAreaDropsTheMenuAndADoubleClickCloses) {
+    struct Case {
+        UINT message;
+        DWORD style;
+        bool closes;
+    };
+    const Case cases[] = {
+        {WM_NCLBUTTONDOWN, WS_POPUP | WS_SYSMENU, true},      // the menu drops; 'C' picks Close
+        {WM_NCLBUTTONDBLCLK, WS_POPUP | WS_SYSMENU, true},    // no menu: closes at once
+        {WM_NCLBUTTONDBLCLK, WS_POPUP, false},                // no system menu: nothing
+    };
+    for (const Case& c : cases) {
+        HWND w = CreateWindowEx(0, "CtlParent", "sys", c.style | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        static bool sent;
+        sent = false;
+        HHOOK hook = SetWindowsHookEx(
+            WH_MSGFILTER,
+            [](int code, WPARAM, LPARAM) -> LRESULT {
+                if (code == MSGF_MENU && !sent) sent = true, input::KeyPress('C', 'c');
+                return 0;
+            },
+            nullptr, 0);
+        PostMessage(w, WM_NULL, 0, 0);
+        TakeTrace();
+        SendMessage(w, c.message, HTSYSMENU, MAKELPARAM(10, 10));
+        UnhookWindowsHookEx(hook);
+        EXPECT_EQ(TakeTrace(), c.closes ? std::vector<std::string>{"syscommand F060"} : std::vector<std::string>{})
+            << c.message;
+        EXPECT_EQ(IsWindow(w), !c.closes) << c.message;
+        EXPECT_EQ(sent, c.message == WM_NCLBUTTONDOWN) << "the menu ran";
+        if (IsWindow(w)) DestroyWindow(w);
+    }
+}
+
 }  // namespace

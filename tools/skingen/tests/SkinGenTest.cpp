@@ -110,6 +110,33 @@ TEST_F(SkinFolder, CellsAsThePanelReadsThem) {
     DeleteObject(rgn);
 }
 
+TEST_F(SkinFolder, LitButtonsHaveASecondFaceSet) {
+    const std::string desc = "skin t\nsize 60 40\ncolour hover 00ff00\ncolour lit ffaa00\nchild B button 4 4 20 10 lit\n";
+    SkinDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
+    SkinFiles files;
+    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
+    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    EXPECT_EQ(files.content.records[0].frames, 0);
+    panel::CContent content;
+    ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
+              nullptr)
+        << content.lastErrorDetail();
+    const panel::CNTCHILD& c = content.m_children[0];
+    const Surface* s = BitmapSurface(content.m_face);
+    auto cellPixel = [&](int cell) { return s->at(c.faceX + 5, c.faceY + cell * c.image.cy + 5) & 0xFFFFFF; };
+    // Face set 0: hover; face set 1: lit normal and lit hover.
+    EXPECT_EQ(cellPixel(panel::HoverCell(0, 0)), 0x00FF00u);
+    EXPECT_EQ(cellPixel(panel::NormalCell(0, 1)), 0xFFAA00u);
+    EXPECT_EQ(cellPixel(panel::HoverCell(0, 1)), 0xFFAA00u);
+    for (const char* bad : {"child B button 4 4 20 10 lit disabled\n", "child B button 4 4 20 10 disabled lit\n",
+                            "child #P panel 4 4 20 10 lit\n"}) {
+        SkinDescription no;
+        EXPECT_FALSE(ParseSkinDescription(std::string("skin t\nsize 60 40\n") + bad, no, &error)) << bad;
+    }
+}
+
 TEST(SkinBuilder, TiledFramesHaveNoOutline) {
     const std::string desc =
         "skin t\nsize 40 20\ncolour back 102030\ncolour line 405060\n"

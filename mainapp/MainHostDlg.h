@@ -1,0 +1,149 @@
+#pragma once
+// The main host window: the dialog that owns the program's screen area, the main page
+// (slot 0) and the host of every page. Its modal loop is the program's message loop.
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "framework/QVZOProcBase.h"
+#include "mainapp/HostMessageFilter.h"
+#include "mainapp/MainOptions.h"
+#include "mainapp/MainStrings.h"
+#include "mainapp/PageTable.h"
+#include "mainapp/RequirementCheck.h"
+#include "mainapp/WelcomeFaceEvents.h"
+#include "mainapp/editors/CommunicationWindow.h"
+#include "platform/dispatch/Variant.h"
+#include "platform/win/Dialog.h"
+
+namespace mainapp {
+
+class WelcomePlayerPanel;
+
+// What the host asks of the world; tests replace any of it.
+struct HostServices {
+    MachineProbe probe = SystemProbe();
+    // The exit question on a page: IDYES or IDNO (the panel message box by default).
+    std::function<int(CQVZOProcBase* page, const std::string& text)> askExit;
+    // The fatal error's box.
+    std::function<void(CQVZOProcBase* page, const std::string& text)> fatalBox;
+    // Ends the process at once after a fatal error (std::exit by default).
+    std::function<void(int status)> endProcess;
+    // The module page of a slot (1, 2, 3, 4, 6); null leaves the slot empty. Deleted by
+    // the host at the end.
+    std::function<CQVZOProcBase*(int slot)> makePage;
+    std::function<void(const std::string& line)> trace;
+};
+
+class CMainHostDlg final : public CQVZOProcBase, public CQVZOProcInterface, public editors::CEditorReplyHost {
+public:
+    static constexpr int kTemplateId = 1997;
+    static constexpr platform::win::UINT kExitCommand = 1024;
+    static constexpr platform::win::UINT_PTR kTipsTimer = 150;
+    static constexpr platform::win::UINT_PTR kCaptureTimer = 151;
+    // iErrorExit and a failed start end the process with this status.
+    static constexpr int kFatalStatus = 3;
+
+    CMainHostDlg(MainOptions options, HostServices services);
+    ~CMainHostDlg() override;
+
+    static platform::win::DialogTemplate Template();
+    // Runs the dialog; its end result.
+    platform::win::INT_PTR RunModal();
+
+    // ---- the host ----------------------------------------------------------------------------
+    int iFireCommunication(void* record) override;
+    int iGotoProcedure(int page) override;
+    int iIsWaitingSignal() override { return 0; }
+    int iLaunchDovazoz(QVZOLAUNCHINFO* info, int unused) override;
+    int iLaunchExpression(QVZOLAUNCHINFO* info, int unused) override;
+    int iLaunchWeb(QVZOLAUNCHINFO* info, int unused) override;
+    platform::win::HWND iGetMainHWND() override { return dialog_; }
+    void* iGetMainCWnd() override { return this; }
+    int iDropMenu(panel::CContent* from, int child) override;
+    int iHelpMenu(panel::CContent* from, int child) override;
+    int iReadyToExit() override;
+    void iErrorExit(const char* text, int code) override;
+    void iLoadMainString(int id, char* buffer, int size) override;
+    void iRegistSubproc(CQVZOProcBase* page) override;
+    void iReleaseSubproc(CQVZOProcBase* page) override;
+    char* iGetRegSection(char* source, char* target) override;
+    void iDropSystemMenu() override;
+    void iPostExit() override;
+
+    // ---- the main page -----------------------------------------------------------------------
+    int InitProc() override { return 1; }
+    int StartProc() override;
+    int LeaveProc() override { return 1; }
+    void DeactiveProc() override;
+    void ActiveProc() override;
+    int DestroyProc() override;
+    int ContentLoadCallBack(int index, const char* name) override;
+    int ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) override;
+    int ChildClick(int index, const char* name) override;
+
+    // ---- replies of the editors and a second start --------------------------------------------
+    platform::win::HWND ReplyHostWindow() override { return dialog_; }
+    int ReplyCurrentPage() override { return pages_.current(); }
+    void ReplyGotoPage(int page) override;
+    void ReplyRefresh(int code, const char* folder, const char* file) override;
+
+    // ---- the dialog's handlers -----------------------------------------------------------------
+    bool OnInitDialog(platform::win::HWND dialog);
+    void OnEnter();
+    void OnEscape();
+    void OnSystemClose();
+    void OnDisplayChange(int bitsPerPixel, int width, int height);
+    void OnTimer(platform::win::UINT_PTR id);
+    void OnDestroy();
+    void OnPlayerEvent(int id, std::span<const platform::dispatch::Variant> args);
+
+    PageTable& pages() { return pages_; }
+    WelcomeFaceEvents& faces() { return faces_; }
+    HostMessageFilter& filter() { return filter_; }
+    WelcomePlayerPanel* welcome() { return welcome_.get(); }
+    const MainStrings& strings() const { return strings_; }
+    bool playing() const { return playing_; }
+    bool initFailed() const { return initFailed_; }
+    platform::win::HWND dialog() const { return dialog_; }
+    // The folder "content" of the program folder, with a trailing '/'.
+    std::string ContentFolder() const;
+    std::string ProgramFile(const std::string& name) const;
+
+private:
+    static platform::win::INT_PTR DialogProc(platform::win::HWND h, platform::win::UINT msg, platform::win::WPARAM w,
+                                             platform::win::LPARAM l);
+    static platform::win::LRESULT FilterHook(int code, platform::win::WPARAM w, platform::win::LPARAM l);
+    void Trace(const std::string& line) const;
+    void SetFace(const std::string& child, int face);
+    void StopWelcome();
+    void PlayWelcome();
+    void CreateWelcome();
+    void TearDownPages();
+    void EndDialog(int result);
+    void OpenGettingStarted();
+    void ShowAbout();
+    void OpenHelp();
+    void WriteReady();
+
+    MainOptions options_;
+    HostServices services_;
+    MainStrings strings_;
+    PageTable pages_;
+    WelcomeFaceEvents faces_;
+    HostMessageFilter filter_;
+    std::unique_ptr<WelcomePlayerPanel> welcome_;
+    platform::win::HWND dialog_ = nullptr;
+    platform::win::HWND commWindow_ = nullptr;
+    platform::win::HCURSOR handCursor_ = nullptr;
+    platform::win::HHOOK hook_ = nullptr;
+    bool initFailed_ = false;
+    bool starting_ = false;
+    bool playing_ = false;
+    bool asking_ = false;
+    bool tornDown_ = false;
+    bool readyWritten_ = false;
+};
+
+}  // namespace mainapp

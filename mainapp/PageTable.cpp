@@ -1,0 +1,89 @@
+#include "mainapp/PageTable.h"
+
+namespace mainapp {
+
+void PageTable::Set(int slot, CQVZOProcBase* page) {
+    if (slot < 0 || slot >= kSlots || slot == kEmptySlot) return;
+    pages_[size_t(slot)] = page;
+}
+
+CQVZOProcBase* PageTable::At(int slot) const {
+    if (slot < 0 || slot >= kSlots) return nullptr;
+    return pages_[size_t(slot)];
+}
+
+int PageTable::InitAll() {
+    for (int i = 0; i < kSlots; ++i) {
+        if (pages_[size_t(i)] && !pages_[size_t(i)]->InitProc()) {
+            Note("init failed " + std::to_string(i));
+            return i;
+        }
+    }
+    return -1;
+}
+
+int PageTable::Goto(int page) {
+    CQVZOProcBase* target = At(page);
+    if (!target) return 0;
+    CQVZOProcBase* old = CurrentPage();
+    if (old && !old->LeaveProc()) {
+        Note("switch " + std::to_string(current_) + " -> " + std::to_string(page) + " refused");
+        return 0;
+    }
+    if (!target->StartProc()) {
+        Note("switch " + std::to_string(current_) + " -> " + std::to_string(page) + " failed");
+        current_ = -1;
+        return 0;
+    }
+    const int from = current_;
+    current_ = page;
+    if (old) old->DeactiveProc();
+    target->ActiveProc();
+    Note("switch " + std::to_string(from) + " -> " + std::to_string(page));
+    return 0;
+}
+
+int PageTable::FireCommunication(void* record) {
+    for (CQVZOProcBase* page : pages_)
+        if (page) page->OnCommunication(record);
+    return 1;
+}
+
+void PageTable::ReleaseSubproc(CQVZOProcBase* page) {
+    if (subproc_ == page) subproc_ = nullptr;
+}
+
+void PageTable::Escape() {
+    if (subproc_) {
+        subproc_->OnDialogCancel();
+        return;
+    }
+    if (current_ != -1 && current_ != kMainPage) Goto(kMainPage);
+}
+
+void PageTable::Enter() {
+    if (CQVZOProcBase* page = CurrentPage()) page->OnDialogEnter();
+}
+
+void PageTable::TearDown(const std::function<void(CQVZOProcBase*)>& release) {
+    if (CQVZOProcBase* page = CurrentPage()) {
+        page->LeaveProc();
+        page->DeactiveProc();
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        CQVZOProcBase* page = pages_[size_t(i)];
+        if (!page) continue;
+        page->LoadProcAccelerator(nullptr, nullptr);
+        page->DestroyProc();
+        Note("destroyed " + std::to_string(i));
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        CQVZOProcBase* page = pages_[size_t(i)];
+        pages_[size_t(i)] = nullptr;
+        if (page && i != kMainPage && release) release(page);
+    }
+    current_ = -1;
+    subproc_ = nullptr;
+}
+
+}  // namespace mainapp

@@ -1,0 +1,382 @@
+// The main host window headless, on the staged install data: start-up, switching with
+// Esc, Enter and the system close, the exit question, a fatal display change, the
+// welcome player's PLAY and face events, strings and the registry's version code, and the
+// traced tear-down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "kernel/player/WavePlayer.h"
+#include "mainapp/MainHostDlg.h"
+#include "mainapp/MenuItems.h"
+#include "mainapp/PictureTextDlg.h"
+#include "mainapp/WelcomePlayerPanel.h"
+#include "photoplayer/PhotoPlayerCtrl.h"
+#include "photoplayer/PhotoPlayerIdentity.h"
+#include "platform/audio/null/NullAudio.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/User.h"
+#include "platform/win/registry/Registry.h"
+
+using namespace mainapp;
+namespace win = platform::win;
+using platform::dispatch::Variant;
+
+namespace {
+
+// A module page that logs what the host asks of it and answers as told.
+class LogPage : public CQVZOProcBase {
+public:
+    LogPage(int slot, std::vector<std::string>* log) : slot_(slot), log_(log) {}
+    int InitProc() override { return Say("init"), init; }
+    int StartProc() override { return Say("start"), 1; }
+    int LeaveProc() override { return Say("leave"), 1; }
+    void DeactiveProc() override { Say("deactivate"); }
+    void ActiveProc() override { Say("activate"); }
+    int DestroyProc() override { return Say("destroy"), 1; }
+    void OnDialogEnter() override { Say("enter"); }
+    void OnDialogCancel() override { Say("cancel"); }
+    int init = 1;
+
+private:
+    void Say(const std::string& what) { log_->push_back("p" + std::to_string(slot_) + " " + what); }
+    int slot_;
+    std::vector<std::string>* log_;
+};
+
+class MainHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rendezvous.Create("qv-mainhost-"));
+        ::setenv("QV_WIN_RENDEZVOUS", rendezvous.path().c_str(), 1);
+        kernel::SetWavePlayerFactory(
+            [this](kernel::CPlayerBase& p) { return std::make_shared<kernel::CWavePlayer>(&p, &backend); });
+        services.probe = MachineProbe{[] { return true; }, [] { return DisplayMode{32, 1024, 768}; }};
+        services.trace = [this](const std::string& line) { trace.push_back(line); };
+        services.makePage = [this](int slot) -> CQVZOProcBase* {
+            if (slot == 3 || slot == 4) return nullptr;
+            auto* page = new LogPage(slot, &log);
+            if (slot == failingSlot) page->init = 0;
+            return page;
+        };
+        services.askExit = [this](CQVZOProcBase*, const std::string& text) {
+            asked.push_back(text);
+            if (reenter) {
+                EXPECT_EQ(host->iReadyToExit(), 0) << "a second question while one is open";
+            }
+            return answer;
+        };
+        services.fatalBox = [this](CQVZOProcBase*, const std::string& text) { fatal.push_back(text); };
+        services.endProcess = [this](int status) {
+            ended = status;
+            win::EndDialog(host->dialog(), status);
+        };
+    }
+    void TearDown() override {
+        win::SetDialogResponder(nullptr);
+        kernel::SetWavePlayerFactory(nullptr);
+        ::unsetenv("QV_WIN_RENDEZVOUS");
+    }
+    // Runs the host; `steps` run inside its modal loop once it shows, then the dialog ends
+    // unless the steps ended it.
+    win::INT_PTR Run(const std::function<void()>& steps, MainOptions options = {}) {
+        host = std::make_unique<CMainHostDlg>(options, services);
+        win::SetDialogResponder([this, steps](win::HWND dialog) {
+            if (dialog != host->dialog()) return;
+            win::SetDialogResponder(nullptr);
+            steps();
+            // Unless the host ended itself.
+            const bool hostEnded = !trace.empty() && trace.back().rfind("end ", 0) == 0;
+            if (!hostEnded && win::IsWindow(host->dialog())) win::EndDialog(host->dialog(), 0);
+        });
+        const win::INT_PTR r = host->RunModal();
+        return r;
+    }
+    std::vector<std::string> Take() { return std::exchange(log, {}); }
+    int Face(const char* child) {
+        const int i = host->GetChildByName(child);
+        return i < 0 ? -99 : host->GetChild(i)->faceSet;
+    }
+
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir rendezvous;
+    std::shared_ptr<platform::audio::TestClock> clock = std::make_shared<platform::audio::TestClock>();
+    platform::audio::NullAudioBackend backend{clock};
+    HostServices services;
+    std::unique_ptr<CMainHostDlg> host;
+    std::vector<std::string> log, trace, asked, fatal;
+    int answer = win::IDYES;
+    bool reenter = false;
+    int failingSlot = -1;
+    int ended = -1;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(MainHost, StartsOnTheMainPageAndTearsDownInOrder) {
+    bool checked = false;
+    const auto r = Run([&] {
+        EXPECT_EQ(host->pages().current(), 0);
+        EXPECT_NE(host->welcome(), nullptr);  // the welcome player is up
+        EXPECT_EQ(host->pages().At(5), nullptr);
+        EXPECT_EQ(Take(), (Log{"p1 init", "p2 init", "p6 init"}));
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(Take(), (Log{"p1 destroy", "p2 destroy", "p6 destroy"}));
+    ASSERT_GE(trace.size(), 5u);
+    const Log tail(trace.end() - 5, trace.end());
+    EXPECT_EQ(tail, (Log{"destroyed 0", "destroyed 1", "destroyed 2", "destroyed 6", "torn down"}));
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "switch -1 -> 0"), trace.end());
+}
+
+TEST_F(MainHost, FileManagerStartShowsNoWelcomePlayer) {
+    MainOptions o;
+    o.openFileManager = true;
+    Run(
+        [&] {
+            EXPECT_EQ(host->pages().current(), 6);
+            EXPECT_EQ(host->welcome(), nullptr);
+            host->OnEscape();  // back to the main page: now the player comes
+            EXPECT_EQ(host->pages().current(), 0);
+            EXPECT_NE(host->welcome(), nullptr);
+        },
+        o);
+}
+
+TEST_F(MainHost, EscEnterAndTheSystemClose) {
+    struct Case {
+        const char* what;
+        int page;        // the page current before the close
+        int answer;      // the exit question's answer
+        bool asks, ends;
+    };
+    const Case cases[] = {
+        {"close on the main page", 0, win::IDNO, false, true},
+        {"close on a page, yes", 1, win::IDYES, true, true},
+        {"close on a page, no", 2, win::IDNO, true, false},
+    };
+    for (const Case& c : cases) {
+        answer = c.answer;
+        asked.clear();
+        bool stillRunning = false;
+        Run([&] {
+            host->OnEscape();  // on the main page: nothing
+            EXPECT_EQ(host->pages().current(), 0);
+            host->iGotoProcedure(1);
+            host->OnEnter();  // the page's Enter
+            host->OnEscape();  // back to the main page
+            EXPECT_EQ(host->pages().current(), 0) << c.what;
+            host->iGotoProcedure(c.page);
+            Take();
+            host->OnSystemClose();
+            stillRunning = host->pages().current() == c.page;
+        });
+        EXPECT_EQ(asked.size(), c.asks ? 1u : 0u) << c.what;
+        if (c.asks) {
+            EXPECT_EQ(asked[0], "Are you sure to exit Parlamo ?");
+        }
+        EXPECT_EQ(std::find(trace.begin(), trace.end(), "end 0") != trace.end(), c.ends) << c.what;
+        EXPECT_TRUE(stillRunning) << c.what;  // the question keeps the page
+        trace.clear();
+    }
+    // The page's Enter reached it.
+    answer = win::IDYES;
+    Run([&] {
+        host->iGotoProcedure(2);
+        Take();
+        host->OnEnter();
+        EXPECT_EQ(Take(), Log{"p2 enter"});
+        host->iRegistSubproc(host->pages().At(6));
+        host->OnEscape();
+        EXPECT_EQ(Take(), Log{"p6 cancel"});
+    });
+}
+
+TEST_F(MainHost, TheExitQuestionIsAskedOnceAtATime) {
+    reenter = true;
+    Run([&] {
+        EXPECT_EQ(host->iReadyToExit(), 1);  // the main page: no question
+        host->iGotoProcedure(1);
+        answer = win::IDNO;
+        EXPECT_EQ(host->iReadyToExit(), 0);
+        answer = win::IDCANCEL;
+        EXPECT_EQ(host->iReadyToExit(), 0);
+        answer = win::IDYES;
+        EXPECT_EQ(host->iReadyToExit(), 1);
+    });
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(MainHost, ADisplayBelowTheMinimumIsFatal) {
+    struct Case {
+        int bits, width, height;
+        bool fatal;
+    };
+    const Case cases[] = {{32, 1024, 768, false}, {16, 800, 600, false}, {8, 1024, 768, true}, {24, 640, 480, true}};
+    for (const Case& c : cases) {
+        fatal.clear();
+        ended = -1;
+        Run([&] {
+            host->iGotoProcedure(2);
+            win::SendMessage(host->dialog(), win::WM_DISPLAYCHANGE, win::WPARAM(c.bits),
+                             win::LPARAM(c.width | (c.height << 16)));
+        });
+        EXPECT_EQ(fatal.size(), c.fatal ? 1u : 0u) << c.bits << " " << c.width;
+        if (!c.fatal) continue;
+        EXPECT_EQ(fatal[0], "Hi-Color or True-Color Display Mode required, change your display color settings and "
+                            "try again.");
+        EXPECT_EQ(ended, CMainHostDlg::kFatalStatus);
+        const Log l = Take();
+        EXPECT_NE(std::find(l.begin(), l.end(), "p2 deactivate"), l.end());
+        EXPECT_NE(std::find(l.begin(), l.end(), "p6 destroy"), l.end());
+    }
+}
+
+TEST_F(MainHost, APageThatCannotInitialiseEndsTheProgram) {
+    failingSlot = 2;
+    const auto r = Run([&] { win::UpdateWindow(host->dialog()); });  // the first paint ends it
+    EXPECT_EQ(r, CMainHostDlg::kFatalStatus);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "init failed 2"), trace.end());
+    EXPECT_EQ(Take(), (Log{"p1 init", "p2 init", "p1 destroy", "p2 destroy", "p6 destroy"}));
+}
+
+TEST_F(MainHost, WelcomePlayerButtonsAndFaceEvents) {
+    Run([&] {
+        ASSERT_NE(host->welcome(), nullptr);
+        auto* ctrl = static_cast<photoplayer::CPhotoPlayerCtrl*>(
+            static_cast<platform::dispatch::ControlBase*>(host->welcome()->player().Control()));
+        EXPECT_EQ(host->welcome()->player().ModelLoaded(), 1);
+        EXPECT_EQ(host->welcome()->player().ScriptLoaded(), 1);
+        const int play = host->GetChildByName("PLAY");
+        const int pause = host->GetChildByName("Pause");
+        ASSERT_GE(play, 0);
+        host->ChildClick(play, "PLAY");
+        EXPECT_TRUE(host->playing());
+        EXPECT_EQ(ctrl->state(), photoplayer::CPhotoPlayerCtrl::State::Playing);
+        host->ChildClick(pause, "Pause");
+        EXPECT_EQ(ctrl->state(), photoplayer::CPhotoPlayerCtrl::State::Paused);
+        host->ChildClick(play, "PLAY");  // still playing (paused): PLAY does nothing
+        EXPECT_EQ(ctrl->state(), photoplayer::CPhotoPlayerCtrl::State::Paused);
+        host->OnEnter();  // Enter while playing stops
+        EXPECT_EQ(ctrl->state(), photoplayer::CPhotoPlayerCtrl::State::Stopped);
+        EXPECT_FALSE(host->playing());
+        host->OnEnter();  // and plays again
+        EXPECT_EQ(ctrl->state(), photoplayer::CPhotoPlayerCtrl::State::Playing);
+        host->welcome()->player().Stop();
+
+        // Face events at 100 and 200, the player at 150: the first only.
+        host->faces().SetEvents({{"ECARD", 1, 100}, {"IMAGE", 2, 200}});
+        const Variant at150[] = {Variant::Long(0), Variant::Long(150), Variant::String(""), Variant::Long(0)};
+        host->OnPlayerEvent(photoplayer::event::kProgress, at150);
+        EXPECT_EQ(Face("ECARD"), 1);
+        EXPECT_EQ(Face("IMAGE"), -1);
+        const Variant stopped[] = {Variant::Long(2), Variant::Long(160), Variant::String(""), Variant::Long(0)};
+        host->OnPlayerEvent(photoplayer::event::kProgress, stopped);
+        EXPECT_EQ(Face("IMAGE"), 0);  // the next event's child back to face 0
+        host->OnPlayerEvent(photoplayer::event::kRestart, {});
+        EXPECT_EQ(host->faces().next(), 0u);
+    });
+}
+
+TEST_F(MainHost, StringsAndTheVersionCode) {
+    Run([&] {
+        char buffer[256];
+        host->iLoadMainString(1056, buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, "Parlamo Model");
+        host->iLoadMainString(1011, buffer, 4);  // does not fit: refused
+        EXPECT_STREQ(buffer, "");
+        char source[] = "Section";
+        char target[kQVZOPathSize];
+        EXPECT_EQ(host->iGetRegSection(source, target), target);
+        EXPECT_STREQ(target, "Section");  // no version code registered
+        std::string longSource(kQVZOPathSize, 'x');
+        EXPECT_EQ(host->iGetRegSection(longSource.data(), target), nullptr);
+    });
+}
+
+TEST(MainMenus, IdsOrderAndTheUpdateSwitch) {
+    std::vector<int> ids;
+    for (const MenuItem& m : MainMenuItems()) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<int>{7, 5, 4, 3, 2, 1, 0}));
+    ids.clear();
+    for (const MenuItem& m : HelpMenuItems(true)) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<int>{14, 13, 12, 15, 9, 6, 8}));
+    ids.clear();
+    for (const MenuItem& m : HelpMenuItems(false)) ids.push_back(m.id);
+    EXPECT_EQ(ids, (std::vector<int>{14, 13, 12, 9, 6, 8}));
+    struct Page {
+        int id, page;
+    };
+    for (const Page p : {Page{0, 0}, Page{1, 1}, Page{4, 4}, Page{5, 6}, Page{7, -1}, Page{6, -1}})
+        EXPECT_EQ(MainMenuPage(p.id), p.page) << p.id;
+
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-mainmenus-"));
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(root.path());
+    const std::string key = "Vastrel\\Parlamo\\3.0";
+    EXPECT_EQ(CheckUpdateSwitch(key), 1);  // no key: on
+    win::HKEY k = nullptr;
+    ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, ("Software\\" + key).c_str(), 0, nullptr, 0,
+                                  win::KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              win::ERROR_SUCCESS);
+    EXPECT_EQ(CheckUpdateSwitch(key), 1);  // no value: on
+    for (const char* value : {"0", "1", "7"}) {
+        win::RegSetValueEx(k, "Check Update", 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(value),
+                           win::DWORD(std::strlen(value) + 1));
+        EXPECT_EQ(CheckUpdateSwitch(key), std::atoi(value)) << value;
+    }
+    win::RegCloseKey(k);
+    platform::io::SetDataRoot(before);
+}
+
+TEST(AboutBox, VersionsPictureLinesAndAClickAnywhere) {
+    const std::string picture = platform::io::InstallFolder() + "/content/about_bg.bmp";
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-about-"));
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(root.path());
+    win::DialogTemplate t;
+    t.cx = 100, t.cy = 50;
+    t.title = "About";
+    CPictureTextDlg about(t, nullptr);
+    about.SetVersionSource("3.0.0", "3.0.0.1", "Vastrel\\Parlamo\\3.0");
+    EXPECT_EQ(about.versions().productBuild, "3.0.0");  // no registry value: the product version
+    win::HKEY k = nullptr;
+    ASSERT_EQ(win::RegCreateKeyEx(win::HKEY_LOCAL_MACHINE, "Software\\Vastrel\\Parlamo\\3.0", 0, nullptr, 0,
+                                  win::KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              win::ERROR_SUCCESS);
+    const char build[] = "Build 1234";
+    win::RegSetValueEx(k, "Product Build", 0, win::REG_SZ, reinterpret_cast<const win::BYTE*>(build), sizeof build);
+    win::RegCloseKey(k);
+    about.SetVersionSource("3.0.0", "3.0.0.1", "Vastrel\\Parlamo\\3.0");
+    EXPECT_EQ(about.versions().productBuild, "Build 1234");
+    platform::io::SetDataRoot(before);
+
+    EXPECT_EQ(about.SetBackground(picture), 1) << picture;
+    EXPECT_EQ(about.SetBackground(root.path() + "/missing.bmp"), 0);
+    EXPECT_EQ(about.AddLine("16,140,368,22,DejaVu Sans,140,b,#EFE4BD,Parlamo %ProductBuild", false), 0);
+    EXPECT_EQ(about.lines()[0].text, "Parlamo Build 1234");
+    for (int i = 1; i < kMaxPictureTextLines; ++i) EXPECT_EQ(about.AddLine("line", true), i);
+    EXPECT_EQ(about.AddLine("one too many", true), -1);
+    win::RECT client{};
+    win::SetDialogResponder([&](win::HWND dialog) {
+        win::GetClientRect(dialog, &client);
+        win::PostMessage(dialog, win::WM_LBUTTONUP, 0, win::MAKELPARAM(5, 5));  // a click anywhere
+    });
+    EXPECT_EQ(about.DoModal(), win::IDOK);
+    win::SetDialogResponder(nullptr);
+    EXPECT_EQ(client.right, 400);  // the picture's size
+    EXPECT_EQ(client.bottom, 240);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The File manager page of QVZOAlbumMgr: for now a plain page that says it is not built yet.
+#include <memory>
+
+#include "framework/QVZOProcBase.h"
+
+#if defined(QVZO_ALBUMMGR_BUILD)
+#define QVZO_ALBUMMGR_API __attribute__((visibility("default")))
+#else
+#define QVZO_ALBUMMGR_API
+#endif
+
+namespace modules {
+class NotBuiltPanel;
+}
+
+class QVZO_ALBUMMGR_API CAlbumMgrMainCnt : public CQVZOProcBase {
+public:
+    CAlbumMgrMainCnt();
+    ~CAlbumMgrMainCnt() override;
+
+    int InitProc() override;
+    int StartProc() override;
+    int LeaveProc() override;
+    void DeactiveProc() override;
+    void ActiveProc() override;
+    int DestroyProc() override;
+
+    // The page's window while it is current; null otherwise.
+    platform::win::HWND PageWindow() const;
+
+private:
+    std::unique_ptr<modules::NotBuiltPanel> panel_;
+};
