@@ -4,6 +4,7 @@
 
 #include "voxbench/WaveEditor.h"
 #include "voxbench/WaveStore.h"
+#include "voxbench/window/WaitCursor.h"
 
 using voxbench::WaveStore;
 
@@ -16,6 +17,7 @@ int CWaveEditor::Cut() {
     if (!keyTable_) return 0;
     const double s = SelectionStart(), e = SelectionEnd();
     if (e - s < kShortestSelection) return 0;
+    voxbench::window::WaitCursor wait(HasWindow());
     SaveUndo(undoStore_);
     redoState_ = 0;
     CopyRange(clipStore_, s, e, 0);
@@ -32,6 +34,7 @@ int CWaveEditor::Cut() {
 int CWaveEditor::Copy() {
     if (!keyTable_) return 0;
     const double s = SelectionStart(), e = SelectionEnd();
+    voxbench::window::WaitCursor wait(HasWindow());
     if (e - s >= kShortestSelection) CopyRange(clipStore_, s, e, 0);
     return 0;
 }
@@ -40,6 +43,7 @@ int CWaveEditor::Paste() {
     if (playing_) Stop();
     if (HasWave() && !keyTable_) return 0;
     const double s = SelectionStart(), e = SelectionEnd();
+    voxbench::window::WaitCursor wait(HasWindow());
     SaveUndo(undoStore_);
     redoState_ = 0;
     if (e > s) DeleteRange(s, e, 0);
@@ -72,6 +76,7 @@ int CWaveEditor::Del() {
 int CWaveEditor::Undo() {
     if (!undoStore_) return 0;
     const Selection kept = rememberedSelection_;
+    voxbench::window::WaitCursor wait(HasWindow());
     if (HasWave() && haveFormat_ && MoveContentToStore(spareStore_)) {
         // The content moves into the spare store and the undo store's becomes the content:
         // a swap, without copying the samples.

@@ -4,6 +4,7 @@
 // one of its windows (ApplyWindow) or drives it without any (ApplyWindow(nullptr)): every
 // operation then works on the data alone and long jobs run on a worker thread the caller
 // waits for. Messages go through the window layer's message boxes with the title as caption.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -118,6 +119,35 @@ public:
     double SelectionStart() const;
     double SelectionEnd() const;
 
+    // The editor window and its parts (null when headless).
+    platform::win::HWND GetEditorWindow() const { return editorWindow_; }
+    platform::win::HWND GetWaveFormView() const { return waveView_; }
+    platform::win::HWND GetScrollView() const { return scrollView_; }
+    platform::win::HWND GetKeyTrackView() const { return keyView_; }
+    platform::win::HWND GetToolbarBack() const { return toolbarBack_; }
+    // Command identifiers 3 to 9 (record, zoom in, zoom out, unzoom, play, stop, save).
+    platform::win::HWND GetToolbarButton(int id) const;
+    int64_t GetViewStart() const { return viewStart_; }
+    int64_t GetViewWidth() const { return viewWidth_; }
+    int IsShown() const { return shown_; }
+
+    // Window procedures of the editor window, of the host window while the editor is in it,
+    // and of the playback-notify window.
+    static platform::win::LRESULT EditorWindowProc(platform::win::HWND h, platform::win::UINT msg,
+                                                   platform::win::WPARAM w, platform::win::LPARAM l);
+    static platform::win::LRESULT ParentSubclassProc(platform::win::HWND h, platform::win::UINT msg,
+                                                     platform::win::WPARAM w, platform::win::LPARAM l);
+    static platform::win::LRESULT PlaybackNotifyProc(platform::win::HWND h, platform::win::UINT msg,
+                                                     platform::win::WPARAM w, platform::win::LPARAM l);
+
+    // Layout and view control.
+    void InitComponent();
+    void LayoutComponent();
+    void SyncScale(platform::win::HWND window, int sizeType);
+    void ZoomIn();
+    void ZoomOut();
+    void UnZoom();
+
 protected:
     // Progress modes of the workers.
     enum ProgressMode { kAnalysis = 0, kLoad = 1, kMonoFold = 2, kEncode = 3 };
@@ -151,6 +181,44 @@ protected:
     void ReportStatus();
     void SyncUpdate();
     void CollapseSelection(double t, bool snap);
+    void ZoomToSelection();
+    void MoveCursor(bool byKey, int direction);
+    void StepCursor(bool byKey, int direction, bool update);
+    // Editor window parts.
+    void ApplyViewToViews();
+    void PushSelectionToViews();
+    void PullSelectionFromViews();
+    void SetViewsPlaying(bool playing);
+    void HidePlayCursors();
+    void UpdateButtons(bool haveSamples, int64_t shownWidth);
+    void OnKeyDown(platform::win::UINT vk);
+    void OnEditorCreate(platform::win::HWND h);
+    void OnEditorDestroy();
+    platform::win::LRESULT OnEditorMessage(platform::win::UINT msg, platform::win::WPARAM w, platform::win::LPARAM l);
+    void PlaceChildren(int width, int height, bool sizeButtons);
+    void SetView(int64_t start, int64_t width);
+    void ScrollViewTo(int64_t start);
+    void CenterViewOn(int64_t sample);
+    bool InView(int64_t sample) const;
+    int WaveViewWidthPixels() const;
+    // Milliseconds per pixel of the key track (0 without one).
+    double KeyTrackPixelMs() const;
+    void OnScrollMessage(platform::win::WPARAM w, platform::win::LPARAM l);
+    // The views' side: links, pictures, data, keys and redraws.
+    void LinkViews();
+    void LoadKeyTrackPictures();
+    void ApplyDataToViews(bool reset);
+    void ApplyKeysToKeyTrack();
+    void RecomputeViews();
+    bool KeyTrackPlaying() const;
+    void SelectWholeInViews();
+    // Playback's side.
+    void SetPlaybackNotifyWindow(platform::win::HWND window);
+    void ClosePlayback();
+    bool HandlePlaybackMessage(platform::win::UINT msg, platform::win::WPARAM w, platform::win::LPARAM l);
+    // Waits for the last worker; on the window's thread sent messages are served meanwhile.
+    void JoinWorker();
+    static void SetProcessHostWindow(platform::win::HWND window);
     // Workers.
     int RunWorkerHeadless();
     int FoldToMono16();
@@ -174,6 +242,7 @@ protected:
     std::string libraryFolder_;  // with a trailing slash
     std::string title_;
     std::thread worker_;
+    std::atomic<bool> workerRunning_{false};
     int engineStarted_ = 0;
     std::string fileName_;
     MurmexAnalysis* analysis_ = nullptr;
@@ -213,4 +282,12 @@ protected:
     CWaveRecordHook* recordHook_ = nullptr;
     bool loadedResources_ = false;
     bool asyncRecording_ = false;
+    // The editor window's parts.
+    platform::win::WNDPROC parentProc_ = nullptr;
+    platform::win::HWND hostWindow_ = nullptr;
+    platform::win::HWND waveView_ = nullptr, scrollView_ = nullptr, keyView_ = nullptr, toolbarBack_ = nullptr;
+    platform::win::HWND recButton_ = nullptr, zoomInButton_ = nullptr, zoomOutButton_ = nullptr,
+                        unzoomButton_ = nullptr, playButton_ = nullptr, stopButton_ = nullptr, saveButton_ = nullptr;
+    platform::win::HBITMAP toolbarBitmap_ = nullptr;
+    platform::win::HWND playNotifyWindow_ = nullptr;
 };

@@ -1,0 +1,402 @@
+// The editor in a host window on the headless presenter: layout by width and style, the
+// toolbar's states, the keys, the host window's subclass, zooming, the save-changes
+// question, wait cursors, and a host that destroys its window first.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/win/Clock.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/Input.h"
+#include "platform/win/User.h"
+#include "voxbench/tests/EditorTestUtil.h"
+#include "voxbench/window/BitmapButton.h"
+#include "voxbench/window/EditorMessages.h"
+
+namespace {
+
+using namespace platform::win;
+using namespace voxbench::window;
+using voxtest::TestEditor;
+
+struct HostLog {
+    std::vector<WPARAM> topCommands;
+    int hostFocus = 0, hostSizes = 0;
+} g_log;
+
+LRESULT TopProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_COMMAND) g_log.topCommands.push_back(w);
+    return DefWindowProc(h, msg, w, l);
+}
+
+LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_SETFOCUS) ++g_log.hostFocus;
+    if (msg == WM_SIZE) ++g_log.hostSizes;
+    return DefWindowProc(h, msg, w, l);
+}
+
+void Pump() {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+}
+
+void Register(const char* name, WNDPROC proc) {
+    WNDCLASS wc;
+    if (GetClassInfo(nullptr, name, &wc)) return;
+    wc = WNDCLASS{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = name;
+    RegisterClass(wc);
+}
+
+// A host of its own class that answers the save question and the edit request.
+class Host : public TestEditor {
+public:
+    using CWaveEditor::LayoutComponent;
+    int saves = 0;
+    std::vector<std::string> cursorsSeen;
+    int RequireSave() override {
+        ++saves;
+        return 1;
+    }
+    void UpdateStatus(YKVISUALINFO*, int, int) override { cursorsSeen.push_back(CursorName(GetCursor())); }
+    void SetStyleBits(int style) { style_ = style; }
+    void SetViewRange(int64_t start, int64_t width) {
+        viewStart_ = start;
+        viewWidth_ = width;
+    }
+    Selection Sel() const { return selection_; }
+    void SetPlaying(int on, int selection) { playing_ = on, playingSelection_ = selection; }
+};
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseVirtualClock();
+        Register("EditorTestTop", &TopProc);
+        Register("EditorTestHost", &HostProc);
+        g_log = HostLog{};
+        top_ = CreateWindowEx(0, "EditorTestTop", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, nullptr, nullptr,
+                              nullptr, nullptr);
+        host_ = CreateWindowEx(0, "EditorTestHost", "host", WS_CHILD | WS_VISIBLE, 0, 0, 900, 320, top_, nullptr,
+                               nullptr, nullptr);
+        SetWindowLongPtr(host_, GWLP_USERDATA, 0x5EED);
+        editor_ = std::make_unique<Host>();
+    }
+    void TearDown() override {
+        editor_.reset();
+        if (IsWindow(top_)) DestroyWindow(top_);
+        Pump();
+        UseRealClock();
+    }
+    HWND Apply() {
+        HWND w = editor_->ApplyWindow(host_);
+        editor_->Show(1);
+        Pump();
+        return w;
+    }
+    RECT ChildRect(HWND child) const {
+        RECT r;
+        GetWindowRect(child, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(GetParent(child), &p);
+        return {p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+    }
+    void Key(UINT vk, bool ctrl = false, bool shift = false) {
+        if (ctrl) input::KeyDown(VK_CONTROL);
+        if (shift) input::KeyDown(VK_SHIFT);
+        input::KeyPress(vk);
+        if (shift) input::KeyUp(VK_SHIFT);
+        if (ctrl) input::KeyUp(VK_CONTROL);
+        Pump();
+    }
+
+    HWND top_ = nullptr, host_ = nullptr;
+    voxtest::MessageBoxes boxes_;
+    std::unique_ptr<Host> editor_;
+};
+
+TEST_F(EditorWindowTest, ApplyWindowMakesTheEditorWindowAndItsParts) {
+    HWND w = Apply();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(GetParent(w), host_);
+    EXPECT_EQ(GetClassNameString(w), "YKWaveEditor");
+    EXPECT_EQ(editor_->IsInit(), 1);
+    RECT rc;
+    GetClientRect(w, &rc);
+    EXPECT_EQ(rc.right, 900);
+    EXPECT_EQ(rc.bottom, 320);
+    for (int id = 3; id <= 9; ++id) EXPECT_NE(editor_->GetToolbarButton(id), nullptr) << id;
+    EXPECT_EQ(GetParent(editor_->GetToolbarButton(kCmdSave)), editor_->GetToolbarBack());
+    // Created: only the record button is enabled.
+    EXPECT_TRUE(IsButtonEnabled(editor_->GetToolbarButton(kCmdRecord)));
+    EXPECT_FALSE(IsButtonEnabled(editor_->GetToolbarButton(kCmdPlay)));
+    // The host keeps its user-data slot.
+    EXPECT_EQ(GetWindowLongPtr(host_, GWLP_USERDATA), 0x5EED);
+}
+
+TEST_F(EditorWindowTest, LayoutByWidthAndStyle) {
+    struct Case {
+        int width, style;
+        int unzoomX;
+        bool scroll, toolbar, play, stop, save;
+    };
+    const Case cases[] = {
+        {120, 0x9C, 91, true, true, false, false, false},
+        {121, 0x9C, 88, true, true, false, false, false},
+        {900, 0x9F, 900 - 4 - 29, true, true, true, false, true},
+        {900, 0x94, 900 - 4 - 29, false, true, false, false, false},
+        {900, 0x8C, 900 - 4 - 29, true, false, false, false, false},
+    };
+    Apply();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " 0x" << std::hex << c.style);
+        editor_->SetStyle(c.style);
+        SetWindowPos(host_, nullptr, 0, 0, c.width, 320, SWP_NOZORDER | SWP_NOMOVE);
+        Pump();
+        editor_->LayoutComponent();
+        RECT rc;
+        GetClientRect(editor_->GetEditorWindow(), &rc);
+        EXPECT_EQ(rc.right, c.width);
+        const RECT unzoom = ChildRect(editor_->GetToolbarButton(kCmdUnzoom));
+        EXPECT_EQ(unzoom.left, c.unzoomX);
+        EXPECT_EQ(unzoom.right - unzoom.left, 29);
+        EXPECT_EQ(ChildRect(editor_->GetToolbarButton(kCmdZoomIn)).left, c.unzoomX - 58);
+        EXPECT_EQ(ChildRect(editor_->GetToolbarButton(kCmdSave)).left, c.unzoomX - 174);
+        EXPECT_EQ(ChildRect(editor_->GetToolbarBack()).top, 320 - 24);
+        EXPECT_EQ(IsWindowVisible(editor_->GetToolbarBack()) != 0, c.toolbar);
+        EXPECT_EQ(IsWindowVisible(editor_->GetToolbarButton(kCmdRecord)) != 0, c.toolbar);
+        EXPECT_EQ(IsWindowVisible(editor_->GetToolbarButton(kCmdPlay)) != 0, c.play);
+        EXPECT_EQ(IsWindowVisible(editor_->GetToolbarButton(kCmdStop)) != 0, c.stop);
+        EXPECT_EQ(IsWindowVisible(editor_->GetToolbarButton(kCmdSave)) != 0, c.save);
+        if (HWND scroll = editor_->GetScrollView()) {
+            EXPECT_EQ(IsWindowVisible(scroll) != 0, c.scroll);
+        }
+        if (HWND wave = editor_->GetWaveFormView()) {
+            const RECT r = ChildRect(wave);
+            EXPECT_EQ(r.top, c.scroll ? 10 : 0);
+            const int toolbar = (c.style & 16) ? 24 : 0, keys = (c.style & 4) ? 122 : 0;
+            EXPECT_EQ(r.bottom, 320 - toolbar - keys);
+        }
+    }
+}
+
+TEST_F(EditorWindowTest, ButtonStatesFollowTheViewWidth) {
+    Apply();
+    struct Case {
+        int64_t samples, shown;
+        bool zoomIn, zoomOut, unzoom, play;
+    };
+    const Case cases[] = {
+        {0, 0, false, false, false, false},
+        {8000, 8000, true, false, false, true},
+        {8000, 4000, true, true, true, true},
+        {8000, 257, true, true, true, true},
+        {8000, 200, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " " << c.shown);
+        if (c.samples) {
+            editor_->SetWave(voxtest::Ramp(size_t(c.samples)), 8000);
+        } else {
+            editor_->NewFile(0);
+        }
+        editor_->SetViewRange(0, c.shown);
+        SendMessage(editor_->GetEditorWindow(), kMsgButtonStates, 0, 0);
+        EXPECT_TRUE(IsButtonEnabled(editor_->GetToolbarButton(kCmdRecord)));
+        EXPECT_EQ(IsButtonEnabled(editor_->GetToolbarButton(kCmdZoomIn)), c.zoomIn);
+        EXPECT_EQ(IsButtonEnabled(editor_->GetToolbarButton(kCmdZoomOut)), c.zoomOut);
+        EXPECT_EQ(IsButtonEnabled(editor_->GetToolbarButton(kCmdUnzoom)), c.unzoom);
+        for (int id : {kCmdPlay, kCmdStop, kCmdSave}) EXPECT_EQ(IsButtonEnabled(editor_->GetToolbarButton(id)), c.play);
+    }
+}
+
+TEST_F(EditorWindowTest, SpaceAsksTheTopWindowToPlayOrStop) {
+    Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);
+    struct Case {
+        int playing, playingSelection;
+        bool selection;
+        unsigned id;
+    };
+    const Case cases[] = {{0, 0, false, 507}, {0, 0, true, 511}, {1, 0, true, 508}, {1, 1, false, 523}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        editor_->SetSelection(100, c.selection ? 300 : 100);
+        editor_->SetPlaying(c.playing, c.playingSelection);
+        g_log.topCommands.clear();
+        Key(VK_SPACE);
+        ASSERT_EQ(g_log.topCommands.size(), 1u);
+        EXPECT_EQ(g_log.topCommands[0], MAKEWPARAM(c.id, 1));
+    }
+    editor_->SetPlaying(0, 0);
+    // Without wave data no key does anything.
+    editor_->NewFile(0);
+    g_log.topCommands.clear();
+    Key(VK_SPACE);
+    EXPECT_TRUE(g_log.topCommands.empty());
+}
+
+TEST_F(EditorWindowTest, KeysMoveTheCursorAndTheView) {
+    Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);  // 1000 ms
+    editor_->SetKeys({VisualKey{}, VisualKey{}});
+    std::vector<VisualKey> keys(3);
+    keys[0].time = 0, keys[1].time = 400, keys[2].time = 1000;
+    editor_->SetKeys(keys);
+
+    Key(VK_HOME);
+    EXPECT_EQ(editor_->Sel().waveCursor, 0);
+    Key(VK_LEFT);  // at sample 0 the time stays at 1 ms
+    EXPECT_DOUBLE_EQ(editor_->Sel().timeCursor, 1.0);
+    Key(VK_RIGHT, true);  // to the next key
+    EXPECT_DOUBLE_EQ(editor_->Sel().timeCursor, 400.0);
+    EXPECT_DOUBLE_EQ(editor_->Sel().timeAnchor, 400.0);
+    Key(VK_RIGHT, true, true);  // extending to the next key
+    EXPECT_DOUBLE_EQ(editor_->Sel().timeAnchor, 400.0);
+    EXPECT_DOUBLE_EQ(editor_->Sel().timeCursor, 1000.0);
+    Key(VK_RIGHT, true);  // on the last key: stays
+    EXPECT_DOUBLE_EQ(editor_->Sel().timeCursor, 1000.0);
+    Key(VK_END);
+    EXPECT_EQ(editor_->Sel().waveCursor, 7999);
+    EXPECT_EQ(editor_->Sel().waveAnchor, 7999);
+
+    // Page Up moves the view toward the end, Page Down back, Ctrl+Home and Ctrl+End to the ends.
+    editor_->SetViewRange(1000, 2000);
+    Key(VK_PRIOR);
+    EXPECT_EQ(editor_->GetViewStart(), 3000);
+    Key(VK_NEXT);
+    EXPECT_EQ(editor_->GetViewStart(), 1000);
+    Key(VK_END, true);
+    EXPECT_EQ(editor_->GetViewStart(), 6000);
+    Key(VK_HOME, true);
+    EXPECT_EQ(editor_->GetViewStart(), 0);
+    // Ctrl+numpad+ zooms in, Ctrl+0 shows everything again.
+    Key(VK_ADD, true);
+    EXPECT_EQ(editor_->GetViewWidth(), 1500);
+    Key('0', true);
+    EXPECT_EQ(editor_->GetViewWidth(), 8000);
+    Key('A', true);
+    EXPECT_EQ(editor_->Sel().waveAnchor, 0);
+    EXPECT_EQ(editor_->Sel().waveCursor, 8000);
+}
+
+TEST_F(EditorWindowTest, DeleteAndInsertNeedASelection) {
+    Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);
+    std::vector<VisualKey> keys(2);
+    keys[1].time = 1000;
+    editor_->SetKeys(keys);
+    editor_->SetSelection(200, 400);
+    Key(VK_DELETE, true);  // with Ctrl: nothing
+    EXPECT_EQ(editor_->GetTotalTime(), 1000);
+    Key(VK_DELETE);
+    EXPECT_EQ(editor_->GetTotalTime(), 800);
+    editor_->SetSelection(100, 100);
+    Key(VK_INSERT);  // without a selection: no edit request
+    EXPECT_TRUE(std::find(editor_->events.begin(), editor_->events.end(), "RequireEdit") == editor_->events.end());
+    editor_->SetSelection(100, 300);
+    Key(VK_INSERT);
+    EXPECT_FALSE(std::find(editor_->events.begin(), editor_->events.end(), "RequireEdit") == editor_->events.end());
+}
+
+TEST_F(EditorWindowTest, HostWindowSizeAndFocusReachTheEditor) {
+    HWND w = Apply();
+    SetWindowPos(host_, nullptr, 0, 0, 640, 300, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    RECT rc;
+    GetClientRect(w, &rc);
+    EXPECT_EQ(rc.right, 640);
+    EXPECT_EQ(rc.bottom, 300);
+    EXPECT_GT(g_log.hostSizes, 0);  // the host's own procedure still sees its size
+    EXPECT_EQ(ChildRect(editor_->GetToolbarButton(kCmdUnzoom)).left, 640 - 4 - 29);
+
+    g_log.hostFocus = 0;
+    SetFocus(host_);
+    Pump();
+    EXPECT_EQ(GetFocus(), w);
+    EXPECT_EQ(g_log.hostFocus, 0);
+    editor_->Show(0);
+    SetFocus(host_);
+    Pump();
+    EXPECT_EQ(GetFocus(), host_);
+    EXPECT_EQ(g_log.hostFocus, 1);
+
+    // The editor's end gives the host its own procedure back.
+    editor_.reset();
+    g_log.hostFocus = 0;
+    SetFocus(nullptr);
+    SetFocus(host_);
+    EXPECT_EQ(g_log.hostFocus, 1);
+    EXPECT_EQ(GetWindowLongPtr(host_, GWLP_USERDATA), 0x5EED);
+}
+
+TEST_F(EditorWindowTest, ZoomKeepsTheViewInsideTheWave) {
+    Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);
+    struct Case {
+        const char* op;
+        int64_t start, width, anchor, cursor;
+        int64_t wantStart, wantWidth;
+    };
+    const Case cases[] = {
+        {"in", 0, 300, 100, 100, 0, 256},
+        {"in", 0, 256, 100, 100, 0, 256},          // 256 shown: nothing
+        {"in", 6000, 2000, 7990, 7990, 6500, 1500},  // near the end
+        {"out", 0, 8000, 0, 0, 0, 8000},           // everything shown: nothing
+        {"out", 100, 4000, 0, 0, 0, 5000},
+        {"unzoom", 100, 400, 0, 0, 0, 8000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.op << " " << c.start << "+" << c.width);
+        editor_->SetViewRange(c.start, c.width);
+        editor_->SetSelection(editor_->DataToTime(int(c.anchor)), editor_->DataToTime(int(c.cursor)));
+        if (std::string(c.op) == "in") editor_->ZoomIn();
+        if (std::string(c.op) == "out") editor_->ZoomOut();
+        if (std::string(c.op) == "unzoom") editor_->UnZoom();
+        EXPECT_EQ(editor_->GetViewStart(), c.wantStart);
+        EXPECT_EQ(editor_->GetViewWidth(), c.wantWidth);
+    }
+}
+
+TEST_F(EditorWindowTest, SaveChangesQuestionAndWaitCursor) {
+    Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);
+    std::vector<VisualKey> keys(2);
+    keys[1].time = 1000;
+    editor_->SetKeys(keys);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    editor_->SetSelection(200, 400);
+    editor_->cursorsSeen.clear();
+    ASSERT_EQ(editor_->Cut(), 1);
+    ASSERT_FALSE(editor_->cursorsSeen.empty());
+    EXPECT_EQ(editor_->cursorsSeen.back(), "wait");
+    EXPECT_EQ(CursorName(GetCursor()), "arrow");
+    // Changed content and a window: New asks first; Yes saves.
+    ASSERT_EQ(editor_->IsChanged(), 1);
+    EXPECT_EQ(editor_->NewFile(1), 1);
+    ASSERT_EQ(boxes_.texts.size(), 1u);
+    EXPECT_EQ(editor_->saves, 1);
+    EXPECT_EQ(editor_->IsWaveData(), 0);
+}
+
+TEST_F(EditorWindowTest, HostDestroyingItsWindowFirstLeavesAWindowlessEditor) {
+    Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);
+    std::vector<VisualKey> keys(2);
+    keys[1].time = 1000;
+    editor_->SetKeys(keys);
+    DestroyWindow(top_);
+    Pump();
+    EXPECT_EQ(editor_->GetEditorWindow(), nullptr);
+    EXPECT_EQ(editor_->IsInit(), 1);
+    editor_->SetSelection(100, 300);
+    EXPECT_EQ(editor_->Cut(), 1);
+    EXPECT_EQ(editor_->GetTotalTime(), 800);
+    editor_->events.clear();
+    EXPECT_EQ(editor_->PlayAll(0), 1);
+    EXPECT_EQ(editor_->events.front(), "AudioStart");
+    EXPECT_EQ(editor_->events.back(), "AudioStop");
+}
+
+}  // namespace
