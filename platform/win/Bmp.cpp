@@ -1,5 +1,6 @@
 #include "platform/win/Bmp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/io/ByteReader.h"
@@ -128,6 +129,39 @@ std::vector<uint8_t> EncodeBmp(const Surface& s, int bpp) {
             uint8_t* px = row.data() + size_t(x) * size_t(bpp / 8);
             px[0] = uint8_t(p), px[1] = uint8_t(p >> 8), px[2] = uint8_t(p >> 16);
         }
+        w.bytes(row.data(), row.size());
+    }
+    return std::move(w.buffer());
+}
+
+std::vector<uint8_t> EncodeIndexedBmp(int width, int height, std::span<const uint8_t> indices,
+                                      std::span<const uint32_t> palette) {
+    if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 256 ||
+        indices.size() != size_t(width) * size_t(height))
+        return {};
+    const uint32_t stride = (uint32_t(width) + 3) & ~3u;
+    const uint32_t imageSize = stride * uint32_t(height);
+    const uint32_t offset = 14 + 40 + 4 * uint32_t(palette.size());
+    platform::io::ByteWriter w;
+    w.u16(0x4D42);
+    w.u32(offset + imageSize);
+    w.u32(0);
+    w.u32(offset);
+    w.u32(40);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(8);
+    w.u32(BI_RGB);
+    w.u32(imageSize);
+    w.i32(2835);
+    w.i32(2835);
+    w.u32(uint32_t(palette.size()));
+    w.u32(0);
+    for (uint32_t c : palette) w.u32(c & 0xFFFFFFu);  // blue, green, red, 0
+    std::vector<uint8_t> row(stride, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        std::copy_n(indices.begin() + ptrdiff_t(y) * width, width, row.begin());
         w.bytes(row.data(), row.size());
     }
     return std::move(w.buffer());

@@ -22,6 +22,11 @@ bool ReadBmp(std::span<const uint8_t> bytes, BmpImage& out, std::string* error =
 bool ReadBmpFile(const std::string& path, BmpImage& out, std::string* error = nullptr);
 // 24 or 32 bits per pixel, bottom-up, BI_RGB.
 std::vector<uint8_t> EncodeBmp(const Surface& s, int bitsPerPixel = 24);
+// An 8-bit palette bitmap, bottom-up, BI_RGB: `indices` holds width x height palette
+// indices, top row first; `palette` the colours (0xRRGGBB, 1 to 256 of them). Empty when
+// the sizes do not match.
+std::vector<uint8_t> EncodeIndexedBmp(int width, int height, std::span<const uint8_t> indices,
+                                      std::span<const uint32_t> palette);
 bool WriteBmpFile(const std::string& path, const Surface& s, int bitsPerPixel = 24, std::string* error = nullptr);
 // A bitmap handle from a file; NULL (and the reason in `error`) when it cannot be read.
 HBITMAP LoadBitmapFromFile(const std::string& path, std::string* error = nullptr);

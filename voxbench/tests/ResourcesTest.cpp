@@ -2,10 +2,13 @@
 // fallbacks, and the bundle given back when the last editor that took it goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "EditorTestUtil.h"
 #include "platform/io/FileIO.h"
+#include "voxbench/EditorBitmaps.h"
 #include "voxbench/EditorStrings.h"
 #include "voxbench/Progress.h"
 
@@ -67,6 +70,26 @@ TEST(VoxBenchResources, TheTitleIsTheCaptionOfEveryMessage) {
     ASSERT_EQ(1u, boxes.captions.size());
     EXPECT_EQ("Sprecher", boxes.captions[0]);
     EXPECT_EQ("Cannot open this file !", boxes.texts[0]);
+}
+
+TEST(VoxBenchResources, BitmapsFromTheBundleOverTheBuiltInCopies) {
+    DataRoot root;
+    std::vector<uint8_t> committed;
+    ASSERT_TRUE(platform::io::ReadFileBytes(std::string(std::getenv("QV_SOURCE_DIR")) + "/data/voxbench/bitmap104.bmp",
+                                            committed));
+    const auto builtin = voxbench::BuiltinBitmap(104);
+    EXPECT_TRUE(std::equal(builtin.begin(), builtin.end(), committed.begin(), committed.end()));
+    std::string why;
+    EXPECT_TRUE(voxbench::LoadEditorBitmap(104) == committed) << "no bundle: the built-in copy";
+    EXPECT_TRUE(voxbench::LoadEditorBitmap(7, &why).empty());
+    EXPECT_NE(why.find("bitmap 7"), std::string::npos) << why;
+
+    const std::string folder = MakeBundle(root, "1=Sprecher\n[Bitmaps]\n104=Faces.BMP\n105=missing.bmp\n");
+    const std::vector<uint8_t> own = {'B', 'M', 1, 2, 3};
+    ASSERT_TRUE(platform::io::WriteFileAtomically(folder + "/faces.bmp", own));
+    CWaveEditor editor;
+    EXPECT_TRUE(voxbench::LoadEditorBitmap(104) == own) << "the bundle's file, found without regard to case";
+    EXPECT_TRUE(voxbench::LoadEditorBitmap(105).empty()) << "a missing file is no bitmap";
 }
 
 TEST(VoxBenchProgress, RangesTextsAndTheAnalysisEstimate) {

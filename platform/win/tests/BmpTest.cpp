@@ -74,6 +74,24 @@ TEST(Bmp, WriterRoundTrip) {
     EXPECT_FALSE(err.empty());
 }
 
+TEST(Bmp, IndexedWriterRoundTrip) {
+    // 5 x 3 (rows padded to 8 bytes), three colours, every row different.
+    const std::vector<uint32_t> palette = {0xFFFFFF, 0x102030, 0xA0B0C0};
+    const std::vector<uint8_t> indices = {0, 1, 2, 1, 0,  //
+                                          2, 2, 2, 2, 2,  //
+                                          1, 0, 0, 0, 1};
+    auto bytes = EncodeIndexedBmp(5, 3, indices, palette);
+    ASSERT_EQ(bytes.size(), 14u + 40 + 3 * 4 + 8 * 3);
+    BmpImage img;
+    ASSERT_TRUE(ReadBmp(bytes, img));
+    EXPECT_EQ(img.bitsPerPixel, 8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(img.pixels->at(x, y) & 0xFFFFFFu, palette[indices[size_t(y * 5 + x)]]) << x << "," << y;
+    EXPECT_TRUE(EncodeIndexedBmp(5, 3, std::span(indices).first(14), palette).empty());
+    EXPECT_TRUE(EncodeIndexedBmp(5, 3, indices, {}).empty());
+}
+
 TEST(ImageFile, ReadsOtherFormatsThroughImageMagick) {
     std::string err;
     auto s = ReadImageFile("bmp/solid.jpg", &err);
