@@ -72,7 +72,10 @@ TEST(WavePictureTest, PlayCursorMovesOverTheCachedPicture) {
     ExpectGolden(r.picture, "wave_play_in_selection");
     const ViewPicture before = r.picture;
     r.playPosition = 300;  // only the play cursor moves
-    ASSERT_EQ(RenderWaveForm(r, 40, 16), WaveRender::Drawn);
+    WaveColumns touched;
+    ASSERT_EQ(RenderWaveForm(r, 40, 16, &touched), WaveRender::CursorMoved);
+    EXPECT_EQ(touched.first, 15);
+    EXPECT_EQ(touched.second, 30);
     ExpectGolden(r.picture, "wave_play_moved");
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 40; ++x) {

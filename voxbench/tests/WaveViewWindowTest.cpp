@@ -261,6 +261,21 @@ TEST_F(WaveViews, PaintShowsTheWaveColourOrTheDarkFill) {
     EXPECT_EQ(shot->at(22, 50) & 0xFFFFFF, 0x0F0F0Fu);
 }
 
+TEST_F(WaveViews, PlayCursorAloneMovesOnScreen) {
+    SetPlaying(wave, 1);
+    SetPlayPosition(wave, 500, 1);  // a full drawing with the cursor at column 50
+    SetPlayPosition(wave, 1000, 0);
+    InvalidateRect(wave, nullptr, FALSE);
+    UpdateWindow(wave);  // only the cursor moves, to column 100
+    PaintPendingNow();
+    auto shot = ComposeWindow(host);
+    ASSERT_TRUE(shot);
+    // The dash starts at the bottom row: yellow on the background.
+    EXPECT_EQ(shot->at(20 + 100, 20 + 99) & 0xFFFFFF, 0xFFFF00u);
+    EXPECT_EQ(shot->at(20 + 50, 20 + 99) & 0xFFFFFF, 0u);
+    SetPlaying(wave, 0);
+}
+
 // The scroll bar: at screen x 20 .. 219, y 200 .. 209; 2000 samples, page 500.
 class WaveScrollBar : public WaveViews {
 protected:

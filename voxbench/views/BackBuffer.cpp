@@ -1,5 +1,7 @@
 #include "voxbench/views/BackBuffer.h"
 
+#include <algorithm>
+
 namespace voxbench::views {
 
 using namespace platform::win;
@@ -37,6 +39,15 @@ void BackBuffer::Draw(const ViewPicture& picture, ViewPalette& palette) {
     const BITMAPINFO& info = palette.infoFor(picture);
     SetDIBitsToDevice(dc_, 0, 0, DWORD(picture.width()), DWORD(picture.height()), 0, 0, 0,
                       UINT(picture.height()), picture.bits(), &info, DIB_RGB_COLORS);
+}
+
+void BackBuffer::DrawColumns(const ViewPicture& picture, ViewPalette& palette, int x, int w) {
+    if (!dc_ || picture.empty()) return;
+    const int from = std::max(x, 0), to = std::min(x + w, picture.width());
+    if (from >= to) return;
+    const BITMAPINFO& info = palette.infoFor(picture);
+    SetDIBitsToDevice(dc_, from, 0, DWORD(to - from), DWORD(picture.height()), from, 0, 0, UINT(picture.height()),
+                      picture.bits(), &info, DIB_RGB_COLORS);
 }
 
 void BackBuffer::FillColour(COLORREF colour) {

@@ -29,6 +29,8 @@ public:
 
     // The picture with its palette into the buffer, from the top-left corner.
     void Draw(const ViewPicture& picture, ViewPalette& palette);
+    // Only columns x .. x + width - 1 of the picture (held within it).
+    void DrawColumns(const ViewPicture& picture, ViewPalette& palette, int x, int width);
     // The whole buffer in one colour (the dark fill by default).
     void FillColour(platform::win::COLORREF colour = kDarkFill);
     // Copies the buffer to a painting context (WM_PAINT).

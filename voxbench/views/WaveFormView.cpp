@@ -95,12 +95,17 @@ void Paint(HWND h, WaveFormRecord& r) {
     const int w = r.back.width(), ht = r.back.height();
     if (r.dirty && r.samples && r.sampleCount() > 0)
         if (HWND parent = GetParent(h)) SendMessage(parent, kMsgWaveRedrawing, reinterpret_cast<WPARAM>(&r), 0);
-    switch (RenderWaveForm(r, w, ht)) {
+    WaveColumns touched;
+    switch (RenderWaveForm(r, w, ht, &touched)) {
     case WaveRender::DarkFill:
         r.back.FillColour(kDarkFill);
         break;
     case WaveRender::Drawn:
         r.back.Draw(r.picture, r.palette);
+        break;
+    case WaveRender::CursorMoved:
+        for (int x : {touched.first, touched.second})
+            if (x >= 0) r.back.DrawColumns(r.picture, r.palette, x, 1);
         break;
     case WaveRender::Unchanged:
         break;

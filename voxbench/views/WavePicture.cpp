@@ -128,22 +128,28 @@ void DrawWaveSelection(ViewPicture& pic, const WaveFormRecord& r) {
     if (x1 > x0) raster::OrFill(pic.bits(), pic.stride(), int(x0), 0, int(x1 - x0), height, kLayerSelection);
 }
 
-void DrawPlayCursor(ViewPicture& pic, WaveFormRecord& r) {
+void DrawPlayCursor(ViewPicture& pic, WaveFormRecord& r, WaveColumns* touched) {
     const int width = pic.width(), height = pic.height();
+    if (touched) *touched = WaveColumns{};
     if (pic.empty()) return;
     if (r.lastPlayDrawn >= 0) {
         const int64_t x = WaveColumn(r, r.lastPlayDrawn, width);
-        if (x >= 0 && x < width)
+        if (x >= 0 && x < width) {
             raster::DashedAnd(pic.bits(), pic.stride(), int(x), 0, 1, height, uint8_t(~kLayerPlay));
+            if (touched) touched->first = int(x);
+        }
     }
     r.lastPlayDrawn = -1;
     if (r.playPosition < 0) return;
     const int64_t x = WaveColumn(r, r.playPosition, width);
-    if (x >= 0 && x < width) raster::DashedOr(pic.bits(), pic.stride(), int(x), 0, 1, height, kLayerPlay);
+    if (x >= 0 && x < width) {
+        raster::DashedOr(pic.bits(), pic.stride(), int(x), 0, 1, height, kLayerPlay);
+        if (touched) touched->second = int(x);
+    }
     r.lastPlayDrawn = r.playPosition;
 }
 
-WaveRender RenderWaveForm(WaveFormRecord& r, int width, int height) {
+WaveRender RenderWaveForm(WaveFormRecord& r, int width, int height, WaveColumns* touched) {
     if (width < kWaveMinWidth || height < kWaveMinHeight || !r.samples || r.sampleCount() == 0) {
         r.dirty = 0;
         r.lastPlayDrawn = -1;
@@ -154,12 +160,14 @@ WaveRender RenderWaveForm(WaveFormRecord& r, int width, int height) {
         r.dirty = 1;
     }
     if (!r.dirty && !r.playing) return WaveRender::Unchanged;
-    if (r.dirty) {
-        r.picture.clear();
-        r.lastPlayDrawn = -1;
-        DrawWaveSamples(r.picture, r);
-        DrawWaveSelection(r.picture, r);
+    if (!r.dirty) {
+        DrawPlayCursor(r.picture, r, touched);
+        return WaveRender::CursorMoved;
     }
+    r.picture.clear();
+    r.lastPlayDrawn = -1;
+    DrawWaveSamples(r.picture, r);
+    DrawWaveSelection(r.picture, r);
     DrawPlayCursor(r.picture, r);
     r.dirty = 0;
     return WaveRender::Drawn;

@@ -13,6 +13,11 @@ namespace voxbench::views {
 inline constexpr int kWaveMinWidth = 5;
 inline constexpr int kWaveMinHeight = 9;
 
+// The columns a play-cursor move touched (at most two; -1 when none).
+struct WaveColumns {
+    int first = -1, second = -1;
+};
+
 void BuildWavePalette(ViewPalette& palette, platform::win::COLORREF waveColour);
 
 // The samples of the visible range in index 1 (pixels set, nothing cleared).
@@ -20,17 +25,17 @@ void DrawWaveSamples(ViewPicture& picture, const WaveFormRecord& record);
 // The selection: a dashed cursor line, or the selected columns, in bit 128.
 void DrawWaveSelection(ViewPicture& picture, const WaveFormRecord& record);
 // Moves the play cursor: bit 64 cleared at the last drawn column and set at the play
-// position's; remembers what it drew.
-void DrawPlayCursor(ViewPicture& picture, WaveFormRecord& record);
+// position's; remembers what it drew. `touched` gets the two columns.
+void DrawPlayCursor(ViewPicture& picture, WaveFormRecord& record, WaveColumns* touched = nullptr);
 
 // The column of a sample (may lie outside 0 .. width - 1).
 int64_t WaveColumn(const WaveFormRecord& record, int64_t sample, int width);
 
-enum class WaveRender { DarkFill, Drawn, Unchanged };
+enum class WaveRender { DarkFill, Drawn, CursorMoved, Unchanged };
 // Brings record.picture up to date for a client of width x height. Too small or without
 // samples: DarkFill. A dirty record is redrawn whole (Drawn); a playing one that is not
-// dirty only moves its play cursor (Drawn); otherwise nothing changes (Unchanged). Clears
-// the dirty flag.
-WaveRender RenderWaveForm(WaveFormRecord& record, int width, int height);
+// dirty only moves its play cursor (CursorMoved: `touched` names the columns); otherwise
+// nothing changes (Unchanged). Clears the dirty flag.
+WaveRender RenderWaveForm(WaveFormRecord& record, int width, int height, WaveColumns* touched = nullptr);
 
 }  // namespace voxbench::views
