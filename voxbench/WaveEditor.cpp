@@ -15,6 +15,7 @@
 #include "scriptfile/celp/Celp.h"
 #include "voxbench/EditorStrings.h"
 #include "voxbench/WaveStore.h"
+#include "voxbench/playback/WavePlayback.h"
 
 namespace {
 // Editors alive in the process: the first builds the CELP delay table, the last frees it.
@@ -48,7 +49,7 @@ platform::win::HWND CWaveEditor::ApplyWindow(platform::win::HWND parent) {
         libraryFolder_ = lipsync::EngineBinaryFolder();
         if (libraryFolder_.empty() || libraryFolder_.back() != '/') libraryFolder_ += '/';
     }
-    playback_ = true;
+    if (!playback_) playback_ = std::make_unique<voxbench::CWavePlayback>(this);
     if (parent && platform::win::IsWindow(parent)) {
         std::lock_guard lock(g_editorsLock);
         g_hostWindow = parent;
@@ -219,23 +220,4 @@ void CWaveEditor::WordPosition(unsigned long) {
     // Moves the play cursors of the views; without views there is nothing to move.
 }
 
-void CWaveEditor::RunKeys() {
-    AudioStart();
-    for (int i = 0; i < keyCount_; ++i) {
-        const VisualKey& k = keys_[size_t(i)];
-        YKVISUALINFO v{};
-        v.size = 24;
-        v.mouthPresent = uint32_t(k.mouthPresent);
-        if (k.closeMouth) {
-            v.mouthWidth = 128, v.mouthHeight = 0, v.mouthTension = 0;
-        } else {
-            v.mouthWidth = k.mouthWidth, v.mouthHeight = k.mouthHeight, v.mouthTension = k.mouthTension;
-        }
-        v.level = int16_t(k.expressionLevel);
-        v.expression = int16_t(k.expressionIndex);
-        v.time = uint32_t(k.time);
-        Visual(&v);
-        WordPosition(static_cast<unsigned long>(k.time));
-    }
-    AudioStop();
-}
+void CWaveEditor::RunKeys() { playback_->RunKeys(keys_.data(), keyCount_); }

@@ -25,6 +25,7 @@ class LipSyncEngine;
 }
 namespace voxbench {
 struct WaveStore;
+class CWavePlayback;
 }
 
 class VOXBENCH_API CWaveEditor : public CWaveNotify {
@@ -190,7 +191,7 @@ protected:
     bool keyTable_ = false;  // a key table exists (possibly empty)
     std::vector<VisualKey> keys_;  // keyCapacity_ entries, the first keyCount_ used
     int keyCount_ = 0, keyCapacity_ = 0;
-    bool playback_ = false;  // the playback object exists
+    std::unique_ptr<voxbench::CWavePlayback> playback_;  // made when a window is applied
     std::unique_ptr<CScriptFile> script_;
     int playing_ = 0, playingSelection_ = 0, mute_ = 0;
     std::vector<TPSNODE> nodes_;
