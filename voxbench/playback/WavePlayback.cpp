@@ -113,13 +113,27 @@ int CWavePlayback::Start(uint32_t startMs, uint32_t endMs) {
         returned_.splice(returned_.end(), queue_);  // what an earlier run still waits for
         nextKey_ = next;
     }
+    bool empty;
     for (int pass = 0; pass < kStartBuffers; ++pass) {
         std::lock_guard lock(queueLock_);
         const int passed = nextKey_;
         nextKey_ = QueueNextLocked(passed, startMs);
         if (nextKey_ < 0 || nextKey_ == passed) break;
     }
+    {
+        std::lock_guard lock(queueLock_);
+        empty = queue_.empty();
+    }
     device_->Restart();
+    // A run with nothing to play (it starts at or after its end) ends at once rather than
+    // staying marked as playing with no buffer to end it. The end message is posted: the
+    // caller marks itself playing when Start returns, and the message must come after that.
+    if (empty) {
+        playing_ = 0;
+        if (notify_) notify_->AudioStop();
+        if (notifyWindow_ && win::IsWindow(notifyWindow_)) win::PostMessage(notifyWindow_, kEndOfPlayMessage, 0, 0);
+        Stop(1);
+    }
     return 1;
 }
 

@@ -375,16 +375,27 @@ TEST_F(WavePlayback, StopsWithAndWithoutClosing) {
     EXPECT_TRUE(Taken().empty());
 }
 
-TEST_F(WavePlayback, ARunThatStartsAtItsEndQueuesNothingAndStaysPlaying) {
+// A selection played from the very end of the wave: nothing to play, the run ends at once.
+TEST_F(WavePlayback, ARunWithNothingToPlayEndsAtOnce) {
+    struct Case {
+        uint32_t start, end;
+    };
     keys = KeysAt({0, 30, 100});
-    ASSERT_EQ(Open(), 1);
-    ASSERT_EQ(playback->Start(100, 100), 1);
-    EXPECT_TRUE(playback->Queue().empty());
-    Advance(100);
-    EXPECT_EQ(Taken(), Log{"0 AudioStart"});
-    EXPECT_EQ(playback->IsPlaying(), 1);
-    playback->Stop(1);
-    EXPECT_EQ(Taken(), (Log{"100 End", "100 AudioStop"}));
+    for (const Case c : {Case{100, 100}, Case{120, 100}}) {
+        SCOPED_TRACE(c.start);
+        recorder.base = win::GetTickCount();
+        ASSERT_EQ(Open(), 1);
+        ASSERT_EQ(playback->Start(c.start, c.end), 1);
+        EXPECT_TRUE(playback->Queue().empty());
+        EXPECT_EQ(playback->IsPlaying(), 0);
+        EXPECT_EQ(playback->IsOpen(), 0);
+        EXPECT_EQ(Taken(), (Log{"0 AudioStart", "0 AudioStop"}));
+        Pump();  // the end message comes after Start has returned
+        EXPECT_EQ(Taken(), Log{"0 End"});
+        Advance(50);
+        playback->Stop(1);
+        EXPECT_TRUE(Taken().empty());
+    }
 }
 
 TEST_F(WavePlayback, RefusesMissingInputsAndDevices) {
