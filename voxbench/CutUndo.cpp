@@ -11,7 +11,7 @@
 
 using voxbench::WaveStore;
 
-int CWaveEditor::SaveCutUndo(double t0, double t1) {
+int CWaveEditor::SaveCutUndo(double t0, double t1, bool clipped) {
     if (!HasWave() || !haveFormat_ || samples_.size() != sampleBytes_) return 0;
     rememberedSelection_ = selection_;
     if (!CopyRange(undoStore_, 0, totalTime_, 1, false)) return 0;
@@ -22,7 +22,7 @@ int CWaveEditor::SaveCutUndo(double t0, double t1) {
         removed->bytes = b1 - b0;
         removed->contentBytes = sampleBytes_ - (b1 - b0);
         // The clip starts where the cut does (both from the same byte of the same range).
-        if (clipStore_ && !clipStore_->removed && clipStore_->samples.size() >= clipStore_->byteCount) {
+        if (clipped && clipStore_ && !clipStore_->removed && clipStore_->samples.size() >= clipStore_->byteCount) {
             removed->shared = &clipStore_->samples;
             removed->sharedBytes = std::min(clipStore_->byteCount, b1 - b0);
         }

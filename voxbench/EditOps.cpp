@@ -21,8 +21,8 @@ int CWaveEditor::Cut() {
     const bool whole = totalTime_ - (e - s) < 1;
     if (whole) SaveUndo(undoStore_);
     if (undoStore_) undoStore_->removed.reset();  // the clip is about to be refilled
-    CopyRange(clipStore_, s, e, 0);
-    if (!whole && !SaveCutUndo(s, e)) SaveUndo(undoStore_);
+    const bool clipped = CopyRange(clipStore_, s, e, 0) != 0;
+    if (!whole && !SaveCutUndo(s, e, clipped)) SaveUndo(undoStore_);
     redoState_ = 0;
     DeleteRange(s, e, 0);
     RemoveDisorderedKeys();

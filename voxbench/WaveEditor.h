@@ -145,8 +145,9 @@ protected:
                     uint32_t* insertedBytes = nullptr);
     int SaveUndo(std::unique_ptr<voxbench::WaveStore>& store);
     // The undo step of a cut of t0 to t1 (before the cut, after the clip was taken): the
-    // key table and the bytes the cut removes, shared with the clip. 0: not made.
-    int SaveCutUndo(double t0, double t1);
+    // key table and the bytes the cut removes, shared with the clip when the clip holds
+    // them (`clipped`), else copied. 0: not made.
+    int SaveCutUndo(double t0, double t1, bool clipped);
     // The same for a paste of the clip at t into an empty selection, when the clip goes in
     // as it is (same format, within the length limit): the undo step takes the clip's bytes
     // out again. Called before the paste; FinishPasteUndo completes it after.
