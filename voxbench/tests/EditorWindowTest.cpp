@@ -604,3 +604,34 @@ TEST_F(EditorTransportTest, PlayCursorFollowsUnlessMuted) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the views report to the editor window: a level about to change saves the undo
+// state, a changed level marks the content changed, a drag beyond an edge steps the view
+// by an eighth of its width.
+TEST_F(EditorWindowTest, ViewReportsReachTheEditor) {
+    HWND w = Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);
+    std::vector<VisualKey> keys(2);
+    keys[1].time = 1000;
+    editor_->SetKeys(keys);
+    ASSERT_EQ(editor_->CouldUndo(), 0);
+    SendMessage(w, kMsgViewEvent, kEventLevelAboutToChange, 0);
+    EXPECT_EQ(editor_->CouldUndo(), 1);
+    ASSERT_EQ(editor_->IsChanged(), 0);
+    SendMessage(w, kMsgViewEvent, kEventLevelChanged, 0);
+    EXPECT_EQ(editor_->IsChanged(), 1);
+
+    editor_->SetViewRange(1600, 1600);
+    SendMessage(w, kMsgScroll, 7, 0);
+    EXPECT_EQ(editor_->GetViewStart(), 1800);
+    SendMessage(w, kMsgScroll, 6, 0);
+    SendMessage(w, kMsgScroll, 6, 0);
+    EXPECT_EQ(editor_->GetViewStart(), 1400);
+    editor_->SetViewRange(0, 1600);
+    SendMessage(w, kMsgScroll, 6, 0);
+    EXPECT_EQ(editor_->GetViewStart(), 0) << "held at the start";
+}
+
+}  // namespace
