@@ -3,6 +3,9 @@
 // question, wait cursors, and a host that destroys its window first.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/null/NullAudio.h"
@@ -75,6 +78,15 @@ public:
     }
     Selection Sel() const { return selection_; }
     void SetPlaying(int on, int selection) { playing_ = on, playingSelection_ = selection; }
+    using CWaveEditor::JoinWorker;
+    // A worker of the test's own, started as the editor starts its jobs.
+    void StartWorker(std::function<void()> job) {
+        workerRunning_ = true;
+        worker_ = std::thread([this, job] {
+            job();
+            workerRunning_ = false;
+        });
+    }
     void UseAudioBackend(platform::audio::AudioBackend* backend) { playback_->SetAudioBackend(backend); }
     // New data for the views, as a load gives them.
     void RefreshViewsForTest() {
@@ -632,6 +644,22 @@ TEST_F(EditorWindowTest, ViewReportsReachTheEditor) {
     editor_->SetViewRange(0, 1600);
     SendMessage(w, kMsgScroll, 6, 0);
     EXPECT_EQ(editor_->GetViewStart(), 0) << "held at the start";
+}
+
+}  // namespace
+
+namespace {
+
+// The window's thread waiting for a worker still answers what the worker sends it.
+TEST_F(EditorWindowTest, WaitingForAWorkerAnswersItsSentMessages) {
+    HWND w = Apply();
+    std::atomic<bool> answered{false};
+    editor_->StartWorker([w, &answered] {
+        LRESULT result = 0;
+        answered = SendMessageTimeout(w, kMsgButtonStates, 0, 0, 3000, &result) != 0;
+    });
+    editor_->JoinWorker();
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace
