@@ -8,6 +8,7 @@
 #include "scriptfile/ScriptFile.h"
 #include "scriptfile/ScriptKeys.h"
 #include "voxbench/WaveEditor.h"
+#include "voxbench/window/WaitCursor.h"
 #include "voxbench/WaveStore.h"
 
 using platform::win::IDCANCEL;
@@ -89,6 +90,7 @@ int CWaveEditor::LoadTPS(const char* path) {
     }
     ResetView();
     RefreshKeyTrack();
+    EnsureWindowedEndKeys();
     changed_ = 0;
     undoStore_.reset();
     return 0;
@@ -101,6 +103,7 @@ int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
         Message(25);
         return 1;
     }
+    voxbench::window::WaitCursor wait(HasWindow());
     int encoded = 0;
     if (HasWave()) {
         script_->SetText(textLength_ > 0 ? text_.data() : nullptr, unsigned(std::max(textLength_, 0)));

@@ -15,6 +15,8 @@
 #include "scriptfile/celp/Celp.h"
 #include "voxbench/EditorStrings.h"
 #include "voxbench/WaveStore.h"
+#include "voxbench/playback/WavePlayback.h"
+#include "voxbench/views/WaveFormView.h"
 
 namespace {
 // Editors alive in the process: the first builds the CELP delay table, the last frees it.
@@ -24,6 +26,11 @@ bool g_celpTables = false;
 platform::win::HWND g_hostWindow = nullptr;
 }  // namespace
 
+void CWaveEditor::SetProcessHostWindow(platform::win::HWND window) {
+    std::lock_guard lock(g_editorsLock);
+    g_hostWindow = window;
+}
+
 CWaveEditor::CWaveEditor() {
     loadedResources_ = voxbench::AcquireResourceBundle();
     title_ = voxbench::LoadResString(1).substr(0, 255);
@@ -32,7 +39,9 @@ CWaveEditor::CWaveEditor() {
 }
 
 CWaveEditor::~CWaveEditor() {
-    if (worker_.joinable()) worker_.join();
+    if (editorWindow_ && platform::win::IsWindow(editorWindow_)) platform::win::DestroyWindow(editorWindow_);
+    if (playNotifyWindow_ && platform::win::IsWindow(playNotifyWindow_)) platform::win::DestroyWindow(playNotifyWindow_);
+    JoinWorker();
     ShutDownMurmex();
     if (waveFile_) std::fclose(waveFile_);
     if (loadedResources_) voxbench::ReleaseResourceBundle();
@@ -43,29 +52,12 @@ CWaveEditor::~CWaveEditor() {
     }
 }
 
-platform::win::HWND CWaveEditor::ApplyWindow(platform::win::HWND parent) {
-    if (!engineStarted_) {
-        libraryFolder_ = lipsync::EngineBinaryFolder();
-        if (libraryFolder_.empty() || libraryFolder_.back() != '/') libraryFolder_ += '/';
-    }
-    playback_ = true;
-    if (parent && platform::win::IsWindow(parent)) {
-        std::lock_guard lock(g_editorsLock);
-        g_hostWindow = parent;
-    }
-    // The editor window and its views belong to the window layer's part of the editor;
-    // until it is there every editor runs without one.
-    headless_ = 1;
-    return nullptr;
-}
-
-void CWaveEditor::ApplyPlaybackNotify(platform::win::HWND) {}
-
-void CWaveEditor::Show(int show) { shown_ = show ? 1 : 0; }
-
 int CWaveEditor::IsInit() const { return editorWindow_ || headless_ ? 1 : 0; }
 
-void CWaveEditor::SetStyle(int style) { style_ = style; }
+void CWaveEditor::SetStyle(int style) {
+    style_ = style;
+    voxbench::views::SetWaveEnabled(waveView_, (style & kStyleSelectable) ? 1 : 0);
+}
 int CWaveEditor::GetStyle() const { return style_; }
 int CWaveEditor::IsChanged() const { return changed_; }
 int CWaveEditor::IsWaveData() const { return HasWave() ? 1 : 0; }
@@ -129,6 +121,7 @@ void CWaveEditor::SetSelection(double startMs, double endMs) {
     selection_.timeCursor = endMs;
     selection_.waveAnchor = TimeToSample(startMs);
     selection_.waveCursor = TimeToSample(endMs);
+    SyncUpdate();
     ReportStatus();
 }
 
@@ -140,8 +133,8 @@ void CWaveEditor::SelectAll() {
 void CWaveEditor::CollapseSelection(double t, bool snap) {
     int64_t sample = TimeToSample(t);
     if (snap && keyCount_ > 0 && totalTime_ > 0) {
-        // Without views the snap tolerance is its floor of 1 ms.
-        const double tolerance = 1.0;
+        // Four pixels of the key track in ms, at least 1 ms (the floor without views).
+        const double tolerance = std::max(1.0, KeyTrackPixelMs() * 4);
         double best = -1;
         for (int i = 0; i < keyCount_; ++i) {
             const VisualKey& k = keys_[size_t(i)];
@@ -156,24 +149,6 @@ void CWaveEditor::CollapseSelection(double t, bool snap) {
     selection_.waveAnchor = selection_.waveCursor = sample;
     selection_.timeAnchor = selection_.timeCursor = time;
 }
-
-void CWaveEditor::ResetView() {
-    viewStart_ = 0;
-    viewWidth_ = int64_t(SampleCount());
-    totalTime_ = haveFormat_ && format_.nSamplesPerSec ? SampleCount() * 1000.0 / double(format_.nSamplesPerSec) : 0;
-    selection_ = Selection{};
-}
-
-void CWaveEditor::RefreshViews() {
-    const int64_t n = int64_t(SampleCount());
-    if (viewWidth_ == 0) viewStart_ = 0, viewWidth_ = n;
-    viewWidth_ = std::min(viewWidth_, n);
-    viewStart_ = std::clamp<int64_t>(viewStart_, 0, n - viewWidth_);
-}
-
-void CWaveEditor::RefreshKeyTrack() { ReportStatus(); }
-
-void CWaveEditor::SyncUpdate() {}
 
 void CWaveEditor::ReportStatus() {
     YKEDITINFO info{};
@@ -191,51 +166,4 @@ void CWaveEditor::ReportStatus() {
     UpdateStatus(&v, start, end);
 }
 
-int CWaveEditor::PlayAll(int mute) {
-    if (!playback_ || asyncRecording_) return 0;
-    mute_ = mute;
-    // No editor window and no notify window: the keys go through the notifications at once.
-    RunKeys();
-    return 1;
-}
-
-int CWaveEditor::PlaySection() {
-    if (!playback_ || asyncRecording_) return 0;
-    mute_ = 0;
-    RunKeys();
-    return 0;
-}
-
-int CWaveEditor::Stop() {
-    playing_ = 0;
-    playingSelection_ = 0;
-    return 0;
-}
-
-int CWaveEditor::IsPlayAll() const { return playing_ && !playingSelection_ ? 1 : 0; }
-int CWaveEditor::IsPlaySelection() const { return playing_ && playingSelection_ ? 1 : 0; }
-
-void CWaveEditor::WordPosition(unsigned long) {
-    // Moves the play cursors of the views; without views there is nothing to move.
-}
-
-void CWaveEditor::RunKeys() {
-    AudioStart();
-    for (int i = 0; i < keyCount_; ++i) {
-        const VisualKey& k = keys_[size_t(i)];
-        YKVISUALINFO v{};
-        v.size = 24;
-        v.mouthPresent = uint32_t(k.mouthPresent);
-        if (k.closeMouth) {
-            v.mouthWidth = 128, v.mouthHeight = 0, v.mouthTension = 0;
-        } else {
-            v.mouthWidth = k.mouthWidth, v.mouthHeight = k.mouthHeight, v.mouthTension = k.mouthTension;
-        }
-        v.level = int16_t(k.expressionLevel);
-        v.expression = int16_t(k.expressionIndex);
-        v.time = uint32_t(k.time);
-        Visual(&v);
-        WordPosition(static_cast<unsigned long>(k.time));
-    }
-    AudioStop();
-}
+void CWaveEditor::RunKeys() { playback_->RunKeys(keys_.empty() ? nullptr : keys_.data(), keyCount_); }

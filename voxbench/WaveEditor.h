@@ -4,11 +4,13 @@
 // one of its windows (ApplyWindow) or drives it without any (ApplyWindow(nullptr)): every
 // operation then works on the data alone and long jobs run on a worker thread the caller
 // waits for. Messages go through the window layer's message boxes with the title as caption.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/VisualKey.h"
@@ -25,6 +27,7 @@ class LipSyncEngine;
 }
 namespace voxbench {
 struct WaveStore;
+class CWavePlayback;
 }
 
 class VOXBENCH_API CWaveEditor : public CWaveNotify {
@@ -118,6 +121,35 @@ public:
     double SelectionStart() const;
     double SelectionEnd() const;
 
+    // The editor window and its parts (null when headless).
+    platform::win::HWND GetEditorWindow() const { return editorWindow_; }
+    platform::win::HWND GetWaveFormView() const { return waveView_; }
+    platform::win::HWND GetScrollView() const { return scrollView_; }
+    platform::win::HWND GetKeyTrackView() const { return keyView_; }
+    platform::win::HWND GetToolbarBack() const { return toolbarBack_; }
+    // Command identifiers 3 to 9 (record, zoom in, zoom out, unzoom, play, stop, save).
+    platform::win::HWND GetToolbarButton(int id) const;
+    int64_t GetViewStart() const { return viewStart_; }
+    int64_t GetViewWidth() const { return viewWidth_; }
+    int IsShown() const { return shown_; }
+
+    // Window procedures of the editor window, of the host window while the editor is in it,
+    // and of the playback-notify window.
+    static platform::win::LRESULT EditorWindowProc(platform::win::HWND h, platform::win::UINT msg,
+                                                   platform::win::WPARAM w, platform::win::LPARAM l);
+    static platform::win::LRESULT ParentSubclassProc(platform::win::HWND h, platform::win::UINT msg,
+                                                     platform::win::WPARAM w, platform::win::LPARAM l);
+    static platform::win::LRESULT PlaybackNotifyProc(platform::win::HWND h, platform::win::UINT msg,
+                                                     platform::win::WPARAM w, platform::win::LPARAM l);
+
+    // Layout and view control.
+    void InitComponent();
+    void LayoutComponent();
+    void SyncScale(platform::win::HWND window, int sizeType);
+    void ZoomIn();
+    void ZoomOut();
+    void UnZoom();
+
 protected:
     // Progress modes of the workers.
     enum ProgressMode { kAnalysis = 0, kLoad = 1, kMonoFold = 2, kEncode = 3 };
@@ -128,14 +160,38 @@ protected:
     void DeleteKey(int i);
     void RemoveDisorderedKeys();
     void EnsureEndKeys();
+    // A wave that becomes the content of an editor with a window gets keys at 0 and at its
+    // end (the key table made when there is none), so that it always plays.
+    void EnsureWindowedEndKeys();
     bool EnsureKeyCapacity(int n);
     // Stores.
-    int CopyRange(std::unique_ptr<voxbench::WaveStore>& store, double t0, double t1, int includeEnd);
+    // Without samples only the keys are copied (the store's samples stay empty).
+    int CopyRange(std::unique_ptr<voxbench::WaveStore>& store, double t0, double t1, int includeEnd,
+                  bool withSamples = true);
     int DeleteRange(double t0, double t1, int includeEnd);
+    // The bytes DeleteRange takes out of the samples for a range: [first, second).
+    std::pair<uint32_t, uint32_t> RemovedBytes(double t0, double t1) const;
     // With `consume` the store's samples may be taken over instead of copied (the caller
     // frees the store afterwards).
-    int InsertStore(voxbench::WaveStore* store, double t, bool consume = false);
+    // insertedAt and insertedBytes (when given) receive where the store's samples went.
+    int InsertStore(voxbench::WaveStore* store, double t, bool consume = false, uint32_t* insertedAt = nullptr,
+                    uint32_t* insertedBytes = nullptr);
     int SaveUndo(std::unique_ptr<voxbench::WaveStore>& store);
+    // The undo step of a cut of t0 to t1 (before the cut, after the clip was taken): the
+    // key table and the bytes the cut removes, shared with the clip when the clip holds
+    // them (`clipped`), else copied. 0: not made.
+    int SaveCutUndo(double t0, double t1, bool clipped);
+    // The same for a paste of the clip at t into an empty selection, when the clip goes in
+    // as it is (same format, within the length limit): the undo step takes the clip's bytes
+    // out again. Called before the paste; FinishPasteUndo completes it after.
+    int SavePasteUndo(double t);
+    void FinishPasteUndo(uint32_t contentBytes, uint32_t at, uint32_t inserted);
+    // Undo or redo through such a step; false when it does not fit the content.
+    bool ToggleRemovedRange();
+    // Before the clip changes: an undo step that shares its samples takes them over.
+    void KeepClipForUndo();
+    // A key at 0 and none after the end, as a content given back by undo has them.
+    void EnsureKeyAtZeroAndTrim();
     // SaveUndo followed by deleting the whole content, the samples moved rather than copied.
     int MoveContentToStore(std::unique_ptr<voxbench::WaveStore>& store);
     int64_t TimeToSample(double t) const;
@@ -151,6 +207,50 @@ protected:
     void ReportStatus();
     void SyncUpdate();
     void CollapseSelection(double t, bool snap);
+    void ZoomToSelection();
+    void MoveCursor(bool byKey, int direction);
+    void StepCursor(bool byKey, int direction, bool update);
+    // Editor window parts.
+    void ApplyViewToViews();
+    void PushSelectionToViews();
+    void PullSelectionFromViews();
+    void SetViewsPlaying(bool playing);
+    void HidePlayCursors();
+    void UpdateButtons(bool haveSamples, int64_t shownWidth);
+    void OnKeyDown(platform::win::UINT vk);
+    void OnEditorCreate(platform::win::HWND h);
+    void OnEditorDestroy();
+    platform::win::LRESULT OnEditorMessage(platform::win::UINT msg, platform::win::WPARAM w, platform::win::LPARAM l);
+    void PlaceChildren(int width, int height, bool sizeButtons);
+    void SetView(int64_t start, int64_t width);
+    void ScrollViewTo(int64_t start);
+    void CenterViewOn(int64_t sample);
+    bool InView(int64_t sample) const;
+    int WaveViewWidthPixels() const;
+    // Milliseconds per pixel of the key track (0 without one).
+    double KeyTrackPixelMs() const;
+    void OnScrollMessage(platform::win::WPARAM w, platform::win::LPARAM l);
+    // The views' side: links, pictures, data, keys and redraws.
+    void LinkViews();
+    void LoadKeyTrackPictures();
+    void ApplyDataToViews(bool reset);
+    void ApplyKeysToKeyTrack();
+    void ApplyViewToKeyTrack();
+    void LinkScrollView();
+    void ApplyRangeToScrollView(int32_t samples);
+    void RecomputeViews();
+    bool KeyTrackPlaying() const;
+    void SelectWholeInViews();
+    // Playback's side.
+    void MakePlayback();
+    bool StartPlayback(uint32_t fromMs, uint32_t toMs);
+    void ShowPlayButton(bool playing);
+    void SetPlaybackNotifyWindow(platform::win::HWND window);
+    void ClosePlayback();
+    bool HandlePlaybackMessage(platform::win::UINT msg, platform::win::WPARAM w, platform::win::LPARAM l);
+    // Waits for the last worker; on the window's thread sent messages are served meanwhile.
+    void JoinWorker();
+    static void SetProcessHostWindow(platform::win::HWND window);
     // Workers.
     int RunWorkerHeadless();
     int FoldToMono16();
@@ -174,6 +274,7 @@ protected:
     std::string libraryFolder_;  // with a trailing slash
     std::string title_;
     std::thread worker_;
+    std::atomic<bool> workerRunning_{false};
     int engineStarted_ = 0;
     std::string fileName_;
     MurmexAnalysis* analysis_ = nullptr;
@@ -190,7 +291,7 @@ protected:
     bool keyTable_ = false;  // a key table exists (possibly empty)
     std::vector<VisualKey> keys_;  // keyCapacity_ entries, the first keyCount_ used
     int keyCount_ = 0, keyCapacity_ = 0;
-    bool playback_ = false;  // the playback object exists
+    std::unique_ptr<voxbench::CWavePlayback> playback_;  // made when a window is applied
     std::unique_ptr<CScriptFile> script_;
     int playing_ = 0, playingSelection_ = 0, mute_ = 0;
     std::vector<TPSNODE> nodes_;
@@ -213,4 +314,12 @@ protected:
     CWaveRecordHook* recordHook_ = nullptr;
     bool loadedResources_ = false;
     bool asyncRecording_ = false;
+    // The editor window's parts.
+    platform::win::WNDPROC parentProc_ = nullptr;
+    platform::win::HWND hostWindow_ = nullptr;
+    platform::win::HWND waveView_ = nullptr, scrollView_ = nullptr, keyView_ = nullptr, toolbarBack_ = nullptr;
+    platform::win::HWND recButton_ = nullptr, zoomInButton_ = nullptr, zoomOutButton_ = nullptr,
+                        unzoomButton_ = nullptr, playButton_ = nullptr, stopButton_ = nullptr, saveButton_ = nullptr;
+    platform::win::HBITMAP toolbarBitmap_ = nullptr;
+    platform::win::HWND playNotifyWindow_ = nullptr;
 };

@@ -1,11 +1,14 @@
 // The long jobs of the editor on a worker thread: reading a wave file's samples, folding
 // them to 16-bit mono, lip-sync analysis and encoding. Without an editor window the
-// caller starts the worker and waits for it. Workers never touch windows or show boxes.
+// caller starts the worker and waits for it (with a window, answering the messages sent
+// to its thread meanwhile). Workers never touch windows or show boxes.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
 #include "lipsync/bridge/LipSyncEngine.h"
+#include "platform/win/User.h"
 #include "scriptfile/ScriptFile.h"
 #include "voxbench/MonoFold.h"
 #include "voxbench/WaveEditor.h"
@@ -19,11 +22,30 @@ int CWaveEditor::RunWorkerHeadless() {
         case kMonoFold: proc = &MonoFoldThreadProc; break;
         default: return 0;
     }
-    if (worker_.joinable()) worker_.join();
+    JoinWorker();
     workerResult_ = 0;
-    worker_ = std::thread([this, proc] { workerResult_ = proc(this); });
-    worker_.join();
+    workerRunning_ = true;
+    worker_ = std::thread([this, proc] {
+        workerResult_ = proc(this);
+        workerRunning_ = false;
+    });
+    JoinWorker();
     return workerResult_;
+}
+
+void CWaveEditor::JoinWorker() {
+    if (!worker_.joinable()) return;
+    if (editorWindow_) {
+        // A worker may send to the window's thread; keep answering until it is done. The
+        // filter takes no posted message, so only sent ones run.
+        constexpr platform::win::UINT kNoPosted = platform::win::WM_USER + 0x3FFF;
+        while (workerRunning_) {
+            platform::win::MSG m;
+            platform::win::PeekMessage(&m, nullptr, kNoPosted, kNoPosted, platform::win::PM_NOREMOVE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    worker_.join();
 }
 
 int CWaveEditor::LoadThreadProc(CWaveEditor* e) {

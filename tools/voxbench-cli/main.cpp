@@ -1,23 +1,31 @@
-// voxbench-cli: the voice editor without windows. Runs its steps in order on one editor,
-// prints every notification as a line that starts with its name and the texts of message
-// boxes on stderr (each answered with its default button).
+// voxbench-cli: the voice editor, without windows or in a host window of its own. Runs
+// its steps in order on one editor, prints every notification as a line that starts with
+// its name and the texts of message boxes on stderr (each answered with its default
+// button).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/io/DataRootOption.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/User.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinStyles.h"
 #include "voxbench/WaveEditor.h"
+#include "voxbench/window/WindowCapture.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: voxbench-cli [--data-root DIR] STEP...\n"
-    "Runs the steps in order on one voice editor:\n"
+    "usage: voxbench-cli [--data-root DIR] [--window WxH] STEP...\n"
+    "Runs the steps in order on one voice editor; with --window the editor (style 0x9F) sits\n"
+    "in a host window of that size (on an X display with QV_PRESENTER=x11), the windows run\n"
+    "between the steps and notifications carry the clock's time (@MS) since the play began:\n"
     "  import FILE.wav [--no-lipsync]   a WAV file, lip-synced unless told not to\n"
     "  load FILE.tps                    a voice script\n"
     "  save FILE.tps --quality 1-4 [--keep-pcm]\n"
@@ -27,23 +35,43 @@ const char* const kUsage =
     "  expression INDEX LEVEL% [--close-mouth]   index 0-20, level 0-100 over the selection\n"
     "  effect NAME PERCENT [NAME PERCENT ...]    voice effects over the selection, NAME one of\n"
     "                                   pitch, resample, comb, echo; PERCENT 0-100\n"
-    "  play                             the keys through the notifications, without sound\n"
+    "  play [--sound]                   the keys through the notifications, without sound;\n"
+    "                                   with --sound or a window through the sound layer\n"
+    "                                   (QV_AUDIO), waiting for the end\n"
+    "  play-selection                   the selection (to the end from a point), as play\n"
+    "  capture FILE.png                 the host window as it shows (with --window)\n"
+    "  hold MS                          the windows run for MS milliseconds (with --window)\n"
     "  keys                             key TIME WIDTH HEIGHT TENSION INDEX LEVEL BOUNDARY\n"
     "  info                             keys, duration, rate, lead-in, changed\n";
 
 class Host : public CWaveEditor {
 public:
-    void WordPosition(unsigned long ms) override { std::printf("WordPosition %lu\n", ms); }
-    void AudioStart() override { std::printf("AudioStart\n"); }
-    void AudioStop() override { std::printf("AudioStop\n"); }
+    void WordPosition(unsigned long ms) override {
+        CWaveEditor::WordPosition(ms);
+        std::printf("WordPosition %lu%s\n", ms, Clock().c_str());
+    }
+    void AudioStart() override { std::printf("AudioStart%s\n", Clock().c_str()); }
+    void AudioStop() override { std::printf("AudioStop%s\n", Clock().c_str()); }
     void Visual(YKVISUALINFO* v) override {
-        std::printf("Visual %u %d %d %d %d %d\n", v->time, v->mouthWidth, v->mouthHeight, v->mouthTension,
-                    v->expression, v->level);
+        std::printf("Visual %u %d %d %d %d %d%s\n", v->time, v->mouthWidth, v->mouthHeight, v->mouthTension,
+                    v->expression, v->level, Clock().c_str());
+    }
+    // While a timed play runs, the notifications carry the clock's time since it began.
+    void StartClock() { clockStart_ = platform::win::GetTickCount(), timed_ = true; }
+    void StopClock() { timed_ = false; }
+    std::string Clock() const {
+        return timed_ ? " @" + std::to_string(platform::win::GetTickCount() - clockStart_) : std::string();
     }
     void UpdateStatus(YKVISUALINFO* v, int start, int end) override {
         std::printf("UpdateStatus %d %d %d %d\n", start, end, v->expression, v->level);
     }
     void Action(_WEACTIONCODE code) override { std::printf("Action %d\n", int(code)); }
+    bool Playing() const { return IsPlayAll() || IsPlaySelection(); }
+
+private:
+    platform::win::DWORD clockStart_ = 0;
+    bool timed_ = false;
+public:
 
     // The record's voice effects over the selection, as one edit that undo takes back.
     void ApplyEffects(YKEDITINFO& info) {
@@ -78,23 +106,80 @@ bool Number(const std::string& text, double low, double high, double& out) {
 // The runner of the steps; each answers an empty string or why it failed.
 class Steps {
 public:
-    explicit Steps(std::vector<std::string> args) : args_(std::move(args)) {}
+    Steps(std::vector<std::string> args, int width, int height)
+        : args_(std::move(args)), width_(width), height_(height) {}
 
     int Run() {
-        editor_.ApplyWindow(nullptr);
+        if (width_ > 0) {
+            host_ = platform::win::CreateWindowEx(0, "STATIC", "voxbench-cli", platform::win::WS_POPUP | platform::win::WS_VISIBLE,
+                                                  0, 0, width_, height_, nullptr, nullptr, nullptr, nullptr);
+            if (!host_) {
+                std::fprintf(stderr, "voxbench-cli: --window: cannot make a %dx%d host window\n", width_, height_);
+                return 1;
+            }
+            editor_.SetStyle(0x9F);
+            if (!editor_.ApplyWindow(host_)) {
+                std::fprintf(stderr, "voxbench-cli: --window: the editor window was not made\n");
+                return 1;
+            }
+            editor_.Show(1);
+            Pump();
+        } else {
+            editor_.ApplyWindow(nullptr);
+        }
         while (at_ < args_.size()) {
             const std::string step = args_[at_++];
             const std::string why = One(step);
+            Pump();
             if (!why.empty()) {
                 std::fprintf(stderr, "voxbench-cli: step %zu (%s): %s\n", count_ + 1, step.c_str(), why.c_str());
                 return 1;
             }
             ++count_;
         }
+        if (host_) platform::win::DestroyWindow(host_);
         return 0;
     }
 
 private:
+    // Runs every waiting message of the windows (nothing without any).
+    void Pump() {
+        platform::win::MSG m;
+        while (platform::win::PeekMessage(&m, nullptr, 0, 0, platform::win::PM_REMOVE)) {
+            platform::win::TranslateMessage(&m);
+            platform::win::DispatchMessage(&m);
+        }
+    }
+    // The windows run for `ms` milliseconds of real time.
+    void Hold(long ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        Pump();
+    }
+    // Starts a play and runs the windows until it ends (at most its length and 10 s).
+    std::string PlayAndWait(bool selection) {
+        editor_.StartClock();
+        const int started = selection ? (editor_.PlaySection(), editor_.Playing() ? 1 : 0) : editor_.PlayAll(0);
+        if (!selection && !started) {
+            editor_.StopClock();
+            return "cannot play";
+        }
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(editor_.GetTotalTime() + 10000);
+        while (editor_.Playing() && std::chrono::steady_clock::now() < limit) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Pump();
+        editor_.StopClock();
+        if (editor_.Playing()) {
+            editor_.Stop();
+            return "the play did not end in time";
+        }
+        return {};
+    }
     bool Next(std::string& out) {
         if (at_ >= args_.size()) return false;
         out = args_[at_++];
@@ -199,7 +284,38 @@ private:
             editor_.ApplyEffects(info);
             return errorBoxes == boxes ? std::string() : "the effects were not applied";
         }
-        if (step == "play") return editor_.PlayAll(0) ? std::string() : "cannot play";
+        if (step == "play") {
+            if (Flag("--sound") && !host_) {
+                if (!soundOwner_) {
+                    soundOwner_ = platform::win::CreateWindowEx(0, "STATIC", "voxbench-cli sound", platform::win::WS_POPUP,
+                                                                0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+                    editor_.ApplyPlaybackNotify(soundOwner_);
+                }
+                return PlayAndWait(false);
+            }
+            if (host_) return PlayAndWait(false);
+            return editor_.PlayAll(0) ? std::string() : "cannot play";
+        }
+        if (step == "play-selection") {
+            if (!editor_.IsWaveData()) return "no voice to play";
+            if (!host_) {
+                editor_.PlaySection();
+                return {};
+            }
+            return PlayAndWait(true);
+        }
+        if (step == "capture") {
+            if (!Next(a)) return "a PNG file is needed";
+            if (!host_) return "capture needs --window";
+            std::string error;
+            return voxbench::window::CaptureWindow(host_, a, &error) ? std::string() : "cannot write " + a + ": " + error;
+        }
+        if (step == "hold") {
+            double ms = 0;
+            if (!Next(a) || !Number(a, 0, 600000, ms)) return "a time in ms (0 to 600000) is needed";
+            Hold(long(ms));
+            return {};
+        }
         if (step == "keys") {
             const VisualKey* keys = editor_.GetKeys();
             for (int i = 0; i < editor_.GetKeyCount(); ++i) {
@@ -220,8 +336,16 @@ private:
 
     std::vector<std::string> args_;
     size_t at_ = 0, count_ = 0;
+    int width_ = 0, height_ = 0;
+    platform::win::HWND host_ = nullptr, soundOwner_ = nullptr;
     Host editor_;
 };
+
+// "WxH" with both from 64 to 8192.
+bool ParseSize(const char* text, int& w, int& h) {
+    char tail = 0;
+    return std::sscanf(text, "%dx%d%c", &w, &h, &tail) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+}
 
 }  // namespace
 
@@ -249,8 +373,17 @@ int main(int argc, char** argv) {
             default: return platform::win::IDOK;
         }
     });
+    int first = 1, width = 0, height = 0;
+    if (std::strcmp(argv[1], "--window") == 0) {
+        if (argc < 3 || !ParseSize(argv[2], width, height)) {
+            std::fprintf(stderr, "voxbench-cli: --window needs a size WxH (64 to 8192 each)\n");
+            return 2;
+        }
+        first = 3;
+    }
     std::fflush(stdout);
-    const int status = Steps(std::vector<std::string>(argv + 1, argv + argc)).Run();
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int status = Steps(std::vector<std::string>(argv + first, argv + argc), width, height).Run();
     std::fflush(stdout);
     return status;
 }

@@ -32,7 +32,7 @@ struct KeyTrackBands {
 };
 
 // Where the left button went down.
-enum KeyTrackZone { kZonePicture = 0, kZoneRuler = 1, kZoneLevel = 2, kZoneLevelDrag = 3, kZoneNone = -1 };
+enum KeyTrackZone { kZonePicture = 0, kZoneRuler = 1, kZoneLevel = 2, kZoneLevelDrag = 3, kTrackZoneNone = -1 };
 
 struct KeyTrackRecord {
     int identifier = 0;
@@ -46,7 +46,7 @@ struct KeyTrackRecord {
     ViewPalette palette = BuildKeyTrackPalette();
     ExpressionStrip pictures;
     int rangeSelected = 0;
-    int pressZone = kZoneNone;
+    int pressZone = kTrackZoneNone;
     double selectionStart = 0, selectionEnd = 0;  // ms; start is the fixed end
     int playTime = -1, lastDrawnPlayTime = -1;     // ms
     ViewPicture picture;                           // the last full drawing, kept while playing

@@ -102,7 +102,7 @@ void Paint(KeyTrackWindow& w) {
 }
 
 int ZoneAt(const KeyTrackRecord& r, int y) {
-    if (y < 0 || y >= r.height) return kZoneNone;
+    if (y < 0 || y >= r.height) return kTrackZoneNone;
     if (y < KeyTrackBands::kPictureBottom) return kZonePicture;
     if (y < KeyTrackBands::kRulerBottom) return kZoneRuler;
     return kZoneLevel;
@@ -167,7 +167,7 @@ void OnButtonUp(KeyTrackWindow& w, int x, int y) {
         SetLevel(w.r, peers, LevelAt(w.r, y), true);
     else
         ExtendSelection(w.r, peers, x, true);
-    w.r.pressZone = kZoneNone;
+    w.r.pressZone = kTrackZoneNone;
     peers.Report(1);
 }
 
