@@ -810,11 +810,56 @@ BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD 
 }
 
 namespace {
+// An uncompressed 8-bit DIB copied at its own size: palette lookups straight into the
+// target's visible part, without an intermediate bitmap (views redraw such pictures whole
+// many times a second). False when the call is not of that kind.
+bool CopyDib8(HDC h, int x, int y, int w, int hgt, int sx, int sy, const void* bits, const BITMAPINFO* info,
+              int& drawn) {
+    const auto& ih = info->bmiHeader;
+    if (ih.biBitCount != 8 || ih.biCompression != BI_RGB || ih.biPlanes != 1 || w <= 0 || hgt <= 0) return false;
+    const int64_t width = ih.biWidth;
+    const bool topDown = ih.biHeight < 0;
+    const int64_t rows = topDown ? -int64_t(ih.biHeight) : int64_t(ih.biHeight);
+    if (width > 65535 || rows > 65535 || width * rows > (int64_t(1) << 26)) return false;
+    uint32_t palette[256];
+    const size_t used = ih.biClrUsed ? std::min<size_t>(ih.biClrUsed, 256) : 256;
+    for (size_t i = 0; i < 256; ++i) {
+        const RGBQUAD& q = info->bmiColors[i];
+        palette[i] = i < used ? 0xFF000000u | (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue
+                              : 0xFF000000u;
+    }
+    const int64_t stride = (width + 3) & ~int64_t(3);
+    const int64_t srcTop = topDown ? sy : rows - sy - hgt;  // the rectangle's top row, counted from the top
+    std::lock_guard lock(S().m);
+    DeviceContext* d = Dc(h);
+    Surface* ds = TargetOf(d);
+    if (!ds) return false;
+    const POINT o{d->origin.x + d->st.viewportOrg.x, d->origin.y + d->st.viewportOrg.y};
+    Region area(RECT{x + o.x, y + o.y, x + w + o.x, y + hgt + o.y});
+    area.intersect(DeviceClip(d));
+    // Source column and row (from the top) of a target pixel.
+    const int64_t offX = sx - (x + o.x), offY = srcTop - (y + o.y);
+    for (RECT r : area.rects()) {
+        const int64_t left = std::max<int64_t>(r.left, -offX), right = std::min<int64_t>(r.right, width - offX);
+        const int64_t top = std::max<int64_t>(r.top, -offY), bottom = std::min<int64_t>(r.bottom, rows - offY);
+        for (int64_t py = top; py < bottom; ++py) {
+            const int64_t fromTop = py + offY;
+            const uint8_t* sp = static_cast<const uint8_t*>(bits) + (topDown ? fromTop : rows - 1 - fromTop) * stride;
+            uint32_t* dp = ds->row(int(py));
+            for (int64_t px = left; px < right; ++px) dp[px] = palette[sp[px + offX]];
+        }
+    }
+    drawn = hgt;
+    return true;
+}
+
 int DrawDib(HDC h, int x, int y, int w, int hgt, int sx, int sy, int sw, int sh, const void* bits,
             const BITMAPINFO* info, DWORD rop) {
     if (!bits || !info) return 0;
     const auto& ih = info->bmiHeader;
     if (ih.biWidth <= 0 || ih.biHeight == 0) return 0;
+    int drawn = 0;
+    if (rop == SRCCOPY && sw == w && sh == hgt && CopyDib8(h, x, y, w, hgt, sx, sy, bits, info, drawn)) return drawn;
     size_t colors = ih.biBitCount <= 8 ? size_t(ih.biClrUsed ? std::min<DWORD>(ih.biClrUsed, 256) : (1u << ih.biBitCount))
                                        : (ih.biCompression == BI_BITFIELDS ? 3 : 0);
     uint64_t stride = ((uint64_t(ih.biWidth) * ih.biBitCount + 31) / 32) * 4;

@@ -179,6 +179,71 @@ TEST(Gdi, DibsOfEightAndTwentyFourBits) {
     EXPECT_EQ(out[5 * 3 + 2], 0x44);  // bottom row first: (5,3)
 }
 
+// 8-bit DIBs copied at their size take a direct path; it must draw what the general path
+// draws for the same picture as 24 bits: offsets into the source, both row orders, clip
+// regions, viewport origins, parts outside the target and indices beyond the palette.
+TEST(Gdi, EightBitDibsCopyLikeTwentyFourBitOnes) {
+    constexpr int kW = 7, kH = 5;
+    uint8_t index[kH][kW];  // top row first
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) index[y][x] = uint8_t((x * 3 + y * 5) % 7);
+    BITMAPINFO pal;
+    pal.bmiHeader.biWidth = kW;
+    pal.bmiHeader.biBitCount = 8;
+    pal.bmiHeader.biClrUsed = 6;  // index 6 lies beyond the palette: black
+    for (int i = 0; i < 6; ++i) pal.bmiColors[i] = {BYTE(40 * i), BYTE(255 - 30 * i), BYTE(17 * i + 3), 0};
+    const struct {
+        const char* name;
+        bool topDown;
+        int x, y, w, h, sx, sy;
+        RECT clip;  // empty: none
+        POINT viewport;
+    } cases[] = {
+        {"whole, bottom-up", false, 0, 0, kW, kH, 0, 0, {}, {0, 0}},
+        {"whole, top-down", true, 0, 0, kW, kH, 0, 0, {}, {0, 0}},
+        {"part of the source, bottom-up", false, 2, 1, 4, 3, 2, 1, {}, {0, 0}},
+        {"part of the source, top-down", true, 2, 1, 4, 3, 2, 1, {}, {0, 0}},
+        {"clipped", false, 0, 0, kW, kH, 0, 0, {1, 1, 4, 3}, {0, 0}},
+        {"partly outside the target", false, 6, -2, kW, kH, 0, 0, {}, {0, 0}},
+        {"viewport origin", true, 0, 0, kW, kH, 0, 0, {}, {3, 2}},
+        {"rectangle past the source", false, 0, 0, kW, kH, 3, 2, {}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> rows8(size_t(8 * kH)), rows24(size_t(24 * kH));
+        for (int r = 0; r < kH; ++r) {
+            const int y = c.topDown ? r : kH - 1 - r;
+            for (int x = 0; x < kW; ++x) {
+                const uint8_t i = index[y][x];
+                rows8[size_t(r * 8 + x)] = i;
+                const RGBQUAD q = i < 6 ? pal.bmiColors[i] : RGBQUAD{};
+                rows24[size_t(r * 24 + 3 * x)] = q.rgbBlue;
+                rows24[size_t(r * 24 + 3 * x + 1)] = q.rgbGreen;
+                rows24[size_t(r * 24 + 3 * x + 2)] = q.rgbRed;
+            }
+        }
+        BITMAPINFO info8 = pal, info24;
+        info8.bmiHeader.biHeight = c.topDown ? -kH : kH;
+        info24.bmiHeader.biWidth = kW;
+        info24.bmiHeader.biHeight = info8.bmiHeader.biHeight;
+        info24.bmiHeader.biBitCount = 24;
+        MemDc a(10, 8, RGB(1, 2, 3)), b(10, 8, RGB(1, 2, 3));
+        for (MemDc* m : {&a, &b}) {
+            SetViewportOrgEx(m->dc, c.viewport.x, c.viewport.y, nullptr);
+            if (c.clip.right > c.clip.left) IntersectClipRect(m->dc, c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        }
+        SetDIBitsToDevice(a.dc, c.x, c.y, DWORD(c.w), DWORD(c.h), c.sx, c.sy, 0, kH, rows8.data(), &info8,
+                          DIB_RGB_COLORS);
+        SetDIBitsToDevice(b.dc, c.x, c.y, DWORD(c.w), DWORD(c.h), c.sx, c.sy, 0, kH, rows24.data(), &info24,
+                          DIB_RGB_COLORS);
+        const Surface* sa = BitmapSurface(a.bmp);
+        const Surface* sb = BitmapSurface(b.bmp);
+        ASSERT_TRUE(sa && sb);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x) ASSERT_EQ(sa->at(x, y), sb->at(x, y)) << x << "," << y;
+    }
+}
+
 TEST(Gdi, ClippingAndBitmapSelection) {
     MemDc m(10, 10, 0);
     HRGN clip = CreateRectRgn(2, 2, 5, 5);
