@@ -8,9 +8,11 @@
 
 struct RKContext;
 
-namespace kernel {
-
+namespace platform::audio {
 class WaveNotifyWindow;
+}
+
+namespace kernel {
 
 class PlayerWindow {
 public:
@@ -29,7 +31,7 @@ public:
     virtual void Post(std::function<void()> task) = 0;
     // Runs every posted task that is still waiting (window's thread only).
     virtual void RunPosted() = 0;
-    virtual WaveNotifyWindow* WaveNotify() = 0;
+    virtual platform::audio::WaveNotifyWindow* WaveNotify() = 0;
 };
 
 }  // namespace kernel

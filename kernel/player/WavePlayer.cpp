@@ -79,7 +79,7 @@ int CWavePlayer::Open(const TPSVOICEPARAM* param, const void* data, const int* k
     const AudioResult r = backend_->OpenWaveOut(
         "", format_,
         [this](WaveBuffer* b) {
-            if (WaveNotifyWindow* w = window_.load())
+            if (platform::audio::WaveNotifyWindow* w = window_.load())
                 w->PostDone(b);
             else
                 OnBufferDone(b);
@@ -158,7 +158,7 @@ void CWavePlayer::Close(int pump) {
     if (out) out->Reset();  // every queued buffer comes back done
     {
         std::lock_guard<std::mutex> lock(event_);
-        if (WaveNotifyWindow* w = window_.load(); pump && w) w->DispatchPendingDone();
+        if (platform::audio::WaveNotifyWindow* w = window_.load(); pump && w) w->DispatchPendingDone();
         // Reset has returned every buffer; the wait only makes sure of it.
         for (auto& q : queue_) {
             if (!out) break;

@@ -12,26 +12,13 @@
 
 #include "kernel/player/PlayerBase.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/WaveNotifyWindow.h"
 #include "scriptfile/DeltaDecoder.h"
 #include "scriptfile/ScriptRecords.h"
 
 struct CelpDecoder;
 
 namespace kernel {
-
-// The message that carries a done notice to a notify window (wParam 0, lParam the buffer).
-inline constexpr unsigned kWaveDoneMessage = 957;
-
-// A window that takes the device's done notices as messages instead of a callback
-// function; its procedure hands each one to CWavePlayer::OnBufferDone.
-class WaveNotifyWindow {
-public:
-    virtual ~WaveNotifyWindow() = default;
-    // Any thread: queues the done message for buffer.
-    virtual bool PostDone(platform::audio::WaveBuffer* buffer) = 0;
-    // On the window's thread: dispatches the window's pending done messages.
-    virtual void DispatchPendingDone() = 0;
-};
 
 class CWavePlayer {
 public:
@@ -46,7 +33,7 @@ public:
     int Open(const TPSVOICEPARAM* param, const void* data, const int* keyCount, const TPSKEY* keys, int codec);
     // The window that receives the done messages of streams opened afterwards; null: the
     // device calls OnBufferDone on its own thread.
-    void SetNotifyWindow(WaveNotifyWindow* window) { window_ = window; }
+    void SetNotifyWindow(platform::audio::WaveNotifyWindow* window) { window_ = window; }
     // Plays from the start (or from a pending seek). 1 started; 0 when nothing is open.
     int Start();
     int Pause();
@@ -83,7 +70,7 @@ private:
 
     CPlayerBase* player_;
     platform::audio::AudioBackend* backend_;
-    std::atomic<WaveNotifyWindow*> window_{nullptr};
+    std::atomic<platform::audio::WaveNotifyWindow*> window_{nullptr};
 
     const TPSVOICEPARAM* param_ = nullptr;
     const uint8_t* data_ = nullptr;

@@ -1,6 +1,7 @@
 #include "kernel/player/WinPlayerWindow.h"
 
 #include "kernel/player/HeadPlayer.h"
+#include "kernel/player/WavePlayer.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "render/RKContext.h"
@@ -44,8 +45,9 @@ WinPlayerWindow* WinPlayerWindow::Of(win::HWND h) {
 win::LRESULT WinPlayerWindow::Procedure(win::HWND h, win::UINT msg, win::WPARAM w, win::LPARAM l) {
     WinPlayerWindow* self = Of(h);
     if (!self) return win::DefWindowProc(h, msg, w, l);
-    if (msg == kWaveDoneMessage) {
-        if (CWavePlayer* wave = self->player_.WavePlayer()) HandleWaveDoneMessage(*wave, msg, w, l);
+    if (msg == platform::audio::kWaveOutDoneMessage) {
+        if (CWavePlayer* wave = self->player_.WavePlayer())
+            wave->OnBufferDone(platform::audio::WaveBufferOfMessage(msg, l));
         return 0;
     }
     if (msg == kRunPostedMessage) {

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "kernel/player/PlayerWindow.h"
-#include "kernel/player/WaveWindow.h"
+#include "platform/audio/window/WaveWindow.h"
 #include "platform/win/WinTypes.h"
 
 namespace kernel {
@@ -32,7 +32,7 @@ public:
     bool OnWindowThread() const override;
     void Post(std::function<void()> task) override;
     void RunPosted() override;
-    WaveNotifyWindow* WaveNotify() override { return &notify_; }
+    platform::audio::WaveNotifyWindow* WaveNotify() override { return &notify_; }
 
 private:
     static platform::win::LRESULT Procedure(platform::win::HWND h, platform::win::UINT msg, platform::win::WPARAM w,
@@ -43,7 +43,7 @@ private:
 
     platform::win::HWND window_;
     CHeadPlayer& player_;
-    WinWaveNotifyWindow notify_;
+    platform::audio::WinWaveNotifyWindow notify_;
     platform::win::WNDPROC previous_ = nullptr;
     platform::win::DWORD thread_ = 0;
     std::mutex m_;

@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(BothCodecs, WavePlayerTest, ::testing::Values(3, 4),
 namespace {
 
 // A notify window: done notices wait in a queue until its thread dispatches them.
-class QueueWindow final : public kernel::WaveNotifyWindow {
+class QueueWindow final : public platform::audio::WaveNotifyWindow {
 public:
     bool PostDone(WaveBuffer* buffer) override {
         std::lock_guard<std::mutex> lock(m_);

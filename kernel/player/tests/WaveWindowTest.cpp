@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "kernel/player/WaveWindow.h"
+#include "kernel/player/WavePlayer.h"
+#include "platform/audio/window/WaveWindow.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/win/User.h"
 #include "scriptfile/ScriptFile.h"
@@ -20,7 +21,10 @@ namespace {
 kernel::CWavePlayer* gWave = nullptr;
 
 win::LRESULT PlayerWindowProc(win::HWND h, win::UINT msg, win::WPARAM w, win::LPARAM l) {
-    if (gWave && kernel::HandleWaveDoneMessage(*gWave, msg, w, l)) return 0;
+    if (gWave && msg == kWaveOutDoneMessage) {
+        gWave->OnBufferDone(WaveBufferOfMessage(msg, l));
+        return 0;
+    }
     return win::DefWindowProc(h, msg, w, l);
 }
 
@@ -77,7 +81,7 @@ TEST(WaveWindow, DoneMessagesReachThePlayerOnTheWindowsThread) {
     ThreadPlayer player;
     kernel::CWavePlayer wave(&player, &backend);
     gWave = &wave;
-    kernel::WinWaveNotifyWindow notify(window);
+    WinWaveNotifyWindow notify(window);
     wave.SetNotifyWindow(&notify);
     ASSERT_EQ(wave.Open(&script.m_param, script.m_voiceData.data(), &keyCount, keys.data(), 1), 1);
     ASSERT_EQ(wave.Start(), 1);
