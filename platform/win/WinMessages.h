@@ -116,9 +116,6 @@ inline constexpr UINT WM_COPY = 0x0301;
 inline constexpr UINT WM_PASTE = 0x0302;
 inline constexpr UINT WM_CLEAR = 0x0303;
 inline constexpr UINT WM_UNDO = 0x0304;
-// Sound device notices to a device's owner window (lParam: the buffer header).
-inline constexpr UINT MM_WOM_DONE = 0x03BD;
-inline constexpr UINT MM_WIM_DATA = 0x03C0;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
 
