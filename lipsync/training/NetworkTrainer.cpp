@@ -419,6 +419,7 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
 
     const std::string checkpointPath = o.outDir + "/checkpoint.bin", bestPath = o.outDir + "/best.dat";
     Checkpoint c;
+    bool checkStart = false;
     if (fileExists(checkpointPath)) {
         if (!readCheckpoint(checkpointPath, c, &error)) {
             std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
@@ -443,6 +444,7 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
                 return 1;
             }
             c.stateUnits = c.params.stateUnits;
+            checkStart = true;
             std::fprintf(log, "starting from %s\n", o.initPath.c_str());
         }
         c.best = c.params;
@@ -509,6 +511,11 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
             std::fprintf(stderr, "lipsync-train: %s: %s\n", checkpointPath.c_str(), error.c_str());
     };
 
+    // A network to go on from is checked first: it stays the best unless training beats it.
+    if (checkStart) {
+        evaluate();
+        save();
+    }
     // A run that already stopped early stays finished.
     stopping = c.learningRate < o.learningRate / 100.0f;
     while (!stopping && c.epoch < o.maxEpochs) {

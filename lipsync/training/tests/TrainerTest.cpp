@@ -165,6 +165,18 @@ TEST(NetworkTrainer, InitStartsFromAWeightFile) {
     ASSERT_TRUE(ReadWeightFile(dir.file("best.dat"), best, &error)) << error;
     EXPECT_EQ(best.stateUnits, 5);
     EXPECT_EQ(best.weights, start.weights);
+
+    // The start is checked before the first step: steps far too long spoil the network, and
+    // best.dat stays the start.
+    ASSERT_EQ(::unlink(dir.file("checkpoint.bin").c_str()), 0);
+    ASSERT_EQ(::unlink(dir.file("best.dat").c_str()), 0);
+    o.learningRate = 50.0f;
+    log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(Train(o, log), 0);
+    std::fclose(log);
+    ASSERT_TRUE(ReadWeightFile(dir.file("best.dat"), best, &error)) << error;
+    EXPECT_EQ(best.weights, start.weights);
 }
 
 // The utterances a run learns from and stops on: several caches read as one, a voice weighted
