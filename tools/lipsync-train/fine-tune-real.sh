@@ -39,7 +39,9 @@ subset() {
   done
   mv "$out/items.tsv.part" "$out/items.tsv"
 }
+# shellcheck disable=SC2016
 subset en-words "$ENGLISH" 'FNR==NR{next} FNR==1 || $1!~/^fsdd_/'
+# shellcheck disable=SC2016
 subset fsdd "$ENGLISH" 'FNR==NR{next} FNR==1 || $1~/^fsdd_/'
 subset other "$OTHER" "FNR==NR{if(FNR>1)p[\$1]=\$3; next} FNR==1 || p[\$1]>=$MIN_POSTERIOR"
 
