@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -359,6 +361,18 @@ std::vector<std::vector<const Utterance*>> makeBatches(std::vector<const Utteran
     return out;
 }
 
+float voiceWeight(const std::vector<VoiceWeight>& weights, const std::string& voice) {
+    for (const VoiceWeight& w : weights)
+        if (voice.find(w.voicePart) != std::string::npos) return w.weight;
+    return 1.0f;
+}
+
+bool voiceChosen(const std::vector<std::string>& parts, const std::string& voice) {
+    return parts.empty() || std::any_of(parts.begin(), parts.end(), [&](const std::string& part) {
+               return voice.find(part) != std::string::npos;
+           });
+}
+
 bool fileExists(const std::string& path) {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0;
@@ -367,26 +381,37 @@ bool fileExists(const std::string& path) {
 }  // namespace
 
 int32_t Train(const TrainingOptions& o, std::FILE* log) {
-    std::string error;
+    std::string error, names;
     std::vector<Utterance> all;
-    if (!ReadUtterances(o.featuresPath, all, &error)) {
-        std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
-        return 1;
+    for (const std::string& path : o.featurePaths) {
+        std::vector<Utterance> part;
+        if (!ReadUtterances(path, part, &error)) {
+            std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+            return 1;
+        }
+        std::move(part.begin(), part.end(), std::back_inserter(all));
+        names += (names.empty() ? "" : ",") + path;
     }
-    std::vector<const Utterance*> train, valid;
+    // Training utterances by weight (ascending); each batch holds utterances of one weight.
+    std::map<float, std::vector<const Utterance*>> train;
+    std::vector<const Utterance*> valid;
     std::vector<double> priors(kNetOutputs, 0.0);
+    size_t trainCount = 0;
     for (const Utterance& u : all) {
         if (u.frames < kMinFrames) continue;
         if (u.split == o.trainSplit) {
-            train.push_back(&u);
+            const float weight = voiceWeight(o.voiceWeights, u.voice);
+            if (!(weight > 0.0f)) continue;
+            train[weight].push_back(&u);
+            ++trainCount;
             for (int8_t l : u.labels) priors[static_cast<size_t>(l)] += 1.0;
-        } else if (u.split == o.validSplit) {
+        } else if (u.split == o.validSplit && voiceChosen(o.validVoices, u.voice)) {
             valid.push_back(&u);
         }
     }
     if (train.empty() || valid.empty()) {
-        std::fprintf(stderr, "lipsync-train: %s: no %s or no %s utterances\n", o.featuresPath.c_str(),
-                     o.trainSplit.c_str(), o.validSplit.c_str());
+        std::fprintf(stderr, "lipsync-train: %s: no %s or no %s utterances\n", names.c_str(), o.trainSplit.c_str(),
+                     o.validSplit.c_str());
         return 1;
     }
     double total = std::accumulate(priors.begin(), priors.end(), 0.0);
@@ -394,6 +419,7 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
 
     const std::string checkpointPath = o.outDir + "/checkpoint.bin", bestPath = o.outDir + "/best.dat";
     Checkpoint c;
+    bool checkStart = false;
     if (fileExists(checkpointPath)) {
         if (!readCheckpoint(checkpointPath, c, &error)) {
             std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
@@ -418,18 +444,25 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
                 return 1;
             }
             c.stateUnits = c.params.stateUnits;
+            checkStart = true;
             std::fprintf(log, "starting from %s\n", o.initPath.c_str());
         }
         c.best = c.params;
         c.adam.Reset(c.params);
     }
     std::fprintf(log, "%zu training and %zu held-out utterances, %d state units, %s network, %d threads, dropout %.2f\n",
-                 train.size(), valid.size(), c.stateUnits, c.direction == 1 ? "forward" : "backward", o.threads,
+                 trainCount, valid.size(), c.stateUnits, c.direction == 1 ? "forward" : "backward", o.threads,
                  o.dropout);
     std::fflush(log);
 
     ParallelRunner runner(o.threads);
-    std::vector<std::vector<const Utterance*>> batches = makeBatches(train, o.batch);
+    std::vector<std::vector<const Utterance*>> batches;
+    std::vector<float> batchWeights;
+    for (const auto& [weight, utterances] : train)
+        for (std::vector<const Utterance*>& b : makeBatches(utterances, o.batch)) {
+            batches.push_back(std::move(b));
+            batchWeights.push_back(weight);
+        }
     std::vector<std::vector<const Utterance*>> validBatches = makeBatches(valid, 32);
     Matrix gradient(c.params.Rows(), c.params.Columns());
     auto started = std::chrono::steady_clock::now();
@@ -478,6 +511,11 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
             std::fprintf(stderr, "lipsync-train: %s: %s\n", checkpointPath.c_str(), error.c_str());
     };
 
+    // A network to go on from is checked first: it stays the best unless training beats it.
+    if (checkStart) {
+        evaluate();
+        save();
+    }
     // A run that already stopped early stays finished.
     stopping = c.learningRate < o.learningRate / 100.0f;
     while (!stopping && c.epoch < o.maxEpochs) {
@@ -486,11 +524,13 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
         std::mt19937_64 rng(o.seed * 1000003u + static_cast<uint64_t>(c.epoch));
         std::shuffle(order.begin(), order.end(), rng);
         for (; c.batchIndex < static_cast<int32_t>(batches.size()); ++c.batchIndex) {
-            const auto& batch = batches[order[static_cast<size_t>(c.batchIndex)]];
+            const size_t chosen = order[static_cast<size_t>(c.batchIndex)];
+            const auto& batch = batches[chosen];
             int64_t frames = 0;
             for (const Utterance* u : batch) frames += u->frames;
             gradient.setZero();
-            SequenceBatch::Result r = runner.Run(c.params, batch, c.direction, &gradient, 1.0f / float(frames),
+            SequenceBatch::Result r = runner.Run(c.params, batch, c.direction, &gradient,
+                                                 batchWeights[chosen] / float(frames),
                                                  o.dropout, static_cast<uint64_t>(c.adam.t) * 7919u + o.seed);
             c.adam.Step(c.params, gradient, c.learningRate, o.clipNorm);
             epochLoss += r.loss, epochFrames += r.frames, epochCorrect += r.correct;

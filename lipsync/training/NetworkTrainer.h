@@ -80,8 +80,15 @@ struct AdamState {
     double Step(NetworkParameters& p, Matrix& gradient, float learningRate, float clipNorm);
 };
 
+// A training utterance whose voice holds `voicePart` counts `weight` times in the loss (0 leaves
+// it out): real recordings aligned by a network can count less than exactly labelled speech.
+struct VoiceWeight {
+    std::string voicePart;
+    float weight = 1.0f;
+};
+
 struct TrainingOptions {
-    std::string featuresPath;
+    std::vector<std::string> featurePaths;  // feature caches, read in this order
     std::string outDir;
     int32_t direction = 1;
     int32_t stateUnits = 256;
@@ -97,6 +104,10 @@ struct TrainingOptions {
                                    // training stops once it is below a hundredth of the first
     int32_t evalBatches = 0;       // evaluate (and checkpoint) every so many batches; 0: each epoch
     std::string trainSplit = "train", validSplit = "valid";
+    // The first entry whose text a training utterance's voice holds gives its weight (1 when none).
+    std::vector<VoiceWeight> voiceWeights;
+    // When given, only held-out utterances whose voice holds one of these decide when to stop.
+    std::vector<std::string> validVoices;
     // A weight file to start from instead of random weights (only when there is no
     // checkpoint yet); its state size replaces stateUnits.
     std::string initPath;

@@ -37,7 +37,8 @@ void usage(FILE* out) {
         "                     [--speed-copies N] [--speed-range LO HI] [--channel-copies N] [--jobs N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
-        "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat]\n"
+        "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat] [--weight TEXT=W]...\n"
+        "                     [--valid-voice TEXT]...\n"
         "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME] [--voice TEXT]\n"
         "                     [--confusions N]\n"
         "  features  reads each CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
@@ -53,7 +54,10 @@ void usage(FILE* out) {
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
         "            SIGINT or SIGTERM stops it after the current batch with a checkpoint; --init starts\n"
-        "            a new run from a weight file's weights instead of random ones\n"
+        "            a new run from a weight file's weights instead of random ones; FEATURES may name several\n"
+        "            caches separated by commas; --weight makes the training utterances whose voice holds TEXT\n"
+        "            count W times in the loss (0 leaves them out; the first match counts); --valid-voice keeps\n"
+        "            only the held-out utterances whose voice holds TEXT for stopping (any of those given)\n"
         "  score     frame accuracy of the two networks and of their merge on a split (default test);\n"
         "            --voice keeps the voices whose name holds TEXT, --confusions lists the N most\n"
         "            frequent (label, merged answer) mistakes\n",
@@ -256,10 +260,19 @@ int features(int argc, char** argv) {
     return 0;
 }
 
+std::vector<std::string> splitCommas(const std::string& list) {
+    std::vector<std::string> parts;
+    size_t begin = 0;
+    for (size_t comma; (comma = list.find(',', begin)) != std::string::npos; begin = comma + 1)
+        if (comma > begin) parts.push_back(list.substr(begin, comma - begin));
+    if (begin < list.size()) parts.push_back(list.substr(begin));
+    return parts;
+}
+
 int train(int argc, char** argv) {
     if (argc < 4) return usage(stderr), 2;
     TrainingOptions o;
-    o.featuresPath = argv[2];
+    for (const std::string& path : splitCommas(argv[2])) o.featurePaths.push_back(path);
     o.outDir = argv[3];
     bool haveDirection = false;
     for (int i = 4; i < argc; ++i) {
@@ -291,11 +304,22 @@ int train(int argc, char** argv) {
             o.evalBatches = std::atoi(v);
         } else if (a == "--init") {
             o.initPath = v;
+        } else if (a == "--weight") {
+            const char* equals = std::strrchr(v, '=');
+            char* end = nullptr;
+            const float weight = equals ? std::strtof(equals + 1, &end) : -1.0f;
+            if (!equals || equals == v || end == equals + 1 || *end != '\0' || !(weight >= 0.0f && weight <= 100.0f)) {
+                std::fprintf(stderr, "lipsync-train: --weight wants TEXT=W with 0 <= W <= 100, not \"%s\"\n", v);
+                return 2;
+            }
+            o.voiceWeights.push_back({std::string(v, equals), weight});
+        } else if (a == "--valid-voice") {
+            o.validVoices.push_back(v);
         } else {
             return usage(stderr), 2;
         }
     }
-    if (!haveDirection || !(o.dropout >= 0.0f && o.dropout < 1.0f) || o.stateUnits < 1 || o.stateUnits > 4096 || o.threads < 1 || o.batch < 1)
+    if (!haveDirection || o.featurePaths.empty() || !(o.dropout >= 0.0f && o.dropout < 1.0f) || o.stateUnits < 1 || o.stateUnits > 4096 || o.threads < 1 || o.batch < 1)
         return usage(stderr), 2;
     ::mkdir(o.outDir.c_str(), 0755);
     o.stop = &g_stop;

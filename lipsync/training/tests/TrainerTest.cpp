@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -145,7 +146,7 @@ TEST(NetworkTrainer, InitStartsFromAWeightFile) {
     ASSERT_TRUE(WriteWeightFile(dir.file("start.dat"), ToWeightFile(start), &error)) << error;
 
     TrainingOptions o;
-    o.featuresPath = dir.file("f.feat");
+    o.featurePaths = {dir.file("f.feat")};
     o.outDir = dir.path();
     o.direction = 0;
     o.threads = 1;
@@ -164,6 +165,95 @@ TEST(NetworkTrainer, InitStartsFromAWeightFile) {
     ASSERT_TRUE(ReadWeightFile(dir.file("best.dat"), best, &error)) << error;
     EXPECT_EQ(best.stateUnits, 5);
     EXPECT_EQ(best.weights, start.weights);
+
+    // The start is checked before the first step: steps far too long spoil the network, and
+    // best.dat stays the start.
+    ASSERT_EQ(::unlink(dir.file("checkpoint.bin").c_str()), 0);
+    ASSERT_EQ(::unlink(dir.file("best.dat").c_str()), 0);
+    o.learningRate = 50.0f;
+    log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(Train(o, log), 0);
+    std::fclose(log);
+    ASSERT_TRUE(ReadWeightFile(dir.file("best.dat"), best, &error)) << error;
+    EXPECT_EQ(best.weights, start.weights);
+}
+
+// The utterances a run learns from and stops on: several caches read as one, a voice weighted
+// 0 left out, held-out voices chosen by text. Each case must give the network the run on the
+// synthetic voices alone gives; a weight between 0 and 1 must change it.
+TEST(NetworkTrainer, CachesWeightsAndValidVoicesChooseTheUtterances) {
+    platform::io::PrivateTempDir dir;
+    std::string error;
+    ASSERT_TRUE(dir.Create("trainer-choose-", {}, &error)) << error;
+    auto make = [](const char* voice, const char* split, uint32_t seed) {
+        Utterance u = randomUtterance(24 + static_cast<int32_t>(seed % 7), seed);
+        u.id = std::string(voice) + std::to_string(seed);
+        u.voice = voice;
+        u.split = split;
+        return u;
+    };
+    std::vector<Utterance> synthetic, real;
+    for (uint32_t i = 0; i < 4; ++i) synthetic.push_back(make("flite:kal", "train", 40 + i));
+    synthetic.push_back(make("flite:rms", "valid", 50));
+    for (uint32_t i = 0; i < 3; ++i) real.push_back(make("real:ktuberling-en", "train", 60 + i));
+    real.push_back(make("real:fsdd-theo", "valid", 70));
+    std::vector<Utterance> both = synthetic;
+    both.insert(both.end(), real.begin(), real.end());
+    ASSERT_TRUE(WriteUtterances(dir.file("synthetic.feat"), synthetic, &error)) << error;
+    ASSERT_TRUE(WriteUtterances(dir.file("real.feat"), real, &error)) << error;
+    ASSERT_TRUE(WriteUtterances(dir.file("both.feat"), both, &error)) << error;
+
+    int run = 0;
+    auto train = [&](std::vector<std::string> caches, std::vector<VoiceWeight> weights,
+                     std::vector<std::string> validVoices, NetworkParameters& best) {
+        TrainingOptions o;
+        for (const std::string& c : caches) o.featurePaths.push_back(dir.file(c));
+        o.outDir = dir.file("run" + std::to_string(run++));
+        EXPECT_EQ(::mkdir(o.outDir.c_str(), 0755), 0);
+        o.stateUnits = 5;
+        o.threads = 1;
+        o.batch = 2;
+        o.learningRate = 0.01f;
+        o.maxEpochs = 3;
+        o.voiceWeights = std::move(weights);
+        o.validVoices = std::move(validVoices);
+        std::FILE* log = std::tmpfile();
+        const int32_t status = Train(o, log);
+        std::fclose(log);
+        return status == 0 && ReadWeightFile(o.outDir + "/best.dat", best, &error);
+    };
+    NetworkParameters reference;
+    ASSERT_TRUE(train({"synthetic.feat"}, {}, {}, reference)) << error;
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> caches;
+        std::vector<VoiceWeight> weights;
+        std::vector<std::string> validVoices;
+    };
+    const Case same[] = {
+        {"two caches, real weighted 0, synthetic held-out voice", {"synthetic.feat", "real.feat"}, {{"real:", 0.0f}}, {"flite"}},
+        {"one cache, real weighted 0", {"both.feat"}, {{"real:", 0.0f}}, {"flite:rms"}},
+        {"first matching weight counts", {"both.feat"}, {{"ktuberling", 0.0f}, {"real:", 0.5f}}, {"rms", "nobody"}},
+        {"weight 1 given", {"synthetic.feat"}, {{"flite", 1.0f}}, {}},
+    };
+    for (const Case& c : same) {
+        NetworkParameters best;
+        ASSERT_TRUE(train(c.caches, c.weights, c.validVoices, best)) << c.name << ": " << error;
+        EXPECT_EQ(best.weights, reference.weights) << c.name;
+    }
+
+    NetworkParameters full, half;
+    ASSERT_TRUE(train({"both.feat"}, {}, {"flite"}, full)) << error;
+    ASSERT_TRUE(train({"both.feat"}, {{"real:", 0.5f}}, {"flite"}, half)) << error;
+    EXPECT_NE(full.weights, reference.weights);
+    EXPECT_NE(half.weights, full.weights);
+
+    // A missing cache, or no held-out utterance of the voices asked for, stops the run.
+    NetworkParameters none;
+    EXPECT_FALSE(train({"synthetic.feat", "missing.feat"}, {}, {}, none));
+    EXPECT_FALSE(train({"synthetic.feat"}, {}, {"real:"}, none));
 }
 
 }  // namespace

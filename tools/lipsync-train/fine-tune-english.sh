@@ -1,0 +1,53 @@
+#!/bin/sh
+# Fine-tunes the four networks from START on synthetic speech and real English recordings whose
+# phones another recogniser aligned to their known text (pocketsphinx with its US English model,
+# tools/lipsync-eval/real-speech-corpus.py: the same alignment as the check clips' labels):
+#   sh tools/lipsync-train/fine-tune-english.sh WORK START MINUTES SYNTH LIST
+# SYNTH: a synthetic corpus (tools/lipsync-corpus generate); LIST: the real-speech list of
+# tools/lipsync-corpus/fetch-real-speech.py. Up to 60 clips of each English speaker below are
+# aligned into WORK/english; klettres-en_GB (16 kHz) and fsdd-yweweler (8 kHz) go to the valid
+# split, the others train; fsdd-theo and the Fish Fillets speakers stay out (held out). The real
+# recordings count half as much as a synthetic utterance; each network stops on the held-out
+# loss of the synthetic valid voices and the real valid speakers together. Resumable; two jobs at
+# a time, one thread each, at the lowest priority; nothing is copied into data/OsculaData.
+set -eu
+[ $# -eq 5 ] || { echo "usage: fine-tune-english.sh WORK START MINUTES SYNTH LIST" >&2; exit 2; }
+WORK=$1; START=$2; MINUTES=$3; SYNTH=$4; LIST=$5
+SPEAKERS=ktuberling-en,klettres-en,klettres-en_GB,fsdd-lucas,fsdd-george,fsdd-jackson,fsdd-nicolas,fsdd-yweweler
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=$SRC/build/rel
+cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TRAINER_NATIVE=ON >/dev/null
+cmake --build "$BUILD" -j2 --target lipsync-train
+TOOL=$BUILD/tools/lipsync-train/lipsync-train
+mkdir -p "$WORK"
+ALIGNED=$WORK/english-aligned
+[ -f "$ALIGNED/items.tsv" ] || nice -n 19 python3 "$SRC/tools/lipsync-eval/real-speech-corpus.py" "$ALIGNED" \
+  --list "$LIST" --speakers "$SPEAKERS" --per-speaker 60 >> "$WORK/align.log" 2>&1
+ENGLISH=$WORK/english
+if [ ! -f "$ENGLISH/items.tsv" ]; then
+  mkdir -p "$ENGLISH"
+  for f in "$ALIGNED"/*.wav "$ALIGNED"/*.lab "$ALIGNED"/*.words; do ln -sf "$f" "$ENGLISH/"; done
+  # shellcheck disable=SC2016
+  awk -F'\t' -v OFS='\t' 'NR > 1 { $5 = ($3 == "fsdd-yweweler" || $3 == "klettres-en_GB") ? "valid" : "train" } 1' \
+    "$ALIGNED/items.tsv" > "$ENGLISH/items.tsv"
+fi
+features() {  # OUT.feat RATE CHANNEL-COPIES
+  [ -f "$WORK/$1" ] || nice -n 19 "$TOOL" features "$WORK/$1" "$SYNTH" "$ENGLISH" --rate "$2" --noise-copies 1 \
+    --speed-copies 1 --speed-range 0.80 1.25 --channel-copies "$3" --jobs 2 >> "$WORK/features.log" 2>&1
+}
+features 16k.feat 16000 2
+features 8k.feat 8000 1
+weights() {  # weight file name of a rate and direction
+  case $1-$2 in
+    16k-forward) echo Wt16M9fs.dat ;; 16k-backward) echo Wt16M9bs.dat ;;
+    8k-forward) echo Wt8S9fs.dat ;; 8k-backward) echo Wt8S9bs.dat ;;
+  esac
+}
+job() {  # RATE DIRECTION
+  nice -n 19 "$TOOL" train "$WORK/$1.feat" "$WORK/$1-$2" --direction "$2" --state 256 --threads 1 --batch 4 --seed 1 \
+    --lr 0.0002 --patience 2 --minutes "$MINUTES" --eval-batches 200 --init "$START/$(weights "$1" "$2")" \
+    --weight "real:=0.5" >> "$WORK/$1-$2.log" 2>&1
+}
+job 16k forward & job 16k backward & wait
+job 8k forward & job 8k backward & wait
+tail -n 1 "$WORK"/*-*.log
