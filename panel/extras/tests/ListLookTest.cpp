@@ -151,7 +151,9 @@ TEST_F(ListLook, DropDownsShowTheScrollBarWithTheThumbAtTheTopLine) {
         const int x = r.right - 9;
         EXPECT_EQ(ScreenPixel(x, r.top + thumbTop), Source(41, 20));
         EXPECT_EQ(ScreenPixel(x, r.top + thumbTop + 9), Source(41, 29));
-        if (c.top > 0) EXPECT_EQ(ScreenPixel(x, r.top + thumbTop - 1), Source(41, 39));  // the track above it
+        if (c.top > 0) {
+            EXPECT_EQ(ScreenPixel(x, r.top + thumbTop - 1), Source(41, 39));  // the track above it
+        }
         EXPECT_EQ(ScreenPixel(r.right - 10, r.top + 2), Source(40, 2));    // the up button
         EXPECT_EQ(ScreenPixel(r.right - 10, r.bottom - 10), Source(40, 68));  // the down button
         combo->CloseWithoutResult();
