@@ -15,6 +15,7 @@
 #include "scriptfile/celp/Celp.h"
 #include "voxbench/EditorStrings.h"
 #include "voxbench/WaveStore.h"
+#include "voxbench/record/WaveRecorder.h"
 #include "voxbench/views/WaveFormView.h"
 
 namespace {
@@ -38,6 +39,7 @@ CWaveEditor::CWaveEditor() {
 }
 
 CWaveEditor::~CWaveEditor() {
+    AbendonAsyncRec();
     if (editorWindow_ && platform::win::IsWindow(editorWindow_)) platform::win::DestroyWindow(editorWindow_);
     if (playNotifyWindow_ && platform::win::IsWindow(playNotifyWindow_)) platform::win::DestroyWindow(playNotifyWindow_);
     JoinWorker();
