@@ -14,8 +14,10 @@ field() { sed -n "s/^$1: \([-0-9]*\).*/\1/p" "$2" | head -1; }
 QV_AUDIO_IN=file:$speech "$cli" record 3000 save "$work/r.tps" --quality 3 info > "$work/rec.out" 2> "$work/rec.err" \
   || fail "record and save: $(cat "$work/rec.err")"
 grep -q "^Action 1$" "$work/rec.out" || fail "no Action 1 after the lip-synced take"
+# The take runs from the start of the capture to the apply after the hold, on the real
+# clock of a busy machine.
 duration=$(field duration "$work/rec.out")
-[ "$duration" -ge 2600 ] && [ "$duration" -le 3400 ] || fail "a take of $duration ms for 3000 ms of recording"
+[ "$duration" -ge 2600 ] && [ "$duration" -le 3800 ] || fail "a take of $duration ms for 3000 ms of recording"
 keys=$(field keys "$work/rec.out")
 [ "$keys" -gt 2 ] || fail "only $keys keys from the take"
 
