@@ -39,6 +39,8 @@ const char* const kUsage =
     "                                   with --sound or a window through the sound layer\n"
     "                                   (QV_AUDIO), waiting for the end\n"
     "  play-selection                   the selection (to the end from a point), as play\n"
+    "  record MS [--no-lipsync]         records MS milliseconds from the input (QV_AUDIO_IN) and\n"
+    "                                   takes them as the voice, lip-synced unless told not to\n"
     "  capture FILE.png                 the host window as it shows (with --window)\n"
     "  hold MS                          the windows run for MS milliseconds (with --window)\n"
     "  keys                             key TIME WIDTH HEIGHT TENSION INDEX LEVEL BOUNDARY\n"
@@ -303,6 +305,15 @@ private:
                 return {};
             }
             return PlayAndWait(true);
+        }
+        if (step == "record") {
+            double ms = 0;
+            if (!Next(a) || !Number(a, 1, 300000, ms) || ms != long(ms)) return "a time in ms (1 to 300000) is needed";
+            const bool analyse = !Flag("--no-lipsync");
+            if (!editor_.StartAsyncRec()) return "cannot start recording from the input (QV_AUDIO_IN)";
+            Hold(long(ms));
+            editor_.ApplyAsyncRec(analyse ? 1 : 0);
+            return editor_.IsWaveData() ? std::string() : "nothing was recorded";
         }
         if (step == "capture") {
             if (!Next(a)) return "a PNG file is needed";
