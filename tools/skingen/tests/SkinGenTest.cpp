@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "panel/content/Content.h"
 #include "panel/content/ControlMapping.h"
@@ -153,14 +154,17 @@ TEST_F(SkinFolder, TwoRunsGiveTheSameBytes) {
 }
 
 TEST_F(SkinFolder, ShippedSkinsAreWhatTheirDescriptionsMake) {
-    for (const char* skin : {"controls", "demo"}) {
+    const std::string skins = QV_SKINS_DIR, pages = skins + "/../createpages";
+    const std::pair<std::string, const char*> shippedSkins[] = {
+        {skins, "controls"}, {skins, "demo"}, {pages, "tjmpage"}, {pages, "tpspage"}};
+    for (const auto& [folder, skin] : shippedSkins) {
         const std::string out = dir.file(skin);
         std::filesystem::create_directory(out);
-        ASSERT_EQ(Skingen(std::string(QV_SKINS_DIR) + "/" + skin + ".desc", out), 0) << skin;
+        ASSERT_EQ(Skingen(folder + "/" + skin + ".desc", out), 0) << skin;
         for (const std::string tail : {".cnt", "_bg.bmp", "_fc.bmp", ".ini"}) {
             std::vector<uint8_t> made, shipped;
             ASSERT_TRUE(platform::io::ReadFileBytes(out + "/" + skin + tail, made));
-            ASSERT_TRUE(platform::io::ReadFileBytes(std::string(QV_SKINS_DIR) + "/" + skin + tail, shipped))
+            ASSERT_TRUE(platform::io::ReadFileBytes(folder + "/" + skin + tail, shipped))
                 << skin << tail << " is not shipped";
             EXPECT_EQ(made, shipped) << skin << tail << " differs from what skingen makes";
         }

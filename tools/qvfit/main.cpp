@@ -1,0 +1,121 @@
+// qvfit: the stand-in fitting editor that the main program starts as editor/Dovazoz.exe.
+// Shows a picture; three clicks (the eye on the left of the picture, the other eye, the
+// mouth centre) make a model of it with the built-in face, which is saved and reported to
+// the main program. Camera and scanner requests are not available.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "mainapp/editors/EditorFiles.h"
+#include "platform/io/DataRootOption.h"
+#include "platform/io/IniFile.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/CommonDialogs.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Presenter.h"
+#include "platform/win/User.h"
+#include "platform/win/ipc/Rendezvous.h"
+#include "tools/qvfit/FitWindow.h"
+
+namespace fs = std::filesystem;
+using namespace platform::win;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qvfit [PICTURE] [--out MODEL.tjm] [--data-root DIR]\n"
+    "  Shows the picture; click the eye on the left of the picture, the other eye and the\n"
+    "  mouth centre. The model goes to --out, else to the documents folder's \"Parlamo Model\".\n"
+    "  Without a picture the request of the main program is read and a picture is asked for.\n";
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "qvfit: %s\n", text.c_str());
+    return 1;
+}
+
+int NotAvailable(const char* what) {
+    const std::string text = std::string(what) + " is not available in this fitting editor.";
+    std::fprintf(stderr, "qvfit: %s\n", text.c_str());
+    MessageBox(nullptr, text.c_str(), "Dovazoz", MB_OK | MB_ICONINFORMATION);
+    return 1;
+}
+
+bool EndsWith(std::string s, const char* tail) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s.size() >= std::strlen(tail) && s.compare(s.size() - std::strlen(tail), std::string::npos, tail) == 0;
+}
+
+// "<documents>/Parlamo Model/<stem>.tjm", numbered when taken.
+std::string FreeModelName(const std::string& picture, std::string* error) {
+    const fs::path folder = fs::path(platform::io::DocumentsFolder()) / "Parlamo Model";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return *error = folder.string() + ": " + ec.message(), std::string();
+    const std::string stem = fs::path(picture).stem().string();
+    for (int n = 0; n < 1000; ++n) {
+        fs::path p = folder / (stem + (n ? "-" + std::to_string(n) : std::string()) + ".tjm");
+        if (!fs::exists(p)) return p.string();
+    }
+    *error = folder.string() + ": no free model name";
+    return {};
+}
+
+bool AskForPicture(std::string* picture) {
+    char file[4096] = {};
+    OPENFILENAME ofn{};
+    ofn.lpstrFilter = "Pictures\0*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tga\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrTitle = "Choose a photo of a face";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    if (!GetOpenFileName(&ofn)) return false;
+    *picture = file;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e)) return Fail(e);
+    std::string picture, model;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") return std::fputs(kUsage, stdout), 0;
+        if (a == "--out" && i + 1 < argc) model = argv[++i];
+        else if (a.rfind("--", 0) != 0 && picture.empty()) picture = a;
+        else return std::fputs(kUsage, stderr), 1;
+    }
+    if (picture.empty()) {
+        std::string error;
+        const std::string request = mainapp::editors::RequestFilePath(&error);
+        const std::string function =
+            request.empty() ? std::string() : platform::io::ProfileGetString(request, mainapp::editors::kFittingSection, "Function");
+        if (function == "dc") return NotAvailable("Taking a picture from a camera");
+        if (function == "twain") return NotAvailable("Scanning a picture");
+        // Nobody can answer a file dialog on the headless screen.
+        if (std::strcmp(ActivePresenter().name(), "headless") == 0) return Fail("no picture given");
+        if (!AskForPicture(&picture)) return 0;
+    }
+    if (EndsWith(picture, ".tjm")) return Fail(picture + ": changing a model is not available; start from a picture");
+    const std::string eyes = platform::io::FindInstallFile("faces/eyeball.bmp");
+    if (eyes.empty()) return Fail(platform::io::InstallFolder() + "/faces/eyeball.bmp: missing");
+    std::string error;
+    if (model.empty() && (model = FreeModelName(picture, &error)).empty()) return Fail(error);
+    if (!ipc::StartWindowServer(&error)) std::fprintf(stderr, "qvfit: not published: %s\n", error.c_str());
+    qvfit::FitWindow window({picture, model, eyes});
+    if (!window.Create(60, 60, &error)) return Fail(picture + ": " + error);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+        if (window.done() && window.hwnd()) DestroyWindow(window.hwnd());
+    }
+    ipc::StopWindowServer();
+    if (!window.succeeded()) return Fail(model + ": " + (window.done() ? window.error() : "closed before three clicks"));
+    std::printf("%s\n", model.c_str());
+    if (!window.replied()) std::fprintf(stderr, "qvfit: the main program did not answer\n");
+    return 0;
+}
