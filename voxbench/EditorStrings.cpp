@@ -5,6 +5,7 @@
 
 #include "platform/io/UserFolders.h"
 #include "platform/res/ResourceBundle.h"
+#include "platform/win/Resources.h"
 
 namespace voxbench {
 extern const char* const kOwnStringTable;
@@ -30,6 +31,11 @@ std::string OwnString(int n) {
 std::string LoadResString(int n) {
     std::lock_guard lock(g_m);
     return platform::res::LookUpString(g_bundle.get(), Own(), uint32_t(n), platform::res::StringFallback::EmptyOrStar);
+}
+
+platform::win::HINSTANCE OwnResourceModule() {
+    static const platform::win::HINSTANCE own = platform::win::RegisterBuiltinResources(kOwnStringTable);
+    return own;
 }
 
 bool AcquireResourceBundle() {

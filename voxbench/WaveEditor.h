@@ -26,6 +26,7 @@ class LipSyncEngine;
 }
 namespace voxbench {
 struct WaveStore;
+class CWaveRecorder;
 }
 
 class VOXBENCH_API CWaveEditor : public CWaveNotify {
@@ -97,6 +98,10 @@ public:
     int IsPlayAll() const;
     int IsPlaySelection() const;
     void WordPosition(unsigned long ms) override;
+
+    // Recording: the recorder's take becomes the wave (16-bit mono), lip-synced with
+    // `analyse`; a take under a fifth of a second is refused (message 30). 1 when applied.
+    int ApplyRec(voxbench::CWaveRecorder* recorder, int analyse);
 
     // Lip-sync.
     int AnalysisWave(const char* path);

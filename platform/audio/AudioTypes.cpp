@@ -27,3 +27,18 @@ bool IsPlayableFormat(const WAVEFORMATEX& f) {
 }
 
 }  // namespace platform::audio
+
+namespace platform::audio {
+
+uint32_t RecordFormatBit(uint32_t rate, uint16_t channels) {
+    if (channels != 1 && channels != 2) return 0;
+    const bool mono = channels == 1;
+    switch (rate) {
+    case 11025: return mono ? kRecord11kMono16 : kRecord11kStereo16;
+    case 22050: return mono ? kRecord22kMono16 : kRecord22kStereo16;
+    case 44100: return mono ? kRecord44kMono16 : kRecord44kStereo16;
+    default: return 0;
+    }
+}
+
+}  // namespace platform::audio

@@ -1,6 +1,5 @@
 #pragma once
-// Types shared by every direction of the sound layer (wave-out now; wave-in and the mixer
-// build on the same ones): results, directions, device descriptions, the buffer header and
+// Types shared by every direction of the sound layer (wave-out, wave-in and the mixer): results, directions, device descriptions, the buffer header and
 // the format check.
 #include <atomic>
 #include <cstdint>
@@ -51,6 +50,18 @@ struct WaveBuffer {
     WaveBuffer& operator=(const WaveBuffer&) = delete;
     bool Has(uint32_t flag) const { return (flags.load() & flag) != 0; }
 };
+
+// Wave-in capabilities: a mask of the 16-bit PCM formats a recorder chooses from.
+inline constexpr uint32_t kRecord11kMono16 = 0x0004;
+inline constexpr uint32_t kRecord11kStereo16 = 0x0008;
+inline constexpr uint32_t kRecord22kMono16 = 0x0040;
+inline constexpr uint32_t kRecord22kStereo16 = 0x0080;
+inline constexpr uint32_t kRecord44kMono16 = 0x0400;
+inline constexpr uint32_t kRecord44kStereo16 = 0x0800;
+inline constexpr uint32_t kAllRecordFormats = kRecord11kMono16 | kRecord11kStereo16 | kRecord22kMono16 |
+                                              kRecord22kStereo16 | kRecord44kMono16 | kRecord44kStereo16;
+// The bit of a 16-bit format of 11,025, 22,050 or 44,100 Hz and 1 or 2 channels; 0 for any other.
+uint32_t RecordFormatBit(uint32_t rate, uint16_t channels);
 
 // The formats every backend takes: PCM, 1 or 2 channels, 8 or 16 bits, 1000 to 192000
 // samples a second, with block alignment and byte rate that agree.

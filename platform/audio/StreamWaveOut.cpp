@@ -1,5 +1,7 @@
 #include "platform/audio/StreamWaveOut.h"
 
+#include "platform/audio/null/TestClock.h"
+
 #include <algorithm>
 #include <deque>
 #include <vector>
@@ -8,7 +10,7 @@ namespace platform::audio {
 
 // The state the stream's thread and its callers share; kept alive by both, so that a done
 // notice may close and delete the stream that sent it.
-class StreamCore {
+class StreamCore final : public ClockedStream {
 public:
     StreamCore(std::unique_ptr<PlaybackSink> sink, const WAVEFORMATEX& format, WaveDoneCallback done)
         : format_(format), sink_(std::move(sink)), done_(std::move(done)) {}
@@ -20,7 +22,7 @@ public:
     AudioResult SetPaused(bool paused);
     AudioResult Reset();
     AudioResult Close();
-    void Settle();
+    void Settle() override;
     void RequestExit();
 
     const WAVEFORMATEX format_;
@@ -251,6 +253,8 @@ AudioResult StreamWaveOut::Close() {
 const WAVEFORMATEX& StreamWaveOut::Format() const { return core_->format_; }
 
 void StreamWaveOut::Settle() { core_->Settle(); }
+
+std::weak_ptr<ClockedStream> StreamWaveOut::ClockedCore() const { return core_; }
 
 void StreamWaveOut::Settle(const std::weak_ptr<StreamCore>& core) {
     if (auto c = core.lock()) c->Settle();

@@ -11,6 +11,7 @@
 namespace platform::audio {
 
 class StreamCore;
+class ClockedStream;
 
 class StreamWaveOut final : public WaveOut {
 public:
@@ -34,6 +35,8 @@ public:
     // The same for a stream known only through a weak reference.
     static void Settle(const std::weak_ptr<StreamCore>& core);
     std::weak_ptr<StreamCore> Core() const { return core_; }
+    // The same stream as the test clock sees it.
+    std::weak_ptr<ClockedStream> ClockedCore() const;
 
 private:
     void finishThread();

@@ -395,8 +395,8 @@ BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) {
     std::lock_guard lock(S().m);
     DeviceContext* dc = Dc(h);
     if (!dc) return FALSE;
-    if (old) *old = dc->st.viewportOrg;
-    dc->st.viewportOrg = {x, y};
+    if (old) *old = {dc->st.viewportOrg.x + dc->st.windowOrg.x, dc->st.viewportOrg.y + dc->st.windowOrg.y};
+    dc->st.viewportOrg = {x - dc->st.windowOrg.x, y - dc->st.windowOrg.y};
     return TRUE;
 }
 
@@ -404,7 +404,7 @@ BOOL GetViewportOrgEx(HDC h, POINT* p) {
     std::lock_guard lock(S().m);
     DeviceContext* dc = Dc(h);
     if (!dc || !p) return FALSE;
-    *p = dc->st.viewportOrg;
+    *p = {dc->st.viewportOrg.x + dc->st.windowOrg.x, dc->st.viewportOrg.y + dc->st.windowOrg.y};
     return TRUE;
 }
 

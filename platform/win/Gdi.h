@@ -213,6 +213,27 @@ UINT SetTextAlign(HDC dc, UINT align);
 BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
 BOOL GetViewportOrgEx(HDC dc, POINT* p);
+// Coordinate mapping: the text mapping mode (one logical unit a pixel, y down) with a
+// viewport and a window origin; device = logical - window origin + viewport origin. The
+// advanced graphics mode is kept, but the world transform can only be the identity.
+inline constexpr int GM_COMPATIBLE = 1;
+inline constexpr int GM_ADVANCED = 2;
+inline constexpr DWORD MWT_IDENTITY = 1;
+inline constexpr DWORD MWT_LEFTMULTIPLY = 2;
+inline constexpr DWORD MWT_RIGHTMULTIPLY = 3;
+struct XFORM {
+    float eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = 0, eDy = 0;
+};
+int SetGraphicsMode(HDC dc, int mode);  // the previous mode; 0 on failure
+int GetGraphicsMode(HDC dc);
+// MWT_IDENTITY resets; multiplying succeeds only by the identity (FALSE otherwise, and
+// always outside the advanced mode).
+BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode);
+BOOL GetWorldTransform(HDC dc, XFORM* xform);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL GetWindowOrgEx(HDC dc, POINT* p);
+BOOL DPtoLP(HDC dc, POINT* points, int count);
+BOOL LPtoDP(HDC dc, POINT* points, int count);
 HWND WindowFromDC(HDC dc);
 
 // Clipping (logical coordinates).

@@ -45,7 +45,11 @@ struct DcState {
     COLORREF text = 0, bk = 0xFFFFFF;
     int bkMode = OPAQUE;
     UINT textAlign = 0;
+    // viewportOrg is where logical (0, 0) lands: the viewport origin less the window origin,
+    // so that drawing needs only this one offset.
     POINT brushOrg, viewportOrg, current;
+    POINT windowOrg;
+    int graphicsMode = 1;  // GM_COMPATIBLE
     std::optional<Region> clip;  // logical coordinates (before the viewport origin)
 };
 

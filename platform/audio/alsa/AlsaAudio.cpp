@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
+#include "platform/audio/StreamWaveIn.h"
 #include "platform/audio/StreamWaveOut.h"
+#include "platform/audio/alsa/AlsaMixer.h"
 #include "platform/diag/Diagnostics.h"
 
 namespace platform::audio {
@@ -115,6 +118,98 @@ private:
     bool hwPaused_ = false;
 };
 
+// Reads through snd_pcm_readi without blocking; what the device holds when it stops is
+// kept so that it can still be read. An overrun loses what the device dropped and goes on.
+class AlsaCaptureSource final : public CaptureSource {
+public:
+    AlsaCaptureSource(snd_pcm_t* pcm, const WAVEFORMATEX& format, std::string name)
+        : pcm_(pcm), rate_(format.nSamplesPerSec), block_(format.nBlockAlign), name_(std::move(name)) {}
+    ~AlsaCaptureSource() override { Close(); }
+
+    void Start() override {
+        if (failed_) return;
+        snd_pcm_prepare(pcm_);
+        const int err = snd_pcm_start(pcm_);
+        if (err < 0) fail("start", err);
+    }
+    void Stop() override {
+        if (failed_) return;
+        std::vector<char> chunk;
+        for (;;) {
+            const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+            if (avail <= 0) break;
+            chunk.resize(size_t(avail) * block_);
+            const snd_pcm_sframes_t n = snd_pcm_readi(pcm_, chunk.data(), snd_pcm_uframes_t(avail));
+            if (n <= 0) break;
+            pending_.insert(pending_.end(), chunk.begin(), chunk.begin() + n * block_);
+        }
+        snd_pcm_drop(pcm_);
+    }
+    int64_t Read(char* data, int64_t frames) override {
+        int64_t got = 0;
+        if (!pending_.empty()) {
+            got = std::min<int64_t>(frames, int64_t(pending_.size() / block_));
+            if (data) std::copy_n(pending_.begin(), got * block_, data);
+            pending_.erase(pending_.begin(), pending_.begin() + got * block_);
+            if (data) data += got * block_;
+        }
+        if (failed_ || got >= frames || snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) {
+            if (!failed_ && snd_pcm_state(pcm_) == SND_PCM_STATE_XRUN) recover(-EPIPE);
+            return got;
+        }
+        snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
+        if (avail < 0) {
+            recover(int(avail));
+            return got;
+        }
+        const int64_t want = std::min<int64_t>(frames - got, avail);
+        if (want <= 0) return got;
+        std::vector<char> scratch;
+        if (!data) scratch.resize(size_t(want) * block_);
+        const snd_pcm_sframes_t n = snd_pcm_readi(pcm_, data ? data : scratch.data(), snd_pcm_uframes_t(want));
+        if (n < 0) {
+            recover(int(n));
+            return got;
+        }
+        return got + n;
+    }
+    void Wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t framesWanted) override {
+        if (framesWanted < 0) {
+            cv.wait(lock);
+            return;
+        }
+        const int64_t micros = std::min<int64_t>(framesWanted * 1000000 / rate_ + 1000, kChunkMs * 1000);
+        cv.wait_for(lock, std::chrono::microseconds(micros));
+    }
+    void Close() override {
+        if (pcm_) {
+            snd_pcm_close(pcm_);
+            pcm_ = nullptr;
+        }
+    }
+
+private:
+    void recover(int err) {
+        if (snd_pcm_recover(pcm_, err, 1) < 0) {
+            fail("read", err);
+            return;
+        }
+        snd_pcm_start(pcm_);
+    }
+    void fail(const char* what, int error) {
+        failed_ = true;
+        platform::diag::Printf("audio: ALSA device '%s' failed in %s: %s; recording silence\n", name_.c_str(), what,
+                               snd_strerror(error));
+    }
+
+    snd_pcm_t* pcm_;
+    const int64_t rate_;
+    const int64_t block_;
+    const std::string name_;
+    std::vector<char> pending_;
+    bool failed_ = false;
+};
+
 // ALSA's own messages go to the diagnostics sink instead of straight to stderr.
 void alsaMessage(const char* file, int line, const char* function, int err, const char* format, ...) {
     char text[512];
@@ -190,6 +285,68 @@ AudioResult AlsaAudioBackend::OpenWaveOut(const std::string& device, const WAVEF
     }
     *out = std::make_unique<StreamWaveOut>(std::make_unique<AlsaSink>(pcm, format, name), format, std::move(done));
     return AudioResult::Ok;
+}
+
+AudioResult AlsaAudioBackend::WaveInFormats(const std::string& device, uint32_t* formats) {
+    if (formats) *formats = 0;
+    const std::string name = device.empty() ? defaultDevice_ : device;
+    snd_pcm_t* pcm = nullptr;
+    int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (err < 0) {
+        platform::diag::Printf("audio: cannot open ALSA capture device '%s': %s\n", name.c_str(), snd_strerror(err));
+        return AudioResult::BadDevice;
+    }
+    snd_pcm_hw_params_t* hw = nullptr;
+    if (snd_pcm_hw_params_malloc(&hw) < 0) {
+        snd_pcm_close(pcm);
+        return AudioResult::NoMemory;
+    }
+    uint32_t mask = 0;
+    for (uint32_t rate : {11025u, 22050u, 44100u})
+        for (unsigned channels : {1u, 2u}) {
+            if (snd_pcm_hw_params_any(pcm, hw) < 0) continue;
+            if (snd_pcm_hw_params_test_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED) == 0 &&
+                snd_pcm_hw_params_test_format(pcm, hw, SND_PCM_FORMAT_S16_LE) == 0 &&
+                snd_pcm_hw_params_test_channels(pcm, hw, channels) == 0 &&
+                snd_pcm_hw_params_test_rate(pcm, hw, rate, 0) == 0)
+                mask |= RecordFormatBit(rate, uint16_t(channels));
+        }
+    snd_pcm_hw_params_free(hw);
+    snd_pcm_close(pcm);
+    if (formats) *formats = mask;
+    return AudioResult::Ok;
+}
+
+AudioResult AlsaAudioBackend::OpenWaveIn(const std::string& device, const WAVEFORMATEX& format, WaveDoneCallback done,
+                                         std::unique_ptr<WaveIn>* out) {
+    if (!out) return AudioResult::InvalidParameter;
+    out->reset();
+    if (!IsPlayableFormat(format)) return AudioResult::BadFormat;
+    const std::string name = device.empty() ? defaultDevice_ : device;
+    snd_pcm_t* pcm = nullptr;
+    int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (err < 0) {
+        platform::diag::Printf("audio: cannot open ALSA capture device '%s': %s\n", name.c_str(), snd_strerror(err));
+        return AudioResult::BadDevice;
+    }
+    const snd_pcm_format_t sampleFormat = format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+    // Half a second of device buffer: the stream thread reads every 20 ms at the latest.
+    err = snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels,
+                             format.nSamplesPerSec, 1, 500000);
+    if (err < 0) {
+        platform::diag::Printf("audio: ALSA capture device '%s' refuses %u Hz, %u channels, %u bits: %s\n",
+                               name.c_str(), format.nSamplesPerSec, format.nChannels, format.wBitsPerSample,
+                               snd_strerror(err));
+        snd_pcm_close(pcm);
+        return AudioResult::BadFormat;
+    }
+    *out = std::make_unique<StreamWaveIn>(std::make_unique<AlsaCaptureSource>(pcm, format, name), format,
+                                          std::move(done));
+    return AudioResult::Ok;
+}
+
+AudioResult AlsaAudioBackend::OpenMixer(const std::string& device, std::unique_ptr<Mixer>* out) {
+    return OpenAlsaMixer(AlsaMixerCardOf(device.empty() ? defaultDevice_ : device), out);
 }
 
 }  // namespace platform::audio

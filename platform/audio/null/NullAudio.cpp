@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 
+#include "platform/audio/StreamWaveIn.h"
 #include "platform/audio/StreamWaveOut.h"
+#include "platform/audio/null/ClockCaptureSource.h"
 
 namespace platform::audio {
 
@@ -12,17 +16,17 @@ int64_t TestClock::NowMicros() const {
     return now_;
 }
 
-std::vector<std::shared_ptr<StreamCore>> TestClock::liveStreams() {
+std::vector<std::shared_ptr<ClockedStream>> TestClock::liveStreams() {
     std::lock_guard<std::mutex> lock(m_);
-    std::vector<std::shared_ptr<StreamCore>> live;
-    std::erase_if(streams_, [](const std::weak_ptr<StreamCore>& s) { return s.expired(); });
+    std::vector<std::shared_ptr<ClockedStream>> live;
+    std::erase_if(streams_, [](const std::weak_ptr<ClockedStream>& s) { return s.expired(); });
     for (const auto& s : streams_)
         if (auto p = s.lock()) live.push_back(std::move(p));
     return live;
 }
 
 void TestClock::Settle() {
-    for (const auto& s : liveStreams()) StreamWaveOut::Settle(s);
+    for (const auto& s : liveStreams()) s->Settle();
 }
 
 void TestClock::Advance(int64_t ms) {
@@ -34,7 +38,7 @@ void TestClock::Advance(int64_t ms) {
     Settle();
 }
 
-void TestClock::Attach(std::weak_ptr<StreamCore> stream) {
+void TestClock::Attach(std::weak_ptr<ClockedStream> stream) {
     std::lock_guard<std::mutex> lock(m_);
     streams_.push_back(std::move(stream));
 }
@@ -101,12 +105,83 @@ private:
     bool running_ = true;
 };
 
+// Silence, or a 440 Hz tone at a quarter of full scale on every channel.
+class NullCaptureSource final : public ClockCaptureSource {
+public:
+    NullCaptureSource(const WAVEFORMATEX& format, std::shared_ptr<TestClock> clock, bool tone)
+        : ClockCaptureSource(format, std::move(clock)), tone_(tone) {}
+
+protected:
+    void Generate(int64_t first, char* data, int64_t frames) override {
+        std::memset(data, format_.wBitsPerSample == 8 ? 0x80 : 0, size_t(frames) * format_.nBlockAlign);
+        if (!tone_ || format_.wBitsPerSample != 16) return;
+        for (int64_t i = 0; i < frames; ++i) {
+            const double t = double(first + i) / format_.nSamplesPerSec;
+            const auto v = static_cast<int16_t>(std::lround(8192.0 * std::sin(2 * 3.14159265358979 * 440 * t)));
+            for (int c = 0; c < format_.nChannels; ++c) std::memcpy(data + (i * format_.nChannels + c) * 2, &v, 2);
+        }
+    }
+
+private:
+    const bool tone_;
+};
+
 }  // namespace
+
+void NullAudioBackend::SetInput(const Input& input) {
+    std::lock_guard lock(m_);
+    input_ = input;
+}
+
+void NullAudioBackend::SetMixer(std::shared_ptr<FakeMixerState> mixer) {
+    std::lock_guard lock(m_);
+    mixer_ = std::move(mixer);
+}
+
+AudioResult NullAudioBackend::WaveInFormats(const std::string& device, uint32_t* formats) {
+    if (formats) *formats = 0;
+    if (!device.empty() && device != "null") return AudioResult::BadDevice;
+    std::lock_guard lock(m_);
+    if (input_.formatsResult != AudioResult::Ok) return input_.formatsResult;
+    if (formats) *formats = input_.formats;
+    return AudioResult::Ok;
+}
+
+AudioResult NullAudioBackend::OpenWaveIn(const std::string& device, const WAVEFORMATEX& format, WaveDoneCallback done,
+                                         std::unique_ptr<WaveIn>* out) {
+    if (!out) return AudioResult::InvalidParameter;
+    out->reset();
+    if (!device.empty() && device != "null") return AudioResult::BadDevice;
+    Input input;
+    {
+        std::lock_guard lock(m_);
+        input = input_;
+    }
+    if (input.openResult != AudioResult::Ok) return input.openResult;
+    if (!IsPlayableFormat(format)) return AudioResult::BadFormat;
+    if (format.wBitsPerSample == 16 && RecordFormatBit(format.nSamplesPerSec, format.nChannels) &&
+        !(input.formats & RecordFormatBit(format.nSamplesPerSec, format.nChannels)))
+        return AudioResult::BadFormat;
+    auto stream = std::make_unique<StreamWaveIn>(std::make_unique<NullCaptureSource>(format, clock_, input.tone),
+                                                 format, std::move(done));
+    if (clock_) clock_->Attach(stream->ClockedCore());
+    *out = std::move(stream);
+    return AudioResult::Ok;
+}
+
+AudioResult NullAudioBackend::OpenMixer(const std::string& device, std::unique_ptr<Mixer>* out) {
+    if (!out) return AudioResult::InvalidParameter;
+    out->reset();
+    std::lock_guard lock(m_);
+    if ((!device.empty() && device != "null") || !mixer_) return AudioResult::BadDevice;
+    *out = std::make_unique<FakeMixer>(mixer_);
+    return AudioResult::Ok;
+}
 
 NullAudioBackend::NullAudioBackend(std::shared_ptr<TestClock> clock) : clock_(std::move(clock)) {}
 
 std::vector<AudioDeviceInfo> NullAudioBackend::Devices(AudioDirection direction) {
-    if (direction != AudioDirection::Output) return {};
+    if (direction == AudioDirection::Input) return {{"null", "Silent input", AudioDirection::Input}};
     return {{"null", "Silent output", AudioDirection::Output}};
 }
 
@@ -118,7 +193,7 @@ AudioResult NullAudioBackend::OpenWaveOut(const std::string& device, const WAVEF
     if (!IsPlayableFormat(format)) return AudioResult::BadFormat;
     auto stream = std::make_unique<StreamWaveOut>(std::make_unique<NullSink>(format.nSamplesPerSec, clock_), format,
                                                   std::move(done));
-    if (clock_) clock_->Attach(stream->Core());
+    if (clock_) clock_->Attach(stream->ClockedCore());
     *out = std::move(stream);
     return AudioResult::Ok;
 }

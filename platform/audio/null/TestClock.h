@@ -9,7 +9,13 @@
 
 namespace platform::audio {
 
-class StreamCore;
+// A stream that runs on the test clock: Settle returns once it has done everything that is
+// due at the clock's present time and waits for the clock again.
+class ClockedStream {
+public:
+    virtual ~ClockedStream() = default;
+    virtual void Settle() = 0;
+};
 
 class TestClock {
 public:
@@ -21,14 +27,14 @@ public:
     // Only the catching up.
     void Settle();
 
-    void Attach(std::weak_ptr<StreamCore> stream);
+    void Attach(std::weak_ptr<ClockedStream> stream);
 
 private:
-    std::vector<std::shared_ptr<StreamCore>> liveStreams();
+    std::vector<std::shared_ptr<ClockedStream>> liveStreams();
 
     mutable std::mutex m_;
     int64_t now_ = 0;
-    std::vector<std::weak_ptr<StreamCore>> streams_;
+    std::vector<std::weak_ptr<ClockedStream>> streams_;
 };
 
 }  // namespace platform::audio

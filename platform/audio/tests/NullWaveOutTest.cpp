@@ -150,7 +150,8 @@ TEST_F(NullStream, RefusesWhatItCannotTake) {
     EXPECT_EQ(backend.OpenWaveOut("hw:0", platform::wave::MakePcmFormat(8000, 16, 1), nullptr, &other), AudioResult::BadDevice);
     EXPECT_FALSE(other);
     EXPECT_EQ(backend.Devices(AudioDirection::Output).size(), 1u);
-    EXPECT_TRUE(backend.Devices(AudioDirection::Input).empty());
+    ASSERT_EQ(backend.Devices(AudioDirection::Input).size(), 1u);
+    EXPECT_EQ(backend.Devices(AudioDirection::Input)[0].id, "null");
 }
 
 TEST_F(NullStream, DestroyingAnOpenStreamReturnsItsBuffers) {

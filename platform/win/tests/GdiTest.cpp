@@ -402,3 +402,42 @@ TEST(Gdi, DrawTextFlags) {
 }
 
 }  // namespace
+
+TEST(Gdi, WindowAndViewportOriginsMapPointsBothWaysAndMoveTheDrawing) {
+    MemDc m(20, 20, 0);
+    EXPECT_EQ(GetGraphicsMode(m.dc), GM_COMPATIBLE);
+    XFORM identity;
+    EXPECT_FALSE(ModifyWorldTransform(m.dc, nullptr, MWT_IDENTITY));  // only in the advanced mode
+    EXPECT_EQ(SetGraphicsMode(m.dc, GM_ADVANCED), GM_COMPATIBLE);
+    EXPECT_TRUE(ModifyWorldTransform(m.dc, nullptr, MWT_IDENTITY));
+    EXPECT_TRUE(ModifyWorldTransform(m.dc, &identity, MWT_LEFTMULTIPLY));
+    XFORM scale;
+    scale.eM11 = 2;
+    EXPECT_FALSE(ModifyWorldTransform(m.dc, &scale, MWT_LEFTMULTIPLY));  // not supported: said so
+
+    ASSERT_TRUE(SetViewportOrgEx(m.dc, 5, 6, nullptr));
+    POINT old;
+    ASSERT_TRUE(SetWindowOrgEx(m.dc, 2, 1, &old));
+    EXPECT_EQ(old, (POINT{0, 0}));
+    POINT viewport;
+    ASSERT_TRUE(GetViewportOrgEx(m.dc, &viewport));
+    EXPECT_EQ(viewport, (POINT{5, 6}));  // the window origin leaves the viewport's alone
+
+    struct Case {
+        POINT device, logical;
+    };
+    const Case cases[] = {{{0, 0}, {-3, -5}}, {{5, 6}, {2, 1}}, {{10, 3}, {7, -2}}};
+    for (const Case& c : cases) {
+        POINT p = c.device;
+        ASSERT_TRUE(DPtoLP(m.dc, &p, 1));
+        EXPECT_EQ(p, c.logical);
+        ASSERT_TRUE(LPtoDP(m.dc, &p, 1));
+        EXPECT_EQ(p, c.device);
+    }
+    // Drawing follows: logical (2, 1) is device (5, 6).
+    SetPixel(m.dc, 2, 1, RGB(255, 0, 0));
+    SetWindowOrgEx(m.dc, 0, 0, nullptr);
+    SetViewportOrgEx(m.dc, 0, 0, nullptr);
+    EXPECT_EQ(GetPixel(m.dc, 5, 6), RGB(255, 0, 0));
+    EXPECT_FALSE(DPtoLP(nullptr, &old, 1));
+}
