@@ -7,6 +7,7 @@
 namespace voxbench {
 
 std::span<const uint8_t> ExpressionPicturesBitmap();
+std::span<const uint8_t> ToolbarPictureBitmap();
 
 namespace {
 constexpr uint64_t kMaxBitmapBytes = 16u << 20;
@@ -15,6 +16,7 @@ constexpr uint64_t kMaxBitmapBytes = 16u << 20;
 std::span<const uint8_t> BuiltinBitmap(int number) {
     switch (number) {
     case 104: return ExpressionPicturesBitmap();
+    case 106: return ToolbarPictureBitmap();
     default: return {};
     }
 }

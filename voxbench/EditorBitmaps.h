@@ -1,5 +1,5 @@
 #pragma once
-// The editor's bitmaps by number (104: the expression pictures), as bitmap file bytes: the
+// The editor's bitmaps by number (104: the expression pictures, 106: the toolbar), as bitmap file bytes: the
 // installed resource bundle's file when it names one, else the copy built into the library.
 #include <cstdint>
 #include <span>

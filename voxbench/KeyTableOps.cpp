@@ -66,6 +66,12 @@ void CWaveEditor::RemoveDisorderedKeys() {
     keyCount_ = kept;
 }
 
+void CWaveEditor::EnsureWindowedEndKeys() {
+    if (!HasWindow() || !HasWave() || !EnsureKeyCapacity(2)) return;
+    EnsureEndKeys();
+    RefreshKeyTrack();
+}
+
 void CWaveEditor::EnsureEndKeys() {
     if (!HasWave() || !keyTable_) return;
     auto boundary = [&](int t) {

@@ -89,8 +89,8 @@ int CWaveEditor::LoadTPS(const char* path) {
         return 12;
     }
     ResetView();
-    if (HasWindow()) EnsureEndKeys();
     RefreshKeyTrack();
+    EnsureWindowedEndKeys();
     changed_ = 0;
     undoStore_.reset();
     return 0;

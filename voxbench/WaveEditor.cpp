@@ -15,6 +15,7 @@
 #include "scriptfile/celp/Celp.h"
 #include "voxbench/EditorStrings.h"
 #include "voxbench/WaveStore.h"
+#include "voxbench/views/WaveFormView.h"
 
 namespace {
 // Editors alive in the process: the first builds the CELP delay table, the last frees it.
@@ -52,7 +53,10 @@ CWaveEditor::~CWaveEditor() {
 
 int CWaveEditor::IsInit() const { return editorWindow_ || headless_ ? 1 : 0; }
 
-void CWaveEditor::SetStyle(int style) { style_ = style; }
+void CWaveEditor::SetStyle(int style) {
+    style_ = style;
+    voxbench::views::SetWaveEnabled(waveView_, (style & kStyleSelectable) ? 1 : 0);
+}
 int CWaveEditor::GetStyle() const { return style_; }
 int CWaveEditor::IsChanged() const { return changed_; }
 int CWaveEditor::IsWaveData() const { return HasWave() ? 1 : 0; }
@@ -116,6 +120,7 @@ void CWaveEditor::SetSelection(double startMs, double endMs) {
     selection_.timeCursor = endMs;
     selection_.waveAnchor = TimeToSample(startMs);
     selection_.waveCursor = TimeToSample(endMs);
+    SyncUpdate();
     ReportStatus();
 }
 

@@ -163,6 +163,9 @@ protected:
     void DeleteKey(int i);
     void RemoveDisorderedKeys();
     void EnsureEndKeys();
+    // A wave that becomes the content of an editor with a window gets keys at 0 and at its
+    // end (the key table made when there is none), so that it always plays.
+    void EnsureWindowedEndKeys();
     bool EnsureKeyCapacity(int n);
     // Stores.
     int CopyRange(std::unique_ptr<voxbench::WaveStore>& store, double t0, double t1, int includeEnd);
@@ -214,6 +217,9 @@ protected:
     void LoadKeyTrackPictures();
     void ApplyDataToViews(bool reset);
     void ApplyKeysToKeyTrack();
+    void ApplyViewToKeyTrack();
+    void LinkScrollView();
+    void ApplyRangeToScrollView(int32_t samples);
     void RecomputeViews();
     bool KeyTrackPlaying() const;
     void SelectWholeInViews();

@@ -211,7 +211,7 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
         Action(WEAC_IMPORTED);
         if (!temporary.empty() && strcasecmp(temporary.c_str(), imported.c_str()) != 0) ::unlink(temporary.c_str());
     }
-    if (HasWindow()) EnsureEndKeys();
+    EnsureWindowedEndKeys();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // voxbench-bitmaps: draws the voice editor's built-in bitmaps into a folder (8-bit palette
 // bitmaps, byte-identical on every run).
-//   voxbench-bitmaps OUTDIR     writes OUTDIR/bitmap104.bmp (the expression pictures)
+//   voxbench-bitmaps OUTDIR     writes OUTDIR/bitmap104.bmp (the expression pictures) and
+//                               OUTDIR/bitmap106.bmp (the toolbar's buttons)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/win/Bmp.h"
 #include "tools/voxbench-bitmaps/ExpressionFaces.h"
+#include "tools/voxbench-bitmaps/ToolbarButtons.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ struct Bitmap {
 };
 const Bitmap kBitmaps[] = {
     {"bitmap104.bmp", voxbench_bitmaps::DrawExpressionStrip},
+    {"bitmap106.bmp", voxbench_bitmaps::DrawToolbarStrip},
 };
 
 }  // namespace

@@ -67,6 +67,11 @@ public:
     }
     Selection Sel() const { return selection_; }
     void SetPlaying(int on, int selection) { playing_ = on, playingSelection_ = selection; }
+    // New data for the views, as a load gives them.
+    void RefreshViewsForTest() {
+        ResetView();
+        RefreshKeyTrack();
+    }
 };
 
 class EditorWindowTest : public ::testing::Test {
@@ -397,6 +402,92 @@ TEST_F(EditorWindowTest, HostDestroyingItsWindowFirstLeavesAWindowlessEditor) {
     EXPECT_EQ(editor_->PlayAll(0), 1);
     EXPECT_EQ(editor_->events.front(), "AudioStart");
     EXPECT_EQ(editor_->events.back(), "AudioStop");
+}
+
+}  // namespace
+
+namespace {
+
+// Selections made with the mouse in the wave form and in the key track drive the same
+// edits as the core's selections: the content after cut, paste and undo equals that of a
+// windowless editor given the same times.
+TEST_F(EditorWindowTest, EditsThroughMouseSelectionsEqualTheCoresModel) {
+    Apply();
+    Host model;
+    model.ApplyWindow(nullptr);
+    std::vector<VisualKey> keys(4);
+    keys[0].time = 0, keys[1].time = 300, keys[2].time = 700, keys[3].time = 1000;
+    for (auto* e : {static_cast<Host*>(editor_.get()), &model}) {
+        e->SetWave(voxtest::Ramp(8000, 13), 8000);
+        e->SetKeys(keys);
+    }
+    editor_->RefreshViewsForTest();
+    HWND wave = editor_->GetWaveFormView();
+    ASSERT_NE(wave, nullptr);
+    auto drag = [&](int x0, int x1) {
+        POINT a{x0, 40}, b{x1, 40};
+        ClientToScreen(wave, &a);
+        ClientToScreen(wave, &b);
+        input::MouseMove(a.x, a.y);
+        input::ButtonDown(input::Button::Left, a.x, a.y);
+        input::MouseMove((a.x + b.x) / 2, b.y);
+        input::MouseMove(b.x, b.y);
+        input::ButtonUp(input::Button::Left, b.x, b.y);
+        Pump();
+    };
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(editor_->GetTotalTime(), model.GetTotalTime());
+        EXPECT_TRUE(editor_->Samples() == model.Samples());
+        ASSERT_EQ(editor_->GetKeyCount(), model.GetKeyCount());
+        for (int i = 0; i < model.GetKeyCount(); ++i) EXPECT_EQ(editor_->GetKeys()[i].time, model.GetKeys()[i].time) << i;
+    };
+    auto follow = [&] { model.SetSelection(editor_->SelectionStart(), editor_->SelectionEnd()); };
+
+    drag(100, 400);  // 889 to 3556 samples of 8000 over 900 pixels
+    EXPECT_NEAR(editor_->SelectionStart(), 111.1, 0.2);
+    EXPECT_NEAR(editor_->SelectionEnd(), 444.4, 0.2);
+    EXPECT_EQ(editor_->IsWaveSelection(), 1);
+    follow();
+    ASSERT_EQ(editor_->Cut(), 1);
+    ASSERT_EQ(model.Cut(), 1);
+    same("cut");
+
+    drag(500, 500);  // a point: paste there
+    follow();
+    editor_->Paste();
+    model.Paste();
+    same("paste");
+
+    editor_->Undo();
+    model.Undo();
+    same("undo");
+    editor_->Undo();
+    model.Undo();
+    same("redo");
+}
+
+}  // namespace
+
+namespace {
+
+// A wave that becomes the content of a windowed editor gets boundary keys at 0 and at its
+// end, with or without lip-sync, so that it always plays; a windowless editor keeps none.
+TEST_F(EditorWindowTest, ImportedWaveGetsEndKeysInAWindow) {
+    voxtest::DataRoot root;
+    const std::string wav = voxtest::WriteWav(root.file("tone.wav"), platform::wave::MakePcmFormat(8000, 16, 1),
+                                              voxtest::Bytes(voxtest::Ramp(4000)));
+    Host headless;
+    headless.ApplyWindow(nullptr);
+    ASSERT_EQ(headless.ImportWave(wav.c_str(), nullptr, 0), 0);
+    EXPECT_EQ(headless.GetKeyCount(), 0);
+
+    Apply();
+    ASSERT_EQ(editor_->ImportWave(wav.c_str(), nullptr, 0), 0);
+    ASSERT_EQ(editor_->GetKeyCount(), 2);
+    EXPECT_EQ(editor_->GetKeys()[0].time, 0);
+    EXPECT_EQ(editor_->GetKeys()[1].time, 500);
+    EXPECT_EQ(editor_->GetKeys()[1].tensionFlag, 1);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // SyncScale by the style bits.
 #include "platform/win/User.h"
 #include "voxbench/WaveEditor.h"
+#include "voxbench/views/KeyTrack.h"
+#include "voxbench/views/WaveFormView.h"
 #include "voxbench/window/BitmapButton.h"
 #include "voxbench/window/EditorMessages.h"
 #include "voxbench/window/ToolbarStrip.h"
@@ -35,9 +37,9 @@ void CWaveEditor::InitComponent() {
     HWND h = editorWindow_;
     RECT rc;
     GetClientRect(h, &rc);
-    waveView_ = Child(kWaveFormClass, "Wave Form display", h, rc, reinterpret_cast<uintptr_t>(this));
-    scrollView_ = Child(kWaveScrollClass, "Wave scroll", h, rc, 1);
-    keyView_ = Child(kKeyTrackClass, "Wave visual", h, rc, 2);
+    waveView_ = Child(voxbench::views::kWaveFormClass, "Wave Form display", h, rc, reinterpret_cast<uintptr_t>(this));
+    scrollView_ = Child(voxbench::views::kWaveScrollClass, "Wave scroll", h, rc, 1);
+    keyView_ = Child(voxbench::views::kKeyTrackClass, "Wave visual", h, rc, 2);
     toolbarBack_ = Child(kStripClass, "Wave toolbar", h, rc, 0);
     recButton_ = Child(kButtonClass, "Wave rec button", toolbarBack_, rc, kCmdRecord);
     zoomInButton_ = Child(kButtonClass, "Wave zoom in button", toolbarBack_, rc, kCmdZoomIn);

@@ -1,41 +1,114 @@
 // What the editor hands to its three views and reads back from them: the data, the keys,
 // the view, the selection, play mode and play cursors.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/win/User.h"
 #include "voxbench/WaveEditor.h"
+#include "voxbench/views/KeyTrack.h"
+#include "voxbench/views/KeyTrackRecord.h"
+#include "voxbench/views/WaveFormView.h"
 #include "voxbench/window/EditorMessages.h"
 
 using namespace platform::win;
 using namespace voxbench::window;
+namespace views = voxbench::views;
 
-void CWaveEditor::LinkViews() {}
+namespace {
+constexpr uint32_t kExpressionPictures = 104;
+constexpr COLORREF kTransparent = 0xFFFFFF;
+}  // namespace
 
-void CWaveEditor::LoadKeyTrackPictures() {}
+void CWaveEditor::LinkViews() {
+    views::SetWaveEnabled(waveView_, style_ >= kStyleSelectable ? 1 : 0);
+    LinkScrollView();
+    views::SetWaveColour(waveView_, views::kEditorWaveColour, 0);
+    views::LinkKeyTrack(waveView_, keyView_);
+    views::LinkWaveForm(keyView_, waveView_);
+}
 
+void CWaveEditor::LoadKeyTrackPictures() {
+    views::LoadExpressionPictures(keyView_, nullptr, kExpressionPictures, kTransparent);
+}
+
+// New samples (reset) or samples after an edit: the wave, the keys and the view to the
+// three views.
 void CWaveEditor::ApplyDataToViews(bool reset) {
-    (void)reset;
+    const int bits = haveFormat_ ? format_.wBitsPerSample : 16;
+    views::SetWaveData(waveView_, HasWave() ? samples_.data() : nullptr, HasWave() ? sampleBytes_ : 0, bits,
+                       reset ? 1 : 0);
+    views::SetKeys(keyView_, keys_.empty() ? nullptr : keys_.data(), keyCount_, totalTime_, 0);
+    ApplyRangeToScrollView(int32_t(SampleCount()));
+    PushSelectionToViews();
     ApplyViewToViews();
+}
+
+void CWaveEditor::ApplyViewToKeyTrack() {
+    views::SetTrackViewStart(keyView_, DataToTime(int(viewStart_)), 0);
+    views::SetTrackViewSpan(keyView_, DataToTime(int(viewWidth_)), 0);
+}
+
+void CWaveEditor::ApplyKeysToKeyTrack() {
+    views::SetKeys(keyView_, keys_.empty() ? nullptr : keys_.data(), keyCount_, totalTime_, 0);
+    ApplyViewToKeyTrack();
+    views::MarkTrackDirty(keyView_);
+    UpdateWindow(keyView_);
+}
+
+// The view start and width to the wave form, the key track (as times) and the scroll bar;
+// all three redrawn at once.
+void CWaveEditor::ApplyViewToViews() {
+    if (!editorWindow_) return;
+    views::SetViewStart(waveView_, int32_t(viewStart_), 0);
+    views::SetViewLength(waveView_, int32_t(viewWidth_), 0);
+    ApplyViewToKeyTrack();
+    ApplyRangeToScrollView(int32_t(SampleCount()));
+    RecomputeViews();
+    InvalidateRect(scrollView_, nullptr, FALSE);
+    UpdateWindow(scrollView_);
     SendMessage(editorWindow_, kMsgButtonStates, 0, 0);
 }
 
-void CWaveEditor::ApplyKeysToKeyTrack() {}
-
-void CWaveEditor::ApplyViewToViews() {
-    if (editorWindow_) SendMessage(editorWindow_, kMsgButtonStates, 0, 0);
+void CWaveEditor::RecomputeViews() {
+    views::MarkDirty(waveView_);
+    views::MarkTrackDirty(keyView_);
+    UpdateWindow(waveView_);
+    UpdateWindow(keyView_);
 }
 
-void CWaveEditor::RecomputeViews() {}
+void CWaveEditor::PushSelectionToViews() {
+    if (!editorWindow_) return;
+    views::SetWaveSelection(waveView_, int32_t(selection_.waveAnchor), int32_t(selection_.waveCursor), 0);
+    if (views::KeyTrackRecord* r = views::KeyTrackOf(keyView_)) {
+        r->selectionStart = selection_.timeAnchor;
+        r->selectionEnd = selection_.timeCursor;
+        r->dirty = 1;
+    }
+}
 
-void CWaveEditor::PushSelectionToViews() {}
+// The views own the selection while the mouse changes it; the editor takes it back when
+// they report.
+void CWaveEditor::PullSelectionFromViews() {
+    const views::WaveFormRecord* wave = views::GetWaveForm(waveView_);
+    const views::KeyTrackRecord* track = views::KeyTrackOf(keyView_);
+    if (!wave || !track || !HasWave()) return;
+    selection_.waveAnchor = wave->anchor;
+    selection_.waveCursor = wave->cursor;
+    selection_.timeAnchor = track->selectionStart;
+    selection_.timeCursor = track->selectionEnd;
+}
 
-void CWaveEditor::PullSelectionFromViews() {}
+void CWaveEditor::SetViewsPlaying(bool playing) {
+    views::SetPlaying(waveView_, playing ? 1 : 0);
+    views::SetTrackPlaying(keyView_, playing ? 1 : 0);
+}
 
-void CWaveEditor::SetViewsPlaying(bool) {}
+void CWaveEditor::HidePlayCursors() {
+    views::SetPlayPosition(waveView_, -1, 0);
+    views::SetPlayTime(keyView_, -1, 0);
+}
 
-void CWaveEditor::HidePlayCursors() {}
-
-bool CWaveEditor::KeyTrackPlaying() const { return false; }
+bool CWaveEditor::KeyTrackPlaying() const { return views::IsTrackPlaying(keyView_) != 0; }
 
 int CWaveEditor::WaveViewWidthPixels() const {
     RECT rc{};
@@ -51,20 +124,13 @@ double CWaveEditor::KeyTrackPixelMs() const {
 
 void CWaveEditor::SelectWholeInViews() {
     if (!HasWave()) return;
+    if (waveView_) {
+        views::SelectWhole(waveView_, 1);
+        PullSelectionFromViews();
+        return;
+    }
     selection_.waveAnchor = 0;
     selection_.waveCursor = int64_t(SampleCount());
     selection_.timeAnchor = 0;
     selection_.timeCursor = totalTime_;
-    SyncUpdate();
-}
-
-// 0x404 without a record: the scroll view steps by an eighth of its page.
-void CWaveEditor::OnScrollMessage(WPARAM w, LPARAM l) {
-    if (l == 0) {
-        const int64_t step = std::max<int64_t>(1, viewWidth_ / 8);
-        if (w == 6) ScrollViewTo(viewStart_ - step);
-        if (w == 7) ScrollViewTo(viewStart_ + step);
-        return;
-    }
-    SyncUpdate();
 }

@@ -6,12 +6,15 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "voxbench/WaveEditor.h"
+#include "voxbench/views/KeyTrack.h"
+#include "voxbench/views/WaveFormView.h"
 #include "voxbench/window/BitmapButton.h"
 #include "voxbench/window/ToolbarStrip.h"
 
 namespace voxbench::window {
 
 using namespace platform::win;
+namespace views = voxbench::views;
 
 namespace {
 
@@ -37,7 +40,9 @@ bool RegisterEditorClasses() {
 }
 
 bool RegisterViewClasses() {
-    bool ok = Register(kStripClass, &ToolbarStripProc, CS_HREDRAW | CS_VREDRAW, WHITE_BRUSH, sizeof(void*));
+    bool ok = views::RegisterWaveFormClasses() != 0;
+    ok = views::RegisterKeyTrackClass() != 0 && ok;
+    ok = Register(kStripClass, &ToolbarStripProc, CS_HREDRAW | CS_VREDRAW, WHITE_BRUSH, sizeof(void*));
     ok = Register(kButtonClass, &BitmapButtonProc, CS_HREDRAW | CS_VREDRAW, WHITE_BRUSH, sizeof(void*)) && ok;
     return ok;
 }

@@ -14,10 +14,3 @@ bool RegisterViewClasses();
 bool RegisterAllEditorClasses();
 
 }  // namespace voxbench::window
-
-namespace voxbench::window {
-// Classes of the views, made by their own registration functions.
-inline constexpr const char* kWaveFormClass = "YKWaveForm";
-inline constexpr const char* kWaveScrollClass = "YKWaveScroll";
-inline constexpr const char* kKeyTrackClass = "YKWaveVisual";
-}  // namespace voxbench::window

@@ -9,6 +9,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "tools/voxbench-bitmaps/ExpressionFaces.h"
+#include "tools/voxbench-bitmaps/ToolbarButtons.h"
 #include "voxbench/views/ExpressionStrip.h"
 #include "voxbench/views/KeyTrackPalette.h"
 
@@ -25,7 +26,7 @@ TEST(VoxBenchBitmaps, CommittedFilesAreWhatTheToolDraws) {
     ASSERT_TRUE(dir.Create("bitmaps"));
     const std::string cmd = std::string(QV_VOXBENCH_BITMAPS_PATH) + " " + dir.path();
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    for (const char* name : {"bitmap104.bmp"}) {
+    for (const char* name : {"bitmap104.bmp", "bitmap106.bmp"}) {
         const auto drawn = Read(dir.file(name));
         EXPECT_FALSE(drawn.empty()) << name;
         EXPECT_TRUE(drawn == Read(std::string(QV_COMMITTED_BITMAPS) + "/" + name))
@@ -59,6 +60,32 @@ TEST(VoxBenchBitmaps, ExpressionStripLoadsAsTwentyOneDifferentFaces) {
         faces.insert(face);
     }
     EXPECT_EQ(faces.size(), 21u);
+}
+
+// Bitmap 106: eight images of four looks in 30-pixel frames; the buttons show 29 columns
+// of each frame, and the looks of a button differ from each other.
+TEST(VoxBenchBitmaps, ToolbarStripHoldsFourLooksOfEightImages) {
+    const voxbench_bitmaps::IndexedPicture p = voxbench_bitmaps::DrawToolbarStrip();
+    ASSERT_EQ(p.width(), 960);
+    ASSERT_EQ(p.height(), 24);
+    auto frame = [&](int image, int look) {
+        std::vector<uint8_t> f;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 29; ++x) f.push_back(p.at((look + 4 * image) * 30 + x, y));
+        return f;
+    };
+    for (int image = 1; image < 8; ++image) {
+        std::set<std::vector<uint8_t>> looks;
+        for (int look = 0; look < 4; ++look) looks.insert(frame(image, look));
+        EXPECT_EQ(looks.size(), 4u) << "image " << image;
+        for (int look = 1; look < 4; ++look) EXPECT_NE(frame(image, look), frame(0, 0)) << image << " " << look;
+    }
+    std::set<std::vector<uint8_t>> normals;
+    for (int image = 0; image < 8; ++image) normals.insert(frame(image, 1));
+    EXPECT_EQ(normals.size(), 8u) << "every image has its own picture";
+    // The back tiles seamlessly: its look 0 is the same in every column.
+    for (int x = 1; x < 29; ++x)
+        for (int y = 0; y < 24; ++y) ASSERT_EQ(p.at(x, y), p.at(0, y)) << x << "," << y;
 }
 
 TEST(VoxBenchBitmaps, RefusesBadUseWithStatusNotZero) {
