@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     if (!ipc::StartWindowServer(&error)) std::fprintf(stderr, "qvvoice: not published: %s\n", error.c_str());
 
     qvvoice::VoiceWindow window;
-    if (!window.Create(40, 40, 1040, 480, &error)) return Fail(error);
+    if (!window.Create(20, 20, 980, 500, &error)) return Fail(error);
     window.QuitOnDestroy();
     Pump(window);
     int status = 0;
