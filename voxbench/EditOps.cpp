@@ -18,9 +18,14 @@ int CWaveEditor::Cut() {
     const double s = SelectionStart(), e = SelectionEnd();
     if (e - s < kShortestSelection) return 0;
     voxbench::window::WaitCursor wait(HasWindow());
-    SaveUndo(undoStore_);
+    // The undo step keeps only what the cut takes out, shared with the clip; a cut of
+    // (nearly) everything keeps the whole content.
+    const bool whole = totalTime_ - (e - s) < 1;
+    if (whole) SaveUndo(undoStore_);
+    if (undoStore_) undoStore_->removed.reset();  // the clip is about to be refilled
+    const bool clipped = CopyRange(clipStore_, s, e, 0) != 0;
+    if (!whole && !SaveCutUndo(s, e, clipped)) SaveUndo(undoStore_);
     redoState_ = 0;
-    CopyRange(clipStore_, s, e, 0);
     DeleteRange(s, e, 0);
     RemoveDisorderedKeys();
     CollapseSelection(s, true);
@@ -35,7 +40,10 @@ int CWaveEditor::Copy() {
     if (!keyTable_) return 0;
     const double s = SelectionStart(), e = SelectionEnd();
     voxbench::window::WaitCursor wait(HasWindow());
-    if (e - s >= kShortestSelection) CopyRange(clipStore_, s, e, 0);
+    if (e - s >= kShortestSelection) {
+        if (haveFormat_) KeepClipForUndo();  // the clip's block is refilled
+        CopyRange(clipStore_, s, e, 0);
+    }
     return 0;
 }
 
@@ -44,10 +52,15 @@ int CWaveEditor::Paste() {
     if (HasWave() && !keyTable_) return 0;
     const double s = SelectionStart(), e = SelectionEnd();
     voxbench::window::WaitCursor wait(HasWindow());
-    SaveUndo(undoStore_);
+    // Into an empty selection the undo step keeps only where the clip went.
+    const uint32_t contentBytes = sampleBytes_;
+    const bool small = !(e > s) && SavePasteUndo(s);
+    if (!small) SaveUndo(undoStore_);
     redoState_ = 0;
     if (e > s) DeleteRange(s, e, 0);
-    InsertStore(clipStore_.get(), s);
+    uint32_t at = 0, inserted = 0;
+    InsertStore(clipStore_.get(), s, false, &at, &inserted);
+    if (small) FinishPasteUndo(contentBytes, at, inserted);
     RemoveDisorderedKeys();
     CollapseSelection(s, true);
     EnsureEndKeys();
@@ -77,17 +90,22 @@ int CWaveEditor::Undo() {
     if (!undoStore_) return 0;
     const Selection kept = rememberedSelection_;
     voxbench::window::WaitCursor wait(HasWindow());
-    if (HasWave() && haveFormat_ && MoveContentToStore(spareStore_)) {
-        // The content moves into the spare store and the undo store's becomes the content:
-        // a swap, without copying the samples.
+    if (undoStore_->removed) {
+        // The undo step of a cut or a paste: its bytes go back in (or out again) in place.
+        if (!ToggleRemovedRange()) return 0;
     } else {
-        SaveUndo(spareStore_);
-        DeleteRange(0, totalTime_, 1);
-        RemoveDisorderedKeys();
+        if (HasWave() && haveFormat_ && MoveContentToStore(spareStore_)) {
+            // The content moves into the spare store and the undo store's becomes the
+            // content: a swap, without copying the samples.
+        } else {
+            SaveUndo(spareStore_);
+            DeleteRange(0, totalTime_, 1);
+            RemoveDisorderedKeys();
+        }
+        InsertStore(undoStore_.get(), 0, true);
+        undoStore_ = std::move(spareStore_);
     }
-    InsertStore(undoStore_.get(), 0, true);
     RemoveDisorderedKeys();
-    undoStore_ = std::move(spareStore_);
     RefreshViews();
     selection_ = kept;
     SyncUpdate();

@@ -50,7 +50,7 @@ bool ConvertStore(WaveStore& store, const WAVEFORMATEX& to) {
 }
 }  // namespace
 
-int CWaveEditor::CopyRange(std::unique_ptr<WaveStore>& store, double t0, double t1, int includeEnd) {
+int CWaveEditor::CopyRange(std::unique_ptr<WaveStore>& store, double t0, double t1, int includeEnd, bool withSamples) {
     try {
         if (!store) store = std::make_unique<WaveStore>();
     } catch (const std::bad_alloc&) {
@@ -65,6 +65,7 @@ int CWaveEditor::CopyRange(std::unique_ptr<WaveStore>& store, double t0, double 
     s.keys.clear();
     s.samples.clear();
     s.byteCount = 0, s.keyCount = 0;
+    s.removed.reset();
 
     const int rs = Round(t0), re = Round(t1);
     const int i0 = FindKeyAtTime(rs);
@@ -96,10 +97,12 @@ int CWaveEditor::CopyRange(std::unique_ptr<WaveStore>& store, double t0, double 
         }
         s.keys.push_back(extra);
         s.keyCount = count;
-        const uint32_t from = std::min(TimeToByte(t0), sampleBytes_);
-        const uint32_t n = std::min<uint32_t>(TimeToByte(duration), from < sampleBytes_ ? sampleBytes_ - from : 0);
-        s.samples.assign(samples_.begin() + from, samples_.begin() + from + n);
-        s.byteCount = n;
+        if (withSamples) {
+            const uint32_t from = std::min(TimeToByte(t0), sampleBytes_);
+            const uint32_t n = std::min<uint32_t>(TimeToByte(duration), from < sampleBytes_ ? sampleBytes_ - from : 0);
+            s.samples.assign(samples_.begin() + from, samples_.begin() + from + n);
+            s.byteCount = n;
+        }
     } catch (const std::bad_alloc&) {
         store.reset();
         return 0;
@@ -155,10 +158,8 @@ int CWaveEditor::DeleteRange(double t0, double t1, int includeEnd) {
         removeFrom = removeTo = i0;
     }
     // Samples.
-    const uint32_t b0 = std::min(TimeToByte(t0), sampleBytes_), b1 = std::min(TimeToByte(t1), sampleBytes_);
-    if (totalTime_ <= t1) {
-        sampleBytes_ = std::min(b0, sampleBytes_);
-    } else if (b1 > b0 && b1 <= sampleBytes_) {
+    const auto [b0, b1] = RemovedBytes(t0, t1);
+    if (b1 > b0) {
         std::memmove(samples_.data() + b0, samples_.data() + b1, sampleBytes_ - b1);
         sampleBytes_ -= b1 - b0;
     }
@@ -178,6 +179,13 @@ int CWaveEditor::DeleteRange(double t0, double t1, int includeEnd) {
     }
     RefreshViews();
     return 1;
+}
+
+std::pair<uint32_t, uint32_t> CWaveEditor::RemovedBytes(double t0, double t1) const {
+    const uint32_t b0 = std::min(TimeToByte(t0), sampleBytes_);
+    // A range that reaches the end takes every byte from its start.
+    const uint32_t b1 = totalTime_ <= t1 ? sampleBytes_ : std::max(b0, std::min(TimeToByte(t1), sampleBytes_));
+    return {b0, b1};
 }
 
 int CWaveEditor::MoveContentToStore(std::unique_ptr<WaveStore>& store) {
@@ -207,7 +215,7 @@ int CWaveEditor::MoveContentToStore(std::unique_ptr<WaveStore>& store) {
     return 1;
 }
 
-int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume) {
+int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume, uint32_t* insertedAt, uint32_t* insertedBytes) {
     if (!store) return 0;
     if (store->byteCount == 0) {
         std::vector<uint8_t>().swap(samples_);
@@ -259,6 +267,8 @@ int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume) {
         size = cap & ~uint64_t(1);
     }
     const uint32_t at = std::min(TimeToByte(t), sampleBytes_);
+    if (insertedAt) *insertedAt = at;
+    if (insertedBytes) *insertedBytes = uint32_t(std::min<uint64_t>(store->byteCount, size - std::min<uint64_t>(at, size)));
     std::vector<uint8_t> block;
     // Within the wave's own capacity the later samples move up in place: no new block.
     const bool inPlace = at <= size && sampleBytes_ <= size && samples_.size() == sampleBytes_ &&
@@ -345,6 +355,12 @@ int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume) {
             keys_[size_t(i)].tensionFlag = 1;
         }
     }
+    EnsureKeyAtZeroAndTrim();
+    RefreshViews();
+    return 1;
+}
+
+void CWaveEditor::EnsureKeyAtZeroAndTrim() {
     if (keyCount_ == 0 || keys_[0].time != 0) {
         const int k = InsertKey(0);
         if (k >= 0) keys_[size_t(k)].expressionLevel = 128;
@@ -355,6 +371,4 @@ int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume) {
             keyCount_ = k;
             break;
         }
-    RefreshViews();
-    return 1;
 }

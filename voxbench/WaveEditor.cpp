@@ -15,6 +15,7 @@
 #include "scriptfile/celp/Celp.h"
 #include "voxbench/EditorStrings.h"
 #include "voxbench/WaveStore.h"
+#include "voxbench/playback/WavePlayback.h"
 #include "voxbench/views/WaveFormView.h"
 
 namespace {
@@ -165,23 +166,4 @@ void CWaveEditor::ReportStatus() {
     UpdateStatus(&v, start, end);
 }
 
-void CWaveEditor::RunKeys() {
-    AudioStart();
-    for (int i = 0; i < keyCount_; ++i) {
-        const VisualKey& k = keys_[size_t(i)];
-        YKVISUALINFO v{};
-        v.size = 24;
-        v.mouthPresent = uint32_t(k.mouthPresent);
-        if (k.closeMouth) {
-            v.mouthWidth = 128, v.mouthHeight = 0, v.mouthTension = 0;
-        } else {
-            v.mouthWidth = k.mouthWidth, v.mouthHeight = k.mouthHeight, v.mouthTension = k.mouthTension;
-        }
-        v.level = int16_t(k.expressionLevel);
-        v.expression = int16_t(k.expressionIndex);
-        v.time = uint32_t(k.time);
-        Visual(&v);
-        WordPosition(static_cast<unsigned long>(k.time));
-    }
-    AudioStop();
-}
+void CWaveEditor::RunKeys() { playback_->RunKeys(keys_.empty() ? nullptr : keys_.data(), keyCount_); }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/VisualKey.h"
@@ -27,6 +28,7 @@ class LipSyncEngine;
 namespace voxbench {
 struct WaveStore;
 class CWaveRecorder;
+class CWavePlayback;
 }
 
 class VOXBENCH_API CWaveEditor : public CWaveNotify {
@@ -168,12 +170,33 @@ protected:
     void EnsureWindowedEndKeys();
     bool EnsureKeyCapacity(int n);
     // Stores.
-    int CopyRange(std::unique_ptr<voxbench::WaveStore>& store, double t0, double t1, int includeEnd);
+    // Without samples only the keys are copied (the store's samples stay empty).
+    int CopyRange(std::unique_ptr<voxbench::WaveStore>& store, double t0, double t1, int includeEnd,
+                  bool withSamples = true);
     int DeleteRange(double t0, double t1, int includeEnd);
+    // The bytes DeleteRange takes out of the samples for a range: [first, second).
+    std::pair<uint32_t, uint32_t> RemovedBytes(double t0, double t1) const;
     // With `consume` the store's samples may be taken over instead of copied (the caller
     // frees the store afterwards).
-    int InsertStore(voxbench::WaveStore* store, double t, bool consume = false);
+    // insertedAt and insertedBytes (when given) receive where the store's samples went.
+    int InsertStore(voxbench::WaveStore* store, double t, bool consume = false, uint32_t* insertedAt = nullptr,
+                    uint32_t* insertedBytes = nullptr);
     int SaveUndo(std::unique_ptr<voxbench::WaveStore>& store);
+    // The undo step of a cut of t0 to t1 (before the cut, after the clip was taken): the
+    // key table and the bytes the cut removes, shared with the clip when the clip holds
+    // them (`clipped`), else copied. 0: not made.
+    int SaveCutUndo(double t0, double t1, bool clipped);
+    // The same for a paste of the clip at t into an empty selection, when the clip goes in
+    // as it is (same format, within the length limit): the undo step takes the clip's bytes
+    // out again. Called before the paste; FinishPasteUndo completes it after.
+    int SavePasteUndo(double t);
+    void FinishPasteUndo(uint32_t contentBytes, uint32_t at, uint32_t inserted);
+    // Undo or redo through such a step; false when it does not fit the content.
+    bool ToggleRemovedRange();
+    // Before the clip changes: an undo step that shares its samples takes them over.
+    void KeepClipForUndo();
+    // A key at 0 and none after the end, as a content given back by undo has them.
+    void EnsureKeyAtZeroAndTrim();
     // SaveUndo followed by deleting the whole content, the samples moved rather than copied.
     int MoveContentToStore(std::unique_ptr<voxbench::WaveStore>& store);
     int64_t TimeToSample(double t) const;
@@ -224,6 +247,9 @@ protected:
     bool KeyTrackPlaying() const;
     void SelectWholeInViews();
     // Playback's side.
+    void MakePlayback();
+    bool StartPlayback(uint32_t fromMs, uint32_t toMs);
+    void ShowPlayButton(bool playing);
     void SetPlaybackNotifyWindow(platform::win::HWND window);
     void ClosePlayback();
     bool HandlePlaybackMessage(platform::win::UINT msg, platform::win::WPARAM w, platform::win::LPARAM l);
@@ -270,7 +296,7 @@ protected:
     bool keyTable_ = false;  // a key table exists (possibly empty)
     std::vector<VisualKey> keys_;  // keyCapacity_ entries, the first keyCount_ used
     int keyCount_ = 0, keyCapacity_ = 0;
-    bool playback_ = false;  // the playback object exists
+    std::unique_ptr<voxbench::CWavePlayback> playback_;  // made when a window is applied
     std::unique_ptr<CScriptFile> script_;
     int playing_ = 0, playingSelection_ = 0, mute_ = 0;
     std::vector<TPSNODE> nodes_;

@@ -102,23 +102,34 @@ void BM_UndoSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoSnapshot)->Unit(benchmark::kMillisecond);
 
-// One edit on a fresh five-minute editor, timed alone.
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// One edit on a fresh five-minute editor, timed alone; its page faults are counted
+// (faults per edit).
 void EditBench(benchmark::State& state, int which) {
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto editor = std::make_unique<BenchEditor>();
         editor->SetSelection(100000, 160000);
         if (which > 0) editor->Cut();
         if (which == 1) editor->SetSelection(20000, 20000);
+        const long before = MinorFaults();
         state.ResumeTiming();
         if (which == 0) editor->Cut();
         if (which == 1) editor->Paste();
         if (which == 2) editor->Undo();
         state.PauseTiming();
+        faults += MinorFaults() - before;
         editor.reset();
         state.ResumeTiming();
     }
     state.counters["max_rss_mb"] = PeakMegabytes();
+    state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
 }
 void BM_Cut(benchmark::State& state) { EditBench(state, 0); }
 void BM_Paste(benchmark::State& state) { EditBench(state, 1); }

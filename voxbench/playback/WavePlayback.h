@@ -60,8 +60,9 @@ public:
     // than 1 key or a device that cannot be opened.
     int Open(const WAVEFORMATEX* format, const uint8_t* samples, uint32_t sampleBytes, const VisualKey* keys,
              int keyCount, DoneFunction done = nullptr);
-    // Plays from startMs to endMs: AudioStart, up to 8 buffers, then the sound begins.
-    // 0 when no device is open, else 1.
+    // Plays from startMs to endMs: AudioStart, up to 8 buffers, then the sound begins. A
+    // run with nothing to play ends at once: AudioStop, the device closed, and 0x405 posted
+    // (it comes after the caller has marked itself playing). 0 when no device is open, else 1.
     int Start(uint32_t startMs, uint32_t endMs);
     // Ends the run; with close also frees the queue and closes the device at once (and,
     // when a run was playing, sends 0x405 and calls AudioStop). Without close the device

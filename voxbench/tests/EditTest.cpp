@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorTestUtil.h"
+#include "voxbench/WaveStore.h"
 
 namespace {
 using namespace voxtest;
@@ -216,5 +217,153 @@ TEST(VoxBenchEdit, APasteAfterACutStaysInTheWavesBlock) {
         EXPECT_EQ(expected, Samples(editor));
         EXPECT_EQ(block, editor.GetSamples());
         EXPECT_EQ(1000, editor.GetTotalTime());
+    }
+}
+
+namespace {
+
+// Everything undo gives back: samples, every field of every key, the selection.
+struct Content {
+    std::vector<uint8_t> samples, keys;
+    double selectionStart, selectionEnd;
+    bool operator==(const Content&) const = default;
+};
+Content ContentOf(const voxtest::TestEditor& e) {
+    const auto keys = e.Keys();
+    const auto* k = reinterpret_cast<const uint8_t*>(keys.data());
+    return {{e.GetSamples(), e.GetSamples() + e.GetSampleBytes()},
+            {k, k + keys.size() * sizeof(VisualKey)},
+            e.SelectionStart(),
+            e.SelectionEnd()};
+}
+
+class UndoEditor : public voxtest::TestEditor {
+public:
+    // The samples the undo step holds.
+    size_t UndoSamples() const { return undoStore_ ? undoStore_->samples.size() : 0; }
+};
+
+// Keys every 100 ms whose fields all differ, over a second at 8000 Hz (16 bytes a ms).
+void FillVaried(UndoEditor& e) {
+    e.ApplyWindow(nullptr);
+    e.SetWave(voxtest::Ramp(8000), 8000);
+    std::vector<VisualKey> keys;
+    for (int t = 0; t <= 1000; t += 100) {
+        VisualKey k = voxtest::Key(t, t / 100 % 3, 100 + t / 10, t % 300 == 0, 1);
+        k.mouthWidth = uint8_t(t / 5), k.mouthHeight = uint8_t(t / 7), k.mouthTension = uint8_t(t / 11);
+        k.wordPosition = t / 100;
+        keys.push_back(k);
+    }
+    e.SetKeys(keys);
+}
+
+}  // namespace
+
+// A cut's undo step keeps only what the cut took out: undo gives the content of before the
+// cut back byte for byte and key for key, a second undo cuts again, a third gives it back.
+TEST(VoxBenchEdit, UndoOfACutGivesTheContentBackAndRedoCutsAgain) {
+    struct Case {
+        const char* name;
+        double from, to;
+        bool copyBetween;  // the clip changes before the undo
+    };
+    const Case cases[] = {
+        {"at the start", 0, 200, false},
+        {"in the middle", 250, 450, false},
+        {"to the end", 700, 1000, false},
+        {"a clip a sample shorter than the cut", 100.01, 300.1, false},
+        {"a clip a sample longer than the cut", 100.1, 300.07, false},
+        {"everything", 0, 1000, false},
+        {"a copy between the cut and its undo", 250, 450, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UndoEditor editor;
+        FillVaried(editor);
+        editor.SetSelection(c.from, c.to);
+        const Content before = ContentOf(editor);
+        ASSERT_EQ(1, editor.Cut());
+        Content cut = ContentOf(editor);
+        ASSERT_LT(cut.samples.size(), before.samples.size());
+        if (c.from > 0 || c.to < 1000) {
+            EXPECT_EQ(0u, editor.UndoSamples());  // no copy of the content
+        }
+        if (c.copyBetween) {
+            editor.SetSelection(0, 100);
+            editor.Copy();
+            editor.SetSelection(cut.selectionStart, cut.selectionEnd);
+            cut = ContentOf(editor);
+        }
+        editor.Undo();
+        EXPECT_EQ(before, ContentOf(editor));
+        EXPECT_EQ(1, editor.CouldRedo());
+        editor.Undo();
+        EXPECT_EQ(cut, ContentOf(editor));
+        EXPECT_EQ(1, editor.CouldUndo());
+        editor.Undo();
+        EXPECT_EQ(before, ContentOf(editor));
+    }
+}
+
+// A paste after a cut replaces the cut's undo step with its own: two undos give the cut
+// content and then the pasted one.
+TEST(VoxBenchEdit, CutPasteAndTwoUndos) {
+    UndoEditor editor;
+    FillVaried(editor);
+    editor.SetSelection(250, 450);
+    ASSERT_EQ(1, editor.Cut());
+    const Content cut = ContentOf(editor);
+    editor.SetSelection(100, 100);
+    editor.Paste();
+    const Content pasted = ContentOf(editor);
+    EXPECT_EQ(1000, editor.GetTotalTime());
+    editor.Undo();
+    EXPECT_EQ(cut.samples, ContentOf(editor).samples);
+    EXPECT_EQ(cut.keys, ContentOf(editor).keys);
+    editor.Undo();
+    EXPECT_EQ(pasted.samples, ContentOf(editor).samples);
+    EXPECT_EQ(pasted.keys, ContentOf(editor).keys);
+}
+
+// A paste into an empty selection keeps only where the clip went: undo takes it out again,
+// byte for byte and key for key; a paste over a selection keeps the whole content.
+TEST(VoxBenchEdit, UndoOfAPasteGivesTheContentBackAndRedoPastesAgain) {
+    struct Case {
+        const char* name;
+        double from, to;   // where the clip goes
+        bool copyBetween;  // the clip changes before the undo
+        bool small;        // the undo step holds no samples
+    };
+    const Case cases[] = {
+        {"at the start", 0, 0, false, true},
+        {"in the middle", 512.5, 512.5, false, true},
+        {"at the end", 1000, 1000, false, true},
+        {"a copy between the paste and its undo", 300, 300, true, true},
+        {"over a selection", 200, 300, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UndoEditor editor;
+        FillVaried(editor);
+        editor.SetSelection(150, 370.3);
+        editor.Copy();
+        editor.SetSelection(c.from, c.to);
+        const Content before = ContentOf(editor);
+        editor.Paste();
+        Content pasted = ContentOf(editor);
+        ASSERT_NE(pasted.samples, before.samples);
+        EXPECT_EQ(c.small, editor.UndoSamples() == 0);
+        if (c.copyBetween) {
+            editor.SetSelection(0, 100);
+            editor.Copy();
+            editor.SetSelection(pasted.selectionStart, pasted.selectionEnd);
+            pasted = ContentOf(editor);
+        }
+        editor.Undo();
+        EXPECT_EQ(before, ContentOf(editor));
+        editor.Undo();
+        EXPECT_EQ(pasted, ContentOf(editor));
+        editor.Undo();
+        EXPECT_EQ(before, ContentOf(editor));
     }
 }

@@ -3,13 +3,19 @@
 // question, wait cursors, and a host that destroys its window first.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <vector>
 
+#include "platform/audio/null/NullAudio.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Input.h"
 #include "platform/win/User.h"
 #include "voxbench/tests/EditorTestUtil.h"
+#include "voxbench/playback/WavePlayback.h"
+#include "voxbench/views/WaveFormView.h"
 #include "voxbench/window/BitmapButton.h"
 #include "voxbench/window/EditorMessages.h"
 
@@ -60,6 +66,11 @@ public:
         return 1;
     }
     void UpdateStatus(YKVISUALINFO*, int, int) override { cursorsSeen.push_back(CursorName(GetCursor())); }
+    // Logged, and the play cursors moved as the library does.
+    void WordPosition(unsigned long ms) override {
+        TestEditor::WordPosition(ms);
+        CWaveEditor::WordPosition(ms);
+    }
     void SetStyleBits(int style) { style_ = style; }
     void SetViewRange(int64_t start, int64_t width) {
         viewStart_ = start;
@@ -67,6 +78,16 @@ public:
     }
     Selection Sel() const { return selection_; }
     void SetPlaying(int on, int selection) { playing_ = on, playingSelection_ = selection; }
+    using CWaveEditor::JoinWorker;
+    // A worker of the test's own, started as the editor starts its jobs.
+    void StartWorker(std::function<void()> job) {
+        workerRunning_ = true;
+        worker_ = std::thread([this, job] {
+            job();
+            workerRunning_ = false;
+        });
+    }
+    void UseAudioBackend(platform::audio::AudioBackend* backend) { playback_->SetAudioBackend(backend); }
     // New data for the views, as a load gives them.
     void RefreshViewsForTest() {
         ResetView();
@@ -488,6 +509,157 @@ TEST_F(EditorWindowTest, ImportedWaveGetsEndKeysInAWindow) {
     EXPECT_EQ(editor_->GetKeys()[0].time, 0);
     EXPECT_EQ(editor_->GetKeys()[1].time, 500);
     EXPECT_EQ(editor_->GetKeys()[1].tensionFlag, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Playback from the editor window on the null device, the device and the window layer on
+// one virtual clock.
+class EditorTransportTest : public EditorWindowTest {
+protected:
+    void SetUp() override {
+        EditorWindowTest::SetUp();
+        editor_->SetStyle(0x9F);
+        Apply();
+        editor_->UseAudioBackend(&backend_);
+        editor_->SetWave(voxtest::Ramp(8000), 8000);  // 1000 ms
+        std::vector<VisualKey> keys(3);
+        keys[0].time = 0, keys[1].time = 500, keys[2].time = 1000;
+        editor_->SetKeys(keys);
+        editor_->events.clear();
+    }
+    void Advance(int ms) {
+        for (int i = 0; i < ms; ++i) {
+            AdvanceClock(1);
+            clock_->Advance(1);
+            Pump();
+        }
+    }
+    bool Shown(int id) const { return IsWindowVisible(editor_->GetToolbarButton(id)) != 0; }
+
+    std::shared_ptr<platform::audio::TestClock> clock_ = std::make_shared<platform::audio::TestClock>();
+    platform::audio::NullAudioBackend backend_{clock_};
+};
+
+TEST_F(EditorTransportTest, PlayAllRunsToTheEndAndTheStopButtonSwapsBack) {
+    ASSERT_EQ(editor_->PlayAll(0), 1);
+    EXPECT_EQ(editor_->IsPlayAll(), 1);
+    EXPECT_TRUE(Shown(kCmdStop));
+    EXPECT_FALSE(Shown(kCmdPlay));
+    Advance(1200);
+    EXPECT_EQ(editor_->IsPlayAll(), 0);
+    EXPECT_TRUE(Shown(kCmdPlay));
+    EXPECT_FALSE(Shown(kCmdStop));
+    const std::vector<std::string> visuals = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : editor_->events)
+            if (e.rfind("Visual", 0) == 0) v.push_back(e);
+        return v;
+    }();
+    // The first buffer's key is not announced; each later one as its buffer starts.
+    EXPECT_EQ(visuals, (std::vector<std::string>{"Visual 500"}));
+    EXPECT_EQ(editor_->events.front(), "AudioStart");
+    EXPECT_EQ(editor_->events.back(), "AudioStop");
+}
+
+TEST_F(EditorTransportTest, StopSwapsTheButtonsBackAndEndsTheRun) {
+    ASSERT_EQ(editor_->PlayAll(0), 1);
+    Advance(100);
+    EXPECT_EQ(editor_->Stop(), 0);
+    EXPECT_EQ(editor_->IsPlayAll(), 0);
+    EXPECT_TRUE(Shown(kCmdPlay));
+    EXPECT_FALSE(Shown(kCmdStop));
+    EXPECT_EQ(editor_->events.back(), "AudioStop");
+    editor_->events.clear();
+    Advance(1200);  // the buffers come back: no key is announced and the buttons stay
+    EXPECT_EQ(std::count_if(editor_->events.begin(), editor_->events.end(),
+                            [](const std::string& e) { return e.rfind("Visual", 0) == 0; }),
+              0);
+    EXPECT_EQ(editor_->IsPlayAll(), 0);
+    EXPECT_TRUE(Shown(kCmdPlay));
+}
+
+TEST_F(EditorTransportTest, PlaySectionFromTheVeryEndEndsAtOnce) {
+    editor_->SetSelection(1000, 1000);
+    editor_->events.clear();
+    EXPECT_EQ(editor_->PlaySection(), 0);
+    EXPECT_EQ(editor_->IsPlaySelection(), 0);
+    EXPECT_EQ(editor_->events, (std::vector<std::string>{"AudioStop"}));
+}
+
+TEST_F(EditorTransportTest, PlaySectionFromAPointPlaysToTheEnd) {
+    editor_->SetSelection(400, 400);
+    editor_->events.clear();
+    EXPECT_EQ(editor_->PlaySection(), 0);
+    EXPECT_EQ(editor_->IsPlaySelection(), 1);
+    EXPECT_FALSE(Shown(kCmdStop)) << "a selection's play leaves the buttons";
+    Advance(800);
+    EXPECT_EQ(editor_->IsPlaySelection(), 0);
+    EXPECT_NE(std::find(editor_->events.begin(), editor_->events.end(), "Visual 500"), editor_->events.end());
+    EXPECT_EQ(editor_->events.back(), "AudioStop");
+}
+
+TEST_F(EditorTransportTest, PlayCursorFollowsUnlessMuted) {
+    const auto* wave = voxbench::views::GetWaveForm(editor_->GetWaveFormView());
+    ASSERT_NE(wave, nullptr);
+    ASSERT_EQ(editor_->PlayAll(0), 1);
+    Advance(600);
+    EXPECT_EQ(wave->playPosition, 4000) << "at the key of 500 ms";
+    Advance(700);
+    ASSERT_EQ(editor_->PlayAll(1), 1);
+    const int32_t before = wave->playPosition;
+    Advance(600);
+    EXPECT_EQ(wave->playPosition, before) << "a muted play leaves the cursors";
+    Advance(700);
+}
+
+}  // namespace
+
+namespace {
+
+// What the views report to the editor window: a level about to change saves the undo
+// state, a changed level marks the content changed, a drag beyond an edge steps the view
+// by an eighth of its width.
+TEST_F(EditorWindowTest, ViewReportsReachTheEditor) {
+    HWND w = Apply();
+    editor_->SetWave(voxtest::Ramp(8000), 8000);
+    std::vector<VisualKey> keys(2);
+    keys[1].time = 1000;
+    editor_->SetKeys(keys);
+    ASSERT_EQ(editor_->CouldUndo(), 0);
+    SendMessage(w, kMsgViewEvent, kEventLevelAboutToChange, 0);
+    EXPECT_EQ(editor_->CouldUndo(), 1);
+    ASSERT_EQ(editor_->IsChanged(), 0);
+    SendMessage(w, kMsgViewEvent, kEventLevelChanged, 0);
+    EXPECT_EQ(editor_->IsChanged(), 1);
+
+    editor_->SetViewRange(1600, 1600);
+    SendMessage(w, kMsgScroll, 7, 0);
+    EXPECT_EQ(editor_->GetViewStart(), 1800);
+    SendMessage(w, kMsgScroll, 6, 0);
+    SendMessage(w, kMsgScroll, 6, 0);
+    EXPECT_EQ(editor_->GetViewStart(), 1400);
+    editor_->SetViewRange(0, 1600);
+    SendMessage(w, kMsgScroll, 6, 0);
+    EXPECT_EQ(editor_->GetViewStart(), 0) << "held at the start";
+}
+
+}  // namespace
+
+namespace {
+
+// The window's thread waiting for a worker still answers what the worker sends it.
+TEST_F(EditorWindowTest, WaitingForAWorkerAnswersItsSentMessages) {
+    HWND w = Apply();
+    std::atomic<bool> answered{false};
+    editor_->StartWorker([w, &answered] {
+        LRESULT result = 0;
+        answered = SendMessageTimeout(w, kMsgButtonStates, 0, 0, 3000, &result) != 0;
+    });
+    editor_->JoinWorker();
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace

@@ -310,6 +310,29 @@ TEST_F(WaveScrollBar, PagingRepeatsUntilTheThumbReachesThePointer) {
     EXPECT_EQ(R().position, 1000);
 }
 
+TEST_F(WaveScrollBar, MovingDuringAPagePressPagesAgain) {
+    SetScrollPosition(bar, 1500, 1);  // thumb 150 .. 200
+    input::ButtonDown(input::Button::Left, 20 + 40, 205);
+    Pump();
+    input::MouseMove(20 + 41, 205);
+    Pump();
+    input::MouseMove(20 + 41, 206);  // the same x: nothing more
+    Pump();
+    input::ButtonUp(input::Button::Left, 20 + 41, 205);
+    Pump();
+    EXPECT_EQ(TakeTrace(), (std::vector<std::string>{"scroll 1 pos 1000 page 500", "scroll 1 pos 500 page 500"}));
+    // A press at x 0 lies in no zone: nothing moves.
+    input::ButtonDown(input::Button::Left, 20, 205);
+    Pump();
+    input::MouseMove(20 + 100, 205);
+    Pump();
+    input::ButtonUp(input::Button::Left, 20 + 100, 205);
+    Pump();
+    Advance(1000);
+    EXPECT_TRUE(TakeTrace().empty());
+    EXPECT_EQ(R().position, 500);
+}
+
 TEST_F(WaveScrollBar, SizingPointerOverTheHandles) {
     SetScrollPosition(bar, 500, 1);  // thumb 50 .. 100, handles 8 pixels wide
     const struct {

@@ -35,6 +35,7 @@ void ApplyPointOnBoundary(KeyTrackRecord& r, KeyTrackPeers& peers) {
 }
 
 void SetTrackAnchor(KeyTrackRecord& r, KeyTrackPeers& peers, int x, bool redraw) {
+    GroupKeys(r);  // the groups of the current zoom, whatever the keys held before
     const double t = r.TimeAtX(x);
     double start = t, end = t;
     if (r.pressZone == kZoneRuler) {

@@ -1,6 +1,5 @@
 // The key track's window: its record and back buffer, the mouse, the auto-scroll timer
 // and painting; the operations of KeyTrack.h.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,8 +84,12 @@ void Render(KeyTrackWindow& w) {
         else
             w.back.FillColour(kDarkFill);
     } else if (r.playing && !r.picture.empty() && r.playTime != r.lastDrawnPlayTime) {
+        // Only the columns the cursor left and reached change.
+        const int from = r.lastDrawnPlayTime >= 0 ? r.ColumnOf(r.lastDrawnPlayTime) : -1;
         MovePlayCursor(r, r.picture);
-        w.back.Draw(r.picture, r.palette);
+        const int to = r.lastDrawnPlayTime >= 0 ? r.ColumnOf(r.lastDrawnPlayTime) : -1;
+        for (int x : {from, to})
+            if (x >= 0 && x < r.picture.width()) w.back.DrawColumns(r.picture, r.palette, x, 1);
     }
 }
 

@@ -26,7 +26,7 @@ HWND CWaveEditor::ApplyWindow(HWND parent) {
         libraryFolder_ = lipsync::EngineBinaryFolder();
         if (libraryFolder_.empty() || libraryFolder_.back() != '/') libraryFolder_ += '/';
     }
-    playback_ = true;
+    MakePlayback();
     if (!parent || !IsWindow(parent) || editorWindow_) {
         headless_ = editorWindow_ ? 0 : 1;
         return editorWindow_;
@@ -43,6 +43,7 @@ HWND CWaveEditor::ApplyWindow(HWND parent) {
         return nullptr;
     }
     LoadKeyTrackPictures();
+    SetPlaybackNotifyWindow(editorWindow_);
     return editorWindow_;
 }
 

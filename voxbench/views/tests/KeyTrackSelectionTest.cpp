@@ -104,6 +104,21 @@ TEST(KeyTrackSelection, PictureBandSelectsAGroupOrAPointAndMirrorsToTheWaveForm)
     EXPECT_EQ(peers.anchor, 67914);
 }
 
+TEST(KeyTrackSelection, GroupWordsLeftInTheKeysByOthersAreNotTrusted) {
+    // Keys as a script might bring them: the words the track keeps for itself hold junk.
+    auto keys = MakeKeys({{0, true}, {1000, true}, {1050}, {1100, true}, {3000, true}});
+    for (VisualKey& k : keys) k.reserved[0] = 1, k.reserved[1] = -7, k.reserved[2] = 99;
+    auto r = MakeTrack(keys, 10000, 1000, 0, 10000);
+    RecordingPeers peers;
+    r.pressZone = kZonePicture;
+    SetTrackAnchor(r, peers, 105, false);
+    EXPECT_DOUBLE_EQ(r.SelectionLow(), 1000);
+    EXPECT_DOUBLE_EQ(r.SelectionHigh(), 1100);
+    SetTrackAnchor(r, peers, 305, false);
+    EXPECT_DOUBLE_EQ(r.SelectionLow(), 3000);
+    EXPECT_DOUBLE_EQ(r.SelectionHigh(), 3000);
+}
+
 TEST(KeyTrackSelection, APointOnABoundarySelectsTheBlockItOpens) {
     auto keys = MakeKeys({{0, true}, {800}, {2000, true}, {2600}, {5000, true}, {5200}});
     auto r = MakeTrack(keys, 8000, 800, 0, 8000);  // 10 ms per column

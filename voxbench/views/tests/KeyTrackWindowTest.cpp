@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/win/Bmp.h"
+#include "platform/win/Resources.h"
 #include "platform/win/tests/WinTestSupport.h"
 #include "voxbench/tests/EditorTestUtil.h"
 #include "voxbench/views/KeyTrack.h"
@@ -224,6 +228,52 @@ TEST_F(KeyTrackWindowTest, ATrackTooLowShowsTheDarkFill) {
     dc = GetDC(track);
     EXPECT_EQ(GetPixel(dc, 250, 0), RGB(0xF6, 0xF6, 0xF4)) << "the band's top line, index 15";
     ReleaseDC(track, dc);
+}
+
+TEST_F(KeyTrackWindowTest, PicturesFromAModulesBitmapOrRefusedWithTheOldOnesKept) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("keytrack"));
+    // Two 3 x 3 pictures of one colour, and a strip of 65 colours besides white.
+    std::vector<uint8_t> two(6 * 3, 1), many(66, 0);
+    for (int i = 1; i <= 65; ++i) many[size_t(i)] = uint8_t(i);
+    std::vector<uint32_t> manyColours = {0xFFFFFF};
+    for (int i = 1; i <= 65; ++i) manyColours.push_back(uint32_t(i) * 0x030201);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(
+        dir.file("two.bmp"), EncodeIndexedBmp(6, 3, two, std::vector<uint32_t>{0xFFFFFF, 0x336699})));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file("many.bmp"), EncodeIndexedBmp(66, 1, many, manyColours)));
+    HINSTANCE module = RegisterBuiltinResources("[Bitmaps]\n104=two.bmp\n105=many.bmp\n", dir.path());
+    ASSERT_TRUE(module);
+    EXPECT_EQ(1, LoadExpressionPictures(track, module, 104, 0xFFFFFF));
+    EXPECT_EQ(R().pictures.count(), 2);
+    EXPECT_EQ(R().palette.get(32), RGB(0x33, 0x66, 0x99));
+    EXPECT_EQ(0, LoadExpressionPictures(track, module, 105, 0xFFFFFF));
+    EXPECT_EQ(R().pictures.count(), 2) << "the pictures loaded before stay";
+    EXPECT_EQ(0, LoadExpressionPictures(track, module, 7, 0xFFFFFF)) << "neither the module nor the editor has it";
+    EXPECT_EQ(1, LoadExpressionPictures(track, nullptr, 104, 0xFFFFFF));
+    EXPECT_EQ(R().pictures.count(), 21);
+}
+
+TEST_F(KeyTrackWindowTest, WhilePlayingOnlyThePlayCursorMoves) {
+    auto keys = RangeKeys();
+    Show(keys);
+    const COLORREF band = RGB(212, 208, 200), cursor = RGB(233, 231, 100);  // index 13, and with bit 64
+    auto pixel = [&](int x) {
+        HDC dc = GetDC(track);
+        const COLORREF c = GetPixel(dc, x, 1);
+        ReleaseDC(track, dc);
+        return c;
+    };
+    SetTrackPlaying(track, 1);
+    EXPECT_EQ(IsTrackPlaying(track), 1);
+    SetPlayTime(track, 350, 1);
+    EXPECT_EQ(pixel(175), cursor);
+    EXPECT_EQ(R().dirty, 0) << "no full drawing while playing";
+    SetPlayTime(track, 450, 1);
+    EXPECT_EQ(pixel(175), band);
+    EXPECT_EQ(pixel(225), cursor);
+    SetTrackPlaying(track, 0);
+    SetPlayTime(track, -1, 1);
+    EXPECT_EQ(pixel(225), band);
 }
 
 TEST_F(KeyTrackWindowTest, CutAndPasteOverMouseSelectionsEqualTheModel) {
