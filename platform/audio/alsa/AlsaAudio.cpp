@@ -134,14 +134,13 @@ public:
     }
     void Stop() override {
         if (failed_) return;
-        std::vector<char> chunk;
-        for (;;) {
-            const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
-            if (avail <= 0) break;
-            chunk.resize(size_t(avail) * block_);
+        // What the device holds now, read once: a device that is always ready (the "null"
+        // plugin) would otherwise never let go.
+        const snd_pcm_sframes_t avail = std::min<snd_pcm_sframes_t>(snd_pcm_avail(pcm_), rate_);
+        if (avail > 0) {
+            std::vector<char> chunk(size_t(avail) * block_);
             const snd_pcm_sframes_t n = snd_pcm_readi(pcm_, chunk.data(), snd_pcm_uframes_t(avail));
-            if (n <= 0) break;
-            pending_.insert(pending_.end(), chunk.begin(), chunk.begin() + n * block_);
+            if (n > 0) pending_.insert(pending_.end(), chunk.begin(), chunk.begin() + n * block_);
         }
         snd_pcm_drop(pcm_);
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -299,4 +301,41 @@ TEST(AlsaWaveIn, AMissingCaptureDeviceIsBadDevice) {
     std::unique_ptr<Mixer> mixer;
     EXPECT_EQ(alsa.OpenMixer("no-such-capture-device", &mixer), AudioResult::BadDevice);
     EXPECT_NE(capture.joined().find("no-such-capture-device"), std::string::npos);
+}
+
+TEST(AlsaWaveIn, TheNullDeviceFillsBuffersInOrder) {
+    AlsaAudioBackend alsa;
+    uint32_t formats = 0;
+    if (alsa.WaveInFormats("null", &formats) != AudioResult::Ok) GTEST_SKIP() << "no ALSA null device";
+    EXPECT_EQ(formats & kRecord22kMono16, kRecord22kMono16);
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<std::pair<uintptr_t, uint32_t>> done;
+    std::unique_ptr<WaveIn> in;
+    ASSERT_EQ(alsa.OpenWaveIn("null", k8kMono,
+                              [&](WaveBuffer* b) {
+                                  std::lock_guard lock(m);
+                                  done.push_back({b->user, b->bytesRecorded});
+                                  cv.notify_all();
+                              },
+                              &in),
+              AudioResult::Ok);
+    std::vector<std::vector<char>> data(3, std::vector<char>(1600));
+    std::vector<WaveBuffer> headers(3);
+    for (size_t i = 0; i < 3; ++i) {
+        headers[i].data = data[i].data();
+        headers[i].bytes = 1600;
+        headers[i].user = i;
+        ASSERT_EQ(in->Prepare(&headers[i]), AudioResult::Ok);
+        ASSERT_EQ(in->AddBuffer(&headers[i]), AudioResult::Ok);
+    }
+    ASSERT_EQ(in->Start(), AudioResult::Ok);
+    {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::seconds(5), [&] { return done.size() == 3; });
+    }
+    ASSERT_EQ(in->Reset(), AudioResult::Ok);
+    ASSERT_EQ(done.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(done[i], (std::pair<uintptr_t, uint32_t>{i, 1600})) << i;
+    EXPECT_EQ(in->Close(), AudioResult::Ok);
 }
