@@ -98,7 +98,7 @@ int CWaveEditor::AnalysisWave(const char* path) {
     engineStarted_ = 1;
     fileName_ = path ? path : "";
     progressMode_ = kAnalysis;
-    if (RunWorkerHeadless() < 0) {
+    if (RunWorker() < 0) {
         Message(14);
         return 10;
     }

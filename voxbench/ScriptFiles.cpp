@@ -112,9 +112,16 @@ int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
         for (int i = 0; i < keyCount_; ++i) script_->Keys()[i] = VisualKeyToScriptKey(keys_[size_t(i)], FlagNarrowing::LowByte);
         saveQuality_ = quality;
         keepPcm_ = keepPcm;
-        // Without an editor window the encoding runs on the calling thread.
-        encoded = script_->EncodeVoice(&format_, reinterpret_cast<const char*>(samples_.data()), sampleBytes_, quality,
-                                       keepPcm);
+        // With an editor window the encoding runs under the progress dialog; without one on
+        // the calling thread.
+        if (HasWindow()) {
+            progressMode_ = kEncode;
+            RunWorker();
+            encoded = encoded_;
+        } else {
+            encoded = script_->EncodeVoice(&format_, reinterpret_cast<const char*>(samples_.data()), sampleBytes_,
+                                           quality, keepPcm);
+        }
     } else {
         WAVEFORMATEX empty = platform::wave::MakePcmFormat(22050, 16, 1);
         empty.cbSize = 18;

@@ -16,6 +16,7 @@
 #include "voxbench/EditorStrings.h"
 #include "voxbench/WaveStore.h"
 #include "voxbench/playback/WavePlayback.h"
+#include "voxbench/record/WaveRecorder.h"
 #include "voxbench/views/WaveFormView.h"
 
 namespace {
@@ -39,6 +40,7 @@ CWaveEditor::CWaveEditor() {
 }
 
 CWaveEditor::~CWaveEditor() {
+    AbendonAsyncRec();
     if (editorWindow_ && platform::win::IsWindow(editorWindow_)) platform::win::DestroyWindow(editorWindow_);
     if (playNotifyWindow_ && platform::win::IsWindow(playNotifyWindow_)) platform::win::DestroyWindow(playNotifyWindow_);
     JoinWorker();

@@ -25,6 +25,9 @@ struct MurmexAnalysis;
 namespace lipsync::bridge {
 class LipSyncEngine;
 }
+namespace platform::audio {
+class AudioBackend;
+}
 namespace voxbench {
 struct WaveStore;
 class CWaveRecorder;
@@ -101,7 +104,26 @@ public:
     int IsPlaySelection() const;
     void WordPosition(unsigned long ms) override;
 
-    // Recording: the recorder's take becomes the wave (16-bit mono), lip-synced with
+    // Plays the first `seconds` of the voice as they would sound when saved at `quality`
+    // (1-4), under dialog 107 over owner; only with an editor window.
+    void Preview(platform::win::HWND owner, int seconds, int quality);
+
+    // Recording. The hook (not owned) hears of every step of both recording modes.
+    void HookRecordDialog(CWaveRecordHook* hook);
+    // Modal recording under dialog 108; an applied take becomes the wave (ApplyRec).
+    void Rec(int analyse);
+    // Asynchronous recording: the host starts, pauses, resumes, stops, applies or abandons;
+    // the recorder's level view covers the wave form meanwhile. Without an editor window a
+    // hidden window owns the device: the caller's thread must run its messages.
+    int StartAsyncRec();
+    int PauseAsyncRec();
+    int ResumeAsyncRec();
+    int StopAsyncRec();
+    // Applies the take and ends the recording: the lead-in in ms (0 without a recording).
+    int ApplyAsyncRec(int analyse);
+    int AbendonAsyncRec();
+    int IsAsyncRecord() const;
+    // The recorder's take becomes the wave (16-bit mono), lip-synced with
     // `analyse`; a take under a fifth of a second is refused (message 30). 1 when applied.
     int ApplyRec(voxbench::CWaveRecorder* recorder, int analyse);
 
@@ -257,7 +279,30 @@ protected:
     void JoinWorker();
     static void SetProcessHostWindow(platform::win::HWND window);
     // Workers.
+    // The job of the progress mode: under dialog 101 with an editor window, else on a
+    // worker thread the caller waits for; the worker's result.
+    int RunWorker();
     int RunWorkerHeadless();
+    // Starts the worker of a progress mode (null for none); it ends the progress dialog,
+    // when there is one, with its result.
+    bool StartWorker(int mode);
+    static platform::win::LRESULT ProgressDialogProc(platform::win::HWND dialog, platform::win::UINT msg,
+                                                     platform::win::WPARAM w, platform::win::LPARAM l);
+    void OnProgressInit(platform::win::HWND dialog);
+    void OnProgressStart();
+    void OnProgressTimer();
+    void OnProgressDestroy();
+    // Progress of a worker to the dialog, posted, never sent.
+    void PostProgress(int position) const;
+    static platform::win::LRESULT PreviewDialogProc(platform::win::HWND dialog, platform::win::UINT msg,
+                                                    platform::win::WPARAM w, platform::win::LPARAM l);
+    static int PreviewThreadProc(CWaveEditor* editor);
+    // The recording driver's side: the sound layers a recorder uses (null: the process's),
+    // the end of an asynchronous recording, and the hidden owner's procedure.
+    void SetRecordAudio(platform::audio::AudioBackend* input, platform::audio::AudioBackend* output);
+    void EndAsyncRecording();
+    static platform::win::LRESULT RecordOwnerProc(platform::win::HWND h, platform::win::UINT msg,
+                                                  platform::win::WPARAM w, platform::win::LPARAM l);
     int FoldToMono16();
     static int LoadThreadProc(CWaveEditor* editor);
     static int MonoFoldThreadProc(CWaveEditor* editor);
@@ -313,10 +358,19 @@ protected:
     double totalTime_ = 0;
     int leadIn_ = 0;
     int progressMode_ = kAnalysis;
+    std::atomic<platform::win::HWND> progressDialog_{nullptr};
+    uint32_t progressStart_ = 0;
+    bool foldWhileLoading_ = true;  // the load folds to 16-bit mono as it reads
+    int encoded_ = 0;               // the last encoding's result
     int headless_ = 0;
     int workerResult_ = 0;
     int saveQuality_ = 0, keepPcm_ = 0;
     CWaveRecordHook* recordHook_ = nullptr;
+    WAVEFORMATEX recordFormat_{};
+    std::unique_ptr<voxbench::CWaveRecorder> asyncRecorder_;
+    platform::win::HWND recordOwner_ = nullptr;  // the hidden device owner of a windowless editor
+    platform::audio::AudioBackend* recordInput_ = nullptr;
+    platform::audio::AudioBackend* recordOutput_ = nullptr;
     bool loadedResources_ = false;
     bool asyncRecording_ = false;
     // The editor window's parts.

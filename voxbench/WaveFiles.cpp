@@ -157,10 +157,13 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
         CleanWave();
         return 9;
     }
-    // Samples that need the mono fold are folded piece by piece as they are read: the block
-    // holds the folded samples only.
+    // Without a window, samples that need the mono fold are folded piece by piece as they
+    // are read: the block holds the folded samples only. Under the progress dialog the
+    // load and the fold are two jobs, each with its own bar.
+    foldWhileLoading_ = !HasWindow();
     try {
-        samples_.resize(voxbench::NeedsMonoFold(format_) ? voxbench::MonoFoldBytes(format_, size_t(bytes)) : size_t(bytes));
+        samples_.resize(foldWhileLoading_ && voxbench::NeedsMonoFold(format_) ? voxbench::MonoFoldBytes(format_, size_t(bytes))
+                                                                              : size_t(bytes));
     } catch (const std::bad_alloc&) {
         CleanWave();
         Message(10);
@@ -168,11 +171,11 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
     }
     sampleBytes_ = uint32_t(bytes);
     progressMode_ = kLoad;
-    if (const int r = RunWorkerHeadless(); r != 0) {
+    if (const int r = RunWorker(); r != 0) {
         CleanWave();
         return r;
     }
-    // The load folded what needed it; the fold step finds 16-bit mono.
+    // Without a window the load folded what needed it and the fold step finds 16-bit mono.
     if (FoldToMono16() && workerResult_ != 0) {
         Message(10);
         CleanWave();

@@ -1,36 +1,55 @@
 // The long jobs of the editor on a worker thread: reading a wave file's samples, folding
 // them to 16-bit mono, lip-sync analysis and encoding. Without an editor window the
-// caller starts the worker and waits for it (with a window, answering the messages sent
-// to its thread meanwhile). Workers never touch windows or show boxes.
+// caller starts the worker and waits for it; with one the progress dialog starts it and
+// the worker ends the dialog. Workers post their progress to the dialog, never send, and
+// never show boxes.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
 
 #include "lipsync/bridge/LipSyncEngine.h"
+#include "platform/win/Clock.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/User.h"
+#include "platform/win/WinMessages.h"
 #include "scriptfile/ScriptFile.h"
 #include "voxbench/MonoFold.h"
 #include "voxbench/WaveEditor.h"
 #include "voxbench/WaveStore.h"
 
-int CWaveEditor::RunWorkerHeadless() {
+bool CWaveEditor::StartWorker(int mode) {
     int (*proc)(CWaveEditor*) = nullptr;
-    switch (progressMode_) {
+    switch (mode) {
         case kAnalysis: proc = &AnalysisThreadProc; break;
         case kLoad: proc = &LoadThreadProc; break;
         case kMonoFold: proc = &MonoFoldThreadProc; break;
-        default: return 0;
+        case kEncode: proc = &EncodeThreadProc; break;
+        default: return false;
     }
     JoinWorker();
     workerResult_ = 0;
     workerRunning_ = true;
     worker_ = std::thread([this, proc] {
-        workerResult_ = proc(this);
+        const int result = proc(this);
+        workerResult_ = result;
+        if (const platform::win::HWND dialog = progressDialog_.load())
+            if (platform::win::IsWindow(dialog)) platform::win::EndDialog(dialog, result);
         workerRunning_ = false;
     });
+    return true;
+}
+
+int CWaveEditor::RunWorkerHeadless() {
+    progressDialog_ = nullptr;
+    if (progressMode_ == kEncode || !StartWorker(progressMode_)) return 0;
     JoinWorker();
     return workerResult_;
+}
+
+void CWaveEditor::PostProgress(int position) const {
+    if (const platform::win::HWND dialog = progressDialog_.load())
+        platform::win::PostMessage(dialog, platform::win::PBM_SETPOS, platform::win::WPARAM(position), 0);
 }
 
 void CWaveEditor::JoinWorker() {
@@ -50,12 +69,23 @@ void CWaveEditor::JoinWorker() {
 
 int CWaveEditor::LoadThreadProc(CWaveEditor* e) {
     constexpr size_t kPiece = 8192;
+    constexpr uint32_t kProgressEveryMs = 50;
     const WAVEFORMATEX format = e->format_;
     const uint64_t bytes = e->sampleBytes_;
-    if (!voxbench::NeedsMonoFold(format)) {
+    uint32_t lastPost = platform::win::GetTickCount();
+    bool posted = false;
+    auto progress = [&](uint64_t done) {
+        const uint32_t now = platform::win::GetTickCount();
+        if (posted && now - lastPost < kProgressEveryMs && done < bytes) return;
+        e->PostProgress(int(done / 4096));
+        lastPost = now;
+        posted = true;
+    };
+    if (!e->foldWhileLoading_ || !voxbench::NeedsMonoFold(format)) {
         for (uint64_t at = 0; at < bytes; at += kPiece) {
             const size_t n = size_t(std::min<uint64_t>(kPiece, bytes - at));
             if (std::fread(e->samples_.data() + at, 1, n, e->waveFile_) != n) return 4;
+            progress(at + n);
         }
     } else {
         // Each piece is folded to 16-bit mono at once into the samples, which were sized
@@ -73,6 +103,7 @@ int CWaveEditor::LoadThreadProc(CWaveEditor* e) {
             frames += whole;
             pending = have - whole * block;
             if (pending) std::memmove(piece.data(), piece.data() + whole * block, pending);
+            progress(at);
         }
         e->format_ = voxbench::MonoFoldFormat(format);
         e->sampleBytes_ = uint32_t(frames * 2);
@@ -89,7 +120,16 @@ int CWaveEditor::MonoFoldThreadProc(CWaveEditor* e) {
     } catch (const std::bad_alloc&) {
         return 12;
     }
-    voxbench::FoldToMono16(e->format_, e->samples_.data(), e->sampleBytes_, reinterpret_cast<int16_t*>(folded.data()));
+    const size_t frames = folded.size() / 2;
+    auto* out = reinterpret_cast<int16_t*>(folded.data());
+    // Folded in runs of 4096 frames, each followed by its progress.
+    constexpr size_t kRun = 4096;
+    const size_t block = size_t(e->format_.nBlockAlign);
+    for (size_t at = 0; at < frames; at += kRun) {
+        const size_t n = std::min(kRun, frames - at);
+        voxbench::FoldToMono16(e->format_, e->samples_.data() + at * block, n * block, out + at);
+        e->PostProgress(int((at + n) / 1024));
+    }
     e->format_ = voxbench::MonoFoldFormat(e->format_);
     e->sampleBytes_ = uint32_t(folded.size());
     e->samples_.swap(folded);
@@ -99,13 +139,15 @@ int CWaveEditor::MonoFoldThreadProc(CWaveEditor* e) {
 int CWaveEditor::FoldToMono16() {
     if (!voxbench::NeedsMonoFold(format_)) return 0;
     progressMode_ = kMonoFold;
-    RunWorkerHeadless();
+    RunWorker();
     return 1;
 }
 
 int CWaveEditor::EncodeThreadProc(CWaveEditor* e) {
+    e->encoded_ = 0;
     if (e->script_)
-        e->script_->EncodeVoice(&e->format_, reinterpret_cast<const char*>(e->samples_.data()), e->sampleBytes_,
-                                e->saveQuality_, e->keepPcm_);
+        e->encoded_ = e->script_->EncodeVoice(&e->format_, reinterpret_cast<const char*>(e->samples_.data()),
+                                              e->sampleBytes_, e->saveQuality_, e->keepPcm_,
+                                              [e](int percent) { e->PostProgress(percent); });
     return 0;
 }

@@ -2,6 +2,7 @@
 // SyncScale by the style bits.
 #include "platform/win/User.h"
 #include "voxbench/WaveEditor.h"
+#include "voxbench/record/WaveRecorder.h"
 #include "voxbench/views/KeyTrack.h"
 #include "voxbench/views/WaveFormView.h"
 #include "voxbench/window/BitmapButton.h"
@@ -108,7 +109,14 @@ void CWaveEditor::SyncScale(HWND window, int sizeType) {
     GetClientRect(window, &rc);
     MoveWindow(editorWindow_, 0, 0, rc.right, rc.bottom, TRUE);
     PlaceChildren(rc.right, rc.bottom, false);
-    (void)sizeType;  // the recorder's level view follows the wave form once it exists
+    (void)sizeType;
+    // The recorder's level view follows the wave form.
+    if (asyncRecorder_ && asyncRecorder_->LevelView() && waveView_) {
+        RECT view;
+        GetClientRect(waveView_, &view);
+        MoveWindow(asyncRecorder_->LevelView(), 0, 0, view.right, view.bottom, TRUE);
+        asyncRecorder_->RemakeViewBuffer();
+    }
 }
 
 // 0x401: record always; zoom by how much of the wave is shown; play, stop and save with

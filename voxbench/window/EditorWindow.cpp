@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "lipsync/api/DataFolder.h"
+#include "platform/audio/WaveNotifyWindow.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "voxbench/WaveEditor.h"
+#include "voxbench/record/WaveRecorder.h"
 #include "voxbench/window/BitmapButton.h"
 #include "voxbench/window/EditorMessages.h"
 #include "voxbench/window/ToolbarBitmap.h"
@@ -98,6 +100,8 @@ void CWaveEditor::OnEditorDestroy() {
     }
     parentProc_ = nullptr;
     hostWindow_ = nullptr;
+    // An asynchronous recording loses its device owner and its view with the window.
+    AbendonAsyncRec();
     ClosePlayback();
     playing_ = playingSelection_ = 0;
     if (toolbarBitmap_) DeleteObject(toolbarBitmap_);
@@ -137,7 +141,7 @@ LRESULT CWaveEditor::OnEditorMessage(UINT msg, WPARAM w, LPARAM l) {
             break;
         case WM_COMMAND:
             switch (LOWORD(w)) {
-                case kCmdRecord: break;  // recording comes with the recorder
+                case kCmdRecord: Rec(1); break;
                 case kCmdZoomIn: ZoomIn(); break;
                 case kCmdZoomOut: ZoomOut(); break;
                 case kCmdUnzoom: UnZoom(); break;
@@ -190,6 +194,12 @@ LRESULT CWaveEditor::OnEditorMessage(UINT msg, WPARAM w, LPARAM l) {
             if (style_ & kStylePlayStop) {
                 ShowWindow(playButton_, SW_SHOW);
                 ShowWindow(stopButton_, SW_HIDE);
+            }
+            break;
+        case platform::audio::kWaveInDataMessage:
+            if (asyncRecorder_) {
+                asyncRecorder_->HandleDeviceMessage(msg, w, l);
+                return 0;
             }
             break;
         default:
