@@ -13,6 +13,11 @@ using namespace platform::win;
 
 namespace {
 
+struct DialogState {
+    SaveChoice* choice;
+    const SavePreview* preview;
+};
+
 constexpr const char* kQualityNames[4] = {"1 - adaptive delta, best", "2 - adaptive delta", "3 - adaptive delta, small",
                                           "4 - CELP, smallest"};
 
@@ -30,6 +35,7 @@ DialogTemplate MakeTemplate() {
     add("STATIC", "Quality:", -1, SS_LEFT, 8, 28, 36, 10);
     add("COMBOBOX", "", kSaveQualityList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 46, 26, 136, 60);
     add("BUTTON", "Keep the PCM voice as well", kSaveKeepPcmCheck, BS_AUTOCHECKBOX | WS_TABSTOP, 46, 44, 150, 12);
+    add("BUTTON", "Preview", kSavePreviewButton, BS_PUSHBUTTON | WS_TABSTOP, 8, 66, 50, 14);
     add("BUTTON", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 128, 66, 50, 14);
     add("BUTTON", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 184, 66, 50, 14);
     return t;
@@ -48,10 +54,17 @@ void Browse(HWND dialog) {
     if (GetSaveFileName(&ofn)) SetDlgItemText(dialog, kSaveFileEdit, file);
 }
 
+int Quality(HWND dialog) {
+    const LRESULT pick = SendDlgItemMessage(dialog, kSaveQualityList, CB_GETCURSEL, 0, 0);
+    return pick < 0 ? 2 : int(pick) + 1;
+}
+
 LRESULT SaveDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtr(dialog, GWLP_USERDATA, l);
-        const auto* choice = reinterpret_cast<const SaveChoice*>(l);
+        const auto* state = reinterpret_cast<const DialogState*>(l);
+        const SaveChoice* choice = state->choice;
+        if (!*state->preview) ShowWindow(GetDlgItem(dialog, kSavePreviewButton), SW_HIDE);
         SetDlgItemText(dialog, kSaveFileEdit, choice->path.c_str());
         for (const char* name : kQualityNames)
             SendDlgItemMessage(dialog, kSaveQualityList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
@@ -59,10 +72,14 @@ LRESULT SaveDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
         CheckDlgButton(dialog, kSaveKeepPcmCheck, choice->keepPcm ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
     }
-    auto* choice = reinterpret_cast<SaveChoice*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
-    if (message != WM_COMMAND || !choice) return FALSE;
+    auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+    if (message != WM_COMMAND || !state) return FALSE;
+    SaveChoice* choice = state->choice;
     switch (LOWORD(w)) {
         case kSaveBrowseButton: Browse(dialog); return TRUE;
+        case kSavePreviewButton:
+            if (*state->preview) (*state->preview)(dialog, Quality(dialog));
+            return TRUE;
         case IDOK: {
             const std::string path = GetWindowTextString(GetDlgItem(dialog, kSaveFileEdit));
             if (path.empty()) {
@@ -70,8 +87,7 @@ LRESULT SaveDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
                 return TRUE;
             }
             choice->path = path;
-            const LRESULT pick = SendDlgItemMessage(dialog, kSaveQualityList, CB_GETCURSEL, 0, 0);
-            choice->quality = pick < 0 ? 2 : int(pick) + 1;
+            choice->quality = Quality(dialog);
             choice->keepPcm = IsDlgButtonChecked(dialog, kSaveKeepPcmCheck) == BST_CHECKED;
             EndDialog(dialog, IDOK);
             return TRUE;
@@ -83,9 +99,10 @@ LRESULT SaveDialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-bool RunSaveDialog(HWND owner, SaveChoice* choice) {
-    return choice && DialogBoxIndirectParam(nullptr, MakeTemplate(), owner, SaveDialogProc,
-                                            reinterpret_cast<LPARAM>(choice)) == IDOK;
+bool RunSaveDialog(HWND owner, SaveChoice* choice, const SavePreview& preview) {
+    if (!choice) return false;
+    DialogState state{choice, &preview};
+    return DialogBoxIndirectParam(nullptr, MakeTemplate(), owner, SaveDialogProc, reinterpret_cast<LPARAM>(&state)) == IDOK;
 }
 
 }  // namespace qvvoice

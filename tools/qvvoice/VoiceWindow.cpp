@@ -33,6 +33,7 @@ constexpr UINT kMsgFollowRequest = WM_APP + 1;
 constexpr UINT kMsgHandedOver = WM_APP + 2;
 constexpr int kEditorStyle = 0x9F;
 constexpr int kButtonHeight = 24;
+constexpr int kPreviewSeconds = 5;
 
 bool IsWave(const std::string& path) {
     std::string ext = fs::path(path).extension().string();
@@ -238,7 +239,7 @@ bool VoiceWindow::AskOpen() {
     ofn.lpstrFilter = "Voices and voice scripts\0*.wav;*.tps\0";
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = "Open a voice";
+    ofn.lpstrTitle = kOpenDialogTitle;
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     return GetOpenFileName(&ofn) && OpenFile(file);
 }
@@ -271,7 +272,10 @@ bool VoiceWindow::Save(bool ask) {
     SaveChoice choice = save_;
     if (choice.path.empty())
         choice.path = (fs::path(platform::io::DocumentsFolder()) / "untitled.tps").string();
-    if ((ask || file_.empty()) && !RunSaveDialog(hwnd_, &choice)) return false;
+    const SavePreview preview = [this](HWND dialog, int quality) {
+        if (editor_.IsWaveData()) editor_.Preview(dialog, kPreviewSeconds, quality);
+    };
+    if ((ask || file_.empty()) && !RunSaveDialog(hwnd_, &choice, preview)) return false;
     if (!ask && !file_.empty()) choice.path = file_;
     if (editor_.SaveTPS(choice.path.c_str(), choice.quality, choice.keepPcm ? 1 : 0) != 0) {
         ShowStatus("Cannot save " + choice.path);

@@ -17,6 +17,7 @@ namespace qvvoice {
 inline constexpr const char* kWindowClass = "ExpressionClass";
 inline constexpr const char* kPaneClass = "QVVoicePane";
 inline constexpr const char* kWindowTitle = "Parlamo talkwriter";
+inline constexpr const char* kOpenDialogTitle = "Open a voice";
 // The record of WM_COPYDATA a second start sends: its file (bytes), or none.
 inline constexpr platform::win::ULONG_PTR kHandOverCode = 0x5156;  // "QV"
 

@@ -25,6 +25,9 @@
 #include "platform/win/User.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/headless/HeadlessPresenter.h"
+#include "tools/qvvoice/ExpressionDialog.h"
+#include "tools/qvvoice/SaveDialog.h"
+#include "tools/qvvoice/TextDialog.h"
 #include "tools/qvvoice/VoiceWindow.h"
 
 namespace qvvoicetest {
@@ -63,7 +66,10 @@ protected:
             return (r.type & 0xF) == 3 || (r.type & 0xF) == 4 ? IDNO : IDOK;
         });
         SetDialogResponder([this](HWND dialog) {
-            dialogs.push_back(GetWindowTextString(dialog));
+            // The editor's own dialogs (progress, preview, recorder) run by themselves.
+            const std::string title = GetWindowTextString(dialog);
+            if (!Ours(title)) return;
+            dialogs.push_back(title);
             if (answer) answer(dialog);
             else EndDialog(dialog, IDCANCEL);
         });
@@ -82,6 +88,10 @@ protected:
         unsetenv("QV_REGISTRY_DIR");
     }
 
+    static bool Ours(const std::string& title) {
+        return title == qvvoice::kExpressionDialogTitle || title == qvvoice::kSaveDialogTitle ||
+               title == qvvoice::kTextDialogTitle || title == qvvoice::kOpenDialogTitle;
+    }
     void Pump() {
         MSG m;
         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -207,6 +207,24 @@ TEST_F(Window, ASaveThatFailsWritesNoReply) {
     EXPECT_FALSE(boxes.empty()) << "the editor says the save failed";
 }
 
+TEST_F(Window, ThePreviewButtonHearsTheQualityChosenAndIsHiddenWithoutAPreview) {
+    std::vector<int> previewed;
+    bool shown = true;
+    answer = [&](HWND dialog) {
+        shown = IsWindowVisible(GetDlgItem(dialog, qvvoice::kSavePreviewButton));
+        SendDlgItemMessage(dialog, qvvoice::kSaveQualityList, CB_SETCURSEL, 3, 0);
+        SendMessage(dialog, WM_COMMAND, qvvoice::kSavePreviewButton, 0);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    qvvoice::SaveChoice choice;
+    EXPECT_FALSE(qvvoice::RunSaveDialog(window->hwnd(), &choice, [&](HWND, int q) { previewed.push_back(q); }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(previewed, std::vector<int>{4});
+    EXPECT_FALSE(qvvoice::RunSaveDialog(window->hwnd(), &choice));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(choice.quality, 2) << "a cancelled dialog keeps the choice";
+}
+
 struct HandOverCase {
     const char* name;
     bool withFile;  // the second start names the voice; else the first reads the request again
