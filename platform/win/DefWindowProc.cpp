@@ -6,6 +6,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Internal.h"
+#include "platform/win/Presenter.h"
 
 namespace platform::win {
 using namespace detail;
@@ -151,6 +152,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             w->ncPaint = true;
             w->queue->wake();
         }
+        if (!(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) ActivePresenter().windowRetitled(hwnd);
         return TRUE;
     }
     case WM_GETTEXT: {

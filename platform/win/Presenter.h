@@ -27,6 +27,8 @@ public:
     virtual void windowIconified(HWND, bool /*iconic*/) {}
     virtual void windowRestacked(HWND) {}
     virtual void windowActivated(HWND) {}
+    // A top-level window's title changed (WM_SETTEXT).
+    virtual void windowRetitled(HWND) {}
     // The window region changed (window coordinates; null: rectangular).
     virtual void windowShapeChanged(HWND, const Region*) {}
     // A new image of a top-level window (window size, premultiplied ARGB).

@@ -5,6 +5,7 @@
 #include "kernel/model/TjmWriter.h"
 #include "mainapp/editors/CommunicationWindow.h"
 #include "mainapp/editors/EditorFiles.h"
+#include "mainapp/editors/EditorReply.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Cursor.h"
@@ -123,16 +124,7 @@ void FitWindow::Finish() {
 
 bool ReplyModelSaved(const std::string& model) {
     using namespace mainapp::editors;
-    std::string error;
-    if (RequestFilePath(&error).empty()) return false;  // makes the shared folder
-    if (!platform::io::ProfileWriteString(ReplyFilePath(), kReplySection, "TJM", model)) return false;
-    const COPYDATASTRUCT data{ULONG_PTR(kModelSaved), 0, nullptr};
-    if (HWND local = FindWindow(kCommunicationClass, nullptr))
-        return SendMessage(local, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) != 0;
-    ipc::RemoteWindow remote;
-    LRESULT answer = 0;
-    return ipc::FindRemoteWindow(kCommunicationClass, nullptr, &remote, 1000) &&
-           ipc::SendRemoteCopyData(remote, 0, kModelSaved, nullptr, 0, &answer) && answer != 0;
+    return WriteSavedReply(kModelSaved, model) && NotifyMainProgram(kModelSaved);
 }
 
 }  // namespace qvfit

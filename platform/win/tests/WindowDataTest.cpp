@@ -2,6 +2,10 @@
 // previous procedure, reparenting, z-order and stale handles.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/win/Presenter.h"
+#include "platform/win/headless/HeadlessPresenter.h"
 #include "platform/win/tests/WinTestSupport.h"
 
 using namespace platform::win;
@@ -84,6 +88,31 @@ TEST(WindowData, ReparentingAndZOrder) {
     EXPECT_EQ(FindWindow("DataWnd", "top"), top);
     DestroyWindow(top);
     EXPECT_FALSE(IsWindow(b));
+}
+
+}  // namespace
+
+namespace {
+
+// Notes which windows the presenter was told got a new title.
+class TitlePresenter : public platform::win::HeadlessPresenter {
+public:
+    void windowRetitled(HWND h) override { retitled.push_back(GetWindowTextString(h)); }
+    std::vector<std::string> retitled;
+};
+
+TEST(WindowData, ThePresenterHearsOfNewTitlesOfTopLevelWindowsOnly) {
+    auto owned = std::make_unique<TitlePresenter>();
+    TitlePresenter* presenter = owned.get();
+    SetPresenter(std::move(owned));
+    EnsureClass("TitleWnd", DefWindowProc);
+    HWND top = CreateWindowEx(0, "TitleWnd", "first", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "TitleWnd", "child", WS_CHILD, 0, 0, 5, 5, top, nullptr, nullptr, nullptr);
+    SetWindowText(top, "second");
+    SetWindowText(child, "child again");
+    EXPECT_EQ(presenter->retitled, std::vector<std::string>{"second"});
+    DestroyWindow(top);
+    SetPresenter(nullptr);
 }
 
 }  // namespace

@@ -124,6 +124,12 @@ public:
         if (auto* w = Find(h); w && IsWindowVisible(h)) XRaiseWindow(dpy_, w->xid);
         XFlush(dpy_);
     }
+    void windowRetitled(HWND h) override {
+        if (auto* w = Find(h)) {
+            XStoreName(dpy_, w->xid, GetWindowTextString(h).c_str());
+            XFlush(dpy_);
+        }
+    }
     void windowActivated(HWND h) override {
         if (auto* w = Find(h); w && IsWindowVisible(h)) XSetInputFocus(dpy_, w->xid, RevertToParent, CurrentTime);
     }

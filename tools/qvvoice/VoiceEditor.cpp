@@ -1,0 +1,60 @@
+#include "tools/qvvoice/VoiceEditor.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/io/TempDir.h"
+#include "tools/qvvoice/ExpressionDialog.h"
+#include "tools/qvvoice/ExpressionNames.h"
+
+namespace qvvoice {
+
+std::string FormatStatus(const YKVISUALINFO& info, int startMs, int endMs, const std::vector<std::string>& names) {
+    char times[64];
+    if (endMs > startMs) std::snprintf(times, sizeof times, "%.3f - %.3f s", startMs / 1000.0, endMs / 1000.0);
+    else std::snprintf(times, sizeof times, "%.3f s", startMs / 1000.0);
+    std::string text = times;
+    text += "  Expression: ";
+    if (info.expression < 0) text += "(mixed)";
+    else if (size_t(info.expression) < names.size()) text += names[size_t(info.expression)];
+    else text += "#" + std::to_string(info.expression);
+    text += info.level < 0 ? std::string(" -") : " " + std::to_string(info.level) + " %";
+    return text;
+}
+
+int VoiceEditor::RequireEdit(YKEDITINFO* info) {
+    return host_ && RunExpressionDialog(host_->DialogOwner(), ExpressionNames(), info) ? 1 : 0;
+}
+
+int VoiceEditor::RequireSave() { return host_ ? host_->SaveContent() : 0; }
+
+void VoiceEditor::UpdateStatus(YKVISUALINFO* info, int startMs, int endMs) {
+    if (info && host_) host_->ShowStatus(FormatStatus(*info, startMs, endMs, ExpressionNames()));
+}
+
+bool VoiceEditor::StartEmpty() {
+    if (!NewFile(1)) return false;
+    ResetView();
+    RefreshKeyTrack();
+    SyncUpdate();
+    return true;
+}
+
+int VoiceEditor::LipSyncAgain() {
+    if (!IsWaveData()) return 10;
+    const std::string folder = platform::io::ProcessTempPath();
+    if (folder.empty()) return 10;
+    const std::string path = folder + "/qvvoice-lipsync.wav";
+    int result = ExportWave(path.c_str());
+    if (result == 0) result = AnalysisWave(path.c_str());
+    ::unlink(path.c_str());
+    if (result != 0) return result;
+    BlockVisual();
+    RefreshKeyTrack();
+    changed_ = 1;
+    SyncUpdate();
+    return 0;
+}
+
+}  // namespace qvvoice

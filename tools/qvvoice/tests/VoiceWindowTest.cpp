@@ -1,0 +1,276 @@
+// The script editor's window driven as a user drives it (keys, clicks and drags on the
+// headless screen), its saves and replies, and a second start handing over.
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "mainapp/editors/CommunicationWindow.h"
+#include "platform/win/CommonDialogs.h"
+#include "platform/win/Input.h"
+#include "platform/win/WinKeys.h"
+#include "platform/win/ipc/Rendezvous.h"
+#include "platform/win/process/ProcessLauncher.h"
+#include "tools/qvvoice/ExpressionDialog.h"
+#include "tools/qvvoice/SaveDialog.h"
+#include "tools/qvvoice/VoiceCommands.h"
+#include "tools/qvvoice/tests/VoiceFixture.h"
+
+namespace qvvoicetest {
+namespace {
+
+namespace in = platform::win::input;
+using Window = VoiceTest;
+
+void Shortcut(char letter) {
+    in::KeyDown(VK_CONTROL);
+    in::KeyPress(UINT(letter));
+    in::KeyUp(VK_CONTROL);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Drags over the wave-form view from `from` to `to` (fractions of its width).
+void DragOverWave(HWND view, double from, double to) {
+    RECT r{};
+    GetWindowRect(view, &r);
+    const int y = (r.top + r.bottom) / 2;
+    const auto x = [&](double f) { return int(r.left + f * (r.right - r.left)); };
+    in::ButtonDown(in::Button::Left, x(from), y);
+    in::MouseMove(x((from + to) / 2), y);
+    in::MouseMove(x(to), y);
+    in::ButtonUp(in::Button::Left, x(to), y);
+}
+
+TEST_F(Window, IsAnExpressionClassWindowWithTheEditorInAPane) {
+    HWND found = FindWindow(qvvoice::kWindowClass, nullptr);
+    ASSERT_EQ(found, window->hwnd());
+    HWND editor = window->editor().GetEditorWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(GetParent(GetParent(editor)), window->hwnd()) << "Space reaches this window as the editor's grandparent";
+    EXPECT_EQ(window->editor().GetStyle(), 0x9F);
+    for (const auto& b : qvvoice::kCommandBar) EXPECT_NE(GetDlgItem(window->hwnd(), b.command), nullptr) << b.label;
+}
+
+TEST_F(Window, OpenSelectCutAndPasteByKeysAndMouse) {
+    answer = [](HWND dialog) {  // the open file dialog
+        SetDlgItemText(dialog, edt1, voice_.c_str());
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    Shortcut('O');
+    Pump();
+    ASSERT_TRUE(window->editor().IsWaveData()) << window->status();
+    const long total = window->editor().GetTotalTime();
+    EXPECT_GE(total, 1500) << "the sample's 1.5 s, and the silence the lip-sync put in front";
+
+    DragOverWave(window->editor().GetWaveFormView(), 0.25, 0.60);
+    Pump();
+    ASSERT_TRUE(window->editor().IsWaveSelection());
+    const double cut = window->editor().SelectionEnd() - window->editor().SelectionStart();
+    EXPECT_GT(cut, 300);
+    EXPECT_NE(window->status().find(" - "), std::string::npos) << "the status line shows the selection: " << window->status();
+    EXPECT_NE(window->status().find("Expression:"), std::string::npos) << window->status();
+
+    Shortcut('X');
+    Pump();
+    EXPECT_NEAR(window->editor().GetTotalTime(), total - cut, 3);
+    EXPECT_TRUE(window->editor().IsClip());
+
+    // The command bar's Paste button puts it back at the cursor.
+    const POINT paste = Centre(GetDlgItem(window->hwnd(), qvvoice::kCmdPaste));
+    in::Click(in::Button::Left, paste.x, paste.y);
+    Pump();
+    EXPECT_NEAR(window->editor().GetTotalTime(), total, 3);
+
+    Shortcut('Z');
+    Pump();
+    EXPECT_NEAR(window->editor().GetTotalTime(), total - cut, 3) << "undo takes the paste back";
+}
+
+TEST_F(Window, ExpressionAndEffectsThroughTheEditRequest) {
+    ASSERT_TRUE(window->OpenFile(voice_));
+    DragOverWave(window->editor().GetWaveFormView(), 0.2, 0.6);
+    Pump();
+    const double s = window->editor().SelectionStart(), e = window->editor().SelectionEnd();
+    const std::vector<uint8_t> before(window->editor().GetSamples(),
+                                      window->editor().GetSamples() + window->editor().GetSampleBytes());
+    int offered = 0;
+    answer = [&](HWND dialog) {
+        ASSERT_EQ(GetWindowTextString(dialog), qvvoice::kExpressionDialogTitle);
+        offered = int(SendDlgItemMessage(dialog, qvvoice::kExpressionList, CB_GETCOUNT, 0, 0));
+        SendDlgItemMessage(dialog, qvvoice::kExpressionList, CB_SETCURSEL, 3, 0);
+        SetDlgItemInt(dialog, qvvoice::kLevelEdit, 80, FALSE);
+        for (int id : {qvvoice::kApplyExpressionCheck, qvvoice::kApplyLevelCheck, qvvoice::kApplyCloseMouthCheck})
+            CheckDlgButton(dialog, id, BST_CHECKED);
+        CheckDlgButton(dialog, qvvoice::kEffectCheck + 3, BST_CHECKED);  // echo
+        SetDlgItemInt(dialog, qvvoice::kEffectEdit + 3, 60, FALSE);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    Shortcut('E');
+    Pump();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_GT(offered, 10) << "the default face scene's expressions";
+    const VisualKey* keys = window->editor().GetKeys();
+    int inside = 0;
+    for (int i = 0; i < window->editor().GetKeyCount(); ++i) {
+        if (keys[i].time < int(s + 0.5) || keys[i].time >= int(e + 0.5)) continue;
+        ++inside;
+        EXPECT_EQ(keys[i].expressionIndex, 3) << "key at " << keys[i].time;
+        EXPECT_EQ(keys[i].expressionLevel, (80 * 255 + 50) / 100) << "key at " << keys[i].time;
+    }
+    EXPECT_GT(inside, 0);
+    const std::vector<uint8_t> after(window->editor().GetSamples(),
+                                     window->editor().GetSamples() + window->editor().GetSampleBytes());
+    EXPECT_NE(before, after) << "the echo changed the voice";
+    EXPECT_TRUE(window->editor().IsChanged());
+}
+
+TEST_F(Window, ACancelledEditRequestChangesNothing) {
+    ASSERT_TRUE(window->OpenFile(voice_));
+    window->editor().SetSelection(200, 800);
+    const std::vector<VisualKey> keys(window->editor().GetKeys(),
+                                      window->editor().GetKeys() + window->editor().GetKeyCount());
+    window->Command(qvvoice::kCmdExpression);  // the responder cancels
+    ASSERT_EQ(dialogs, std::vector<std::string>{qvvoice::kExpressionDialogTitle});
+    ASSERT_EQ(window->editor().GetKeyCount(), int(keys.size()));
+    EXPECT_EQ(0, std::memcmp(keys.data(), window->editor().GetKeys(), keys.size() * sizeof(VisualKey)));
+    EXPECT_FALSE(window->editor().CouldUndo());
+}
+
+TEST_F(Window, LipSyncAgainMakesTheKeysFromTheVoice) {
+    ASSERT_TRUE(window->OpenFile(voice_));
+    const int keys = window->editor().GetKeyCount();
+    window->editor().SetSelection(0, 1500);
+    window->editor().Del();
+    EXPECT_LT(window->editor().GetKeyCount(), keys);
+    window->editor().Undo();
+    window->Command(qvvoice::kCmdLipSync);
+    EXPECT_EQ(window->editor().GetKeyCount(), keys) << window->status();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Window, ASaveWritesTheReplyAndReachesTheMainProgramInAnotherProcess) {
+    const std::string ready = root + "/peer.ready", heard = root + "/peer.out";
+    int pid = 0;
+    std::string error;
+    ASSERT_TRUE(StartProcess({{WIN_IPC_PEER, ready, heard}, {}}, &pid, &error)) << error;
+    for (int i = 0; i < 4000 && !std::filesystem::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists(ready));
+
+    ASSERT_TRUE(window->OpenFile(voice_));
+    const std::string saved = root + "/saved.tps";
+    answer = [&](HWND dialog) {
+        ASSERT_EQ(GetWindowTextString(dialog), qvvoice::kSaveDialogTitle);
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(dialog, qvvoice::kSaveFileEdit)),
+                  std::filesystem::path(voice_).replace_extension(".tps").string())
+            << "offered beside the wave";
+        SetDlgItemText(dialog, qvvoice::kSaveFileEdit, saved.c_str());
+        SendDlgItemMessage(dialog, qvvoice::kSaveQualityList, CB_SETCURSEL, 3, 0);  // quality 4
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    const POINT save = Centre(GetDlgItem(window->hwnd(), qvvoice::kCmdSave));
+    in::Click(in::Button::Left, save.x, save.y);
+    Pump();
+    ASSERT_EQ(dialogs.size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(window->file(), saved);
+    EXPECT_EQ(platform::io::ProfileGetString(mainapp::editors::ReplyFilePath(), "LastSavedFileName", "TPS"), saved);
+    EXPECT_TRUE(window->replied());
+    EXPECT_EQ(PumpUntilExit(pid), 0);
+    EXPECT_EQ(ReadText(heard), "1::0\n");
+
+    Shortcut('S');  // saved again under its name, without the dialog
+    Pump();
+    EXPECT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(window->replied()) << "nobody listens any more";
+
+    qvvoice::VoiceEditor reread(nullptr);
+    reread.ApplyWindow(nullptr);
+    ASSERT_EQ(reread.LoadTPS(saved.c_str()), 0);
+    EXPECT_NEAR(reread.GetTotalTime(), window->editor().GetTotalTime(), 30);
+    EXPECT_EQ(reread.GetKeyCount(), window->editor().GetKeyCount());
+}
+
+TEST_F(Window, ASaveThatFailsWritesNoReply) {
+    ASSERT_TRUE(window->OpenFile(voice_));
+    answer = [&](HWND dialog) {
+        SetDlgItemText(dialog, qvvoice::kSaveFileEdit, (root + "/no/such/folder/x.tps").c_str());
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+    window->Command(qvvoice::kCmdSaveAs);
+    EXPECT_FALSE(std::filesystem::exists(mainapp::editors::ReplyFilePath()));
+    EXPECT_EQ(window->file(), "");
+    EXPECT_FALSE(boxes.empty()) << "the editor says the save failed";
+}
+
+TEST_F(Window, ThePreviewButtonHearsTheQualityChosenAndIsHiddenWithoutAPreview) {
+    std::vector<int> previewed;
+    bool shown = true;
+    answer = [&](HWND dialog) {
+        shown = IsWindowVisible(GetDlgItem(dialog, qvvoice::kSavePreviewButton));
+        SendDlgItemMessage(dialog, qvvoice::kSaveQualityList, CB_SETCURSEL, 3, 0);
+        SendMessage(dialog, WM_COMMAND, qvvoice::kSavePreviewButton, 0);
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    };
+    qvvoice::SaveChoice choice;
+    EXPECT_FALSE(qvvoice::RunSaveDialog(window->hwnd(), &choice, [&](HWND, int q) { previewed.push_back(q); }));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(previewed, std::vector<int>{4});
+    EXPECT_FALSE(qvvoice::RunSaveDialog(window->hwnd(), &choice));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(choice.quality, 2) << "a cancelled dialog keeps the choice";
+}
+
+struct HandOverCase {
+    const char* name;
+    bool withFile;  // the second start names the voice; else the first reads the request again
+};
+
+class HandOver : public VoiceTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOver, ASecondStartHandsItsRequestToTheFirstAndExits) {
+    ipc::SingleInstance first("qvvoice");
+    ASSERT_TRUE(first.first()) << first.error();
+    std::string error;
+    ASSERT_TRUE(ipc::StartWindowServer(&error)) << error;
+    const std::string script = MakeScript("handed.tps");
+    WriteRequest({{"Function", "tps"}, {"TpsName", script}});
+    std::vector<std::string> argv{QVVOICE_PATH, "--data-root", root};
+    if (GetParam().withFile) argv.push_back(voice_);
+    int pid = 0;
+    ASSERT_TRUE(StartProcess({argv, {}}, &pid, &error)) << error;
+    EXPECT_EQ(PumpUntilExit(pid), 0);
+    Pump();
+    ipc::StopWindowServer();
+    EXPECT_TRUE(window->editor().IsWaveData());
+    EXPECT_EQ(window->file(), GetParam().withFile ? std::string() : script) << window->status();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandOver, ::testing::Values(HandOverCase{"File", true}, HandOverCase{"Request", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Status, TellsTheSelectionAndItsExpression) {
+    const std::vector<std::string> names{"normal", "Bright", "Frightened"};
+    struct Case {
+        int expression, level, start, end;
+        const char* text;
+    } cases[] = {
+        {2, 75, 500, 1250, "0.500 - 1.250 s  Expression: Frightened 75 %"},
+        {-1, -1, 0, 2000, "0.000 - 2.000 s  Expression: (mixed) -"},
+        {0, 50, 700, 700, "0.700 s  Expression: normal 50 %"},
+        {7, 10, 0, 1, "0.000 - 0.001 s  Expression: #7 10 %"},
+    };
+    for (const Case& c : cases) {
+        YKVISUALINFO v{};
+        v.expression = c.expression;
+        v.level = c.level;
+        EXPECT_EQ(qvvoice::FormatStatus(v, c.start, c.end, names), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace qvvoicetest

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the script editor on a voice in an X11 window on a private Xvfb display and saves
+# a screenshot of the display once the voice is in (the window's title names it).
+#   xvfb-screenshot.sh <qvvoice> <voice.wav> <output.png>
+set -euo pipefail
+editor=$1
+voice=$2
+out=$3
+for tool in Xvfb import xwininfo; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+work=$(mktemp -d)
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1100x560x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+app=
+trap 'kill $xvfb 2>/dev/null || true; [ -n "$app" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+mkdir -p "$work/root"
+name=$(basename "$voice")
+DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} QV_WIN_RENDEZVOUS="$work/rv" \
+  "$editor" --data-root "$work/root" "$voice" 2>"$work/editor.log" &
+app=$!
+for _ in $(seq 600); do
+  DISPLAY=":$n" xwininfo -root -tree 2>/dev/null | grep -q "$name (not saved)" && break
+  kill -0 $app 2>/dev/null || { echo "qvvoice ended early:"; cat "$work/editor.log"; exit 1; }
+  sleep 0.1
+done
+DISPLAY=":$n" xwininfo -root -tree | grep -q "$name (not saved)" || { echo "the voice did not open"; exit 1; }
+sleep 0.5
+DISPLAY=":$n" import -window root "$out"
+echo "screenshot: $out"
