@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "kernel/voice/LipSyncDataFolder.h"
+#include "lipsync/core/CoreDataFiles.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 
@@ -26,6 +28,24 @@ TEST(LipSyncDataFolder, UserCopyThenInstallFolder) {
         if (c.make) std::filesystem::create_directories(root.file(c.make));
         EXPECT_EQ(kernel::LipSyncDataFolder(), c.expected) << (c.make ? c.make : "nothing");
     }
+    platform::io::SetDataRoot({});
+}
+
+// A user folder that holds only the voice editor's speed file does not hide the install
+// folder's engine data.
+TEST(LipSyncDataFolder, UserFolderWithoutTheEngineFilesGivesWay) {
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-lipsync-folder-"));
+    platform::io::SetDataRoot(root.path());
+    const std::string install = root.file("share/talkinghead/OsculaData");
+    std::filesystem::create_directories(install);
+    for (const char* name : {lipsync::CoreDataFiles::kDictionary, lipsync::CoreDataFiles::kTextModel,
+                             lipsync::CoreDataFiles::kWeights16Backward, lipsync::CoreDataFiles::kWeights16Forward,
+                             lipsync::CoreDataFiles::kWeights8Backward, lipsync::CoreDataFiles::kWeights8Forward})
+        std::ofstream(install + "/" + name) << "x";
+    std::filesystem::create_directories(root.file("data/OsculaData"));
+    std::ofstream(root.file("data/OsculaData/ParlamoPer.bin")) << "1234";
+    EXPECT_EQ(kernel::LipSyncDataFolder(), install);
     platform::io::SetDataRoot({});
 }
 
