@@ -18,9 +18,9 @@ struct KeySpec {
     int closeMouth = 0;
 };
 
-inline std::vector<VisualKey> MakeKeys(std::initializer_list<KeySpec> specs) {
+inline std::vector<VisualKey> MakeKeys(std::initializer_list<KeySpec> rows) {
     std::vector<VisualKey> keys;
-    for (const KeySpec& s : specs) {
+    for (const KeySpec& s : rows) {
         VisualKey k;
         k.time = s.time;
         k.tensionFlag = s.boundary ? 1 : 0;
