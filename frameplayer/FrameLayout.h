@@ -1,0 +1,45 @@
+#pragma once
+// A frame as the frame player shows it: the layout's picture (its first image), the mask's
+// grey levels over it, the window shape and the layout's texts. The layout is read by the
+// panel library's content reader, its picture by its picture reader; the shape comes from
+// the frame's region file, else from the picture's pixels (the colour at (0, 0) left out).
+#include <string>
+#include <vector>
+
+#include "frameplayer/FrameComposer.h"
+#include "frameplayer/StillPlayerInfo.h"
+#include "platform/win/WinTypes.h"
+
+namespace frameplayer {
+
+struct FrameText {
+    platform::win::RECT rect{};
+    std::string text;
+};
+
+class CFrameLayout {
+public:
+    // False with one line saying what is wrong: an unreadable layout, picture or mask.
+    bool Load(const STILLPLAYERINFO& info, std::string* error);
+
+    int Width() const { return picture_.width; }
+    int Height() const { return picture_.height; }
+    const PixelPlane& Picture() const { return picture_; }
+    const std::vector<uint8_t>& Mask() const { return mask_; }
+    const std::vector<FrameText>& Texts() const { return texts_; }
+    // The rectangles of the shape (window coordinates); empty: the whole picture.
+    const std::vector<platform::win::RECT>& Shape() const { return shape_; }
+    // True when the shape came from the region file.
+    bool ShapeFromFile() const { return shapeFromFile_; }
+    // A new region of the shape (the caller owns it); NULL when the shape is the whole picture.
+    platform::win::HRGN MakeRegion() const;
+
+private:
+    PixelPlane picture_;
+    std::vector<uint8_t> mask_;
+    std::vector<FrameText> texts_;
+    std::vector<platform::win::RECT> shape_;
+    bool shapeFromFile_ = false;
+};
+
+}  // namespace frameplayer

@@ -1,0 +1,243 @@
+// The frame player on the headless window layer with the sample frame "f1": guarded calls,
+// cut models, edits through the player, the window shape and an off-screen frame.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "frameplayer/StillPlayer.h"
+#include "platform/io/FileIO.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Png.h"
+#include "platform/win/User.h"
+#include "platform/win/WinKeys.h"
+
+namespace frameplayer {
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = platform::win;
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string FrameFolder() { return Env("QV_FRAME_DATA") + "/classic"; }
+std::string SourceFile(const std::string& relative) { return Env("QV_SOURCE_DIR") + "/" + relative; }
+
+STILLPLAYERINFO FrameInfo(const std::string& folder, const std::string& n) {
+    STILLPLAYERINFO info;
+    info.content = folder + "/" + n + ".cnt";
+    info.region = folder + "/" + n + ".rgn";
+    info.mask = folder + "/" + n + "_m.jpg";
+    info.imageType = ".jpg";
+    info.fontName = "DejaVu Sans";
+    return info;
+}
+
+// A private copy of a frame's files (to take some away).
+class FrameCopy {
+public:
+    explicit FrameCopy(const std::string& n) {
+        folder_ = fs::temp_directory_path() / ("frameplayer-test-" + std::to_string(::getpid()) + "-" + n);
+        fs::create_directories(folder_);
+        for (const char* suffix : {".cnt", ".ini", ".jpg", ".rgn", "_m.jpg", "_r.jpg", "_s.jpg"})
+            fs::copy_file(FrameFolder() + "/" + n + suffix, folder_ / (n + suffix), fs::copy_options::overwrite_existing);
+    }
+    ~FrameCopy() { fs::remove_all(folder_); }
+    std::string Folder() const { return folder_.string(); }
+
+private:
+    fs::path folder_;
+};
+
+void ExpectEdit(const CStillPlayer& player, FRAMEEDITINFO expected) {
+    FRAMEEDITINFO v;
+    player.GetEditInfo(&v);
+    EXPECT_NEAR(v.translateX, expected.translateX, 1e-4);
+    EXPECT_NEAR(v.translateY, expected.translateY, 1e-4);
+    EXPECT_NEAR(v.rotate, expected.rotate, 1e-4);
+    EXPECT_NEAR(v.scale, expected.scale, 1e-4);
+}
+
+TEST(StillPlayer, WithoutAUsableFrameEveryCallDoesNothing) {
+    FrameCopy copy("f1");
+    struct Case {
+        const char* what;
+        const char* removed;
+    } const cases[] = {{"no layout", "f1.cnt"}, {"no picture", "f1.jpg"}, {"no mask", "f1_m.jpg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameCopy broken("f1");
+        fs::remove(broken.Folder() + "/" + c.removed);
+        const STILLPLAYERINFO info = FrameInfo(broken.Folder(), "f1");
+        CStillPlayer player(&info, nullptr);
+        EXPECT_EQ(player.Create(nullptr, 0), 0);
+        EXPECT_FALSE(player.LastError().empty());
+        EXPECT_FALSE(player.Usable());
+        EXPECT_EQ(player.LoadTJM(SourceFile("data/models/astronaut.tjm").c_str(), 1), 0);
+        EXPECT_EQ(player.LoadTPS(SourceFile("data/samples/greeting.tps").c_str(), 1), 0);
+        player.SendMouseDown(kEditMove, 0, 0);
+        player.SendMouseMove(40, 40);
+        player.SendMouseUp(40, 40);
+        player.SendKeyDown(kEditMove, int(win::VK_LEFT));
+        player.SendKeyDown(kEditZoom, int(win::VK_UP));
+        player.ResetEditInfo();
+        player.Stop();
+        player.Show(win::SW_SHOW);
+        EXPECT_EQ(player.Play(), 0);
+        ExpectEdit(player, {0, 0, 0, 1});
+        PixelPlane out;
+        EXPECT_EQ(player.RenderFrameAt(500, out), 0);
+    }
+    CStillPlayer none(nullptr, nullptr);
+    EXPECT_EQ(none.Create(nullptr, 0), 0);
+    EXPECT_EQ(none.LoadTJM(nullptr, 1), 0);
+}
+
+TEST(StillPlayer, ACutModelIsRefused) {
+    const STILLPLAYERINFO info = FrameInfo(FrameFolder(), "f1");
+    CStillPlayer player(&info, nullptr);
+    ASSERT_EQ(player.Create(nullptr, 0), 1) << player.LastError();
+    std::vector<uint8_t> model;
+    ASSERT_TRUE(platform::io::ReadFileBytes(SourceFile("data/models/astronaut.tjm"), model));
+    const fs::path folder = fs::temp_directory_path() / ("frameplayer-cut-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (size_t size : {size_t(0), size_t(16), size_t(600), model.size() / 2, model.size() - 1}) {
+        SCOPED_TRACE(size);
+        const std::string cut = (folder / "cut.tjm").string();
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(model.data()), std::streamsize(size));
+        EXPECT_EQ(player.LoadTJM(cut.c_str(), 1), 0);
+        EXPECT_FALSE(player.ModelLoaded());
+    }
+    EXPECT_EQ(player.LoadTJM((folder / "missing.tjm").string().c_str(), 1), 0);
+    EXPECT_EQ(player.LoadTJM(SourceFile("data/models/astronaut.tjm").c_str(), 1), 1);
+    EXPECT_TRUE(player.ModelLoaded());
+    fs::remove_all(folder);
+}
+
+TEST(StillPlayer, DragsAndKeysThroughThePlayerEditTheHead) {
+    const STILLPLAYERINFO info = FrameInfo(FrameFolder(), "f1");
+    CStillPlayer player(&info, nullptr);
+    ASSERT_EQ(player.Create(nullptr, 0), 1) << player.LastError();
+    ASSERT_EQ(player.LoadTJM(SourceFile("data/models/astronaut.tjm").c_str(), 1), 1);
+    struct Case {
+        const char* what;
+        int mode;
+        int x0, y0, x1, y1;
+        FRAMEEDITINFO expected;  // from home
+    } const cases[] = {
+        {"move", kEditMove, 100, 100, 112, 91, {12, -9, 0, 1}},
+        {"rotate", kEditRotate, 100, 100, 130, 40, {0, 0, 30, 1}},
+        {"zoom", kEditZoom, 100, 150, 100, 100, {0, 0, 0, 1.41421f}},
+        {"home", kEditHome, 100, 150, 10, 10, {0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.ResetEditInfo();
+        const PixelPlane before = player.Composed();
+        player.SendMouseDown(c.mode, c.x0, c.y0);
+        player.SendMouseMove(c.x1, c.y1);
+        player.SendMouseUp(c.x1, c.y1);
+        ExpectEdit(player, c.expected);
+        // The picture follows the edit at once.
+        EXPECT_EQ(player.Composed().pixels != before.pixels, c.mode != kEditHome);
+    }
+    // A move without a press sends nothing; keys step; the reset goes home.
+    player.ResetEditInfo();
+    player.SendMouseMove(50, 50);
+    player.SendMouseUp(60, 60);
+    ExpectEdit(player, {0, 0, 0, 1});
+    player.SendKeyDown(kEditMove, int(win::VK_RIGHT));
+    player.SendKeyDown(kEditMove, int(win::VK_UP));
+    ExpectEdit(player, {1, -1, 0, 1});
+    const FRAMEEDITINFO set{3, 4, 10, 9};
+    player.SetEditInfo(&set);
+    ExpectEdit(player, {3, 4, 10, 5});
+    player.ResetEditInfo();
+    ExpectEdit(player, {0, 0, 0, 1});
+}
+
+TEST(StillPlayer, TheWindowTakesTheFramesShapeFromItsRegionFileElseFromThePicture) {
+    FrameCopy copy("f1");
+    for (bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "region file" : "built from the picture");
+        if (!withFile) fs::remove(copy.Folder() + "/f1.rgn");
+        const STILLPLAYERINFO info = FrameInfo(copy.Folder(), "f1");
+        CStillPlayer player(&info, nullptr);
+        ASSERT_EQ(player.Create(nullptr, 0), 1) << player.LastError();
+        EXPECT_EQ(player.Layout().ShapeFromFile(), withFile);
+        win::HRGN shape = player.Layout().MakeRegion();
+        ASSERT_NE(shape, nullptr);
+        EXPECT_FALSE(win::PtInRegion(shape, 0, 0));      // a rounded-off corner
+        EXPECT_FALSE(win::PtInRegion(shape, 255, 279));
+        EXPECT_TRUE(win::PtInRegion(shape, 128, 140));   // the middle
+        EXPECT_TRUE(win::PtInRegion(shape, 128, 2));     // the top edge
+        win::DeleteObject(shape);
+    }
+}
+
+// The frame at 500 ms: outside the mask exactly the frame picture (the title aside), inside
+// it the head; the whole close to the golden picture.
+TEST(StillPlayer, AnOffscreenFrameShowsTheHeadOnlyInsideTheMask) {
+    const STILLPLAYERINFO info = FrameInfo(FrameFolder(), "f1");
+    CStillPlayer player(&info, nullptr);
+    ASSERT_EQ(player.Create(nullptr, 0), 1) << player.LastError();
+    ASSERT_EQ(player.LoadTJM(SourceFile("data/models/astronaut.tjm").c_str(), 1), 1);
+    ASSERT_EQ(player.LoadTPS(SourceFile("data/samples/greeting.tps").c_str(), 1), 1);
+    PixelPlane frame;
+    ASSERT_EQ(player.RenderFrameAt(500, frame), 1);
+    const CFrameLayout& layout = player.Layout();
+    ASSERT_EQ(frame.width, 256);
+    ASSERT_EQ(frame.height, 280);
+    ASSERT_EQ(layout.Mask().size(), frame.pixels.size());
+    size_t outside = 0, outsideSame = 0, inside = 0, insideDifferent = 0;
+    for (int y = 0; y < frame.height; ++y) {
+        if (y >= 240) continue;  // the title's band
+        for (int x = 0; x < frame.width; ++x) {
+            const size_t i = size_t(y) * size_t(frame.width) + size_t(x);
+            const uint8_t level = layout.Mask()[i];
+            if (level == 0) {
+                ++outside;
+                outsideSame += frame.pixels[i] == layout.Picture().pixels[i];
+            } else if (level == 255) {
+                ++inside;
+                insideDifferent += frame.pixels[i] != layout.Picture().pixels[i];
+            }
+        }
+    }
+    ASSERT_GT(outside, 10000u);
+    ASSERT_GT(inside, 10000u);
+    EXPECT_EQ(outsideSame, outside);
+    EXPECT_GT(insideDifferent, inside * 9 / 10);
+
+    const std::string golden = SourceFile("frameplayer/tests/golden/f1-500ms.png");
+    win::Surface shot(frame.width, frame.height);
+    shot.pixels() = frame.pixels;
+    if (!Env("QV_UPDATE_GOLDEN").empty()) {
+        ASSERT_TRUE(win::WritePng(golden, shot, true));
+    }
+    std::string why;
+    auto expected = win::ReadPng(golden, &why);
+    ASSERT_NE(expected, nullptr) << why;
+    ASSERT_EQ(expected->width(), frame.width);
+    ASSERT_EQ(expected->height(), frame.height);
+    uint64_t total = 0;
+    size_t far = 0;
+    for (size_t i = 0; i < frame.pixels.size(); ++i) {
+        int worst = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = std::abs(int((frame.pixels[i] >> shift) & 0xFF) - int((expected->pixels()[i] >> shift) & 0xFF));
+            total += uint64_t(d);
+            worst = std::max(worst, d);
+        }
+        far += worst > 64;
+    }
+    EXPECT_LT(double(total) / double(frame.pixels.size() * 3), 4.0);
+    EXPECT_LT(far, frame.pixels.size() / 50);
+}
+
+}  // namespace
+}  // namespace frameplayer
