@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake
 # The layout.
 share=$prefix/share/talkinghead
 programs="tpstool tjmtool qvrender qvexport qvplayer scngen scnpreview facerender rkdemo lipsync-cli lipsync-keys
-          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview unfurler postplayer qvfit qvvoice"
+          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview unfurler postplayer stillplayer qvfit qvvoice"
 for p in $programs; do
   [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
   [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"
@@ -30,7 +30,8 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/wmv.html share/talkinghead/rm.html \
          share/talkinghead/models/astronaut.tjm \
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini \
-         share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe \
+         share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe share/talkinghead/stillplayer.exe \
+         share/talkinghead/frame/root.ini share/talkinghead/frame/classic/f1.cnt share/talkinghead/content/2_m.bmp \
          lib/libQVZOProcBase.so lib/libQVZOCreateTJM.so lib/libQVZOCreateTPS.so share/talkinghead/editor/Dovazoz.exe share/talkinghead/editor/talkwriter.exe \
          share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
