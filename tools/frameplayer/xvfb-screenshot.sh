@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Plays a sample frame with a model and a script in stillplayer's shaped window on a private
+# Xvfb display (grey background) and saves a screenshot taken while the head speaks.
+#   xvfb-screenshot.sh <stillplayer> <frame-folder> <model.tjm> <script.tps> <output.png>
+# The frame folder holds f1.cnt, f1.jpg, f1_m.jpg, f1.rgn (the staged share/talkinghead/frame/classic).
+set -euo pipefail
+player=$1 frame=$2 model=$3 script=$4 out=$5
+for tool in Xvfb import xsetroot; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+work=$(mktemp -d)
+n=90
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 480x400x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $app 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+app=
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+DISPLAY=":$n" xsetroot -solid '#707070'
+cp "$frame"/f1* "$work"/
+printf '[info]\ncontent=f1.cnt\nrgn=f1.rgn\nmask=f1_m.jpg\nimage=.jpg\nfontname=DejaVu Sans\nfontsize=140\nfontstyle=1\nforeground=4210752\ntransparent=1\nFP_ROTATE=-8.0\nFP_SCALE=1.1\nFP_TRANSLATEX=0\nFP_TRANSLATEY=4\n' > "$work/_qvzopk.ini"
+(cd "$work" && DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} exec "$player" /p _qvzopk.ini "$model" "$script") &
+app=$!
+sleep ${SHOT_DELAY:-2.5}
+DISPLAY=":$n" import -window root "$out"
+kill $app 2>/dev/null || true
+wait $app 2>/dev/null || true
+echo "screenshot: $out"
