@@ -182,7 +182,7 @@ void CStillPlayer::GetEditInfo(FRAMEEDITINFO* info) const {
 }
 
 void CStillPlayer::SetEditInfo(const FRAMEEDITINFO* info) {
-    if (!info) return;
+    if (!usable_ || !info) return;
     editor_.SetValues(*info);
     Recompose();
 }

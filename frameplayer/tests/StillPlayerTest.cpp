@@ -2,9 +2,12 @@
 // cut models, edits through the player, the window shape and an off-screen frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "frameplayer/StillPlayer.h"
 #include "platform/io/FileIO.h"
@@ -12,6 +15,8 @@
 #include "platform/win/Png.h"
 #include "platform/win/User.h"
 #include "platform/win/WinKeys.h"
+#include "platform/wave/WaveFormat.h"
+#include "scriptfile/ScriptFile.h"
 
 namespace frameplayer {
 namespace {
@@ -84,6 +89,8 @@ TEST(StillPlayer, WithoutAUsableFrameEveryCallDoesNothing) {
         player.SendMouseUp(40, 40);
         player.SendKeyDown(kEditMove, int(win::VK_LEFT));
         player.SendKeyDown(kEditZoom, int(win::VK_UP));
+        const FRAMEEDITINFO moved{5, 5, 5, 2};
+        player.SetEditInfo(&moved);
         player.ResetEditInfo();
         player.Stop();
         player.Show(win::SW_SHOW);
@@ -177,6 +184,94 @@ TEST(StillPlayer, TheWindowTakesTheFramesShapeFromItsRegionFileElseFromThePictur
         EXPECT_TRUE(win::PtInRegion(shape, 128, 2));     // the top edge
         win::DeleteObject(shape);
     }
+}
+
+// Mouse and key input in the frame's window reach the four notifications with the
+// message's flags and window coordinates.
+TEST(StillPlayer, InputInItsWindowReachesTheNotifications) {
+    struct Recorder final : CStillPlayer {
+        using CStillPlayer::CStillPlayer;
+        int OnMouseUp(unsigned f, int x, int y) override { return Note("up", f, x, y); }
+        int OnMouseDown(unsigned f, int x, int y) override { return Note("down", f, x, y); }
+        int OnMouseMove(unsigned f, int x, int y) override { return Note("move", f, x, y); }
+        int OnKeyDown(int key) override { return Note("key", 0, key, 0); }
+        int Note(const char* what, unsigned f, int x, int y) {
+            log += std::string(what) + " " + std::to_string(f) + " " + std::to_string(x) + "," + std::to_string(y) + "; ";
+            return 1;
+        }
+        std::string log;
+    };
+    const STILLPLAYERINFO info = FrameInfo(FrameFolder(), "f1");
+    Recorder player(&info, nullptr);
+    ASSERT_EQ(player.Create(nullptr, 0), 1) << player.LastError();
+    const win::HWND w = player.Window();
+    win::SendMessage(w, win::WM_LBUTTONDOWN, win::MK_LBUTTON, win::MAKELPARAM(10, 20));
+    win::SendMessage(w, win::WM_MOUSEMOVE, win::MK_LBUTTON, win::MAKELPARAM(15, 22));
+    win::SendMessage(w, win::WM_LBUTTONUP, 0, win::MAKELPARAM(16, 23));
+    win::SendMessage(w, win::WM_RBUTTONDOWN, win::MK_RBUTTON, win::MAKELPARAM(3, 4));
+    win::SendMessage(w, win::WM_KEYDOWN, win::VK_LEFT, 0);
+    EXPECT_EQ(player.log, "down 1 10,20; move 1 15,22; up 0 16,23; down 2 3,4; key 0 37,0; ");
+    // The notifications of the base edit nothing by themselves.
+    ExpectEdit(player, {0, 0, 0, 1});
+}
+
+// A voice script of one second of tone with a key every 40 ms, written to `path`.
+void WriteVoiceScript(const std::string& path) {
+    const int rate = 11025;
+    std::vector<int16_t> pcm(static_cast<size_t>(rate));
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(8000 * std::sin(2 * M_PI * 220 * double(i) / rate));
+    const WAVEFORMATEX f = platform::wave::MakePcmFormat(rate, 16, 1);
+    CScriptFile script;
+    script.SetText("", 0);
+    script.EncodeVoice(&f, reinterpret_cast<const char*>(pcm.data()), unsigned(pcm.size() * 2), 1, 0);
+    script.SetKeyCount(25);
+    for (int i = 0; i < 25; ++i) {
+        script.Keys()[i].time = 40 * i;
+        script.Keys()[i].mouthHeight = uint8_t(i % 2 ? 180 : 30);
+        script.Keys()[i].mouthPresent = 1;
+    }
+    ASSERT_EQ(script.Write(path.c_str(), 0), 0);
+}
+
+// Played through the silent sound output: the notifications come in order, and with loop
+// set the script plays again after its end.
+TEST(StillPlayer, PlayingNotifiesAndLoops) {
+    const std::string script = (fs::temp_directory_path() / ("frameplayer-voice-" + std::to_string(::getpid()) + ".tps")).string();
+    WriteVoiceScript(script);
+    for (int loop : {0, 1}) {
+        SCOPED_TRACE(loop ? "loop" : "once");
+        struct Counter final : CStillPlayer {
+            using CStillPlayer::CStillPlayer;
+            int OnPlay() override { return log += "play ", 1; }
+            int OnEof() override { return log += "eof ", 1; }
+            int OnStop() override { return log += "stop ", 1; }
+            std::string log;
+        };
+        STILLPLAYERINFO info = FrameInfo(FrameFolder(), "f1");
+        info.loop = loop;
+        Counter player(&info, nullptr);
+        ASSERT_EQ(player.Create(nullptr, 0), 1) << player.LastError();
+        ASSERT_EQ(player.LoadTJM(SourceFile("data/models/astronaut.tjm").c_str(), 1), 1);
+        ASSERT_EQ(player.LoadTPS(script.c_str(), 1), 1);
+        ASSERT_EQ(player.Play(), 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const std::string wanted = loop ? "play eof play " : "play eof ";
+        while (player.log.size() < wanted.size() && std::chrono::steady_clock::now() < until) {
+            win::MSG m;
+            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!loop) {  // nothing more comes
+            for (int i = 0; i < 100; ++i) {
+                win::MSG m;
+                while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        player.Stop();
+        EXPECT_EQ(player.log, wanted + "stop ");
+    }
+    fs::remove(script);
 }
 
 // The frame at 500 ms: outside the mask exactly the frame picture (the title aside), inside

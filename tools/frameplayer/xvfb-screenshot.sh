@@ -4,7 +4,7 @@
 #   xvfb-screenshot.sh <stillplayer> <frame-folder> <model.tjm> <script.tps> <output.png>
 # The frame folder holds f1.cnt, f1.jpg, f1_m.jpg, f1.rgn (the staged share/talkinghead/frame/classic).
 set -euo pipefail
-player=$1 frame=$2 model=$3 script=$4 out=$5
+player=$(realpath "$1") frame=$(realpath "$2") model=$(realpath "$3") script=$(realpath "$4") out=$5
 for tool in Xvfb import xsetroot; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
