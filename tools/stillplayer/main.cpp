@@ -157,13 +157,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (autoPlay || headless) player.Play();
+    // Headless: until the end of the script; a play that stopped without reaching it, or
+    // never started, ends with an error.
     const auto start = std::chrono::steady_clock::now();
+    auto silentSince = start;
     while (!player.closed) {
         PumpAll();
-        if (headless && (player.ReachedEnd() || (player.started && !player.IsPlaying() && !player.IsPaused()))) break;
-        if (headless && std::chrono::steady_clock::now() - start > std::chrono::minutes(10)) break;
+        const auto now = std::chrono::steady_clock::now();
+        if (player.IsPlaying()) silentSince = now;
+        if (headless && player.ReachedEnd()) break;
+        if (headless && now - silentSince > std::chrono::seconds(player.started ? 3 : 30)) break;
+        if (headless && now - start > std::chrono::minutes(10)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     player.Stop();
-    return headless && !player.ReachedEnd() && !player.started ? 1 : 0;
+    if (headless && !player.ReachedEnd()) return std::fprintf(stderr, "stillplayer: the script did not play to its end\n"), 1;
+    return 0;
 }
