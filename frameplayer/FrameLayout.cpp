@@ -98,7 +98,7 @@ bool CFrameLayout::Load(const STILLPLAYERINFO& info, std::string* error) {
 
     if (!info.mask.empty()) {
         auto mask = win::ReadImageFile(info.mask, &why);
-        if (!mask) return Fail(error, info.mask + ": " + why);
+        if (!mask) return Fail(error, why.empty() ? info.mask + ": cannot be read" : why);
         mask_ = MaskLevels(PlaneOf(*mask), picture_.width, picture_.height);
     }
 
