@@ -1,5 +1,6 @@
 #include "frameplayer/FrameLayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "panel/content/ContentFile.h"
@@ -102,6 +103,34 @@ bool CFrameLayout::Load(const STILLPLAYERINFO& info, std::string* error) {
         mask_ = MaskLevels(PlaneOf(*mask), picture_.width, picture_.height);
     }
 
+    // The children with a picture show the first cell of it.
+    bool cells = false;
+    for (const panel::CNTCHILDREC& rec : layout.records) cells = cells || rec.faceX >= 0;
+    if (cells) {
+        win::HBITMAP faceBitmap = panel::LoadContentImage(folder, layout.faceName, info.imageType, &why);
+        const win::Surface* face = faceBitmap ? win::BitmapSurface(faceBitmap) : nullptr;
+        if (!face) {
+            if (faceBitmap) win::DeleteObject(faceBitmap);
+            return Fail(error, info.content + ": its second picture '" + layout.faceName + info.imageType + "': " + why);
+        }
+        for (const panel::CNTCHILDREC& rec : layout.records) {
+            if (rec.faceX < 0 || rec.image.cx <= 0 || rec.image.cy <= 0) continue;
+            // The part of the cell inside the strip.
+            const int w = std::min<int>(rec.image.cx, face->width() - rec.faceX);
+            const int h = std::min<int>(rec.image.cy, face->height() - rec.faceY);
+            if (rec.faceY < 0 || w <= 0 || h <= 0) continue;
+            FrameCell cell;
+            cell.x = rec.image.x, cell.y = rec.image.y;
+            cell.pixels.width = w, cell.pixels.height = h;
+            for (int y = 0; y < h; ++y) {
+                const uint32_t* row = face->row(rec.faceY + y) + rec.faceX;
+                for (int x = 0; x < w; ++x) cell.pixels.pixels.push_back(row[x] | 0xFF000000u);
+            }
+            cells_.push_back(std::move(cell));
+        }
+        win::DeleteObject(faceBitmap);
+    }
+
     // The texts of the layout's '#' children, from the frame's ini beside the layout.
     platform::io::IniFile ini;
     ini.Load(folder + "/" + StemOf(info.content) + ".ini");
@@ -116,6 +145,21 @@ bool CFrameLayout::Load(const STILLPLAYERINFO& info, std::string* error) {
         texts_.push_back(std::move(t));
     }
     return true;
+}
+
+void CFrameLayout::PaintCells(PixelPlane& frame) const {
+    for (const FrameCell& cell : cells_) {
+        for (int y = 0; y < cell.pixels.height; ++y) {
+            const int fy = cell.y + y;
+            if (fy < 0 || fy >= frame.height) continue;
+            for (int x = 0; x < cell.pixels.width; ++x) {
+                const int fx = cell.x + x;
+                if (fx < 0 || fx >= frame.width) continue;
+                frame.pixels[size_t(fy) * size_t(frame.width) + size_t(fx)] =
+                    cell.pixels.pixels[size_t(y) * size_t(cell.pixels.width) + size_t(x)];
+            }
+        }
+    }
 }
 
 win::HRGN CFrameLayout::MakeRegion() const {

@@ -1,6 +1,7 @@
 #pragma once
-// A frame as the frame player shows it: the layout's picture (its first image), the mask's
-// grey levels over it, the window shape and the layout's texts. The layout is read by the
+// A frame as the frame player shows it: the layout's picture (its first image), the
+// children's pictures (cells of its second image), the mask's grey levels, the window shape
+// and the layout's texts. The layout is read by the
 // panel library's content reader, its picture by its picture reader; the shape comes from
 // the frame's region file, else from the picture's pixels (the colour at (0, 0) left out).
 #include <string>
@@ -11,6 +12,12 @@
 #include "platform/win/WinTypes.h"
 
 namespace frameplayer {
+
+// A child's picture: its first cell of the layout's second picture, at its place.
+struct FrameCell {
+    int x = 0, y = 0;
+    PixelPlane pixels;
+};
 
 struct FrameText {
     platform::win::RECT rect{};
@@ -27,6 +34,9 @@ public:
     const PixelPlane& Picture() const { return picture_; }
     const std::vector<uint8_t>& Mask() const { return mask_; }
     const std::vector<FrameText>& Texts() const { return texts_; }
+    const std::vector<FrameCell>& Cells() const { return cells_; }
+    // Paints the children's pictures over `frame` (the frame's size).
+    void PaintCells(PixelPlane& frame) const;
     // The rectangles of the shape (window coordinates); empty: the whole picture.
     const std::vector<platform::win::RECT>& Shape() const { return shape_; }
     // True when the shape came from the region file.
@@ -38,6 +48,7 @@ private:
     PixelPlane picture_;
     std::vector<uint8_t> mask_;
     std::vector<FrameText> texts_;
+    std::vector<FrameCell> cells_;
     std::vector<platform::win::RECT> shape_;
     bool shapeFromFile_ = false;
 };

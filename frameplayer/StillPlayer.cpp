@@ -240,6 +240,7 @@ void CStillPlayer::HeadDrawn(const PixelPlane& head) {
 void CStillPlayer::Recompose() {
     if (!canvasDc_) return;
     ComposeHead(layout_.Picture(), layout_.Mask(), lastHead_, editor_.Values(), composed_);
+    layout_.PaintCells(composed_);
     win::BITMAPINFO bi{};
     bi.bmiHeader.biWidth = composed_.width;
     bi.bmiHeader.biHeight = -composed_.height;

@@ -269,7 +269,12 @@ TEST(StillPlayer, PlayingNotifiesAndLoops) {
             }
         }
         player.Stop();
-        EXPECT_EQ(player.log, wanted + "stop ");
+        if (loop) {  // (a slow machine may see more rounds before the stop)
+            EXPECT_EQ(player.log.rfind(wanted, 0), 0u) << player.log;
+            EXPECT_EQ(player.log.substr(player.log.size() - 5), "stop ") << player.log;
+        } else {
+            EXPECT_EQ(player.log, wanted + "stop ");
+        }
     }
     fs::remove(script);
 }

@@ -9,7 +9,7 @@ for tool in Xvfb import xsetroot; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 work=$(mktemp -d)
-n=90
+n=$((150 + $$ % 50))
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 480x400x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
