@@ -6,7 +6,18 @@ std::thread StreamThreadCore::StartThread(const std::shared_ptr<StreamThreadCore
     return std::thread([core] { core->run(); });
 }
 
-void StreamThreadCore::FinishThread(std::thread& thread) {
+AudioResult StreamThreadCore::CloseThread(std::thread& thread) {
+    const AudioResult r = Close();
+    if (r == AudioResult::Ok) finishThread(thread);
+    return r;
+}
+
+void StreamThreadCore::DropThread(std::thread& thread) {
+    Reset();
+    finishThread(thread);
+}
+
+void StreamThreadCore::finishThread(std::thread& thread) {
     RequestExit();
     if (!thread.joinable()) return;
     if (OnStreamThread())

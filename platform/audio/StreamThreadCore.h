@@ -26,9 +26,10 @@ public:
 
     // Runs `core` on a thread of its own, which keeps it alive until it ends.
     static std::thread StartThread(const std::shared_ptr<StreamThreadCore>& core);
-    // Asks the thread to end and waits for it. A done notice that closes its own stream
-    // cannot wait for its thread: the thread ends once the notice returns.
-    void FinishThread(std::thread& thread);
+    // Close, and once closed, ends the stream's thread.
+    AudioResult CloseThread(std::thread& thread);
+    // For a stream object that goes: returns queued buffers and ends the thread.
+    void DropThread(std::thread& thread);
     // The checks and flags of Prepare and Unprepare, the same in both directions.
     static AudioResult PrepareBuffer(WaveBuffer* b);
     static AudioResult UnprepareBuffer(WaveBuffer* b);
@@ -70,6 +71,9 @@ protected:
 
 private:
     void run();
+    // Asks the thread to end and waits for it. A done notice that closes its own stream
+    // cannot wait for its thread: the thread ends once the notice returns.
+    void finishThread(std::thread& thread);
 
     WaveDoneCallback done_;
     std::mutex m_;

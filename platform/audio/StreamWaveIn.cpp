@@ -107,9 +107,7 @@ StreamWaveIn::StreamWaveIn(std::unique_ptr<CaptureSource> source, const WAVEFORM
 }
 
 StreamWaveIn::~StreamWaveIn() {
-    if (!core_) return;
-    core_->Reset();
-    core_->FinishThread(thread_);
+    if (core_) core_->DropThread(thread_);
 }
 
 AudioResult StreamWaveIn::Prepare(WaveBuffer* b) { return StreamThreadCore::PrepareBuffer(b); }
@@ -119,11 +117,7 @@ AudioResult StreamWaveIn::Start() { return core_->SetSwitch(true); }
 AudioResult StreamWaveIn::Stop() { return core_->SetSwitch(false); }
 AudioResult StreamWaveIn::Reset() { return core_->Reset(); }
 
-AudioResult StreamWaveIn::Close() {
-    const AudioResult r = core_->Close();
-    if (r == AudioResult::Ok) core_->FinishThread(thread_);
-    return r;
-}
+AudioResult StreamWaveIn::Close() { return core_->CloseThread(thread_); }
 
 const WAVEFORMATEX& StreamWaveIn::Format() const { return core_->format_; }
 int64_t StreamWaveIn::LostFrames() const { return core_->Lost(); }

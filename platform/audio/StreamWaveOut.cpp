@@ -90,9 +90,7 @@ StreamWaveOut::StreamWaveOut(std::unique_ptr<PlaybackSink> sink, const WAVEFORMA
 }
 
 StreamWaveOut::~StreamWaveOut() {
-    if (!core_) return;
-    core_->Reset();
-    core_->FinishThread(thread_);
+    if (core_) core_->DropThread(thread_);
 }
 
 AudioResult StreamWaveOut::Prepare(WaveBuffer* b) { return StreamThreadCore::PrepareBuffer(b); }
@@ -102,11 +100,7 @@ AudioResult StreamWaveOut::Pause() { return core_->SetSwitch(true); }
 AudioResult StreamWaveOut::Restart() { return core_->SetSwitch(false); }
 AudioResult StreamWaveOut::Reset() { return core_->Reset(); }
 
-AudioResult StreamWaveOut::Close() {
-    const AudioResult r = core_->Close();
-    if (r == AudioResult::Ok) core_->FinishThread(thread_);
-    return r;
-}
+AudioResult StreamWaveOut::Close() { return core_->CloseThread(thread_); }
 
 const WAVEFORMATEX& StreamWaveOut::Format() const { return core_->format_; }
 
