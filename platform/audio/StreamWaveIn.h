@@ -34,8 +34,6 @@ public:
     std::weak_ptr<ClockedStream> ClockedCore() const;
 
 private:
-    void finishThread();
-
     std::shared_ptr<CaptureCore> core_;
     std::thread thread_;
 };

@@ -39,8 +39,6 @@ public:
     std::weak_ptr<ClockedStream> ClockedCore() const;
 
 private:
-    void finishThread();
-
     std::shared_ptr<StreamCore> core_;
     std::thread thread_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "mainapp/editors/CommunicationWindow.h"
@@ -34,6 +35,17 @@ constexpr UINT kMsgHandedOver = WM_APP + 2;
 constexpr int kEditorStyle = 0x9F;
 constexpr int kButtonHeight = 24;
 constexpr int kPreviewSeconds = 5;
+
+// The path in the block a second start hands over: its bytes up to the first NUL. False when
+// no NUL ends it within the block and kMaxHandedBytes.
+bool HandedPath(const COPYDATASTRUCT& data, std::string* path) {
+    if (!data.lpData) return false;
+    const auto* bytes = static_cast<const char*>(data.lpData);
+    const auto* end = static_cast<const char*>(std::memchr(bytes, 0, std::min<size_t>(data.cbData, kMaxHandedBytes)));
+    if (!end) return false;
+    path->assign(bytes, end);
+    return true;
+}
 
 bool IsWave(const std::string& path) {
     std::string ext = fs::path(path).extension().string();
@@ -134,8 +146,7 @@ LRESULT VoiceWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
             return 0;
         case WM_COPYDATA: {
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
-            if (!data || data->dwData != kHandOverCode) return 0;
-            handedFile_.assign(static_cast<const char*>(data->lpData), data->lpData ? data->cbData : 0);
+            if (!data || data->dwData != kHandOverCode || !HandedPath(*data, &handedFile_)) return 0;
             PostMessage(hwnd_, kMsgHandedOver, 0, 0);
             return 1;
         }

@@ -3,6 +3,7 @@
 // top, the voice editor (style 0x9F) in a pane below it, the status line at the bottom.
 // It carries out the main program's requests, saves voice scripts and tells the main
 // program of each save, and takes over what a second start hands it.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@ inline constexpr const char* kWindowClass = "ExpressionClass";
 inline constexpr const char* kPaneClass = "QVVoicePane";
 inline constexpr const char* kWindowTitle = "Parlamo talkwriter";
 inline constexpr const char* kOpenDialogTitle = "Open a voice";
-// The record of WM_COPYDATA a second start sends: its file (bytes), or none.
+// The record of WM_COPYDATA a second start sends: its file's path and a NUL (only the NUL:
+// no file), at most kMaxHandedBytes in all.
 inline constexpr platform::win::ULONG_PTR kHandOverCode = 0x5156;  // "QV"
+inline constexpr size_t kMaxHandedBytes = 4096;
 
 inline constexpr int kCommandBarHeight = 28;
 inline constexpr int kStatusHeight = 20;

@@ -33,12 +33,14 @@ int Fail(const std::string& text) {
 
 // The running first instance gets the file (or nothing: read the request again).
 int HandOver(const std::string& file) {
+    if (file.size() >= qvvoice::kMaxHandedBytes)
+        return Fail(file.substr(0, 60) + "...: the path is too long to hand to the running qvvoice");
     ipc::RemoteWindow first;
     if (!ipc::FindRemoteWindow(qvvoice::kWindowClass, nullptr, &first, 5000))
         return Fail("another qvvoice runs but its window cannot be reached");
     ipc::RestoreRemoteWindow(first);
     LRESULT answer = 0;
-    if (!ipc::SendRemoteCopyData(first, 0, qvvoice::kHandOverCode, file.data(), uint32_t(file.size()), &answer) || !answer)
+    if (!ipc::SendRemoteCopyData(first, 0, qvvoice::kHandOverCode, file.c_str(), uint32_t(file.size() + 1), &answer) || !answer)
         return Fail("the running qvvoice did not take the request");
     return 0;
 }

@@ -220,6 +220,34 @@ void alsaMessage(const char* file, int line, const char* function, int err, cons
                            text, err ? ": " : "", err ? snd_strerror(err) : "");
 }
 
+// "device" or "capture device", as the diagnostic lines name them.
+const char* DeviceWord(snd_pcm_stream_t stream) {
+    return stream == SND_PCM_STREAM_CAPTURE ? "capture device" : "device";
+}
+
+// Opens the device without blocking, so that a busy device fails at once instead of
+// hanging; false with one diagnostic line.
+bool OpenPcm(const std::string& name, snd_pcm_stream_t stream, snd_pcm_t** pcm) {
+    const int err = snd_pcm_open(pcm, name.c_str(), stream, SND_PCM_NONBLOCK);
+    if (err >= 0) return true;
+    platform::diag::Printf("audio: cannot open ALSA %s '%s': %s\n", DeviceWord(stream), name.c_str(), snd_strerror(err));
+    return false;
+}
+
+// Sets the format with `latencyMicros` of device buffer; false, with one diagnostic line and
+// the device closed, when the device refuses it.
+bool SetPcmFormat(snd_pcm_t* pcm, const std::string& name, snd_pcm_stream_t stream, const WAVEFORMATEX& format,
+                  unsigned latencyMicros) {
+    const snd_pcm_format_t sampleFormat = format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+    const int err = snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels,
+                                       format.nSamplesPerSec, 1, latencyMicros);
+    if (err >= 0) return true;
+    platform::diag::Printf("audio: ALSA %s '%s' refuses %u Hz, %u channels, %u bits: %s\n", DeviceWord(stream),
+                           name.c_str(), format.nSamplesPerSec, format.nChannels, format.wBitsPerSample, snd_strerror(err));
+    snd_pcm_close(pcm);
+    return false;
+}
+
 }  // namespace
 
 AlsaAudioBackend::AlsaAudioBackend(std::string defaultDevice) : defaultDevice_(std::move(defaultDevice)) {
@@ -257,22 +285,9 @@ AudioResult AlsaAudioBackend::OpenWaveOut(const std::string& device, const WAVEF
     if (!IsPlayableFormat(format)) return AudioResult::BadFormat;
     const std::string name = device.empty() ? defaultDevice_ : device;
     snd_pcm_t* pcm = nullptr;
-    // Opened without blocking so that a busy device fails at once instead of hanging.
-    int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (err < 0) {
-        platform::diag::Printf("audio: cannot open ALSA device '%s': %s\n", name.c_str(), snd_strerror(err));
-        return AudioResult::BadDevice;
-    }
-    snd_pcm_nonblock(pcm, 0);
-    const snd_pcm_format_t sampleFormat = format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-    err = snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels,
-                             format.nSamplesPerSec, 1, kLatencyMicros);
-    if (err < 0) {
-        platform::diag::Printf("audio: ALSA device '%s' refuses %u Hz, %u channels, %u bits: %s\n", name.c_str(),
-                               format.nSamplesPerSec, format.nChannels, format.wBitsPerSample, snd_strerror(err));
-        snd_pcm_close(pcm);
-        return AudioResult::BadFormat;
-    }
+    if (!OpenPcm(name, SND_PCM_STREAM_PLAYBACK, &pcm)) return AudioResult::BadDevice;
+    snd_pcm_nonblock(pcm, 0);  // writes block
+    if (!SetPcmFormat(pcm, name, SND_PCM_STREAM_PLAYBACK, format, kLatencyMicros)) return AudioResult::BadFormat;
     // ALSA starts a stream only once its whole buffer is full: a voice shorter than that
     // would never start. Start as soon as one write's worth is there.
     snd_pcm_sw_params_t* sw = nullptr;
@@ -290,11 +305,7 @@ AudioResult AlsaAudioBackend::WaveInFormats(const std::string& device, uint32_t*
     if (formats) *formats = 0;
     const std::string name = device.empty() ? defaultDevice_ : device;
     snd_pcm_t* pcm = nullptr;
-    int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-    if (err < 0) {
-        platform::diag::Printf("audio: cannot open ALSA capture device '%s': %s\n", name.c_str(), snd_strerror(err));
-        return AudioResult::BadDevice;
-    }
+    if (!OpenPcm(name, SND_PCM_STREAM_CAPTURE, &pcm)) return AudioResult::BadDevice;
     snd_pcm_hw_params_t* hw = nullptr;
     if (snd_pcm_hw_params_malloc(&hw) < 0) {
         snd_pcm_close(pcm);
@@ -323,22 +334,9 @@ AudioResult AlsaAudioBackend::OpenWaveIn(const std::string& device, const WAVEFO
     if (!IsPlayableFormat(format)) return AudioResult::BadFormat;
     const std::string name = device.empty() ? defaultDevice_ : device;
     snd_pcm_t* pcm = nullptr;
-    int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-    if (err < 0) {
-        platform::diag::Printf("audio: cannot open ALSA capture device '%s': %s\n", name.c_str(), snd_strerror(err));
-        return AudioResult::BadDevice;
-    }
-    const snd_pcm_format_t sampleFormat = format.wBitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+    if (!OpenPcm(name, SND_PCM_STREAM_CAPTURE, &pcm)) return AudioResult::BadDevice;
     // Half a second of device buffer: the stream thread reads every 20 ms at the latest.
-    err = snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED, format.nChannels,
-                             format.nSamplesPerSec, 1, 500000);
-    if (err < 0) {
-        platform::diag::Printf("audio: ALSA capture device '%s' refuses %u Hz, %u channels, %u bits: %s\n",
-                               name.c_str(), format.nSamplesPerSec, format.nChannels, format.wBitsPerSample,
-                               snd_strerror(err));
-        snd_pcm_close(pcm);
-        return AudioResult::BadFormat;
-    }
+    if (!SetPcmFormat(pcm, name, SND_PCM_STREAM_CAPTURE, format, 500000)) return AudioResult::BadFormat;
     *out = std::make_unique<StreamWaveIn>(std::make_unique<AlsaCaptureSource>(pcm, format, name), format,
                                           std::move(done));
     return AudioResult::Ok;

@@ -253,6 +253,39 @@ TEST_P(HandOver, ASecondStartHandsItsRequestToTheFirstAndExits) {
 INSTANTIATE_TEST_SUITE_P(Table, HandOver, ::testing::Values(HandOverCase{"File", true}, HandOverCase{"Request", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The block a second start hands over holds a path ended by a NUL; what follows the NUL is
+// not part of it, and a block without one (or a longer one) is refused.
+TEST_F(Window, AHandedOverBlockGivesThePathUpToItsFirstNul) {
+    const std::string script = MakeScript("handed.tps");
+    struct Case {
+        const char* name;
+        std::string bytes;  // "@" stands for a copy of the script named after the case
+        bool taken;
+    };
+    const std::string nul(1, '\0');
+    const Case cases[] = {
+        {"withoutNul", "@", false},
+        {"empty", "", false},
+        {"overLong", "/" + std::string(qvvoice::kMaxHandedBytes, 'a') + nul, false},
+        {"nulPastTheLimit", "@" + std::string(qvvoice::kMaxHandedBytes, ' ') + nul, false},
+        {"endedByNul", "@" + nul, true},
+        {"bytesAfterTheNul", "@" + nul + "/elsewhere.tps" + nul, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = root + "/" + c.name + ".tps";
+        std::filesystem::copy_file(script, copy);
+        std::string bytes = c.bytes;
+        if (bytes.rfind('@', 0) == 0) bytes.replace(0, 1, copy);
+        const std::string before = window->file();
+        COPYDATASTRUCT data{qvvoice::kHandOverCode, DWORD(bytes.size()), bytes.empty() ? nullptr : bytes.data()};
+        EXPECT_EQ(SendMessage(window->hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), c.taken ? 1 : 0);
+        Pump();
+        EXPECT_EQ(window->file(), c.taken ? copy : before) << window->status();
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST(Status, TellsTheSelectionAndItsExpression) {
     const std::vector<std::string> names{"normal", "Bright", "Frightened"};
     struct Case {
