@@ -7,6 +7,7 @@
 
 #include "mainapp/MenuItems.h"
 #include "mainapp/PictureTextDlg.h"
+#include "mainapp/TipsDlg.h"
 #include "mainapp/WelcomePlayerPanel.h"
 #include "mainapp/editors/EditorLaunch.h"
 #include "mainapp/editors/pages/CreateTJMPage.h"
@@ -177,6 +178,7 @@ win::INT_PTR CMainHostDlg::DialogProc(win::HWND h, win::UINT msg, win::WPARAM w,
 
 bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
     dialog_ = dialog;
+    tips_ = std::make_unique<CTipsDlg>(dialog, m_tszModulePath);
     win::SetWindowLongPtr(dialog, win::GWL_STYLE,
                           win::LONG_PTR(win::WS_POPUP | win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN | win::WS_SYSMENU |
                                         win::WS_MINIMIZEBOX));
@@ -207,6 +209,8 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
         Trace("box " + strings_.Get(1052));
         win::MessageBox(dialog_, strings_.Get(1052).c_str(), strings_.Get(1011).c_str(), win::MB_OK);
     }
+    tipsAtStart_ = tips_->StartUpSwitch() && !options_.openFileManager;
+    if (tipsAtStart_) win::SetTimer(dialog_, kTipsTimer, 1200, nullptr);
     if (!options_.capture.empty())
         win::SetTimer(dialog_, kCaptureTimer, unsigned(std::max(options_.captureAtMs, 1)), nullptr);
     starting_ = true;
@@ -284,6 +288,7 @@ void CMainHostDlg::iErrorExit(const char* text, int code) {
     }
     if (commWindow_ && win::IsWindow(commWindow_)) win::DestroyWindow(commWindow_);
     commWindow_ = nullptr;
+    tips_.reset();
     TearDownPages();
     services_.endProcess(kFatalStatus);
 }
@@ -397,6 +402,7 @@ int CMainHostDlg::iHelpMenu(panel::CContent* from, int child) {
         return 1;
     }
     case kHelpAbout: ShowAbout(); return 0;
+    case kHelpTips: RunTips(); return 0;
     case kHelpGettingStarted: OpenGettingStarted(); return 0;
     case kHelpContents: OpenHelp(); return 0;
     default: return 0;
@@ -414,6 +420,13 @@ void CMainHostDlg::ShowAbout() {
     for (uint32_t id = 1028; id <= 1031; ++id) about.AddLine(strings_.Get(id), false);
     Trace("about");
     about.DoModal();
+}
+
+void CMainHostDlg::RunTips() {
+    if (!tips_) return;
+    Trace("tips");
+    tips_->DoModal();
+    Trace("tips closed");
 }
 
 void CMainHostDlg::OpenGettingStarted() {
@@ -516,6 +529,7 @@ int CMainHostDlg::ChildMouseMove(int index, const char* name, UINT keyFlags, sho
 }
 
 int CMainHostDlg::ChildClick(int index, const char* name) {
+    if (tipsAtStart_) return 0;  // the Tip of the day comes first
     Trace(std::string("click ") + (name ? name : ""));
     if (NameIs(name, "GETSTART")) {
         OpenGettingStarted();
@@ -535,8 +549,13 @@ int CMainHostDlg::ChildClick(int index, const char* name) {
         if (!playing_) PlayWelcome();
         return 1;
     }
-    if (NameIs(name, "Stop") || NameIs(name, "MORE") || NameIs(name, "HELP") || NameIs(name, "MINI") ||
-        NameIs(name, "tips")) {
+    if (NameIs(name, "tips")) {
+        const int r = CQVZOProcBase::ChildClick(index, name);
+        StopWelcome();
+        RunTips();
+        return r;
+    }
+    if (NameIs(name, "Stop") || NameIs(name, "MORE") || NameIs(name, "HELP") || NameIs(name, "MINI")) {
         StopWelcome();
     } else if (NameIs(name, "Pause")) {
         if (welcome_) welcome_->player().Pause();
@@ -620,7 +639,17 @@ void CMainHostDlg::OnTimer(win::UINT_PTR id) {
         EndDialog(0);
         return;
     }
-    if (id == kTipsTimer) win::KillTimer(dialog_, kTipsTimer);
+    if (id != kTipsTimer) return;
+    win::KillTimer(dialog_, kTipsTimer);
+    win::UpdateWindow(dialog_);
+    if (!win::IsWindowVisible(dialog_)) {
+        win::SetTimer(dialog_, kTipsTimer, 250, nullptr);
+        return;
+    }
+    if (tipsAtStart_) {
+        RunTips();
+        tipsAtStart_ = false;
+    }
 }
 
 void CMainHostDlg::WriteReady() {
@@ -637,6 +666,7 @@ void CMainHostDlg::EndDialog(int result) {
 void CMainHostDlg::OnDestroy() {
     if (commWindow_ && win::IsWindow(commWindow_)) win::DestroyWindow(commWindow_);
     commWindow_ = nullptr;
+    tips_.reset();
     TearDownPages();
 }
 
