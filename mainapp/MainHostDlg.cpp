@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "mainapp/MenuItems.h"
 #include "mainapp/PictureTextDlg.h"
@@ -88,6 +89,7 @@ CMainHostDlg::CMainHostDlg(MainOptions options, HostServices services)
 
 CMainHostDlg::~CMainHostDlg() {
     TearDownPages();
+    if (icon_) win::DestroyIcon(icon_);
     if (g_host == this) g_host = nullptr;
 }
 
@@ -101,6 +103,14 @@ std::string CMainHostDlg::ProgramFile(const std::string& name) const {
     // The user's copy first, then the install folder's.
     const std::string found = platform::io::FindDataFile(name);
     return found.empty() ? std::string(m_tszModulePath) + name : found;
+}
+
+uint32_t CMainHostDlg::IconId() {
+    const std::string folder = platform::io::FindInstallFile("exprres");
+    std::optional<platform::res::ResourceBundle> exprRes;
+    if (!folder.empty()) exprRes = platform::res::ResourceBundle::Open(folder);
+    const std::string* edition = exprRes ? exprRes->String(61840) : nullptr;
+    return edition && std::atoi(edition->c_str()) != 0 ? 2011 : 1998;
 }
 
 win::DialogTemplate CMainHostDlg::Template() {
@@ -182,6 +192,13 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
     win::SetWindowLongPtr(dialog, win::GWL_STYLE,
                           win::LONG_PTR(win::WS_POPUP | win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN | win::WS_SYSMENU |
                                         win::WS_MINIMIZEBOX));
+    icon_ = nullptr;
+    if (const std::string file = strings_.FilePath(platform::res::FileKind::Icon, IconId()); !file.empty())
+        icon_ = win::LoadIconFromFile(file);
+    if (icon_) {
+        win::SendMessage(dialog, win::WM_SETICON, win::ICON_BIG, reinterpret_cast<win::LPARAM>(icon_));
+        win::SendMessage(dialog, win::WM_SETICON, win::ICON_SMALL, reinterpret_cast<win::LPARAM>(icon_));
+    }
     // The program folder: the install data folder.
     std::string folder = platform::io::InstallFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -416,7 +433,9 @@ void CMainHostDlg::ShowAbout() {
     t.title = strings_.Get(1021);
     CPictureTextDlg about(t, dialog_);
     about.SetVersionSource(QVZO_PRODUCT_VERSION, QVZO_FILE_VERSION, strings_.Get(1036));
-    about.SetBackground(ContentFolder() + "about_bg.bmp");
+    // The resource library's picture, else the about skin's.
+    const std::string picture = strings_.FilePath(platform::res::FileKind::Bitmap, 2006);
+    if (picture.empty() || !about.SetBackground(picture)) about.SetBackground(ContentFolder() + "about_bg.bmp");
     for (uint32_t id = 1028; id <= 1031; ++id) about.AddLine(strings_.Get(id), false);
     Trace("about");
     about.DoModal();
@@ -502,7 +521,9 @@ void CMainHostDlg::ActiveProc() {
 
 int CMainHostDlg::DestroyProc() {
     welcome_.reset();
-    handCursor_ = nullptr;  // the system's hand, shared: not ours to destroy
+    if (handCursor_ && ownHandCursor_) win::DestroyCursor(handCursor_);
+    handCursor_ = nullptr;
+    ownHandCursor_ = false;
     return 1;
 }
 
@@ -522,7 +543,13 @@ int CMainHostDlg::ContentLoadCallBack(int index, const char* name) {
 
 int CMainHostDlg::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
     if (name && static_cast<unsigned char>(name[0]) > '/') {
-        if (!handCursor_) handCursor_ = win::LoadCursor(nullptr, win::IDC_HAND);
+        if (!handCursor_) {
+            // Cursor 1999 of the resource library, else the system's hand.
+            const std::string file = strings_.FilePath(platform::res::FileKind::Cursor, 1999);
+            if (!file.empty()) handCursor_ = win::LoadCursorFromFile(file);
+            ownHandCursor_ = handCursor_ != nullptr;
+            if (!handCursor_) handCursor_ = win::LoadCursor(nullptr, win::IDC_HAND);
+        }
         if (handCursor_) win::SetCursor(handCursor_);
     }
     return CQVZOProcBase::ChildMouseMove(index, name, keyFlags, x, y);

@@ -108,6 +108,9 @@ public:
     // Set while the Tip of the day is still to open at start-up (clicks are ignored).
     bool tipsAtStart() const { return tipsAtStart_; }
     const MainStrings& strings() const { return strings_; }
+    platform::win::HICON icon() const { return icon_; }
+    // Icon 2011 when the export control's string 61840 holds a nonzero number, else 1998.
+    static uint32_t IconId();
     bool playing() const { return playing_; }
     bool initFailed() const { return initFailed_; }
     platform::win::HWND dialog() const { return dialog_; }
@@ -143,6 +146,8 @@ private:
     platform::win::HWND dialog_ = nullptr;
     platform::win::HWND commWindow_ = nullptr;
     platform::win::HCURSOR handCursor_ = nullptr;
+    bool ownHandCursor_ = false;  // read from the resource library (else the system's)
+    platform::win::HICON icon_ = nullptr;
     platform::win::HHOOK hook_ = nullptr;
     bool initFailed_ = false;
     bool starting_ = false;

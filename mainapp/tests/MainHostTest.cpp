@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "platform/io/IniFile.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "platform/win/registry/Registry.h"
@@ -423,6 +425,51 @@ TEST_F(MainHost, StringsAndTheVersionCode) {
         std::string longSource(kQVZOPathSize, 'x');
         EXPECT_EQ(host->iGetRegSection(longSource.data(), target), nullptr);
     });
+}
+
+TEST_F(MainHost, ReadsItsResourceLibrary) {
+    Run([&] {
+        const platform::res::ResourceBundle* bundle = host->strings().bundle();
+        ASSERT_NE(bundle, nullptr) << "the install folder's qvzoresource";
+        EXPECT_TRUE(bundle->problems().empty()) << bundle->problems().front();
+        for (uint32_t id : {1010u, 1011u, 1016u, 1028u, 1036u, 1065u}) {
+            ASSERT_NE(bundle->String(id), nullptr) << id;
+            EXPECT_EQ(host->strings().Get(id), *bundle->String(id)) << id;
+        }
+        // The window's icon, the hand over the buttons (not over '#' children), the About picture.
+        EXPECT_EQ(CMainHostDlg::IconId(), 1998u);
+        ASSERT_NE(host->icon(), nullptr);
+        EXPECT_EQ(win::SendMessage(host->dialog(), win::WM_GETICON, win::ICON_BIG, 0),
+                  reinterpret_cast<win::LRESULT>(host->icon()));
+        EXPECT_NE(win::CursorName(reinterpret_cast<win::HCURSOR>(host->icon())).find("parlamo.ico"), std::string::npos)
+            << win::CursorName(reinterpret_cast<win::HCURSOR>(host->icon()));
+        win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+        host->ChildMouseMove(host->GetChildByName("#welcome"), "#welcome", 0, 5, 5);
+        EXPECT_EQ(win::CursorName(win::GetCursor()), "arrow");
+        host->ChildMouseMove(host->GetChildByName("ECARD"), "ECARD", 0, 5, 5);
+        EXPECT_NE(win::CursorName(win::GetCursor()).find("hand.cur"), std::string::npos)
+            << win::CursorName(win::GetCursor());
+        const std::string about = host->strings().FilePath(platform::res::FileKind::Bitmap, 2006);
+        ASSERT_FALSE(about.empty());
+        win::DialogTemplate t;
+        CPictureTextDlg dlg(t, nullptr);
+        EXPECT_EQ(dlg.SetBackground(about), 1) << about;
+    });
+}
+
+TEST(RegistrySeed, TheAboutBoxAndTheUpdateSwitchReadIt) {
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-seed-"));
+    std::filesystem::create_directories(root.path() + "/etc");
+    std::filesystem::copy_file(QV_REGISTRY_SEED, root.path() + "/etc/machine.reg");
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(root.path());
+    const std::string key = MainStrings().Get(1036);
+    CPictureTextDlg about(win::DialogTemplate{}, nullptr);
+    about.SetVersionSource("3.0.0", "3.0.0.1", key);
+    EXPECT_EQ(about.versions().productBuild, "3.0.0 (Linux build 32)");
+    EXPECT_EQ(CheckUpdateSwitch(key), 1);
+    platform::io::SetDataRoot(before);
 }
 
 TEST(MainMenus, IdsOrderAndTheUpdateSwitch) {
