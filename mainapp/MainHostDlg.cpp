@@ -630,7 +630,9 @@ void CMainHostDlg::ReplyGotoPage(int page) {
 }
 
 void CMainHostDlg::ReplyRefresh(int code, const char* folder, const char* file) {
-    Trace("copydata refresh " + std::to_string(code) + " " + (folder ? folder : "") + (file ? file : ""));
+    std::string saved = folder ? folder : "";
+    if (!saved.empty() && saved.back() != '/') saved += '/';
+    Trace("copydata refresh " + std::to_string(code) + " " + saved + (file ? file : ""));
     if (CQVZOProcBase* page = pages_.CurrentPage()) page->OnRefresh(code, folder, file);
 }
 

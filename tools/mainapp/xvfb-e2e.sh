@@ -97,7 +97,7 @@ saving=$(find_window "^Save voice script$" "Ctrl+S did not open the save dialog"
 shot 9-save-dialog 0.6
 xdotool mousemove --window "$saving" 232 135; sleep 0.4; xdotool click 1  # OK
 for _ in $(seq 300); do grep -q "^copydata refresh 1 " "$work/trace.log" && break; sleep 0.1; done
-if ! grep -q "^copydata refresh 1 .*untitled.tps$" "$work/trace.log"; then
+if ! grep -q "^copydata refresh 1 $HOME/Documents/untitled.tps$" "$work/trace.log"; then
   shot 9-not-saved 0
   ls -l "$HOME/Documents" >&2
   fail "the editor's save did not reach the main program"
