@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "mainapp/MenuItems.h"
 #include "mainapp/PictureTextDlg.h"
+#include "mainapp/TipsDlg.h"
 #include "mainapp/WelcomePlayerPanel.h"
 #include "mainapp/editors/EditorLaunch.h"
 #include "mainapp/editors/pages/CreateTJMPage.h"
@@ -87,6 +89,7 @@ CMainHostDlg::CMainHostDlg(MainOptions options, HostServices services)
 
 CMainHostDlg::~CMainHostDlg() {
     TearDownPages();
+    if (icon_) win::DestroyIcon(icon_);
     if (g_host == this) g_host = nullptr;
 }
 
@@ -100,6 +103,14 @@ std::string CMainHostDlg::ProgramFile(const std::string& name) const {
     // The user's copy first, then the install folder's.
     const std::string found = platform::io::FindDataFile(name);
     return found.empty() ? std::string(m_tszModulePath) + name : found;
+}
+
+uint32_t CMainHostDlg::IconId() {
+    const std::string folder = platform::io::FindInstallFile("exprres");
+    std::optional<platform::res::ResourceBundle> exprRes;
+    if (!folder.empty()) exprRes = platform::res::ResourceBundle::Open(folder);
+    const std::string* edition = exprRes ? exprRes->String(61840) : nullptr;
+    return edition && std::atoi(edition->c_str()) != 0 ? 2011 : 1998;
 }
 
 win::DialogTemplate CMainHostDlg::Template() {
@@ -177,9 +188,17 @@ win::INT_PTR CMainHostDlg::DialogProc(win::HWND h, win::UINT msg, win::WPARAM w,
 
 bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
     dialog_ = dialog;
+    tips_ = std::make_unique<CTipsDlg>(dialog, m_tszModulePath);
     win::SetWindowLongPtr(dialog, win::GWL_STYLE,
                           win::LONG_PTR(win::WS_POPUP | win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN | win::WS_SYSMENU |
                                         win::WS_MINIMIZEBOX));
+    icon_ = nullptr;
+    if (const std::string file = strings_.FilePath(platform::res::FileKind::Icon, IconId()); !file.empty())
+        icon_ = win::LoadIconFromFile(file);
+    if (icon_) {
+        win::SendMessage(dialog, win::WM_SETICON, win::ICON_BIG, reinterpret_cast<win::LPARAM>(icon_));
+        win::SendMessage(dialog, win::WM_SETICON, win::ICON_SMALL, reinterpret_cast<win::LPARAM>(icon_));
+    }
     // The program folder: the install data folder.
     std::string folder = platform::io::InstallFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -207,6 +226,8 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
         Trace("box " + strings_.Get(1052));
         win::MessageBox(dialog_, strings_.Get(1052).c_str(), strings_.Get(1011).c_str(), win::MB_OK);
     }
+    tipsAtStart_ = tips_->StartUpSwitch() && !options_.openFileManager;
+    if (tipsAtStart_) win::SetTimer(dialog_, kTipsTimer, 1200, nullptr);
     if (!options_.capture.empty())
         win::SetTimer(dialog_, kCaptureTimer, unsigned(std::max(options_.captureAtMs, 1)), nullptr);
     starting_ = true;
@@ -284,6 +305,7 @@ void CMainHostDlg::iErrorExit(const char* text, int code) {
     }
     if (commWindow_ && win::IsWindow(commWindow_)) win::DestroyWindow(commWindow_);
     commWindow_ = nullptr;
+    tips_.reset();
     TearDownPages();
     services_.endProcess(kFatalStatus);
 }
@@ -397,6 +419,7 @@ int CMainHostDlg::iHelpMenu(panel::CContent* from, int child) {
         return 1;
     }
     case kHelpAbout: ShowAbout(); return 0;
+    case kHelpTips: RunTips(); return 0;
     case kHelpGettingStarted: OpenGettingStarted(); return 0;
     case kHelpContents: OpenHelp(); return 0;
     default: return 0;
@@ -410,10 +433,19 @@ void CMainHostDlg::ShowAbout() {
     t.title = strings_.Get(1021);
     CPictureTextDlg about(t, dialog_);
     about.SetVersionSource(QVZO_PRODUCT_VERSION, QVZO_FILE_VERSION, strings_.Get(1036));
-    about.SetBackground(ContentFolder() + "about_bg.bmp");
+    // The resource library's picture, else the about skin's.
+    const std::string picture = strings_.FilePath(platform::res::FileKind::Bitmap, 2006);
+    if (picture.empty() || !about.SetBackground(picture)) about.SetBackground(ContentFolder() + "about_bg.bmp");
     for (uint32_t id = 1028; id <= 1031; ++id) about.AddLine(strings_.Get(id), false);
     Trace("about");
     about.DoModal();
+}
+
+void CMainHostDlg::RunTips() {
+    if (!tips_) return;
+    Trace("tips");
+    tips_->DoModal();
+    Trace("tips closed");
 }
 
 void CMainHostDlg::OpenGettingStarted() {
@@ -489,7 +521,9 @@ void CMainHostDlg::ActiveProc() {
 
 int CMainHostDlg::DestroyProc() {
     welcome_.reset();
-    handCursor_ = nullptr;  // the system's hand, shared: not ours to destroy
+    if (handCursor_ && ownHandCursor_) win::DestroyCursor(handCursor_);
+    handCursor_ = nullptr;
+    ownHandCursor_ = false;
     return 1;
 }
 
@@ -509,13 +543,20 @@ int CMainHostDlg::ContentLoadCallBack(int index, const char* name) {
 
 int CMainHostDlg::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
     if (name && static_cast<unsigned char>(name[0]) > '/') {
-        if (!handCursor_) handCursor_ = win::LoadCursor(nullptr, win::IDC_HAND);
+        if (!handCursor_) {
+            // Cursor 1999 of the resource library, else the system's hand.
+            const std::string file = strings_.FilePath(platform::res::FileKind::Cursor, 1999);
+            if (!file.empty()) handCursor_ = win::LoadCursorFromFile(file);
+            ownHandCursor_ = handCursor_ != nullptr;
+            if (!handCursor_) handCursor_ = win::LoadCursor(nullptr, win::IDC_HAND);
+        }
         if (handCursor_) win::SetCursor(handCursor_);
     }
     return CQVZOProcBase::ChildMouseMove(index, name, keyFlags, x, y);
 }
 
 int CMainHostDlg::ChildClick(int index, const char* name) {
+    if (tipsAtStart_) return 0;  // the Tip of the day comes first
     Trace(std::string("click ") + (name ? name : ""));
     if (NameIs(name, "GETSTART")) {
         OpenGettingStarted();
@@ -535,8 +576,13 @@ int CMainHostDlg::ChildClick(int index, const char* name) {
         if (!playing_) PlayWelcome();
         return 1;
     }
-    if (NameIs(name, "Stop") || NameIs(name, "MORE") || NameIs(name, "HELP") || NameIs(name, "MINI") ||
-        NameIs(name, "tips")) {
+    if (NameIs(name, "tips")) {
+        const int r = CQVZOProcBase::ChildClick(index, name);
+        StopWelcome();
+        RunTips();
+        return r;
+    }
+    if (NameIs(name, "Stop") || NameIs(name, "MORE") || NameIs(name, "HELP") || NameIs(name, "MINI")) {
         StopWelcome();
     } else if (NameIs(name, "Pause")) {
         if (welcome_) welcome_->player().Pause();
@@ -584,7 +630,9 @@ void CMainHostDlg::ReplyGotoPage(int page) {
 }
 
 void CMainHostDlg::ReplyRefresh(int code, const char* folder, const char* file) {
-    Trace("copydata refresh " + std::to_string(code) + " " + (folder ? folder : "") + (file ? file : ""));
+    std::string saved = folder ? folder : "";
+    if (!saved.empty() && saved.back() != '/') saved += '/';
+    Trace("copydata refresh " + std::to_string(code) + " " + saved + (file ? file : ""));
     if (CQVZOProcBase* page = pages_.CurrentPage()) page->OnRefresh(code, folder, file);
 }
 
@@ -620,7 +668,17 @@ void CMainHostDlg::OnTimer(win::UINT_PTR id) {
         EndDialog(0);
         return;
     }
-    if (id == kTipsTimer) win::KillTimer(dialog_, kTipsTimer);
+    if (id != kTipsTimer) return;
+    win::KillTimer(dialog_, kTipsTimer);
+    win::UpdateWindow(dialog_);
+    if (!win::IsWindowVisible(dialog_)) {
+        win::SetTimer(dialog_, kTipsTimer, 250, nullptr);
+        return;
+    }
+    if (tipsAtStart_) {
+        RunTips();
+        tipsAtStart_ = false;
+    }
 }
 
 void CMainHostDlg::WriteReady() {
@@ -637,6 +695,7 @@ void CMainHostDlg::EndDialog(int result) {
 void CMainHostDlg::OnDestroy() {
     if (commWindow_ && win::IsWindow(commWindow_)) win::DestroyWindow(commWindow_);
     commWindow_ = nullptr;
+    tips_.reset();
     TearDownPages();
 }
 

@@ -20,6 +20,7 @@
 namespace mainapp {
 
 class WelcomePlayerPanel;
+class CTipsDlg;
 
 // What the host asks of the world; tests replace any of it.
 struct HostServices {
@@ -103,7 +104,13 @@ public:
     WelcomeFaceEvents& faces() { return faces_; }
     HostMessageFilter& filter() { return filter_; }
     WelcomePlayerPanel* welcome() { return welcome_.get(); }
+    CTipsDlg* tips() { return tips_.get(); }
+    // Set while the Tip of the day is still to open at start-up (clicks are ignored).
+    bool tipsAtStart() const { return tipsAtStart_; }
     const MainStrings& strings() const { return strings_; }
+    platform::win::HICON icon() const { return icon_; }
+    // Icon 2011 when the export control's string 61840 holds a nonzero number, else 1998.
+    static uint32_t IconId();
     bool playing() const { return playing_; }
     bool initFailed() const { return initFailed_; }
     platform::win::HWND dialog() const { return dialog_; }
@@ -124,6 +131,7 @@ private:
     void EndDialog(int result);
     void OpenGettingStarted();
     void ShowAbout();
+    void RunTips();
     void OpenHelp();
     void WriteReady();
 
@@ -134,9 +142,12 @@ private:
     WelcomeFaceEvents faces_;
     HostMessageFilter filter_;
     std::unique_ptr<WelcomePlayerPanel> welcome_;
+    std::unique_ptr<CTipsDlg> tips_;
     platform::win::HWND dialog_ = nullptr;
     platform::win::HWND commWindow_ = nullptr;
     platform::win::HCURSOR handCursor_ = nullptr;
+    bool ownHandCursor_ = false;  // read from the resource library (else the system's)
+    platform::win::HICON icon_ = nullptr;
     platform::win::HHOOK hook_ = nullptr;
     bool initFailed_ = false;
     bool starting_ = false;
@@ -144,6 +155,7 @@ private:
     bool asking_ = false;
     bool tornDown_ = false;
     bool readyWritten_ = false;
+    bool tipsAtStart_ = false;
 };
 
 }  // namespace mainapp

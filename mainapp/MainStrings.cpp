@@ -61,6 +61,11 @@ std::string MainStrings::Get(uint32_t id) const {
     return platform::res::LookUpString(bundle(), Own(), id, platform::res::StringFallback::MissingOrStarStart);
 }
 
+std::string MainStrings::FilePath(platform::res::FileKind kind, uint32_t id) const {
+    if (!bundle_) return {};
+    return bundle_->FilePath(kind, id).value_or(std::string());
+}
+
 bool MainStrings::CopyTo(uint32_t id, char* buffer, int size) const {
     if (!buffer || size <= 0) return false;
     const std::string text = Get(id);

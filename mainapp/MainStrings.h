@@ -22,6 +22,9 @@ public:
     // cut. False then.
     bool CopyTo(uint32_t id, char* buffer, int size) const;
     const platform::res::ResourceBundle* bundle() const { return bundle_ ? &*bundle_ : nullptr; }
+    // The bundle's file of that kind and id (an icon, a cursor, a bitmap); empty when the
+    // bundle lacks it.
+    std::string FilePath(platform::res::FileKind kind, uint32_t id) const;
 
     static const platform::res::ResourceBundle& Own();
 

@@ -33,10 +33,15 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe share/talkinghead/stillplayer.exe \
          share/talkinghead/frame/root.ini share/talkinghead/frame/classic/f1.cnt share/talkinghead/content/2_m.bmp \
          lib/libQVZOProcBase.so lib/libQVZOCreateTJM.so lib/libQVZOCreateTPS.so share/talkinghead/editor/Dovazoz.exe share/talkinghead/editor/talkwriter.exe \
-         share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt; do
+         share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt \
+         share/talkinghead/qvzoresource/resources.txt share/talkinghead/qvzoresource/hand.cur \
+         share/talkinghead/qvzoresource/parlamo.ico share/talkinghead/qvzoresource/about.bmp \
+         share/talkinghead/qvzotips.ini share/talkinghead/tips/tip0.png share/talkinghead/content/tips.cnt; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done
+# The registry's machine-wide seed is installed (and not staged in the build tree).
+grep -q '"Product Build"' "$prefix/etc/qv/machine.reg" 2>/dev/null || fail "$prefix/etc/qv/machine.reg is missing its seed"
 # (outputs taken whole first: under pipefail, grep -q ending early would fail the writer)
 links=$(find "$prefix" -type l -lname "$build/*")
 [ -z "$links" ] || fail "the install links into the build tree"
@@ -106,4 +111,12 @@ diff -r "$work/from-install/frames" "$work/root-out" > /dev/null || fail "frames
 size=$("$prefix/bin/qvdispatch" --data-root "$work/root" create QVPACK.QvPackCtrl.1 get SizeW) \
   || fail "qvdispatch cannot make the installed export control"
 [ "$size" = 256 ] || fail "the installed export control answers SizeW $size"
+# The installed main program starts headless from the read-only install with its data and
+# resource library: a main page painted and captured.
+if [ -x "$prefix/bin/QVZOMain" ]; then
+  QV_PRESENTER=headless QV_AUDIO=null QV_WIN_RENDEZVOUS=$work/rendezvous \
+    "$prefix/bin/QVZOMain" --capture "$work/main.png" --at 300 > /dev/null 2> "$work/main.err" \
+    || fail "the installed QVZOMain failed: $(head -1 "$work/main.err")"
+  [ -s "$work/main.png" ] || fail "the installed QVZOMain wrote no capture"
+fi
 echo "install test: $(ls "$work/from-install/frames" | wc -l) files of frames and sound, a movie, an analysis, a scene and a model summary alike from the build tree and the read-only install"

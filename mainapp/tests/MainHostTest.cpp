@@ -1,11 +1,12 @@
 // The main host window headless, on the staged install data: start-up, switching with
 // Esc, Enter and the system close, the exit question, a fatal display change, the
 // welcome player's PLAY and face events, strings and the registry's version code, and the
-// traced tear-down.
+// traced tear-down; the Tip of the day at start-up and from its button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "mainapp/MainHostDlg.h"
 #include "mainapp/MenuItems.h"
 #include "mainapp/PictureTextDlg.h"
+#include "mainapp/TipsDlg.h"
 #include "mainapp/WelcomePlayerPanel.h"
 #include "photoplayer/PhotoPlayerCtrl.h"
 #include "photoplayer/PhotoPlayerIdentity.h"
@@ -20,7 +22,10 @@
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
+#include "platform/io/IniFile.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "platform/win/registry/Registry.h"
@@ -55,6 +60,15 @@ class MainHost : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(rendezvous.Create("qv-mainhost-"));
+        // The user's folders of a fresh user, whose Tip of the day does not open at start.
+        ASSERT_TRUE(home.Create("qv-mainhost-home-"));
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* old = std::getenv(v);
+            savedEnv.emplace_back(v, old ? old : "");
+        }
+        ::setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
+        SetTipsAtStartUp(false);
         ::setenv("QV_WIN_RENDEZVOUS", rendezvous.path().c_str(), 1);
         kernel::SetWavePlayerFactory(
             [this](kernel::CPlayerBase& p) { return std::make_shared<kernel::CWavePlayer>(&p, &backend); });
@@ -83,6 +97,35 @@ protected:
         win::SetDialogResponder(nullptr);
         kernel::SetWavePlayerFactory(nullptr);
         ::unsetenv("QV_WIN_RENDEZVOUS");
+        for (const auto& [name, value] : savedEnv) {
+            if (value.empty()) ::unsetenv(name.c_str());
+            else ::setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    // The user's copy of the shipped tips file with its start-up switch.
+    void SetTipsAtStartUp(bool on) {
+        platform::io::IniFile tips;
+        ASSERT_TRUE(tips.Load(platform::io::InstallFolder() + "/qvzotips.ini"));
+        tips.SetString("Config", "StartUp", on ? "1" : "0");
+        const std::string path = CTipsDlg::WritePath();
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(tips.Save(path));
+    }
+    // Answers the Tip of the day when it opens (closes it) and notes the time.
+    void WatchTips() {
+        win::SetDialogResponder([this](win::HWND dialog) {
+            if (!host->tips() || dialog != host->tips()->dialog()) return;
+            tipsShownAt = win::GetTickCount();
+            tipsText = host->tips()->tipText();
+            win::EndDialog(dialog, win::IDCANCEL);
+        });
+    }
+    static void Pump() {
+        win::MSG m;
+        while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
+            win::TranslateMessage(&m);
+            win::DispatchMessage(&m);
+        }
     }
     // Runs the host; `steps` run inside its modal loop once it shows, then the dialog ends
     // unless the steps ended it.
@@ -107,6 +150,10 @@ protected:
 
     platform::diag::Capture quiet;
     platform::io::PrivateTempDir rendezvous;
+    platform::io::PrivateTempDir home;
+    std::vector<std::pair<std::string, std::string>> savedEnv;
+    win::DWORD tipsShownAt = 0;
+    std::string tipsText;
     std::shared_ptr<platform::audio::TestClock> clock = std::make_shared<platform::audio::TestClock>();
     platform::audio::NullAudioBackend backend{clock};
     HostServices services;
@@ -287,6 +334,83 @@ TEST_F(MainHost, WelcomePlayerButtonsAndFaceEvents) {
     });
 }
 
+TEST_F(MainHost, TheTipOfTheDayAtStartUp) {
+    struct Case {
+        const char* what;
+        bool on, fileManager, hiddenAtFirst;
+        win::DWORD opensAfter;  // ms after the start; 0: never
+    };
+    const Case cases[] = {
+        {"switch on", true, false, false, 1200},
+        {"switch on, window hidden at first", true, false, true, 1450},
+        {"switch on, file manager asked for", true, true, false, 0},
+        {"switch off", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SetTipsAtStartUp(c.on);
+        win::UseVirtualClock(1000);
+        tipsShownAt = 0;
+        tipsText.clear();
+        MainOptions o;
+        o.openFileManager = c.fileManager;
+        Run(
+            [&] {
+                const win::DWORD start = win::GetTickCount();
+                EXPECT_EQ(host->tipsAtStart(), c.opensAfter != 0) << c.what;
+                WatchTips();
+                if (c.opensAfter) {
+                    // Until it opens, clicks on the main page are ignored.
+                    EXPECT_EQ(host->ChildClick(host->GetChildByName("ECARD"), "ECARD"), 0);
+                    EXPECT_EQ(host->pages().current(), 0) << c.what;
+                }
+                if (c.hiddenAtFirst) win::ShowWindow(host->dialog(), win::SW_HIDE);
+                win::AdvanceClock(1199);
+                Pump();
+                win::AdvanceClock(1);
+                Pump();
+                if (c.hiddenAtFirst) {
+                    EXPECT_EQ(tipsShownAt, 0u) << c.what << ": not while the window is hidden";
+                    win::ShowWindow(host->dialog(), win::SW_SHOW);
+                    win::AdvanceClock(249);
+                    Pump();
+                    win::AdvanceClock(1);
+                    Pump();
+                }
+                win::AdvanceClock(3000);
+                Pump();
+                EXPECT_EQ(tipsShownAt ? tipsShownAt - start : 0, c.opensAfter) << c.what;
+                if (c.opensAfter) {
+                    EXPECT_FALSE(tipsText.empty()) << c.what;
+                }
+                EXPECT_FALSE(host->tipsAtStart()) << c.what;
+                if (!c.fileManager) {
+                    host->ChildClick(host->GetChildByName("ECARD"), "ECARD");
+                    EXPECT_EQ(host->pages().current(), 1) << c.what << ": clicks count again";
+                }
+            },
+            o);
+        win::UseRealClock();
+    }
+}
+
+TEST_F(MainHost, TheTipsButtonStopsTheFaceAndOpensTheTipOfTheDay) {
+    Run([&] {
+        ASSERT_NE(host->welcome(), nullptr);
+        auto* ctrl = static_cast<photoplayer::CPhotoPlayerCtrl*>(
+            static_cast<platform::dispatch::ControlBase*>(host->welcome()->player().Control()));
+        host->ChildClick(host->GetChildByName("PLAY"), "PLAY");
+        EXPECT_EQ(ctrl->state(), photoplayer::CPhotoPlayerCtrl::State::Playing);
+        WatchTips();
+        const int tips = host->GetChildByName("tips");
+        ASSERT_GE(tips, 0);
+        host->ChildClick(tips, "tips");
+        EXPECT_NE(tipsShownAt, 0u);
+        EXPECT_EQ(ctrl->state(), photoplayer::CPhotoPlayerCtrl::State::Stopped);
+        EXPECT_EQ(host->faces().next(), 0u);
+    });
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "tips closed"), trace.end());
+}
+
 TEST_F(MainHost, StringsAndTheVersionCode) {
     Run([&] {
         char buffer[256];
@@ -301,6 +425,51 @@ TEST_F(MainHost, StringsAndTheVersionCode) {
         std::string longSource(kQVZOPathSize, 'x');
         EXPECT_EQ(host->iGetRegSection(longSource.data(), target), nullptr);
     });
+}
+
+TEST_F(MainHost, ReadsItsResourceLibrary) {
+    Run([&] {
+        const platform::res::ResourceBundle* bundle = host->strings().bundle();
+        ASSERT_NE(bundle, nullptr) << "the install folder's qvzoresource";
+        EXPECT_TRUE(bundle->problems().empty()) << bundle->problems().front();
+        for (uint32_t id : {1010u, 1011u, 1016u, 1028u, 1036u, 1065u}) {
+            ASSERT_NE(bundle->String(id), nullptr) << id;
+            EXPECT_EQ(host->strings().Get(id), *bundle->String(id)) << id;
+        }
+        // The window's icon, the hand over the buttons (not over '#' children), the About picture.
+        EXPECT_EQ(CMainHostDlg::IconId(), 1998u);
+        ASSERT_NE(host->icon(), nullptr);
+        EXPECT_EQ(win::SendMessage(host->dialog(), win::WM_GETICON, win::ICON_BIG, 0),
+                  reinterpret_cast<win::LRESULT>(host->icon()));
+        EXPECT_NE(win::CursorName(reinterpret_cast<win::HCURSOR>(host->icon())).find("parlamo.ico"), std::string::npos)
+            << win::CursorName(reinterpret_cast<win::HCURSOR>(host->icon()));
+        win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+        host->ChildMouseMove(host->GetChildByName("#welcome"), "#welcome", 0, 5, 5);
+        EXPECT_EQ(win::CursorName(win::GetCursor()), "arrow");
+        host->ChildMouseMove(host->GetChildByName("ECARD"), "ECARD", 0, 5, 5);
+        EXPECT_NE(win::CursorName(win::GetCursor()).find("hand.cur"), std::string::npos)
+            << win::CursorName(win::GetCursor());
+        const std::string about = host->strings().FilePath(platform::res::FileKind::Bitmap, 2006);
+        ASSERT_FALSE(about.empty());
+        win::DialogTemplate t;
+        CPictureTextDlg dlg(t, nullptr);
+        EXPECT_EQ(dlg.SetBackground(about), 1) << about;
+    });
+}
+
+TEST(RegistrySeed, TheAboutBoxAndTheUpdateSwitchReadIt) {
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-seed-"));
+    std::filesystem::create_directories(root.path() + "/etc");
+    std::filesystem::copy_file(QV_REGISTRY_SEED, root.path() + "/etc/machine.reg");
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(root.path());
+    const std::string key = MainStrings().Get(1036);
+    CPictureTextDlg about(win::DialogTemplate{}, nullptr);
+    about.SetVersionSource("3.0.0", "3.0.0.1", key);
+    EXPECT_EQ(about.versions().productBuild, "3.0.0 (Linux build 32)");
+    EXPECT_EQ(CheckUpdateSwitch(key), 1);
+    platform::io::SetDataRoot(before);
 }
 
 TEST(MainMenus, IdsOrderAndTheUpdateSwitch) {

@@ -15,7 +15,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "two-process test: $*" >&2; [ -f "$work/first.log" ] && sed 's/^/  first: /' "$work/first.log" >&2; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
-mkdir -p "$HOME"
+mkdir -p "$HOME/.config/talkinghead"
+# (a user who switched the Tip of the day off: its modal dialog is not what this test times)
+printf '[Config]\nStartUp=0\n' > "$HOME/.config/talkinghead/qvzotips.ini"
 
 wait_for() {  # FILE SECONDS
   for _ in $(seq 1 $(( $2 * 10 ))); do [ -s "$1" ] && return 0; sleep 0.1; done

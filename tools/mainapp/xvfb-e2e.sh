@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The main program end to end on a private Xvfb display, driven with xdotool: the main page
-# with the speaking face (Enter), a module page and back (Esc), the create-model page (IMAGE),
-# More then Home, a second start handing over, then CLOSE on a page and Yes end it with 0. Screenshots go to OUT-DIR; look
-# at them.
+# The main program end to end on a private Xvfb display, driven with xdotool: the Tip of the
+# day at start (Next, Close), the main page with the speaking face (Enter), a module page and
+# back (Esc), the create-model page (IMAGE), More then Home, the create-script page (MESSAGE)
+# starting the script editor (qvvoice as editor/talkwriter.exe) on a typed text whose save
+# reaches the page, a second start handing over, then CLOSE on a page and Yes end it with 0.
+# Screenshots go to OUT-DIR; look at them.
 #   xvfb-e2e.sh <QVZOMain> <out-dir>
 set -euo pipefail
 main=$1
@@ -17,10 +19,11 @@ while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); d
 Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 app=
-trap '[ -n "$app" ] && kill $app 2>/dev/null; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+editor=
+trap '[ -n "$editor" ] && kill $editor 2>/dev/null; [ -n "$app" ] && kill $app 2>/dev/null; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 export DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
-mkdir -p "$HOME"
+mkdir -p "$HOME/Documents"
 fail() { echo "e2e: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 expect() {  # LINE WHAT: waits up to 10 s for a trace line
   for _ in $(seq 100); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
@@ -36,6 +39,22 @@ window=$(xdotool search --name "Parlamo v3.0 Zolan Edition" | head -1)
 [ -n "$window" ] || fail "no main window"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y
 click() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.4; xdotool click 1; }
+find_window() {  # TITLE-REGEX WHAT: the window's id once it shows (10 s)
+  local id=
+  for _ in $(seq 100); do id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && break; sleep 0.1; done
+  [ -n "$id" ] || fail "$2"
+  echo "$id"
+}
+
+# The Tip of the day opens on its own (its start-up switch is on for a new user).
+expect "tips" "the Tip of the day did not open at start"
+tips=$(find_window "^Parlamo$" "no Tip of the day window")
+shot 0-tip-of-the-day 0.8
+eval "$(xdotool getwindowgeometry --shell "$tips" | sed 's/^X=/TX=/; s/^Y=/TY=/')"
+xdotool mousemove $((TX + 301)) $((TY + 250)); sleep 0.4; xdotool click 1  # Next
+shot 0-next-tip
+xdotool mousemove $((TX + 399)) $((TY + 250)); sleep 0.4; xdotool click 1  # Close
+expect "tips closed" "Close did not end the Tip of the day"
 
 xdotool key --window "$window" Return  # the face speaks
 shot 1-main-speaking 2.0
@@ -52,13 +71,50 @@ click 470 16  # its MORE: the main menu, then Home
 shot 5-more-menu 1.0
 xdotool key Down Return
 expect "switch 3 -> 0" "Home in the main menu did not lead back"
+click 124 274  # MESSAGE: the create-script page
+expect "switch 0 -> 4" "MESSAGE did not open the create-script page"
+shot 6-create-script-page
+click 170 257  # TEXT: the script editor on a typed text
+expect "launch script 9 started" "TEXT did not start the script editor"
+find_window "^Type the text to speak$" "the script editor did not ask for the text" > /dev/null
+editor=$(pgrep -P "$app" | head -1 || true)
+shot 7-script-editor-asks 1.0
+# Typed through the pointer's window (no window manager: the keyboard follows the pointer).
+typing=$(find_window "^Type the text to speak$" "the script editor did not ask for the text")
+eval "$(xdotool getwindowgeometry --shell "$typing" | sed 's/^X=/DX=/; s/^Y=/DY=/')"
+xdotool mousemove $((DX + 100)) $((DY + 60)); sleep 0.3; xdotool click 1; sleep 0.3
+xdotool type --delay 20 "Hello from the create-script page."
+xdotool key Return
+talkwriter=$(find_window "^Parlamo talkwriter" "no script editor window")
+for _ in $(seq 150); do
+  xdotool search --name "^Type the text to speak$" > /dev/null 2>&1 || break
+  sleep 0.2
+done
+shot 8-script-editor-spoken 2.0
+xdotool windowactivate --sync "$talkwriter" 2>/dev/null || true
+xdotool key --window "$talkwriter" ctrl+s
+saving=$(find_window "^Save voice script$" "Ctrl+S did not open the save dialog")
+shot 9-save-dialog 0.6
+xdotool mousemove --window "$saving" 232 135; sleep 0.4; xdotool click 1  # OK
+for _ in $(seq 300); do grep -q "^copydata refresh 1 " "$work/trace.log" && break; sleep 0.1; done
+if ! grep -q "^copydata refresh 1 $HOME/Documents/untitled.tps$" "$work/trace.log"; then
+  shot 9-not-saved 0
+  ls -l "$HOME/Documents" >&2
+  fail "the editor's save did not reach the main program"
+fi
+[ -s "$HOME/Documents/untitled.tps" ] || fail "the script editor wrote no script"
+# (the editor is ended here: without a window manager its window would stay on top)
+if [ -n "$editor" ]; then kill "$editor" 2>/dev/null || true; editor=; fi
+shot 10-script-saved-on-the-page 1.0
+xdotool key --window "$window" Escape
+expect "switch 4 -> 0" "Esc did not lead back from the create-script page"
 "$main" --trace 2> "$work/second.log" || fail "the second start ended with $?"
 grep -q "^hand over 2$" "$work/second.log" || fail "the second start did not hand over"
-shot 6-after-second-start 0.3
+shot 11-after-second-start 0.3
 click 124 210
 expect "switch 0 -> 3" "IMAGE did not open the create-model page again"
 click 616 16  # CLOSE on a page: the question, answered Yes (its default)
-shot 7-exit-question 1.0
+shot 12-exit-question 1.0
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 wait "$app" && status=0 || status=$?
