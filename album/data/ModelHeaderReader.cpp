@@ -159,15 +159,19 @@ bool ReadModelInfo(const ByteSource& source, ModelInfo& info, std::string* error
     ModelInfo next;
     bool bmp = true;
     if (!WalkToFace(w, source, next, bmp)) return false;
-    // The pictures and the extension only add the mouth values: a model cut short there
-    // still has its header.
-    if (ReadPicture(w, bmp, nullptr, "the face picture") && ReadPicture(w, bmp, nullptr, "the eyeball picture") &&
-        w.Tag(tjm::kExtensionTag)) {
+    if (!ReadPicture(w, bmp, nullptr, "the face picture") || !ReadPicture(w, bmp, nullptr, "the eyeball picture"))
+        return false;
+    // The optional extension: a model that ends before it (or holds something else there)
+    // has mouth style 0 and no mouth picture.
+    if (w.Tag(tjm::kExtensionTag)) {
         int32_t mouth = 0;
         if (w.I32(mouth, "the mouth number")) {
             next.mouthStyle = mouth & 0xFF;
             int32_t length = 0;
-            if (w.Tag(tjm::kMouthTextureTag) && w.I32(length, "the mouth picture length")) next.mouthTexture = length > 0;
+            if (w.Tag(tjm::kMouthTextureTag) && w.I32(length, "the mouth picture length") && length > 0) {
+                if (uint64_t(length) > w.Left()) return w.Fail("the mouth picture is cut short");
+                next.mouthTexture = true;
+            }
         }
     }
     if (error) error->clear();

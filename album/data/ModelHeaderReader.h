@@ -28,7 +28,8 @@ struct FacePicture {
 // With `face` the face picture is read too. False (with a reason) for anything that is
 // not a model of the face scene or is cut short.
 bool ReadModelHeader(const ByteSource& source, ModelInfo& info, FacePicture* face, std::string* error = nullptr);
-// The whole walk: the header, both pictures skipped, then the extension's mouth values.
+// The whole walk: the header, both pictures (skipped), then the optional extension's mouth
+// values. False for anything the model reader would refuse.
 bool ReadModelInfo(const ByteSource& source, ModelInfo& info, std::string* error = nullptr);
 
 }  // namespace album

@@ -41,9 +41,10 @@ bool BmpFaceToRgb(const FacePicture& face, platform::image::Picture& out) {
 std::optional<DeviceBitmap> CThumbnailExtractor::ModelThumbnail(const std::string& path) const {
     const FileSource source(path);
     if (!source.IsOpen()) return std::nullopt;
+    // A model the player would refuse gets no thumbnail, whichever part of it is bad.
     ModelInfo info;
     FacePicture face;
-    if (!ReadModelHeader(source, info, &face)) return std::nullopt;
+    if (!album::ReadModelInfo(source, info) || !ReadModelHeader(source, info, &face)) return std::nullopt;
     platform::image::Picture picture;
     if (face.jpeg) {
         if (!platform::image::DecodePicture(face.jpegBytes, platform::image::PictureFormat::Jpeg, "RGB", picture))
