@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 TEST(GioTrash, FilesGoToTrashFilesWithTheirTrashInfo) {
     platform::io::PrivateTempDir temp;
     ASSERT_TRUE(temp.Create("album-gio-"));
-    const std::string data = temp.file("data");
-    fs::create_directories(data);
+    // The data folder does not exist yet: the trash is made on first use.
+    const std::string data = temp.file("data/share");
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     fs::create_directories(temp.file("cat"));
     const std::string item = temp.file("cat/anna.tjm");
