@@ -119,14 +119,11 @@ TEST_F(QvDispatch, WaitServesMessagesUntilTheEventComes) {
     };
     const Case cases[] = {
         // Fired from the window's queue while waiting, by name (any case) or number.
-        {"call BumpLater 2 wait Bumped 5000", "9\n", ""},
-        {"call BumpLater 2 wait bumped", "9\n", ""},
-        {"call BumpLater 5 wait 1 get Count", "12\n12\n", ""},
+        {"call BumpLater 2 wait Bumped 5000 call BumpLater 1 wait bumped call BumpLater 5 wait 1 get Count",
+         "9\n10\n15\n15\n", ""},
         // Fired during a call before the wait: kept, and taken once.
-        {"call Bump 1 wait Bumped 100 call Bump 1 wait Bumped 100", "8\n8\n9\n9\n", ""},
-        {"call Bump 1 wait Bumped 100 wait Bumped 100", "8\n8\n",
-         "qvdispatch: wait Bumped: the event did not come within 100 ms\n"},
-        {"wait Bumped 50", "", "qvdispatch: wait Bumped: the event did not come within 50 ms\n"},
+        {"call Bump 1 wait Bumped 100 call Bump 1 wait Bumped 100 wait Bumped 50", "8\n8\n9\n9\n",
+         "qvdispatch: wait Bumped: the event did not come within 50 ms\n"},
         {"wait Nope", "", "qvdispatch: wait Nope: 0x80020006 (unknown name)\n"},
         {"wait Bumped soon", "", "qvdispatch: wait Bumped: \"soon\" is no time in ms\n"},
     };
