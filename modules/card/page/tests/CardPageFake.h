@@ -7,6 +7,8 @@
 #include "modules/card/page/CardPageSource.h"
 #include "modules/card/settings/EffectList.h"
 
+#include "exportcontrol/package/PackageMethods.h"
+
 #include <string>
 #include <vector>
 
@@ -60,12 +62,13 @@ public:
     }
     bool PackCab(const std::string& source, const std::string& name, const std::string& cabinet) override {
         packed.push_back({source, name, cabinet});
+        if (realCabinets) return exportcontrol::PackCAB(source, name, cabinet);
         Put(cabinet, "CAB:" + Get(source));
         return answer;
     }
     card::page::CardPlayer player;
     std::string filledText, pageText;
-    bool answer = true, writePage = true;
+    bool answer = true, writePage = true, realCabinets = false;
     std::vector<std::vector<std::string>> packed;
 };
 
