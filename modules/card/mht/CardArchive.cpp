@@ -100,7 +100,7 @@ bool CardArchive::MakeMhtFile(const std::string& outPath) {
             source_.Message(MissingMessage(p.role));
             return false;
         }
-        parts.push_back({p.staged, p.url});
+        parts.push_back({p.staged, p.url, p.contentId});
     }
     const std::string header = settings::FindPlainFile(source_.Inputs().programFolder, "header.ini");
     if (!WriteMht(header, pagePath, parts, outPath)) {

@@ -51,7 +51,9 @@ bool WriteMht(const std::string& headerPath, const std::string& page, const std:
         std::string head = "\r\n\r\n";
         head += kMhtBoundaryLine;
         head += "\r\nContent-Type: " + MhtContentType(part.path) +
-                "\r\nContent-Transfer-Encoding: base64\r\nContent-Location:" + part.url + "\r\n\r\n";
+                "\r\nContent-Transfer-Encoding: base64\r\n";
+        if (!part.contentId.empty()) head += "Content-ID: <" + part.contentId + ">\r\n";
+        head += "Content-Location:" + part.url + "\r\n\r\n";
         std::string body = platform::mail::Base64Lines(bytes.data(), bytes.size());
         if (body.size() >= 2) body.resize(body.size() - 2);  // the next delimiter brings its line end
         ok = ok && out.Write(head.data(), head.size()) && out.Write(body.data(), body.size());

@@ -2,7 +2,8 @@
 // A web archive (MHTML, RFC 2557) of a page and the files it shows. The message headers
 // and the page part's headers come from the installation's header file (boundary
 // "----=_NextPart_Parlamo"); the page follows as quoted-printable text, then every other
-// file as a base64 part (lines of 76) whose Content-Location is its file:// URL.
+// file as a base64 part (lines of 76) whose Content-Location is its file:// URL, with
+// the Content-ID the page names it by.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ constexpr const char* kMhtBoundaryLine = "------=_NextPart_Parlamo";
 struct MhtPart {
     std::string path;  // the file
     std::string url;   // its Content-Location
+    std::string contentId;  // its Content-ID (without the angle brackets); may be empty
 };
 
 // The Content-Type of a part by its extension (case ignored): image/jpeg, image/gif,

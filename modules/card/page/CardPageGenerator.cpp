@@ -33,9 +33,11 @@ bool WriteNewFile(const std::string& path, const std::string& text) {
     return ::close(fd) == 0 && done == text.size();
 }
 
-std::string UrlOf(const StagedParts& parts, PartRole role) {
+std::string UrlOf(const StagedPart& p, bool forArchive) { return forArchive ? "cid:" + p.contentId : p.url; }
+
+std::string UrlOf(const StagedParts& parts, PartRole role, bool forArchive) {
     const StagedPart* p = parts.Find(role);
-    return p ? p->url : std::string();
+    return p ? UrlOf(*p, forArchive) : std::string();
 }
 
 }  // namespace
@@ -63,11 +65,11 @@ void CardPageGenerator::Clear() {
 bool CardPageGenerator::RefreshBrowse(bool forArchive) {
     if (!source_.UpdateBackground()) return false;
     const CardPageInputs in = source_.Inputs();
-    return ApplyHtml(in, in.templatePath, PagePath(forArchive));
+    return ApplyHtml(in, in.templatePath, PagePath(forArchive), forArchive);
 }
 
 bool CardPageGenerator::ApplyHtml(const CardPageInputs& in, const std::string& templatePath,
-                                  const std::string& outPath) {
+                                  const std::string& outPath, bool forArchive) {
     std::vector<uint8_t> bytes;
     if (templatePath.empty() || !IsFile(templatePath) || !platform::io::ReadFileBytes(templatePath, bytes)) {
         source_.Message(kMsgOpenTemplate);
@@ -81,18 +83,18 @@ bool CardPageGenerator::ApplyHtml(const CardPageInputs& in, const std::string& t
     PageValues v;
     v.width = in.width;
     v.height = in.height;
-    v.background = UrlOf(parts_, PartRole::Background);
-    v.music = parts_.Find(PartRole::Music) ? UrlOf(parts_, PartRole::Music) : std::string("None");
-    v.play = UrlOf(parts_, PartRole::Play);
-    v.playOver = UrlOf(parts_, PartRole::PlayOver);
-    v.playDown = UrlOf(parts_, PartRole::PlayDown);
-    v.pause = UrlOf(parts_, PartRole::Pause);
-    v.pauseOver = UrlOf(parts_, PartRole::PauseOver);
-    v.pauseDown = UrlOf(parts_, PartRole::PauseDown);
-    v.stop = UrlOf(parts_, PartRole::Stop);
-    v.stopOver = UrlOf(parts_, PartRole::StopOver);
-    v.stopDown = UrlOf(parts_, PartRole::StopDown);
-    v.loading = UrlOf(parts_, PartRole::Loading);
+    v.background = UrlOf(parts_, PartRole::Background, forArchive);
+    v.music = parts_.Find(PartRole::Music) ? UrlOf(parts_, PartRole::Music, forArchive) : std::string("None");
+    v.play = UrlOf(parts_, PartRole::Play, forArchive);
+    v.playOver = UrlOf(parts_, PartRole::PlayOver, forArchive);
+    v.playDown = UrlOf(parts_, PartRole::PlayDown, forArchive);
+    v.pause = UrlOf(parts_, PartRole::Pause, forArchive);
+    v.pauseOver = UrlOf(parts_, PartRole::PauseOver, forArchive);
+    v.pauseDown = UrlOf(parts_, PartRole::PauseDown, forArchive);
+    v.stop = UrlOf(parts_, PartRole::Stop, forArchive);
+    v.stopOver = UrlOf(parts_, PartRole::StopOver, forArchive);
+    v.stopDown = UrlOf(parts_, PartRole::StopDown, forArchive);
+    v.loading = UrlOf(parts_, PartRole::Loading, forArchive);
     std::string text = CutAfterClosingTag(
         FillCardTemplate(TemplateText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())), v));
 
@@ -109,7 +111,7 @@ bool CardPageGenerator::ApplyHtml(const CardPageInputs& in, const std::string& t
                 std::vector<std::string> urls;
                 for (const StagedPart* p : parts_.EffectPictures()) {
                     if (p->staged.empty()) source_.Message(kMsgEffectPicture);
-                    urls.push_back(p->staged.empty() ? std::string() : p->url);
+                    urls.push_back(p->staged.empty() ? std::string() : UrlOf(*p, forArchive));
                 }
                 text += FillEffectScript(effect, urls);
             }

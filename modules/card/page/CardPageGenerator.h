@@ -28,7 +28,9 @@ public:
     // Fills `templatePath` for `in` into `outPath`. False after a message when the
     // template cannot be read, the page cannot be made, the export control is missing,
     // or its page is missing or empty.
-    bool ApplyHtml(const CardPageInputs& in, const std::string& templatePath, const std::string& outPath);
+    // With `forArchive` the page names the files by their Content-IDs.
+    bool ApplyHtml(const CardPageInputs& in, const std::string& templatePath, const std::string& outPath,
+                   bool forArchive = false);
 
     std::string PagePath(bool forArchive) const;
     const std::string& tempFolder() const { return temp_; }

@@ -108,11 +108,12 @@ bool StageParts(const CardPageInputs& in, const std::string& workFolder, StagedP
     }
     int serial = 0;
     for (const auto& [role, source] : sources) {
-        StagedPart part{role, IsFile(source) ? source : std::string(), {}, {}};
+        StagedPart part{role, IsFile(source) ? source : std::string(), {}, {}, {}};
         char name[32];
         std::snprintf(name, sizeof name, "%s%02d", kStagedPrefix, ++serial);
         const std::string staged = workFolder + "/" + name + ExtensionOf(source);
         part.url = FileUrl(staged);
+        part.contentId = std::string(name) + ExtensionOf(source) + "@card";
         if (!part.source.empty()) {
             if (!CopyInto(part.source, staged, error)) return false;
             part.staged = staged;

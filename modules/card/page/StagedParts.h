@@ -1,7 +1,9 @@
 #pragma once
 // The files a card page shows, copied under generated names into the page's private work
 // folder: the page and the e-card refer to these copies only, so neither names a file of
-// the user's and an e-card holds exactly what its page shows.
+// the user's and an e-card holds exactly what its page shows. A page on the disk names
+// them by their file:// URLs; the page inside an archive by their Content-IDs, as
+// browsers load no file:// URL from an archive.
 #include "modules/card/page/CardPageInputs.h"
 
 #include <string>
@@ -19,6 +21,7 @@ struct StagedPart {
     std::string source;  // the file shown (empty when it could not be found)
     std::string staged;  // its copy in the work folder (empty when there is none)
     std::string url;     // the copy's file:// URL
+    std::string contentId;  // its name in an archive ("cid:" + contentId in the archive's page)
 };
 
 struct StagedParts {

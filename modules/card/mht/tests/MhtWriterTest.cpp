@@ -44,7 +44,8 @@ struct Archive {
         };
         for (const auto& f : files) {
             Put(dir.file(f.name), f.bytes);
-            parts.push_back({dir.file(f.name), std::string("file:///card/") + f.name});
+            parts.push_back({dir.file(f.name), std::string("file:///card/") + f.name,
+                             std::string(f.name) == "b.GIF" ? "b@card" : ""});
             sources.push_back(f.bytes);
         }
     }
@@ -60,7 +61,7 @@ TEST(MhtWriter, FixedCardGivesTheGoldenArchive) {
         kHeader + "<html>\r\nblank at the end =\r\n\r\n=2Edot first\r\na=3Db caf=E9=1A\r\n" + std::string(72, 'x') +
         "=\r\n" + std::string(28, 'x') + "\r\n</html>=" +
         part + "image/jpeg\r\nContent-Transfer-Encoding: base64\r\nContent-Location:file:///card/a.jpg\r\n\r\n" +
-        part + "image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-Location:file:///card/b.GIF\r\n\r\nQQ==" +
+        part + "image/gif\r\nContent-Transfer-Encoding: base64\r\nContent-ID: <b@card>\r\nContent-Location:file:///card/b.GIF\r\n\r\nQQ==" +
         part + "audio/mid\r\nContent-Transfer-Encoding: base64\r\nContent-Location:file:///card/c.mid\r\n\r\nQUI=" +
         part + "image/png\r\nContent-Transfer-Encoding: base64\r\nContent-Location:file:///card/d.png\r\n\r\nQUJD" +
         part + "application/octet-stream\r\nContent-Transfer-Encoding: base64\r\nContent-Location:file:///card/e.js\r\n\r\n" +
@@ -98,7 +99,7 @@ TEST(MhtWriter, FailedWriteKeepsTheEarlierFile) {
     for (const auto& c : cases) {
         Archive a;
         Put(a.dir.file("card.mht"), "earlier archive");
-        if (c.missingPart) a.parts.push_back({a.dir.file("gone.jpg"), "file:///card/gone.jpg"});
+        if (c.missingPart) a.parts.push_back({a.dir.file("gone.jpg"), "file:///card/gone.jpg", ""});
         std::string error;
         EXPECT_FALSE(WriteMht(a.dir.file(c.header), a.dir.file(c.page), a.parts, a.dir.file("card.mht"), &error))
             << c.name;

@@ -50,7 +50,14 @@ TEST(CardPageGenerator, PreviewAndArchivePagesShowStagedCopies) {
     Put(s.temp + "/temp.htm", "old preview");
     ASSERT_TRUE(gen.RefreshBrowse(true));
     EXPECT_EQ(Get(s.temp + "/temp.htm"), "old preview");
-    EXPECT_EQ(Get(s.temp + "/OutHtmlTemp.htm"), preview);
+    // The archive's page names the same copies by their Content-IDs.
+    std::string archived = preview;
+    for (size_t at; (at = archived.find("file://" + work + "/")) != std::string::npos;) {
+        const size_t end = archived.find_first_of("'\"", at);
+        archived.replace(at, end - at, "cid:" + archived.substr(at + 8 + work.size(), end - at - 8 - work.size()) + "@card");
+    }
+    EXPECT_EQ(Get(s.temp + "/OutHtmlTemp.htm"), archived);
+    EXPECT_NE(archived.find("src=\"cid:part04.jpg@card\""), std::string::npos) << archived;
     ::symlink((s.dir.path() + "/elsewhere.htm").c_str(), (s.temp + "/temp.htm.tmp").c_str());
     ASSERT_TRUE(gen.RefreshBrowse(false));
     EXPECT_EQ(Get(s.temp + "/temp.htm"), preview);
