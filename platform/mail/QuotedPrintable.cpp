@@ -20,38 +20,43 @@ constexpr char kHex[] = "0123456789ABCDEF";
 }  // namespace
 
 std::string QuotedPrintable(std::string_view text) {
-    // At most three characters per byte plus a soft break every 24 encoded bytes.
-    std::string out;
-    out.resize(text.size() * 3 + text.size() / 24 * 3 + 16);
-    char* const begin = out.data();
-    char* o = begin;
-    char* lineStart = o;
+    // Room for a page with a few encoded bytes; grown (rarely) while writing. No step
+    // writes more than 6 characters.
+    size_t room = text.size() + text.size() / 16 + 64;
+    std::string out(room, '\0');
+    char* o = out.data();
+    size_t at = 0, lineStart = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     unsigned char previous = 'X';
     while (p < end) {
+        if (at + 8 > room) {
+            room *= 2;
+            out.resize(room);
+            o = out.data();
+        }
         unsigned char b = *p++;
         if (b == '\r' && p < end && *p == '\n') b = *p++;  // CR LF is one line end
         if (b == '\n') {
-            if (previous == ' ' || previous == '\t') *o++ = '=', *o++ = '\r', *o++ = '\n';
-            *o++ = '\r', *o++ = '\n';
-            lineStart = o;
+            if (previous == ' ' || previous == '\t') o[at++] = '=', o[at++] = '\r', o[at++] = '\n';
+            o[at++] = '\r', o[at++] = '\n';
+            lineStart = at;
             previous = b;
             continue;
         }
         const bool atEnd = p == end;
         if (kEncoded[b] || (b == '.' && previous == '\n') || (atEnd && (b == ' ' || b == '\t'))) {
-            *o++ = '=', *o++ = kHex[b >> 4], *o++ = kHex[b & 15];
+            o[at++] = '=', o[at++] = kHex[b >> 4], o[at++] = kHex[b & 15];
         } else {
-            *o++ = char(b);
+            o[at++] = char(b);
         }
         previous = b;
-        if (size_t(o - lineStart) >= kSoftBreakAt && !atEnd) {
-            *o++ = '=', *o++ = '\r', *o++ = '\n';
-            lineStart = o;
+        if (at - lineStart >= kSoftBreakAt && !atEnd) {
+            o[at++] = '=', o[at++] = '\r', o[at++] = '\n';
+            lineStart = at;
         }
     }
-    out.resize(size_t(o - begin));
+    out.resize(at);
     return out;
 }
 
