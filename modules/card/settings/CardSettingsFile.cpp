@@ -1,6 +1,7 @@
 #include "modules/card/settings/CardSettingsFile.h"
 
 #include "modules/card/settings/CardDesign.h"
+#include "modules/card/settings/CardNames.h"
 #include "modules/card/settings/FontInfo.h"
 #include "modules/card/settings/SettingsText.h"
 
@@ -78,6 +79,23 @@ bool WriteCardSetting(const std::string& path, const std::string& key, const std
     if (!EnsureCardSettingsFile(path, error)) return false;
     return platform::io::UpdateProfile(
         path, [&](platform::io::IniFile& ini) { ini.SetString(kCardSettingsSection, key, value); }, error);
+}
+
+int WriteCardPaths(const std::string& path, const std::string& contentPath, const std::string& templatePath,
+                   const std::string& modelPath, const std::string& scriptPath) {
+    const struct {
+        const char* key;
+        const std::string& file;
+        int message;
+    } keys[] = {
+        {"CardCnt", contentPath, 3079}, {"HtmlFile", templatePath, 3076},
+        {"TjmFile", modelPath, 3077},   {"TpsFile", scriptPath, 3078},
+    };
+    for (const auto& k : keys) {
+        const std::string stored = StoredName(k.file);
+        if (stored.empty() || !WriteCardSetting(path, k.key, Quoted(stored))) return k.message;
+    }
+    return 0;
 }
 
 bool WriteCardSettings(const std::string& path, const CardSettings& c, std::string* error) {

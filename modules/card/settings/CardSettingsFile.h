@@ -36,6 +36,13 @@ CardSettings ReadCardSettings(const std::string& path);
 bool WriteCardSetting(const std::string& path, const std::string& key, const std::string& value,
                       std::string* error = nullptr);
 
+// Writes CardCnt, HtmlFile, TjmFile and TpsFile as "folder\file" (quoted) from the card's
+// layout, template, model and script paths, in that order. A path without a folder stops
+// the writing there (the keys before it stay written) and answers its message number
+// (3079, 3076, 3077, 3078); 0 when all four are written.
+int WriteCardPaths(const std::string& path, const std::string& contentPath, const std::string& templatePath,
+                   const std::string& modelPath, const std::string& scriptPath);
+
 // Writes every key of `settings`: names, texts and fonts quoted, flags in decimal.
 bool WriteCardSettings(const std::string& path, const CardSettings& settings, std::string* error = nullptr);
 

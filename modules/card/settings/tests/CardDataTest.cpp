@@ -1,5 +1,6 @@
 #include "CardFixture.h"
 
+#include "modules/card/settings/CardChoice.h"
 #include "modules/card/settings/CardNames.h"
 #include "modules/card/settings/EffectList.h"
 #include "modules/card/settings/FileSearch.h"
@@ -121,4 +122,51 @@ TEST(CardData, NamesStayInTheirFolder) {
     for (const auto& t : types) EXPECT_EQ(IsImageType(t.type), t.ok) << t.type;
     EXPECT_EQ(StoredName("/data/card/cat1/sunny.cnt"), "cat1\\sunny.cnt");
     EXPECT_EQ(StoredName("sunny.cnt"), "");
+}
+
+TEST(CardData, ChosenCardTouchesNothingOutsideItsFolders) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("cardchoice-"));
+    const std::string root = dir.path() + "/program";
+    MakeProgramFolder(root);
+    // What a climbing name would reach.
+    Put(dir.path() + "/x.mid", "outside");
+    Put(root + "/x.mid", "outside");
+    Put(root + "/card/x.cnt", "outside");
+    Put(root + "/card/cat1/a/b.js", "outside");
+    Put(root + "/music/a/b.js", "outside");
+    Put(root + "/effect/a/b.js", "outside");
+    CardFolders folders{root};
+    const std::string cat = root + "/card/cat1/";
+    const struct {
+        const char* name;
+        CardChoice choice;
+        bool ok;
+        std::string music, effect, imageType;
+    } cases[] = {
+        {"plain", {cat, "sunny.cnt", ".jpg", "sunny.htm", "tune2.mid", "rain.js"}, true, root + "/music/tune2.mid",
+         "rain.js", ".jpg"},
+        {"backslashes", {root + "\\card\\cat1\\", "sunny.cnt", ".JPEG", "sunny.htm", "", ""}, true, "None", "", ".JPEG"},
+        {"climbing tune", {cat, "sunny.cnt", ".jpg", "sunny.htm", "../../x.mid", "a/b.js"}, true, "None", "", ".jpg"},
+        {"climbing image type", {cat, "sunny.cnt", "/../x", "sunny.htm", "..\\x.mid", "..\\rain.js"}, true, "None", "",
+         ".jpg"},
+        {"climbing layout", {cat, "..\\x.cnt", ".jpg", "sunny.htm", "", ""}, false, "None", "", ".jpg"},
+        {"layout in a sub-folder", {cat, "a/b.js", ".jpg", "sunny.htm", "", ""}, false, "None", "", ".jpg"},
+        {"climbing template", {cat, "sunny.cnt", ".jpg", "../sunny.htm", "", ""}, false, "None", "", ".jpg"},
+        {"card folder outside", {root + "/card/cat1/../../", "x.mid", ".jpg", "x.mid", "", ""}, false, "None", "", ".jpg"},
+        {"the cards' folder itself", {root + "/card/", "x.cnt", ".jpg", "x.cnt", "", ""}, false, "None", "", ".jpg"},
+    };
+    for (const auto& c : cases) {
+        ResolvedCard r;
+        EXPECT_EQ(ResolveCardChoice(folders, c.choice, r), c.ok) << c.name;
+        EXPECT_EQ(r.musicPath, c.ok ? c.music : "None") << c.name;
+        EXPECT_EQ(r.effect, c.ok ? c.effect : "") << c.name;
+        EXPECT_EQ(r.imageType, c.ok ? c.imageType : ".jpg") << c.name;
+        if (c.ok) {
+            EXPECT_EQ(r.contentPath, cat + "sunny.cnt") << c.name;
+            EXPECT_EQ(r.templatePath, cat + "sunny.htm") << c.name;
+        } else {
+            EXPECT_EQ(r.contentPath, "") << c.name;
+        }
+    }
 }

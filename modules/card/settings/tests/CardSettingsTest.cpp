@@ -123,3 +123,33 @@ TEST(CardSettings, MissingDataIsReported) {
         EXPECT_EQ(LoadCardState(p.folders, p.settings).availability, c.availability) << c.name;
     }
 }
+
+TEST(CardSettings, PathsWithoutAFolderStopTheWriting) {
+    const struct {
+        const char* name;
+        const char *content, *templ, *model, *script;
+        int message;
+        const char* lastWritten;  // key whose value is the last one written
+    } cases[] = {
+        {"all", "/d/card/cat1/sunny.cnt", "/d/card/cat1/sunny.htm", "/d/tjm/people/a.tjm", "/d/tps/hello/a.tps", 0,
+         "TpsFile"},
+        {"layout", "sunny.cnt", "/d/card/cat1/sunny.htm", "/d/tjm/people/a.tjm", "/d/tps/hello/a.tps", 3079, nullptr},
+        {"template", "/d/card/cat1/sunny.cnt", "sunny.htm", "/d/tjm/people/a.tjm", "/d/tps/hello/a.tps", 3076, "CardCnt"},
+        {"model", "/d/card/cat1/sunny.cnt", "/d/card/cat1/sunny.htm", "", "/d/tps/hello/a.tps", 3077, "HtmlFile"},
+        {"script", "/d/card/cat1/sunny.cnt", "/d/card/cat1/sunny.htm", "/d/tjm/people/a.tjm", "a.tps", 3078, "TjmFile"},
+    };
+    for (const auto& c : cases) {
+        ProgramFolder p;
+        ASSERT_TRUE(EnsureCardSettingsFile(p.settings));
+        EXPECT_EQ(WriteCardPaths(p.settings, c.content, c.templ, c.model, c.script), c.message) << c.name;
+        const CardSettings s = ReadCardSettings(p.settings);
+        const std::string written[4] = {s.cardCnt, s.htmlFile, s.tjmFile, s.tpsFile};
+        const char* expected[4] = {"cat1\\sunny.cnt", "cat1\\sunny.htm", "people\\a.tjm", "hello\\a.tps"};
+        const char* keys[4] = {"CardCnt", "HtmlFile", "TjmFile", "TpsFile"};
+        bool before = c.lastWritten != nullptr;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(written[i], before ? expected[i] : "") << c.name << " " << keys[i];
+            if (c.lastWritten && std::string(keys[i]) == c.lastWritten) before = false;
+        }
+    }
+}
