@@ -32,7 +32,11 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini \
          share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe \
          lib/libQVZOProcBase.so lib/libQVZOCreateTJM.so lib/libQVZOCreateTPS.so share/talkinghead/editor/Dovazoz.exe share/talkinghead/editor/talkwriter.exe \
-         share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt; do
+         share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt \
+         share/talkinghead/card/birthday/balloons.cnt share/talkinghead/card/seasons/sunny.htm \
+         share/talkinghead/loading.gif share/talkinghead/header.ini share/talkinghead/music/waltz.mid \
+         share/talkinghead/effect/effect.ini share/talkinghead/tjm/people/astronaut.tjm \
+         share/talkinghead/tps/greetings/greeting.tps; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done

@@ -1,4 +1,4 @@
-#include "modules/card/page/CardExporter.h"
+#include "modules/card/page/DirectCardExporter.h"
 
 #include "exportcontrol/package/PackageMethods.h"
 #include "exportcontrol/pages/PageExport.h"

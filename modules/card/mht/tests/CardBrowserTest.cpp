@@ -1,6 +1,7 @@
 // A card page and its archive open in a headless browser with no console error, and
 // every picture they name is loaded (from the disk, and from the archive).
 #include "modules/card/mht/CardArchive.h"
+#include "modules/card/page/DirectCardExporter.h"
 
 #include "../../page/tests/CardPageFake.h"
 #include "../../../../exportcontrol/pages/tests/TestFiles.h"
