@@ -36,7 +36,11 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt \
          share/talkinghead/qvzoresource/resources.txt share/talkinghead/qvzoresource/hand.cur \
          share/talkinghead/qvzoresource/parlamo.ico share/talkinghead/qvzoresource/about.bmp \
-         share/talkinghead/qvzotips.ini share/talkinghead/tips/tip0.png share/talkinghead/content/tips.cnt; do
+         share/talkinghead/qvzotips.ini share/talkinghead/tips/tip0.png share/talkinghead/content/tips.cnt \
+         share/talkinghead/card/birthday/balloons.cnt share/talkinghead/card/seasons/sunny.htm \
+         share/talkinghead/loading.gif share/talkinghead/header.ini share/talkinghead/music/waltz.mid \
+         share/talkinghead/effect/effect.ini share/talkinghead/tjm/people/astronaut.tjm \
+         share/talkinghead/tps/greetings/greeting.tps; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -154,6 +155,15 @@ bool CMapiMail::ShowBySimpleProgram() {
     }
     int pid = 0;
     if (!platform::win::StartProcess({argv, {}}, &pid)) return Fail(kMailFormNotShown);
+    // A mail program that gives up at once (no mail client set up) fails the mail; one
+    // that is still showing its window after a moment is left to run.
+    for (int waited = 0; pid > 0 && waited < 200; ++waited) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? true : Fail(kMailFormNotShown);
+        if (done < 0) return true;
+        ::usleep(10000);
+    }
     if (pid > 0) std::thread([pid] { platform::win::WaitProcess(pid); }).detach();
     return true;
 }

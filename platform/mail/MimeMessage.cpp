@@ -80,13 +80,36 @@ void TextPart(std::string& out, const char* type, const std::string& text) {
 }  // namespace
 
 std::string Base64Lines(const uint8_t* data, size_t size) {
-    const std::string flat = Base64(data, size);
+    // One pass into a buffer of the final size: 19 groups of four characters per line.
+    const size_t chars = (size + 2) / 3 * 4;
     std::string out;
-    out.reserve(flat.size() + flat.size() / kLineChars * 2 + 2);
-    for (size_t at = 0; at < flat.size(); at += kLineChars) {
-        out.append(flat, at, kLineChars);
-        out += "\r\n";
+    out.resize(chars + (chars + kLineChars - 1) / kLineChars * 2);
+    char* o = out.data();
+    constexpr size_t kGroupsPerLine = kLineChars / 4;
+    size_t i = 0, groups = 0;
+    for (; i + 3 <= size; i += 3) {
+        const uint32_t v = uint32_t(data[i]) << 16 | uint32_t(data[i + 1]) << 8 | data[i + 2];
+        o[0] = kBase64[v >> 18];
+        o[1] = kBase64[(v >> 12) & 63];
+        o[2] = kBase64[(v >> 6) & 63];
+        o[3] = kBase64[v & 63];
+        o += 4;
+        if (++groups == kGroupsPerLine) {
+            o[0] = '\r', o[1] = '\n';
+            o += 2;
+            groups = 0;
+        }
     }
+    if (i < size) {
+        const uint32_t v = uint32_t(data[i]) << 16 | (i + 1 < size ? uint32_t(data[i + 1]) << 8 : 0);
+        o[0] = kBase64[v >> 18];
+        o[1] = kBase64[(v >> 12) & 63];
+        o[2] = i + 1 < size ? kBase64[(v >> 6) & 63] : '=';
+        o[3] = '=';
+        o += 4;
+        ++groups;
+    }
+    if (groups) o[0] = '\r', o[1] = '\n';
     return out;
 }
 

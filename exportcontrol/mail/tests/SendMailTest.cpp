@@ -211,6 +211,24 @@ TEST_F(MailFixture, StubMailProgramGetsTheArguments) {
     setenv("PATH", oldPath.c_str(), 1);
 }
 
+TEST_F(MailFixture, MailProgramThatGivesUpFailsTheMail) {
+    unsetenv(kMailDropVariable);
+    const std::string bin = dir.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    Put(dir.file("a.cab"), Bytes(10, 1));
+    for (const int status : {1, 0}) {
+        Put(bin + "/xdg-email", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+        ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0700), 0);
+        CMapiMail mail(true);
+        ASSERT_TRUE(mail.Logon(nullptr, 0x31) && mail.CreateMessage() && mail.SetPlainBody(" ") &&
+                    mail.AddAttachment("a.cab", dir.file("a.cab")));
+        EXPECT_EQ(mail.ShowMessage(nullptr), status == 0) << status;
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST_F(MailFixture, PageLivesUntilTheSenderGoesAndQuitDoesNotEndTheWait) {
     const std::string page = exportcontrol::pages::WorkingFilePath("_qvpk1224.html");
     {

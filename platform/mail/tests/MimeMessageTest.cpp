@@ -91,3 +91,21 @@ TEST(MimeMessage, Base64LinesOf76) {
     EXPECT_EQ(Base64Lines(reinterpret_cast<const uint8_t*>("abc"), 3), "YWJj\r\n");
     EXPECT_EQ(Base64Lines(reinterpret_cast<const uint8_t*>("ab"), 2), "YWI=\r\n");
 }
+
+TEST(MimeMessage, Base64LinesEndOnTheLastGroup) {
+    const struct {
+        size_t size;
+        const char* text;
+    } cases[] = {
+        {0, ""},
+        {57, "AwoRGB8mLTQ7QklQV15lbHN6gYiPlp2kq7K5wMfO1dzj6vH4/wYNFBsiKTA3PkVMU1phaG92fYSL\r\n"},
+        {58, "AwoRGB8mLTQ7QklQV15lbHN6gYiPlp2kq7K5wMfO1dzj6vH4/wYNFBsiKTA3PkVMU1phaG92fYSL\r\nkg==\r\n"},
+        {114, "AwoRGB8mLTQ7QklQV15lbHN6gYiPlp2kq7K5wMfO1dzj6vH4/wYNFBsiKTA3PkVMU1phaG92fYSL\r\n"
+              "kpmgp661vMPK0djf5u30+wIJEBceJSwzOkFIT1ZdZGtyeYCHjpWco6qxuL/GzdTb4unw9/4FDBMa\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> data(c.size);
+        for (size_t i = 0; i < c.size; ++i) data[i] = uint8_t(i * 7 + 3);
+        EXPECT_EQ(Base64Lines(data.data(), data.size()), c.text) << c.size;
+    }
+}

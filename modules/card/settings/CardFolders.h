@@ -1,0 +1,21 @@
+#pragma once
+// The folders of the card data under one program folder: "card", "tjm", "tps", "music",
+// "effect" (found without regard to case), the loading picture and the MHT header.
+#include <string>
+
+namespace card::settings {
+
+struct CardFolders {
+    std::string programFolder;
+
+    std::string Sub(const std::string& name) const;  // existing spelling, else the lower-case name
+    std::string Cards() const { return Sub("card"); }
+    std::string Models() const { return Sub("tjm"); }
+    std::string Scripts() const { return Sub("tps"); }
+    std::string Music() const { return Sub("music"); }
+    std::string Effects() const { return Sub("effect"); }
+    std::string Loading() const;    // "loading.gif", or empty when missing
+    std::string MhtHeader() const;  // "header.ini", or empty when missing
+};
+
+}  // namespace card::settings
