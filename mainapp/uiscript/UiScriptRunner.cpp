@@ -47,8 +47,13 @@ void PumpUntilIdle(int limitMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
     int quiet = 0;
     while (quiet < 3 && Clock::now() < end) {
+        win::MSG m;
+        // Timers and repaints come for ever while a face is animated: they are served, but
+        // only other messages mean the program is still busy with the input.
+        const bool busy = win::PeekMessage(&m, nullptr, 0, 0, win::PM_NOREMOVE) && m.message != win::WM_TIMER &&
+                          m.message != win::WM_PAINT;
         if (ServeOne()) {
-            quiet = 0;
+            if (busy) quiet = 0;
             continue;
         }
         ++quiet;

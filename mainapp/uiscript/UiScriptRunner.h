@@ -62,7 +62,7 @@ private:
 };
 
 // Serves the thread's messages until none has come for a short while (at most limitMs).
-void PumpUntilIdle(int limitMs = 5000);
+void PumpUntilIdle(int limitMs = 3000);
 // Serves the thread's messages for ms milliseconds.
 void PumpFor(int ms);
 
