@@ -11,7 +11,8 @@ const char* const kMainUsage =
     "  --trace           switches, copy-data, launches and boxes on stderr, one a line\n"
     "  --capture PNG     writes the screen once MS milliseconds have passed, then ends\n"
     "  --at MS           when to capture (default 1000)\n"
-    "  --ready FILE      written once the main page has painted\n";
+    "  --ready FILE      written once the main page has painted\n"
+    "  --ui-script FILE  drives the program from the lines of FILE (simulated input), then ends\n";
 
 bool AsksForFileManager(std::string_view commandLine) {
     const size_t slash = commandLine.rfind('/');
@@ -39,6 +40,8 @@ bool ParseMainOptions(int argc, char** argv, MainOptions* out, std::string* erro
             if (!value(&out->capture)) return false;
         } else if (a == "--ready") {
             if (!value(&out->ready)) return false;
+        } else if (a == "--ui-script") {
+            if (!value(&out->uiScript)) return false;
         } else if (a == "--at") {
             std::string number;
             if (!value(&number)) return false;

@@ -5,6 +5,7 @@
 //   --capture PNG    writes the composed screen once MS ms have passed, then ends (0)
 //   --at MS          when to capture (default 1000)
 //   --ready FILE     written (with the presenter's name) once the main page has painted
+//   --ui-script FILE drives the program from a script of simulated input (mainapp/uiscript)
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@ struct MainOptions {
     std::string capture;
     int captureAtMs = 1000;
     std::string ready;
+    std::string uiScript;
     bool help = false;
 };
 

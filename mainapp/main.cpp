@@ -1,13 +1,16 @@
 // QVZOMain: the program the user starts. One copy runs; a second start hands its request
 // to the first and ends. The machine's minimum is checked, then the main host window runs.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "mainapp/InstanceGate.h"
 #include "mainapp/MainHostDlg.h"
 #include "mainapp/MainOptions.h"
 #include "mainapp/MainStrings.h"
 #include "mainapp/RequirementCheck.h"
+#include "mainapp/uiscript/UiScriptRunner.h"
 #include "platform/io/DataRootOption.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
@@ -34,6 +37,15 @@ int main(int argc, char** argv) {
         if (options.trace) std::fprintf(stderr, "%s\n", line.c_str());
     };
     const mainapp::MainStrings strings(platform::io::InstallFolder());
+    std::vector<mainapp::uiscript::UiCommand> script;
+    if (!options.uiScript.empty()) {
+        auto commands = mainapp::uiscript::LoadUiScript(options.uiScript, &error);
+        if (!commands) {
+            std::fprintf(stderr, "QVZOMain: %s\n", error.c_str());
+            return 2;
+        }
+        script = std::move(*commands);
+    }
 
     mainapp::InstanceGate gate;
     if (!gate.first()) {
@@ -55,6 +67,11 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         mainapp::CMainHostDlg host(options, services);
+        std::unique_ptr<mainapp::uiscript::UiScriptRunner> runner;
+        if (!options.uiScript.empty()) {
+            runner = std::make_unique<mainapp::uiscript::UiScriptRunner>(options.uiScript, std::move(script), host, trace);
+            runner->Install();
+        }
         const win::INT_PTR result = host.RunModal();
         status = result < 0 ? 1 : int(result);
     }

@@ -1,0 +1,251 @@
+#include "mainapp/uiscript/UiScriptRunner.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "mainapp/MainHostDlg.h"
+#include "platform/io/Paths.h"
+#include "platform/win/CommonDialogs.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
+#include "platform/win/Png.h"
+#include "platform/win/User.h"
+
+namespace mainapp::uiscript {
+
+namespace win = platform::win;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool ServeOne() {
+    win::MSG m;
+    if (!win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) return false;
+    if (m.message == win::WM_QUIT) {
+        win::PostQuitMessage(int(m.wParam));
+        return false;
+    }
+    win::TranslateMessage(&m);
+    win::DispatchMessage(&m);
+    return true;
+}
+
+// The first window of a class among window and its descendants.
+win::HWND FindOfClass(win::HWND window, const char* cls) {
+    if (!window) return nullptr;
+    if (platform::io::EqualsNoCase(win::GetClassNameString(window), cls)) return window;
+    for (win::HWND c = win::GetWindow(window, win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT))
+        if (win::HWND found = FindOfClass(c, cls)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+void PumpUntilIdle(int limitMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(limitMs);
+    int quiet = 0;
+    while (quiet < 3 && Clock::now() < end) {
+        win::MSG m;
+        // Timers and repaints come for ever while a face is animated: they are served, but
+        // only other messages mean the program is still busy with the input.
+        const bool busy = win::PeekMessage(&m, nullptr, 0, 0, win::PM_NOREMOVE) && m.message != win::WM_TIMER &&
+                          m.message != win::WM_PAINT;
+        if (ServeOne()) {
+            if (busy) quiet = 0;
+            continue;
+        }
+        ++quiet;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    win::PaintPendingNow();
+}
+
+void PumpFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (!ServeOne()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+UiScriptRunner::UiScriptRunner(std::string name, std::vector<UiCommand> commands, CMainHostDlg& host,
+                               std::function<void(const std::string&)> trace)
+    : name_(std::move(name)), commands_(std::move(commands)), host_(host), trace_(std::move(trace)) {}
+
+UiScriptRunner::~UiScriptRunner() {
+    win::SetDialogResponder(nullptr);
+    win::SetMessageBoxResponder(nullptr);
+}
+
+void UiScriptRunner::Install() {
+    win::SetDialogResponder([this](win::HWND dialog) { OnDialog(dialog); });
+    win::SetMessageBoxResponder([this](const win::MessageBoxRecord& box) { return OnBox(box); });
+}
+
+void UiScriptRunner::OnDialog(win::HWND dialog) {
+    if (!started_ && dialog == host_.dialog()) {
+        started_ = true;
+        RunAll();
+        return;
+    }
+    if (win::GetDlgItem(dialog, win::lst1) && win::GetDlgItem(dialog, win::edt1)) {
+        AnswerFileDialog(dialog);
+        return;
+    }
+    // Any other dialog is a box of the panels (or one the script cannot fill): the queued
+    // answer ends it, else its default does.
+    if (auto answer = answers_.TakeQueuedBox()) {
+        win::EndDialog(dialog, *answer);
+        return;
+    }
+    win::PostMessage(dialog, win::WM_COMMAND, win::IDOK, 0);
+}
+
+int UiScriptRunner::OnBox(const win::MessageBoxRecord& box) {
+    const int answer = answers_.TakeBox(box.type);
+    if (trace_) trace_("ui box " + std::to_string(answer) + ": " + box.text);
+    return answer;
+}
+
+void UiScriptRunner::AnswerFileDialog(win::HWND dialog) {
+    const std::string button = win::GetWindowTextString(win::GetDlgItem(dialog, win::IDOK));
+    const bool save = button.find("Save") != std::string::npos;
+    auto answer = answers_.TakeFiles();
+    if (!answer || answer->paths.empty() || answer->save != save) {
+        if (answer) dialogProblem_ = std::string("a ") + (save ? "save" : "open") + " dialog came, the answer was for " +
+                                     (answer->save ? "save" : "open");
+        win::PostMessage(dialog, win::WM_COMMAND, win::IDCANCEL, 0);
+        return;
+    }
+    auto click = [&](int id) { win::SendMessage(dialog, win::WM_COMMAND, win::MAKEWPARAM(unsigned(id), 0), 0); };
+    if (answer->paths.size() == 1) {
+        win::SetDlgItemText(dialog, win::edt1, answer->paths[0].c_str());
+    } else {
+        const std::string& first = answer->paths[0];
+        win::SetDlgItemText(dialog, win::edt1, first.substr(0, first.find_last_of('/')).c_str());
+        click(win::IDOK);  // into the folder of the files
+        std::string names;
+        for (const std::string& p : answer->paths) names += (names.empty() ? "\"" : " \"") + p.substr(p.find_last_of('/') + 1) + "\"";
+        win::SetDlgItemText(dialog, win::edt1, names.c_str());
+    }
+    click(win::IDOK);
+    if (win::IsWindow(dialog)) {
+        dialogProblem_ = "the dialog did not take " + answer->paths[0];
+        win::PostMessage(dialog, win::WM_COMMAND, win::IDCANCEL, 0);
+    }
+}
+
+void UiScriptRunner::Fail(const UiCommand& c, const std::string& why) {
+    failure_ = name_ + ":" + std::to_string(c.line) + ": " + why;
+    std::fprintf(stderr, "QVZOMain: %s\n", failure_.c_str());
+    win::EndDialog(host_.dialog(), kFailedStatus);
+}
+
+void UiScriptRunner::RunAll() {
+    PumpUntilIdle();
+    for (const UiCommand& c : commands_) {
+        if (trace_) trace_("ui line " + std::to_string(c.line));
+        dialogProblem_.clear();
+        std::string why = Run(c);
+        if (why.empty()) why = dialogProblem_;
+        ++linesRun_;
+        if (!why.empty()) {
+            Fail(c, why);
+            return;
+        }
+        if (quit_ || !win::IsWindow(host_.dialog())) return;
+    }
+}
+
+std::string UiScriptRunner::Run(const UiCommand& c) {
+    switch (c.verb) {
+    case Verb::Page: {
+        host_.iGotoProcedure(c.number);
+        PumpUntilIdle();
+        if (host_.pages().current() != c.number) return "page " + std::to_string(c.number) + " did not open";
+        return {};
+    }
+    case Verb::Click: return Click(c.words[0]);
+    case Verb::Select: return "no album on this page to select " + c.words[0] + " in";
+    case Verb::Type: return Type(c.words[0], c.words[1]);
+    case Verb::Combo: return Combo(c.words[0], c.words[1]);
+    case Verb::Wait: PumpFor(c.number); return {};
+    case Verb::Shot: return Shot(c.words[0]);
+    case Verb::Quit:
+        quit_ = true;
+        win::EndDialog(host_.dialog(), 0);
+        return {};
+    case Verb::AnswerOpen:
+    case Verb::AnswerSave: answers_.QueueFiles(c.verb == Verb::AnswerSave, c.words); return {};
+    case Verb::AnswerBox: answers_.QueueBox(c.number); return {};
+    }
+    return "unknown command";
+}
+
+std::string UiScriptRunner::Click(const std::string& child, win::HWND* response) {
+    CQVZOProcBase* page = host_.pages().CurrentPage();
+    if (!page) return "no page is shown";
+    const int index = page->GetChildByName(child.c_str());
+    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
+    if (!window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
+    if (!win::IsWindowVisible(window) || !win::IsWindowEnabled(window)) return "the child " + child + " is not clickable";
+    win::RECT r{};
+    win::GetWindowRect(window, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    win::input::MouseMove(x, y);
+    PumpUntilIdle();
+    win::input::ButtonDown(win::input::Button::Left, x, y);
+    PumpUntilIdle();
+    win::input::ButtonUp(win::input::Button::Left, x, y);
+    PumpUntilIdle();
+    if (response) *response = window;
+    return {};
+}
+
+std::string UiScriptRunner::Type(const std::string& child, const std::string& text) {
+    if (std::string why = Click(child); !why.empty()) return why;
+    for (char ch : text) {
+        if (ch == '\n') {
+            win::input::KeyPress(win::VK_RETURN, '\r');
+            continue;
+        }
+        const unsigned char u = static_cast<unsigned char>(ch);
+        const win::UINT vk = std::isalnum(u) && u < 0x80 ? win::UINT(std::toupper(u)) : ch == ' ' ? win::VK_SPACE : 0;
+        win::input::KeyPress(vk, ch);
+        PumpUntilIdle(1000);
+    }
+    PumpUntilIdle();
+    return {};
+}
+
+std::string UiScriptRunner::Combo(const std::string& child, const std::string& text) {
+    CQVZOProcBase* page = host_.pages().CurrentPage();
+    const int index = page ? page->GetChildByName(child.c_str()) : -1;
+    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
+    if (!window) return "no child " + child;
+    win::HWND combo = FindOfClass(window, "COMBOBOX");
+    if (!combo) combo = FindOfClass(win::GetParent(window), "COMBOBOX");
+    if (!combo) return "no drop-down list in " + child;
+    const win::LRESULT row =
+        win::SendMessage(combo, win::CB_FINDSTRINGEXACT, win::WPARAM(-1), reinterpret_cast<win::LPARAM>(text.c_str()));
+    if (row < 0) return "no entry \"" + text + "\" in " + child;
+    win::SendMessage(combo, win::CB_SETCURSEL, win::WPARAM(row), 0);
+    win::SendMessage(win::GetParent(combo), win::WM_COMMAND,
+                     win::MAKEWPARAM(unsigned(win::GetDlgCtrlID(combo)), win::CBN_SELCHANGE),
+                     reinterpret_cast<win::LPARAM>(combo));
+    PumpUntilIdle();
+    return {};
+}
+
+std::string UiScriptRunner::Shot(const std::string& path) {
+    PumpUntilIdle();
+    win::PaintPendingNow();
+    auto screen = win::ComposeScreen(win::RGB(0, 0, 0));
+    std::string error;
+    if (!screen) return "the screen cannot be read";
+    if (!win::WritePng(path, *screen, true, &error)) return "cannot write " + path + ": " + error;
+    return {};
+}
+
+}  // namespace mainapp::uiscript

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The main program driven by a UI script, headless: page switches by command and by a
+# click, a box answered "no" (the exit question), screenshots; a failing line
+# ends the run with status 4 and names its line; a bad script is refused before start.
+# Usage: headless_ui_script_test.sh QVZOMAIN
+set -euo pipefail
+main=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/qvzomain-ui-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "ui script test: $*" >&2; for f in "$work"/*.log; do sed "s|^|  $(basename "$f"): |" "$f" >&2; done; exit 1; }
+export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
+mkdir -p "$HOME"
+
+cat > "$work/good.ui" <<SCRIPT
+# the card page and back, by command
+page 1
+wait 100
+page 0
+# the card page by its button
+click ECARD
+shot "$work/card page.png"
+page 0
+shot "$work/main.png"
+# the exit question of the create-model page, answered "no": the program stays
+page 3
+answer box no
+click CLOSE
+wait 50
+quit
+SCRIPT
+status=0
+"$main" --trace --ui-script "$work/good.ui" 2> "$work/good.log" || status=$?
+[ "$status" -eq 0 ] || fail "the good script ended with $status"
+grep -q "^switch 0 -> 1$" "$work/good.log" || fail "no switch to the card page"
+grep -q "^click ECARD$" "$work/good.log" || fail "the ECARD click did not arrive"
+[ "$(grep -c '^switch 0 -> 1$' "$work/good.log")" -eq 2 ] || fail "the click did not switch to the card page"
+grep -q "^answer no$" "$work/good.log" || fail "the first exit question was not answered no"
+grep -q "^ui line 15$" "$work/good.log" || fail "the last line did not run"
+for shot in "card page.png" main.png; do
+  [ -s "$work/$shot" ] || fail "no screenshot $shot"
+  [ "$(head -c 8 "$work/$shot" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$shot is no PNG"
+done
+cmp -s "$work/card page.png" "$work/main.png" && fail "the card page and the main page look the same"
+
+printf 'page 0\nclick NOSUCHBUTTON\nquit\n' > "$work/bad.ui"
+status=0
+"$main" --ui-script "$work/bad.ui" 2> "$work/bad.log" || status=$?
+[ "$status" -eq 4 ] || fail "the failing script ended with $status, not 4"
+grep -q "bad.ui:2: no child NOSUCHBUTTON on page 0" "$work/bad.log" || fail "the failing line was not named"
+
+printf 'page 0\njump 3\n' > "$work/wrong.ui"
+status=0
+"$main" --ui-script "$work/wrong.ui" 2> "$work/wrong.log" || status=$?
+[ "$status" -eq 2 ] || fail "the malformed script ended with $status, not 2"
+grep -q "wrong.ui:2: unknown command jump" "$work/wrong.log" || fail "the malformed line was not named"
+echo "ui script test: ok"

@@ -1,0 +1,73 @@
+#include "modules/common/CQvPack.h"
+
+#include "exportcontrol/control/QvPackDispatch.h"
+#include "exportcontrol/control/QvPackIdentity.h"
+#include "platform/dispatch/ClassRegistry.h"
+#include "platform/dispatch/ControlBase.h"
+
+namespace modules {
+
+using namespace platform::dispatch;
+namespace win = platform::win;
+namespace id = exportcontrol;
+
+CQvPack::~CQvPack() { Release(); }
+
+bool CQvPack::Create(win::HWND parent, const win::RECT& rect, std::string* error) {
+    Release();
+    IControlObject* control = nullptr;
+    const HRESULT hr =
+        CreateInstance(exportcontrol::kQvPackClsid, IID_IControlObject, reinterpret_cast<void**>(&control), error);
+    if (Failed(hr) || !control) return false;
+    win::HWND w = nullptr;
+    if (Failed(control->CreateControlWindow(parent, rect, &w))) {
+        control->Release();
+        if (error) *error = "the export control's window cannot be made";
+        return false;
+    }
+    control_ = control;
+    return true;
+}
+
+void CQvPack::Release() {
+    if (!control_) return;
+    control_->Release();
+    control_ = nullptr;
+}
+
+win::HWND CQvPack::Window() const { return control_ ? control_->ControlWindow() : nullptr; }
+
+void CQvPack::Put(int dispid, const Variant& value) {
+    if (control_) control_->Invoke(dispid, InvokeKind::PropertyPut, std::span<const Variant>(&value, 1), nullptr, nullptr);
+}
+
+bool CQvPack::Method(int dispid, std::span<const Variant> args) {
+    Variant result;
+    if (!control_ || Failed(control_->Invoke(dispid, InvokeKind::Method, args, &result, nullptr))) return false;
+    return result.type() == VarType::Bool && result.boolValue();
+}
+
+void CQvPack::SetTjmName(const std::string& p) { Put(id::kTjmName, Variant::String(p)); }
+void CQvPack::SetTpsName(const std::string& p) { Put(id::kTpsName, Variant::String(p)); }
+void CQvPack::SetPosX(long v) { Put(id::kPosX, Variant::Long(int32_t(v))); }
+void CQvPack::SetPosY(long v) { Put(id::kPosY, Variant::Long(int32_t(v))); }
+void CQvPack::SetSizeW(long v) { Put(id::kSizeW, Variant::Long(int32_t(v))); }
+void CQvPack::SetSizeH(long v) { Put(id::kSizeH, Variant::Long(int32_t(v))); }
+void CQvPack::SetControlStyle(bool v) { Put(id::kControlStyle, Variant::Bool(v)); }
+void CQvPack::SetTextStyle(bool v) { Put(id::kTextStyle, Variant::Bool(v)); }
+void CQvPack::SetBorderStyle(short v) { Put(DISPID_BORDERSTYLE, Variant::Short(v)); }
+void CQvPack::SetAutoPlay(long v) { Put(id::kAutoPlay, Variant::Long(int32_t(v))); }
+void CQvPack::SetAutoLoop(bool v) { Put(id::kAutoLoop, Variant::Bool(v)); }
+
+bool CQvPack::ExportHTML(const std::string& templateFile, const std::string& htmlFile, short copyFiles) {
+    const Variant a[3] = {Variant::String(templateFile), Variant::String(htmlFile), Variant::Short(copyFiles)};
+    return Method(id::kExportHTML, a);
+}
+
+bool CQvPack::PackCAB(const std::string& existingFile, const std::string& nameInCabinet,
+                      const std::string& cabinetFile) {
+    const Variant a[3] = {Variant::String(existingFile), Variant::String(nameInCabinet), Variant::String(cabinetFile)};
+    return Method(id::kPackCAB, a);
+}
+
+}  // namespace modules

@@ -1,0 +1,46 @@
+#pragma once
+// The export control's client wrapper: property puts and methods by dispatch identifier.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/dispatch/Interfaces.h"
+
+namespace modules {
+
+class CQvPack {
+public:
+    CQvPack() = default;
+    ~CQvPack();
+    CQvPack(const CQvPack&) = delete;
+    CQvPack& operator=(const CQvPack&) = delete;
+
+    // Creates the registered export control as a child of parent over rect (hidden); false
+    // with a one-line reason.
+    bool Create(platform::win::HWND parent, const platform::win::RECT& rect, std::string* error = nullptr);
+    void Release();
+    bool IsCreated() const { return control_ != nullptr; }
+    platform::win::HWND Window() const;
+
+    void SetTjmName(const std::string& path);
+    void SetTpsName(const std::string& path);
+    void SetPosX(long v);
+    void SetPosY(long v);
+    void SetSizeW(long v);
+    void SetSizeH(long v);
+    void SetControlStyle(bool v);
+    void SetTextStyle(bool v);
+    void SetBorderStyle(short v);
+    void SetAutoPlay(long v);
+    void SetAutoLoop(bool v);
+    bool ExportHTML(const std::string& templateFile, const std::string& htmlFile, short copyFiles);
+    bool PackCAB(const std::string& existingFile, const std::string& nameInCabinet, const std::string& cabinetFile);
+
+private:
+    void Put(int id, const platform::dispatch::Variant& value);
+    bool Method(int id, std::span<const platform::dispatch::Variant> args);
+
+    platform::dispatch::IControlObject* control_ = nullptr;
+};
+
+}  // namespace modules

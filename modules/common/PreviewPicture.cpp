@@ -1,0 +1,88 @@
+#include "modules/common/PreviewPicture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/image/ImageLibrary.h"
+
+namespace modules {
+
+namespace {
+
+// Each target pixel the average of the source pixels it covers (three bytes a pixel): a
+// shrink in one pass over the source, however large it is.
+void ShrinkByArea(const uint8_t* in, int w, int h, uint8_t* out, int tw, int th) {
+    std::vector<uint32_t> sums(static_cast<size_t>(tw) * 3);
+    std::vector<uint32_t> counts(static_cast<size_t>(tw));
+    std::vector<int> column(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) column[size_t(x)] = int(int64_t(x) * tw / w);
+    for (int ty = 0; ty < th; ++ty) {
+        const int y0 = int(int64_t(ty) * h / th), y1 = std::max(y0 + 1, int(int64_t(ty + 1) * h / th));
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(counts.begin(), counts.end(), 0);
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* row = in + size_t(y) * size_t(w) * 3;
+            for (int x = 0; x < w; ++x) {
+                const size_t c = size_t(column[size_t(x)]);
+                sums[c * 3] += row[x * 3];
+                sums[c * 3 + 1] += row[x * 3 + 1];
+                sums[c * 3 + 2] += row[x * 3 + 2];
+                ++counts[c];
+            }
+        }
+        uint8_t* dst = out + size_t(ty) * size_t(tw) * 3;
+        for (int tx = 0; tx < tw; ++tx) {
+            const uint32_t n = std::max<uint32_t>(counts[size_t(tx)], 1);
+            for (int k = 0; k < 3; ++k) dst[tx * 3 + k] = uint8_t((sums[size_t(tx) * 3 + size_t(k)] + n / 2) / n);
+        }
+    }
+}
+
+}  // namespace
+
+PreviewSize FitIntoBox(int width, int height, int side) {
+    if (width <= 0 || height <= 0 || side <= 0) return {};
+    PreviewSize s;
+    if (height < width) {
+        s.width = side;
+        s.height = int(int64_t(height) * side / width);
+    } else {
+        s.height = side;
+        s.width = int(int64_t(width) * side / height);
+    }
+    s.width = std::max(s.width, 1);
+    s.height = std::max(s.height, 1);
+    return s;
+}
+
+bool DecodePreview(const std::string& path, int side, PreviewPicture& out, std::string* error) {
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    if (ec) {
+        if (error) *error = "cannot read " + path + ": " + ec.message();
+        return false;
+    }
+    platform::image::Picture picture;
+    if (!platform::image::ReadPictureFile(path, "BGR", picture, error)) return false;
+    const PreviewSize size = FitIntoBox(picture.width, picture.height, side);
+    if (size.width == 0) {
+        if (error) *error = path + ": no picture to scale";
+        return false;
+    }
+    PreviewPicture p;
+    p.sourceWidth = picture.width;
+    p.sourceHeight = picture.height;
+    p.fileBytes = bytes;
+    p.width = size.width;
+    p.height = size.height;
+    p.bgr.resize(size_t(size.width) * size_t(size.height) * 3);
+    if (size.width <= picture.width && size.height <= picture.height) {
+        ShrinkByArea(picture.pixels.data(), picture.width, picture.height, p.bgr.data(), size.width, size.height);
+    } else if (!platform::image::ResizePixels(picture.pixels.data(), picture.width, picture.height, "BGR", size.width,
+                                       size.height, "BGR", p.bgr.data(), error))
+        return false;
+    out = std::move(p);
+    return true;
+}
+
+}  // namespace modules

@@ -1,0 +1,31 @@
+#pragma once
+// A picture made small for the image-preview box: scaled to fit a square box of a given
+// side, keeping its proportions, with the file's size and the picture's own dimensions.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace modules {
+
+struct PreviewSize {
+    int width = 0, height = 0;
+    bool operator==(const PreviewSize&) const = default;
+};
+
+// The size of a width x height picture fitted into a side x side box: the longer side
+// (the height when they are equal) becomes side, the other follows in integer arithmetic,
+// each at least 1. Zero for a picture or box without area.
+PreviewSize FitIntoBox(int width, int height, int side);
+
+struct PreviewPicture {
+    int width = 0, height = 0;              // scaled
+    int sourceWidth = 0, sourceHeight = 0;  // as the file holds it
+    uint64_t fileBytes = 0;
+    std::vector<uint8_t> bgr;  // rows top-down, three bytes a pixel
+};
+
+// Reads a picture file (its format by its extension) and scales it into the box; false
+// with a one-line reason for a file that cannot be read or scaled.
+bool DecodePreview(const std::string& path, int side, PreviewPicture& out, std::string* error = nullptr);
+
+}  // namespace modules
