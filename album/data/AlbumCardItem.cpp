@@ -1,0 +1,39 @@
+#include "album/data/AlbumCardItem.h"
+
+#include "album/data/IniSectionReader.h"
+#include "common/JoinedRecord.h"
+
+namespace album {
+
+std::vector<std::string> ALBUMCARDITEM::JoinedFields() const {
+    return {thumbnail,       name,          content,         image,           pageFile,
+            toDefaultFont,   toDefaultText, bodyDefaultFont, bodyDefaultText, fromDefaultFont,
+            fromDefaultText, music,         effect,          category};
+}
+
+std::string ALBUMCARDITEM::Joined() const {
+    return common::AlbumCardRecordFormat().Join(JoinedFields()).value_or(std::string());
+}
+
+ALBUMCARDITEM ReadCardItem(const std::string& iniPath, const std::string& category) {
+    const CIniSectionReader r("CardInfo", iniPath);
+    ALBUMCARDITEM c;
+    c.thumbnail = r.Read("Thumbnail", 260);
+    c.name = r.Read("Name", 260);
+    c.content = r.Read("Content", 40);
+    c.image = r.Read("Image", 40);
+    c.pageFile = r.Read("HtmlFile", 40);
+    c.toDefaultFont = r.Read("ToDefaultFont", 128);
+    c.toDefaultText = r.Read("ToDefaultText", 128);
+    c.bodyDefaultFont = r.Read("BodyDefaultFont", 128);
+    c.bodyDefaultText = r.Read("BodyDefaultText", 512);
+    c.fromDefaultFont = r.Read("FromDefaultFont", 128);
+    c.fromDefaultText = r.Read("FromDefaultText", 128);
+    c.music = r.Read("Music", 40);
+    c.effect = r.Read("Effect", 40);
+    c.category = CutToField(category, 259);
+    c.description = r.Read("Description", 260);
+    return c;
+}
+
+}  // namespace album

@@ -1,0 +1,65 @@
+#pragma once
+// The album's file commands, made safe: nothing is deleted for good (replaced and deleted
+// files go to the trash), copies are made under a temporary name in the target folder and
+// renamed into place, renames never replace a file.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "album/data/Trash.h"
+
+namespace album {
+
+enum class FileOpStatus {
+    Ok,
+    BadName,        // the new name is not a valid name
+    Exists,         // the target exists and is not replaced
+    SameFolder,     // source and target folders are the same
+    NoTrash,        // a file would have to be replaced or deleted and no trash is available
+    Failed,         // the file system refused; the reason says why
+};
+
+struct FileOpResult {
+    FileOpStatus status = FileOpStatus::Ok;
+    std::string error;                // one line: what and where
+    std::vector<std::string> failed;  // paths that could not be copied, moved or trashed
+    bool ok() const { return status == FileOpStatus::Ok; }
+};
+
+class CFileOperation {
+public:
+    explicit CFileOperation(Trash& trash) : trash_(trash) {}
+
+    // Copies a regular file to `to`, which must not exist.
+    FileOpResult Copy(const std::string& from, const std::string& to);
+    // Copies a regular file over `to`: the copy is made beside it, the old file goes to the
+    // trash, the copy takes its place. A failure keeps the old file.
+    FileOpResult CopyReplacing(const std::string& from, const std::string& to);
+    // Copies a file into its own folder as "stem (2).ext" (or the first free number); the
+    // new path in `newPath`.
+    FileOpResult CopyBeside(const std::string& from, std::string* newPath = nullptr);
+    // Moves a file to `to` (must not exist): a rename, or across file systems a copy that is
+    // flushed before the source is removed.
+    FileOpResult Move(const std::string& from, const std::string& to);
+    // Moves over `to`, the old file going to the trash first.
+    FileOpResult MoveReplacing(const std::string& from, const std::string& to);
+    // Renames a file inside its folder to `newName`: the name is checked first and an
+    // existing file of that name is never replaced.
+    FileOpResult Rename(const std::string& from, const std::string& newName);
+    // Puts files or folders in the trash; the ones that stay are listed in `failed`.
+    FileOpResult MoveToTrash(const std::vector<std::string>& paths);
+    // Copies the regular files of folder `from` (not its sub-folders, not links) into `to`.
+    FileOpResult CopyFolderFiles(const std::string& from, const std::string& to);
+
+    // Makes the first free folder parent/prefix0, prefix1, ... and answers its path; empty
+    // (with the reason) when none can be made.
+    static std::string UniqueFolder(const std::string& prefix, const std::string& parent, std::string* error = nullptr);
+    // Whether two paths name the same existing folder or file (device and inode).
+    static bool SameObject(const std::string& a, const std::string& b);
+    static bool Exists(const std::string& path);
+
+private:
+    Trash& trash_;
+};
+
+}  // namespace album

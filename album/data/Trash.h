@@ -1,0 +1,17 @@
+#pragma once
+// Where deleted and replaced album files go: never deleted for good.
+#include <cstddef>
+#include <string>
+
+namespace album {
+
+class Trash {
+public:
+    virtual ~Trash() = default;
+    // Whether files can be put in the trash at all; the reason when not.
+    virtual bool Available(std::string* why = nullptr) const = 0;
+    // Moves a file or folder to the trash. False (with the reason) when it stays.
+    virtual bool MoveToTrash(const std::string& path, std::string* error = nullptr) = 0;
+};
+
+}  // namespace album
