@@ -8,6 +8,7 @@
 namespace album {
 
 class AlbumCore;
+struct FileOpResult;
 
 class CAlbumCommandSink {
 public:
@@ -55,6 +56,7 @@ private:
     int DeleteItems();
     int DeleteCategory();
     bool ShowSelected(bool doubleClick);
+    void ReportFailed(const FileOpResult& result);
     void Enable(const char* name, bool on);
     int Say(int id, const std::string& arg = {}, unsigned type = 0);
 

@@ -68,6 +68,8 @@ public:
     CCategoryInfo& categories() { return *categories_; }
     int currentCategory() const { return currentCategory_; }
     void SetCurrentCategory(int index);  // also its path
+    // Shows the loaded categories in the category list.
+    void ShowCategories();
     const std::string& currentCategoryPath() const { return currentPath_; }
     // Entry of a list row (1..); null for row 0 and rows not listed (yet).
     const AlbumEntry* Entry(int row) const;
@@ -90,7 +92,6 @@ public:
 
 private:
     void Deliver(ListBatch&& batch);
-    void FillCategoryList();
 
     AlbumView& view_;
     const AlbumStrings& strings_;
