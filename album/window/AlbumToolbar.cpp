@@ -17,7 +17,7 @@ void CAlbumToolbar::SetMode(DisplayType type) {
     type_ = type;
     const size_t slash = root_.find_last_of('/');
     if (slash != std::string::npos) LoadTextFromProfile((root_.substr(0, slash) + "/qvzoui.ini").c_str(), "AlbumToolbar");
-    SetColumn(255);
+    // (The face strips skingen draws stack a child's cells in a column: one column here.)
     const ToolbarMode mode = ToolbarModeFor(type);
     if (const int fit = Find("fit"); fit >= 0) {
         SetChildFace(fit, mode.fitFace);

@@ -32,7 +32,8 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini \
          share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe \
          lib/libQVZOProcBase.so lib/libQVZOCreateTJM.so lib/libQVZOCreateTPS.so share/talkinghead/editor/Dovazoz.exe share/talkinghead/editor/talkwriter.exe \
-         share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt; do
+         share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt \
+         lib/libqvalbum.so share/talkinghead/content/album/album-1.cnt share/talkinghead/content/album/toolbar1.cnt; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done

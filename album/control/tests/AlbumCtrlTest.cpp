@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include "album/control/AlbumIdentity.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/Interfaces.h"
@@ -203,6 +205,29 @@ TEST_F(AlbumControl, RefreshAlbumListsANewFile) {
     fs::copy_file(Source("data/models/synthetic.tjm"), root_ + "/Faces/added.tjm");
     Call("RefreshAlbum");
     EXPECT_TRUE(WaitForRows(4));
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+TEST(AlbumControlIdentity, QvDispatchCreatesItByItsProgId) {
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("album-qvdispatch-"));
+    auto run = [&](const std::string& args, std::string* out) {
+        const std::string cmd = "QV_PRESENTER=headless " + Quote(QVDISPATCH_PATH) + " --data-root " + Quote(root.path()) +
+                                " " + args + " 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return -1;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out->append(buffer, n);
+        const int status = ::pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string out;
+    ASSERT_EQ(run("register " + Quote(QVALBUM_PATH), &out), 0) << out;
+    out.clear();
+    EXPECT_EQ(run("create QVALBUM.AlbumCtrl.1 call GetSelectedItemPath call DisableToolbarButton nope", &out), 0) << out;
+    EXPECT_EQ(out, "\n0\n");
 }
 
 TEST(AlbumControlIdentity, RegistrationNamesTheClassAndItsProgId) {

@@ -273,7 +273,8 @@ TEST_F(AlbumWindow, BothViewsAsDrawn) {
 
 TEST_F(AlbumWindow, DestroyedWhileItListsAFullCategory) {
     fs::create_directories(root_ + "/Many");
-    for (int i = 0; i < 600; ++i) fs::copy_file(Source("data/models/synthetic.tjm"), root_ + "/Many/m" + std::to_string(i) + ".tjm");
+    // Small files that are no models: listed all the same, with the fallbacks.
+    for (int i = 0; i < 600; ++i) std::ofstream(root_ + "/Many/m" + std::to_string(i) + ".tjm") << "JM no model";
     album_ = std::make_unique<CAlbumContent>(nullptr, trash_.get(), &resources_);
     ASSERT_TRUE(album_->Create(host_, 0, 0, WS_CHILD, skins_.c_str(), "album-3.cnt", skins_.c_str(), ".bmp",
                                panel::kNoWindowRegion));
