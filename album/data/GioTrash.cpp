@@ -1,14 +1,21 @@
 #include "album/data/GioTrash.h"
 
 #include <gio/gio.h>
+#include <unistd.h>
 
 namespace album {
 
 bool GioTrash::Available(std::string* why) const {
-    // The home trash lives under the user's data folder; GIO makes it on first use.
+    // The home trash lives under the user's data folder, which GIO makes (with its parents)
+    // on first use: the nearest folder of that path that exists must be writable.
     const char* data = g_get_user_data_dir();
-    if (!data || !*data || !g_file_test(data, G_FILE_TEST_IS_DIR)) {
-        if (why) *why = "no trash: the user's data folder is missing";
+    std::string path = data ? data : "";
+    while (!path.empty() && ::access(path.c_str(), F_OK) != 0) {
+        const size_t cut = path.find_last_of('/');
+        path = cut == std::string::npos || cut == 0 ? std::string(cut == 0 ? "/" : "") : path.substr(0, cut);
+    }
+    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_DIR) || ::access(path.c_str(), W_OK) != 0) {
+        if (why) *why = std::string("no trash: the user's data folder ") + (data ? data : "") + " cannot be made";
         return false;
     }
     return true;

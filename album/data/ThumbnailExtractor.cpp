@@ -41,6 +41,10 @@ bool BmpFaceToRgb(const FacePicture& face, platform::image::Picture& out) {
 std::optional<DeviceBitmap> CThumbnailExtractor::ModelThumbnail(const std::string& path) const {
     const FileSource source(path);
     if (!source.IsOpen()) return std::nullopt;
+    return ModelThumbnail(source);
+}
+
+std::optional<DeviceBitmap> CThumbnailExtractor::ModelThumbnail(const ByteSource& source) const {
     // A model the player would refuse gets no thumbnail, whichever part of it is bad.
     ModelInfo info;
     FacePicture face;

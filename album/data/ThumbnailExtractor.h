@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "album/data/ByteSource.h"
 #include "album/data/DeviceBitmap.h"
 #include "album/data/DisplayType.h"
 #include "album/data/ModelInfo.h"
@@ -22,6 +23,7 @@ public:
     // The model's face picture fitted into Size(); none for a file that is not a readable
     // model of the face scene.
     std::optional<DeviceBitmap> ModelThumbnail(const std::string& path) const;
+    std::optional<DeviceBitmap> ModelThumbnail(const ByteSource& source) const;
     bool ReadModelInfo(const std::string& path, ModelInfo& out) const;
     bool ReadScriptInfo(const std::string& path, ScriptInfo& out) const;
 

@@ -167,6 +167,8 @@ void AlbumCore::Deliver(ListBatch&& batch) {
     if (preselected > 0) {
         view_.SelectOnlyItem(preselected);
         sink_->ShowItem();
+        // The host may have opened another category while hearing of the selection.
+        if (!lister_ || lister_->Generation() != batch.generation) return;
     }
     if (batch.last) {
         listed_ = true;

@@ -93,12 +93,20 @@ void HeadlessAlbumView::SetButtonState(std::string_view name, int state, int fac
 
 int HeadlessAlbumView::MessageBox(const std::string& text, const std::string& caption, unsigned type) {
     Shown shown{text, caption, type, 0, 0};
-    bool yesNo = (type & 7) == 3 || (type & 7) == 4;
+    const unsigned buttons = type & 7;
+    const bool yesNo = buttons == 3 || buttons == 4;
     if (!answers.empty()) {
         shown.answer = answers.front();
         answers.pop_front();
+    } else if (!yesNo) {
+        shown.answer = buttons == 1 && standing == Standing::Cancel ? 2 : 1;
     } else {
-        shown.answer = yesNo ? (yesByDefault ? 6 : 7) : 1;
+        switch (standing) {
+        case Standing::Yes:
+        case Standing::YesAll: shown.answer = 6; break;
+        case Standing::Cancel: shown.answer = buttons == 3 ? 2 : 7; break;
+        default: shown.answer = 7; break;
+        }
     }
     messages.push_back(shown);
     if (onMessage) onMessage(shown);
@@ -108,14 +116,27 @@ int HeadlessAlbumView::MessageBox(const std::string& text, const std::string& ca
 int HeadlessAlbumView::MessageBox(const std::string& text, const std::string& caption,
                                   const std::vector<panel::MSGBUTTONLIST>& rows, bool) {
     Shown shown{text, caption, 0, static_cast<int>(rows.size()), 0};
+    auto rowNamed = [&](const char* name) -> const panel::MSGBUTTONLIST* {
+        for (const auto& row : rows)
+            if (strcasecmp(row.name, name) == 0) return &row;
+        return nullptr;
+    };
     if (!answers.empty()) {
         shown.answer = answers.front();
         answers.pop_front();
     } else {
-        shown.answer = rows.empty() ? 0 : rows.front().id;
-        for (const auto& row : rows)
-            if (row.isDefault) shown.answer = row.id;
-        if (yesByDefault && !rows.empty()) shown.answer = rows.front().id;
+        const char* wanted = standing == Standing::Yes      ? "Yes"
+                             : standing == Standing::YesAll ? "Yes_All"
+                             : standing == Standing::No     ? "No"
+                             : standing == Standing::Cancel ? "Cancel"
+                                                            : nullptr;
+        const panel::MSGBUTTONLIST* chosen = wanted ? rowNamed(wanted) : nullptr;
+        if (!chosen && standing == Standing::YesAll) chosen = rowNamed("Yes");
+        if (!chosen)
+            for (const auto& row : rows)
+                if (row.isDefault) chosen = &row;
+        if (!chosen && !rows.empty()) chosen = &rows.front();
+        shown.answer = chosen ? chosen->id : 0;
     }
     messages.push_back(shown);
     if (onMessage) onMessage(shown);

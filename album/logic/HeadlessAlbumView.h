@@ -27,10 +27,13 @@ public:
     HeadlessAlbumView();
 
     // ---- Script ----------------------------------------------------------------------------
-    // Answers the next boxes give, in order; when none are left a box answers its default
-    // (Yes for Yes/No boxes when `yesByDefault`, else the default row or No / OK).
+    // Answers the next boxes give, in order. When none are left a box answers with the
+    // standing answer: the button of that meaning (Yes/No boxes: YesAll counts as Yes,
+    // Cancel as No unless the box has Cancel), or by default its default button (No for
+    // Yes/No boxes, OK for the others).
+    enum class Standing { Default, Yes, No, YesAll, Cancel };
     std::deque<int> answers;
-    bool yesByDefault = false;
+    Standing standing = Standing::Default;
     // Called with each box as it is shown (the tool prints them).
     std::function<void(const Shown&)> onMessage;
 

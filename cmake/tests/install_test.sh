@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake
 # The layout.
 share=$prefix/share/talkinghead
 programs="tpstool tjmtool qvrender qvexport qvplayer scngen scnpreview facerender rkdemo lipsync-cli lipsync-keys
-          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview unfurler postplayer qvfit qvvoice"
+          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview unfurler postplayer qvfit qvvoice albumtool"
 for p in $programs; do
   [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
   [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"

@@ -13,7 +13,7 @@ COLORREF TranslateColor(OLE_COLOR color) {
     return color & 0x00FFFFFFu;
 }
 
-ControlBase::ControlBase(const DispatchTable& table) : table_(table) {
+ControlBase::ControlBase(const DispatchTable& table, const DispatchTable* events) : table_(table), events_(events) {
     // The stock colours start as the container's ambient ones; our hosts have none, so
     // the system's window colours stand in.
     backColor_ = GetSysColor(COLOR_WINDOW);
@@ -44,7 +44,17 @@ HRESULT ControlBase::QueryInterface(const IID& iid, void** out) {
         AddRef();
         return S_OK;
     }
+    if (iid == IID_IEventNames && events_) {
+        *out = static_cast<IEventNames*>(&eventNames_);
+        AddRef();
+        return S_OK;
+    }
     return E_NOINTERFACE;
+}
+
+HRESULT ControlBase::EventNames::GetEventIdOfName(std::string_view name, DISPID* id) {
+    if (!id) return E_POINTER;
+    return owner_.events_->IdOfName(name, id);
 }
 
 uint32_t ControlBase::AddRef() { return ++refs_; }

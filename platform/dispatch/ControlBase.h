@@ -25,8 +25,9 @@ platform::win::COLORREF TranslateColor(OLE_COLOR color);
 class ControlBase : public IControlObject {
 public:
     // `table` lists the control's own members followed by StockMembers(); it must outlive
-    // the control (controls keep one static table per class).
-    explicit ControlBase(const DispatchTable& table);
+    // the control (controls keep one static table per class). `events`, when given, names
+    // the control's events (kept as long as `table`); hosts find it as IEventNames.
+    explicit ControlBase(const DispatchTable& table, const DispatchTable* events = nullptr);
     virtual ~ControlBase();
     ControlBase(const ControlBase&) = delete;
     ControlBase& operator=(const ControlBase&) = delete;
@@ -80,11 +81,26 @@ protected:
     virtual void OnWindowCreated() {}
 
 private:
+    // The IEventNames face of the control; its reference count is the control's.
+    class EventNames final : public IEventNames {
+    public:
+        explicit EventNames(ControlBase& owner) : owner_(owner) {}
+        HRESULT QueryInterface(const IID& iid, void** out) override { return owner_.QueryInterface(iid, out); }
+        uint32_t AddRef() override { return owner_.AddRef(); }
+        uint32_t Release() override { return owner_.Release(); }
+        HRESULT GetEventIdOfName(std::string_view name, DISPID* id) override;
+
+    private:
+        ControlBase& owner_;
+    };
+
     static platform::win::LRESULT StaticWindowProc(platform::win::HWND hwnd, platform::win::UINT msg,
                                                    platform::win::WPARAM w, platform::win::LPARAM l);
     HRESULT InvokeStock(DISPID id, InvokeKind kind, std::vector<Variant>& args, Variant* result);
 
     const DispatchTable& table_;
+    const DispatchTable* events_;
+    EventNames eventNames_{*this};
     std::atomic<uint32_t> refs_{1};
     std::thread::id thread_ = std::this_thread::get_id();
     platform::win::HWND hwnd_ = nullptr;

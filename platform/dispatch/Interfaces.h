@@ -29,6 +29,7 @@ inline const IID IID_IDispatch = GuidFrom("{00020400-0000-0000-C000-000000000046
 // Our own: the control interface and the event sink.
 inline const IID IID_IControlObject = GuidFrom("{15A04E08-25A0-44D5-8907-2F9D9BEE9305}");
 inline const IID IID_IEventSink = GuidFrom("{BD906808-47FE-4A31-AFE5-285E147D136E}");
+inline const IID IID_IEventNames = GuidFrom("{6E0B3C52-7A1D-4F6B-9E37-2C85D14A90B1}");
 
 class IUnknown {
 public:
@@ -61,6 +62,17 @@ public:
 
 protected:
     ~IEventSink() = default;
+};
+
+// The names of a control's events, for hosts that wait for an event by name. Controls
+// that name their events answer it from QueryInterface.
+class IEventNames : public IUnknown {
+public:
+    // DISP_E_UNKNOWNNAME when no event has that name (matched without regard to case).
+    virtual HRESULT GetEventIdOfName(std::string_view name, DISPID* id) = 0;
+
+protected:
+    ~IEventNames() = default;
 };
 
 // What a host does with a control besides calling it.

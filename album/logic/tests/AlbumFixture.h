@@ -1,6 +1,7 @@
 #pragma once
 // A temporary album tree made by each test, and an album over it with the headless view,
 // the compiled-in texts, a folder trash and a notify interface that records what it hears.
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,8 +44,14 @@ public:
     std::vector<std::thread::id> threads;
     const ALBUMCARDITEM* lastCard = nullptr;
     const ALBUMFRAMEITEM* lastFrame = nullptr;
+    // Runs after a selection was heard, as a host reacting to the event would.
+    std::function<void(const std::string&)> afterSelectItem;
 
-    int OnSelectItem(const char* path) override { return Note("SelectItem", path); }
+    int OnSelectItem(const char* path) override {
+        Note("SelectItem", path);
+        if (afterSelectItem) afterSelectItem(path);
+        return 1;
+    }
     int OnSelectCard(const ALBUMCARDITEM* record) override;
     int OnSelectFrame(const ALBUMFRAMEITEM* record) override;
     int OnSelectCategory(const char* path) override { return Note("SelectCategory", path); }

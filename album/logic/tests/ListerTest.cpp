@@ -171,6 +171,23 @@ TEST(Lister, APreselectedItemIsSelectedAndReportedOnTheUiThread) {
     EXPECT_EQ(h.core->preselectedFile(), "");  // forgotten once shown
 }
 
+TEST(Lister, AHostOpeningAnotherCategoryOnTheSelectionGetsItListedWhole) {
+    AlbumHarness h;
+    h.tree.Write("album/One/a.tjm");
+    h.tree.Write("album/One/b.tjm");
+    for (int i = 0; i < 40; ++i) h.tree.Write("album/Two/" + Numbered("t", i));
+    bool switched = false;
+    h.notify.afterSelectItem = [&](const std::string& path) {
+        if (switched || path.empty()) return;
+        switched = true;
+        h.core->OpenCategory(h.album + "/Two");
+    };
+    ASSERT_TRUE(h.Open(DisplayType::Models, "", "b.tjm"));  // in the listing's last batch
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(h.core->currentCategoryPath(), h.album + "/Two");
+    EXPECT_EQ(h.view.items.size(), 41u);
+}
+
 TEST(Lister, TheFileNameOfThePreselectionIsComparedExactly) {
     AlbumHarness h;
     h.tree.Write("album/One/b.tjm");

@@ -3,10 +3,21 @@
 #include "platform/dispatch/ClassFactory.h"
 #include "platform/dispatch/Export.h"
 #include "platform/dispatch/ServerRegistration.h"
+#include "platform/win/User.h"
+#include "platform/win/WinMessages.h"
 
 namespace dispatchtest {
 
-TestControl::TestControl() : ControlBase(Table()) {}
+namespace {
+constexpr platform::win::UINT kBumpLaterMessage = platform::win::WM_APP + 1;
+}
+
+TestControl::TestControl() : ControlBase(Table(), &Events()) {}
+
+const DispatchTable& TestControl::Events() {
+    static const DispatchTable table({{kBumpedEvent, "Bumped", MemberKind::Method, VarType::Empty, {VarType::Long}}});
+    return table;
+}
 
 const DispatchTable& TestControl::Table() {
     static const DispatchTable table = [] {
@@ -17,6 +28,7 @@ const DispatchTable& TestControl::Table() {
             {4, "Enabled", MemberKind::Property, VarType::Bool, {}},
             {5, "Bump", MemberKind::Method, VarType::Long, {VarType::Short}},
             {6, "Describe", MemberKind::Method, VarType::String, {}},
+            {7, "BumpLater", MemberKind::Method, VarType::Empty, {VarType::Short}},
         };
         for (auto& s : ControlBase::StockMembers()) m.push_back(s);
         return DispatchTable(std::move(m));
@@ -54,11 +66,27 @@ HRESULT TestControl::InvokeMember(const DispatchMember& member, InvokeKind kind,
     case 6:
         *result = Variant::String(label + ":" + std::to_string(count));
         return S_OK;
+    case 7:
+        // The event comes when the window's queue is served.
+        if (!window() || !platform::win::PostMessage(window(), kBumpLaterMessage, args[0].shortValue(), 0))
+            return E_FAIL;
+        return S_OK;
     default:
         return DISP_E_MEMBERNOTFOUND;
     }
     if (put) SetModifiedFlag();
     return S_OK;
+}
+
+platform::win::LRESULT TestControl::WindowProc(platform::win::HWND hwnd, platform::win::UINT msg,
+                                               platform::win::WPARAM w, platform::win::LPARAM l) {
+    if (msg == kBumpLaterMessage) {
+        count += static_cast<int16_t>(w);
+        Variant now = Variant::Long(count);
+        FireEvent(kBumpedEvent, std::span<const Variant>(&now, 1));
+        return 0;
+    }
+    return ControlBase::WindowProc(hwnd, msg, w, l);
 }
 
 void TestControl::DoPropExchange(PropExchange& px) {

@@ -1,6 +1,7 @@
 #pragma once
 // A small control for the automation layer's tests: a counter with a label, a ratio, a
-// flag, a method that fires an event, and the stock properties.
+// flag, a method that fires an event at once and one that fires it from its window's
+// message queue, the event's name, and the stock properties.
 #include "platform/dispatch/ControlBase.h"
 
 namespace dispatchtest {
@@ -16,6 +17,7 @@ class TestControl : public ControlBase {
 public:
     TestControl();
     static const DispatchTable& Table();
+    static const DispatchTable& Events();
 
     int32_t count = 7;
     std::string label = "hello";
@@ -26,6 +28,8 @@ protected:
     HRESULT InvokeMember(const DispatchMember& member, InvokeKind kind, std::vector<Variant>& args,
                          Variant* result) override;
     void DoPropExchange(PropExchange& px) override;
+    platform::win::LRESULT WindowProc(platform::win::HWND hwnd, platform::win::UINT msg, platform::win::WPARAM w,
+                                      platform::win::LPARAM l) override;
 };
 
 }  // namespace dispatchtest

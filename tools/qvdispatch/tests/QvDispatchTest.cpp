@@ -100,8 +100,35 @@ TEST_F(QvDispatch, AFailingStepSaysWhichAndStops) {
         {"put Bump=1", "", "qvdispatch: put Bump=1: 0x80020003 (member not found)\n"},
         {"put BorderStyle=2", "", "qvdispatch: put BorderStyle=2: 0x800A017C (invalid property value)\n"},
         {"put Count", "", "qvdispatch: put Count: expected NAME=VALUE\n"},
-        {"fetch Count", "", "qvdispatch: unknown step \"fetch\" (get, put or call)\n"},
+        {"fetch Count", "", "qvdispatch: unknown step \"fetch\" (get, put, call or wait)\n"},
         {"call Bump 3 call Describe put label=bye call describe", "10\nhello:10\nbye:10\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        Outcome r = Qv("create QvTest.Counter.1 " + c.steps);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(QvDispatch, WaitServesMessagesUntilTheEventComes) {
+    ASSERT_EQ(Qv(std::string("register ") + Quote(TEST_CONTROL_GOOD)).status, 0);
+    struct Case {
+        std::string steps, out, err;
+    };
+    const Case cases[] = {
+        // Fired from the window's queue while waiting, by name (any case) or number.
+        {"call BumpLater 2 wait Bumped 5000", "9\n", ""},
+        {"call BumpLater 2 wait bumped", "9\n", ""},
+        {"call BumpLater 5 wait 1 get Count", "12\n12\n", ""},
+        // Fired during a call before the wait: kept, and taken once.
+        {"call Bump 1 wait Bumped 100 call Bump 1 wait Bumped 100", "8\n8\n9\n9\n", ""},
+        {"call Bump 1 wait Bumped 100 wait Bumped 100", "8\n8\n",
+         "qvdispatch: wait Bumped: the event did not come within 100 ms\n"},
+        {"wait Bumped 50", "", "qvdispatch: wait Bumped: the event did not come within 50 ms\n"},
+        {"wait Nope", "", "qvdispatch: wait Nope: 0x80020006 (unknown name)\n"},
+        {"wait Bumped soon", "", "qvdispatch: wait Bumped: \"soon\" is no time in ms\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);

@@ -1,0 +1,290 @@
+// The album's file commands on temporary trees, with a folder as the trash.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "album/data/FileOperation.h"
+#include "album/data/FolderTrash.h"
+#include "album/data/ItemFileSet.h"
+#include "album/data/NameCheck.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+
+namespace fs = std::filesystem;
+using namespace album;
+
+namespace {
+
+class FileOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temp_.Create("album-files-"));
+        fs::create_directories(Path("cat"));
+        fs::create_directories(Path("other"));
+        fs::create_directories(Path("trash"));
+    }
+    std::string Path(const std::string& name) const { return temp_.path() + "/" + name; }
+    void Put(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(platform::io::WriteFileAtomically(Path(name), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    }
+    std::string Text(const std::string& name) const {
+        std::vector<uint8_t> bytes;
+        if (!platform::io::ReadFileBytes(Path(name), bytes)) return "(missing)";
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::set<std::string> List(const std::string& folder) const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(Path(folder))) names.insert(e.path().filename().string());
+        return names;
+    }
+    platform::io::PrivateTempDir temp_;
+};
+
+// Runs `work` in a child process without root's powers over file modes; its answer is
+// the child's exit status. Unprivileged callers run it in a child too.
+bool RunUnprivileged(const std::function<bool()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        }
+        ::_exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST(NameCheck, NamesCheckedBeforeAnyFileIsTouched) {
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    for (const Case& c : {Case{"Anna", true}, Case{"Anna smiling (2)", true}, Case{"\xC3\xA9t\xC3\xA9", true},
+                          Case{".hidden", true}, Case{"", false}, Case{".", false}, Case{"..", false},
+                          Case{"a/b", false}, Case{"x\\y", false}, Case{"tab\there", false}, Case{"bell\x07", false},
+                          Case{"del\x7F", false}})
+        EXPECT_EQ(IsValidItemName(c.name), c.valid) << c.name;
+}
+
+TEST_F(FileOps, RenameNeverReplacesAndRefusesBadNames) {
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    Put("cat/a.tjm", "A");
+    Put("cat/b.tjm", "B");
+    struct Case {
+        const char* newName;
+        FileOpStatus status;
+    };
+    for (const Case& c : {Case{"a/b.tjm", FileOpStatus::BadName}, Case{"..", FileOpStatus::BadName},
+                          Case{"x\\y.tjm", FileOpStatus::BadName}, Case{"", FileOpStatus::BadName},
+                          Case{"b.tjm", FileOpStatus::Exists}, Case{"a.tjm", FileOpStatus::Exists}}) {
+        SCOPED_TRACE(c.newName);
+        const FileOpResult r = op.Rename(Path("cat/a.tjm"), c.newName);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_EQ(Text("cat/a.tjm"), "A");
+        EXPECT_EQ(Text("cat/b.tjm"), "B");
+        EXPECT_EQ(List("cat"), (std::set<std::string>{"a.tjm", "b.tjm"}));
+    }
+    EXPECT_TRUE(op.Rename(Path("cat/a.tjm"), "c.tjm").ok());
+    EXPECT_EQ(Text("cat/c.tjm"), "A");
+    EXPECT_EQ(op.Rename(Path("cat/a.tjm"), "d.tjm").status, FileOpStatus::Failed);
+}
+
+// A card is an exact set of files: "c1" never takes a file of "c10" or a name that only
+// begins like it.
+TEST_F(FileOps, CardFileSetIsExactAndDeletingC1LeavesC10) {
+    for (const char* name : {"c1.jpg", "c1_play.jpg", "c1_play_o.jpg", "c1_pause_d.jpg", "c1_stop.jpg", "c1_r.jpg",
+                             "c1_s.jpg", "C1.CNT", "thumb1.jpg", "page1.htm", "c10.ini", "c10.jpg", "c10_play.jpg",
+                             "c1x.jpg", "c1_other.jpg", "c1.jpg.bak", "c2.ini"})
+        Put(std::string("cat/") + name, name);
+    Put("cat/c1.ini", "[CardInfo]\nContent=c1.cnt\nThumbnail=thumb1.jpg\nHtmlFile=sub\\page1.htm\n"
+                      "Rgn=..\\..\\outside.rgn\nMask=\n");
+    Put("outside.rgn", "keep");
+    fs::create_directory(Path("cat/c1_m.jpg"));  // a folder of a member's name is not a file of the card
+    const std::vector<std::string> set = ItemFileSet(Path("cat"), "c1", DisplayType::Cards);
+    EXPECT_EQ(std::set<std::string>(set.begin(), set.end()),
+              (std::set<std::string>{"c1.ini", "c1.jpg", "c1_play.jpg", "c1_play_o.jpg", "c1_pause_d.jpg",
+                                     "c1_stop.jpg", "c1_r.jpg", "c1_s.jpg", "C1.CNT", "thumb1.jpg", "page1.htm"}));
+    EXPECT_TRUE(ItemFileSet(Path("cat"), "", DisplayType::Cards).empty());
+    EXPECT_TRUE(ItemFileSet(Path("cat"), "..", DisplayType::Cards).empty());
+    EXPECT_TRUE(ItemFileSet(Path("cat"), "c1*", DisplayType::Cards).empty());
+
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    std::vector<std::string> paths;
+    for (const std::string& name : set) paths.push_back(Path("cat/" + name));
+    ASSERT_TRUE(op.MoveToTrash(paths).ok());
+    EXPECT_EQ(List("cat"), (std::set<std::string>{"c10.ini", "c10.jpg", "c10_play.jpg", "c1x.jpg", "c1_other.jpg",
+                                                  "c1.jpg.bak", "c2.ini", "c1_m.jpg"}));
+    EXPECT_EQ(List("trash").size(), set.size());
+    EXPECT_EQ(Text("outside.rgn"), "keep");
+}
+
+TEST_F(FileOps, FrameAndModelFileSets) {
+    for (const char* name : {"f1.ini", "f1.cnt", "f1.jpg", "f1_m.jpg", "f1_r.jpg", "f1_s.jpg", "f1.rgn", "f12.ini"})
+        Put(std::string("cat/") + name, name);
+    const auto frame = ItemFileSet(Path("cat"), "f1", DisplayType::Frames);
+    EXPECT_EQ(frame, (std::vector<std::string>{"f1.cnt", "f1.ini", "f1.jpg", "f1.rgn", "f1_m.jpg", "f1_r.jpg",
+                                               "f1_s.jpg"}));
+    Put("cat/m.tjm", "m");
+    Put("cat/m.tps", "s");
+    EXPECT_EQ(ItemFileSet(Path("cat"), "m", DisplayType::Models), (std::vector<std::string>{"m.tjm"}));
+    EXPECT_EQ(ItemFileSet(Path("cat"), "m", DisplayType::Scripts), (std::vector<std::string>{"m.tps"}));
+    EXPECT_TRUE(ItemFileSet(Path("cat"), "none", DisplayType::Models).empty());
+}
+
+TEST_F(FileOps, CopiesArePutInPlaceWhole) {
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    Put("cat/a.tjm", "new");
+    ::chmod(Path("cat/a.tjm").c_str(), 0640);
+    Put("other/a.tjm", "old");
+
+    EXPECT_EQ(op.Copy(Path("cat/a.tjm"), Path("other/a.tjm")).status, FileOpStatus::Exists);
+    EXPECT_EQ(Text("other/a.tjm"), "old");
+
+    ASSERT_TRUE(op.Copy(Path("cat/a.tjm"), Path("other/b.tjm")).ok());
+    EXPECT_EQ(Text("other/b.tjm"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("other/b.tjm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Overwrite: the old file goes to the trash, the copy takes its place.
+    ASSERT_TRUE(op.CopyReplacing(Path("cat/a.tjm"), Path("other/a.tjm")).ok());
+    EXPECT_EQ(Text("other/a.tjm"), "new");
+    EXPECT_EQ(Text("trash/a.tjm"), "old");
+    EXPECT_EQ(List("other"), (std::set<std::string>{"a.tjm", "b.tjm"})) << "no temporary file is left";
+
+    // A copy within its own folder gets the next free number.
+    std::string made;
+    ASSERT_TRUE(op.CopyBeside(Path("cat/a.tjm"), &made).ok());
+    EXPECT_EQ(made, Path("cat/a (2).tjm"));
+    ASSERT_TRUE(op.CopyBeside(Path("cat/a.tjm"), &made).ok());
+    EXPECT_EQ(made, Path("cat/a (3).tjm"));
+    EXPECT_EQ(Text("cat/a (3).tjm"), "new");
+
+    // Missing sources and folders are failures that name the file.
+    const FileOpResult missing = op.Copy(Path("cat/none.tjm"), Path("other/none.tjm"));
+    EXPECT_EQ(missing.status, FileOpStatus::Failed);
+    EXPECT_EQ(missing.failed, (std::vector<std::string>{Path("cat/none.tjm")}));
+    EXPECT_EQ(op.Copy(Path("cat/a.tjm"), Path("gone/a.tjm")).status, FileOpStatus::Failed);
+    EXPECT_EQ(op.Copy(Path("cat"), Path("other/cat")).status, FileOpStatus::Failed) << "folders are not copied";
+}
+
+TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
+    ::chmod(temp_.path().c_str(), 0755);
+    Put("cat/a.tjm", "new");
+    Put("other/a.tjm", "old");
+    ::chmod(Path("trash").c_str(), 0777);
+    ::chmod(Path("other").c_str(), 0555);
+    ::chmod(Path("cat").c_str(), 0755);
+    ::chmod(Path("cat/a.tjm").c_str(), 0644);
+    const std::string from = Path("cat/a.tjm"), to = Path("other/a.tjm"), trashFolder = Path("trash");
+    const bool reported = RunUnprivileged([&] {
+        FolderTrash trash(trashFolder);
+        CFileOperation op(trash);
+        const FileOpResult r = op.CopyReplacing(from, to);
+        return r.status == FileOpStatus::Failed && r.error.find(Path("other")) != std::string::npos &&
+               !r.failed.empty();
+    });
+    ::chmod(Path("other").c_str(), 0755);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Text("other/a.tjm"), "old");
+    EXPECT_EQ(List("other"), (std::set<std::string>{"a.tjm"}));
+    EXPECT_TRUE(List("trash").empty());
+}
+
+TEST_F(FileOps, WithoutTrashNothingIsDeletedOrReplaced) {
+    FolderTrash none("");
+    CFileOperation op(none);
+    Put("cat/a.tjm", "new");
+    Put("other/a.tjm", "old");
+    const FileOpResult del = op.MoveToTrash({Path("cat/a.tjm")});
+    EXPECT_EQ(del.status, FileOpStatus::NoTrash);
+    EXPECT_FALSE(del.error.empty());
+    EXPECT_EQ(Text("cat/a.tjm"), "new");
+    EXPECT_EQ(op.CopyReplacing(Path("cat/a.tjm"), Path("other/a.tjm")).status, FileOpStatus::NoTrash);
+    EXPECT_EQ(op.MoveReplacing(Path("cat/a.tjm"), Path("other/a.tjm")).status, FileOpStatus::NoTrash);
+    EXPECT_EQ(Text("other/a.tjm"), "old");
+    EXPECT_EQ(List("other"), (std::set<std::string>{"a.tjm"}));
+    EXPECT_EQ(List("cat"), (std::set<std::string>{"a.tjm"}));
+}
+
+TEST_F(FileOps, MovesNeverReplaceUnlessAsked) {
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    Put("cat/a.tjm", "new");
+    Put("cat/b.tjm", "b");
+    Put("other/a.tjm", "old");
+    EXPECT_EQ(op.Move(Path("cat/a.tjm"), Path("other/a.tjm")).status, FileOpStatus::Exists);
+    EXPECT_EQ(Text("other/a.tjm"), "old");
+    ASSERT_TRUE(op.Move(Path("cat/b.tjm"), Path("other/b.tjm")).ok());
+    EXPECT_EQ(Text("other/b.tjm"), "b");
+    ASSERT_TRUE(op.MoveReplacing(Path("cat/a.tjm"), Path("other/a.tjm")).ok());
+    EXPECT_EQ(Text("other/a.tjm"), "new");
+    EXPECT_EQ(Text("trash/a.tjm"), "old");
+    EXPECT_TRUE(List("cat").empty());
+    // Replacing a file by itself is refused and keeps it.
+    EXPECT_EQ(op.MoveReplacing(Path("other/a.tjm"), Path("other/../other/a.tjm")).status, FileOpStatus::SameFolder);
+    EXPECT_EQ(Text("other/a.tjm"), "new");
+}
+
+// A move to another file system copies, flushes and then removes the source.
+TEST_F(FileOps, MoveAcrossFileSystems) {
+    struct stat here {}, shm {};
+    if (::stat(temp_.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    platform::io::PrivateTempDir other;
+    ASSERT_TRUE(other.Create("album-files-", "/dev/shm"));
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    Put("cat/a.tjm", "moved");
+    ASSERT_TRUE(op.Move(Path("cat/a.tjm"), other.file("a.tjm")).ok());
+    EXPECT_FALSE(fs::exists(Path("cat/a.tjm")));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::io::ReadFileBytes(other.file("a.tjm"), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "moved");
+}
+
+TEST_F(FileOps, SameFolderByDeviceAndInode) {
+    fs::create_directory_symlink(Path("cat"), Path("link"));
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    for (const Case& c : {Case{Path("cat"), Path("cat/"), true}, Case{Path("cat"), Path("link"), true},
+                          Case{Path("cat"), Path("other/../cat"), true}, Case{Path("cat"), Path("other"), false},
+                          Case{Path("cat"), Path("missing"), false}})
+        EXPECT_EQ(CFileOperation::SameObject(c.a, c.b), c.same) << c.a << " " << c.b;
+}
+
+TEST_F(FileOps, UniqueFoldersAndCategoryCopies) {
+    fs::create_directory(Path("COPYOF0"));
+    std::string error;
+    EXPECT_EQ(CFileOperation::UniqueFolder("COPYOF", temp_.path() + "//", &error), Path("COPYOF1"));
+    EXPECT_EQ(CFileOperation::UniqueFolder("COPYOF", temp_.path(), &error), Path("COPYOF2"));
+    EXPECT_TRUE(CFileOperation::UniqueFolder("User", Path("missing/deeper"), &error).empty());
+    EXPECT_FALSE(error.empty());
+
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    Put("cat/a.tjm", "a");
+    Put("cat/_info_.ini", "[CategoryInfo]\n");
+    fs::create_directory(Path("cat/sub"));
+    Put("cat/sub/deep.tjm", "d");
+    fs::create_symlink(Path("other"), Path("cat/link"));
+    ASSERT_TRUE(op.CopyFolderFiles(Path("cat"), Path("COPYOF1")).ok());
+    EXPECT_EQ(List("COPYOF1"), (std::set<std::string>{"a.tjm", "_info_.ini"}));
+}
