@@ -56,10 +56,15 @@ std::optional<DeviceBitmap> CThumbnailExtractor::ModelThumbnail(const ByteSource
     } else if (!BmpFaceToRgb(face, picture)) {
         return std::nullopt;
     }
-    const DeviceBitmap full = DeviceBitmap::FromRgb(picture.pixels.data(), picture.width, picture.height);
-    DeviceBitmap fitted = FitBitmap(full, size_);
-    if (fitted.Empty()) return std::nullopt;
-    return fitted;
+    // Scaled straight from the decoded pixels.
+    int w = 0, h = 0;
+    FitSize(picture.width, picture.height, size_, w, h);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    std::vector<uint8_t> scaled(size_t(w) * size_t(h) * 3);
+    if (!platform::image::ResizePixels(picture.pixels.data(), picture.width, picture.height, "RGB", w, h, "RGB",
+                                       scaled.data()))
+        return std::nullopt;
+    return DeviceBitmap::FromRgb(scaled.data(), w, h);
 }
 
 bool CThumbnailExtractor::ReadModelInfo(const std::string& path, ModelInfo& out) const {
