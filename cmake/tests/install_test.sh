@@ -40,7 +40,8 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/card/birthday/balloons.cnt share/talkinghead/card/seasons/sunny.htm \
          share/talkinghead/loading.gif share/talkinghead/header.ini share/talkinghead/music/waltz.mid \
          share/talkinghead/effect/effect.ini share/talkinghead/tjm/people/astronaut.tjm \
-         share/talkinghead/tps/greetings/greeting.tps; do
+         share/talkinghead/tps/greetings/greeting.tps \
+         lib/libqvalbum.so share/talkinghead/content/album/album-1.cnt share/talkinghead/content/album/toolbar1.cnt; do
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done

@@ -46,6 +46,14 @@ int CContent::SetChildFace(int index, int face) {
     return 1;
 }
 
+int CContent::SetChildButtonState(int index, int state) {
+    CNTCHILD* c = GetChild(index);
+    if (!c) return 0;
+    c->buttonState = int16_t(state);
+    if (c->hImage && IsWindowVisible(c->hImage)) RepaintWindow(c->hImage);
+    return 1;
+}
+
 int CContent::OptimizeContent(int) {
     for (int i = 0; i < m_count; ++i) {
         CNTCHILD& c = m_children[i];

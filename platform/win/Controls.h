@@ -43,6 +43,12 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int pos);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// The popup at that position; NULL when the item there opens none.
+HMENU GetSubMenu(HMENU menu, int pos);
+// Takes an item out (a popup it opens is kept, as by DeleteMenu here).
+BOOL RemoveMenu(HMENU menu, UINT item, UINT flags);
+// The item's text (size - 1 bytes at most); its length, 0 when there is no such item.
+int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 // Runs the menu modally (message filter code MSGF_MENU). With TPM_RETURNCMD the chosen
 // command is returned; else it is sent to `owner` as WM_COMMAND (WM_SYSCOMMAND for the
 // system menu) and the result is nonzero when something was chosen.

@@ -250,6 +250,13 @@ HICON LoadIconFromFile(const std::string& path, std::string* error) {
     return reinterpret_cast<HICON>(FromFile(path, false, error));
 }
 
+HICON CreateIconFromFileBytes(std::span<const uint8_t> bytes, const std::string& name, std::string* error) {
+    auto shape = std::make_shared<CursorShape>();
+    if (!ReadCursorFile(bytes, shape->image, error)) return nullptr;
+    shape->name = name;
+    return reinterpret_cast<HICON>(Register(shape, false));
+}
+
 BOOL DestroyCursor(HCURSOR cursor) {
     auto& t = T();
     std::lock_guard lock(t.m);

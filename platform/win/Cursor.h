@@ -62,6 +62,9 @@ HICON LoadIcon(HINSTANCE instance, const char* name);
 // NULL (and the reason in `error`) when the file cannot be read.
 HCURSOR LoadCursorFromFile(const std::string& path, std::string* error = nullptr);
 HICON LoadIconFromFile(const std::string& path, std::string* error = nullptr);
+// An icon from the bytes of a .ico file (a module's built-in picture); `name` is what
+// CursorName answers. NULL (and the reason) when the bytes are not an icon file.
+HICON CreateIconFromFileBytes(std::span<const uint8_t> bytes, const std::string& name, std::string* error = nullptr);
 // Handles of system shapes are shared and survive destruction.
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL DestroyIcon(HICON icon);

@@ -220,4 +220,33 @@ bool ReadCursorFilePath(const std::string& path, CursorFileImage& out, std::stri
     return true;
 }
 
+std::vector<uint8_t> EncodeIconFile(const Surface& image) {
+    const int w = image.width(), h = image.height();
+    if (w <= 0 || h <= 0 || w > kMaxIconSide || h > kMaxIconSide) return {};
+    const size_t andStride = (size_t(w) + 31) / 32 * 4;
+    const uint32_t dibSize = uint32_t(40 + size_t(w) * size_t(h) * 4 + andStride * size_t(h));
+    std::vector<uint8_t> out;
+    auto u8 = [&](uint32_t v) { out.push_back(uint8_t(v)); };
+    auto u16 = [&](uint32_t v) { u8(v & 0xFF), u8(v >> 8); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u16(0), u16(1), u16(1);                                                // ICONDIR: one icon
+    u8(w == 256 ? 0 : uint32_t(w)), u8(h == 256 ? 0 : uint32_t(h)), u8(0), u8(0);  // ICONDIRENTRY
+    u16(1), u16(32), u32(dibSize), u32(6 + 16);
+    u32(40), u32(uint32_t(w)), u32(uint32_t(2 * h)), u16(1), u16(32), u32(0), u32(0);  // BITMAPINFOHEADER
+    u32(0), u32(0), u32(0), u32(0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = image.at(x, y), a = p >> 24;
+            auto straight = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+            u8(straight(p & 0xFF)), u8(straight((p >> 8) & 0xFF)), u8(straight((p >> 16) & 0xFF)), u8(a);
+        }
+    for (int y = h - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(andStride, 0);
+        for (int x = 0; x < w; ++x)
+            if (!(image.at(x, y) >> 24)) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
 }  // namespace platform::win

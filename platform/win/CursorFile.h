@@ -35,5 +35,8 @@ inline constexpr uint32_t kMaxAnimationSteps = 4096;
 // taken (more colours first among equals).
 bool ReadCursorFile(std::span<const uint8_t> bytes, CursorFileImage& out, std::string* error = nullptr);
 bool ReadCursorFilePath(const std::string& path, CursorFileImage& out, std::string* error = nullptr);
+// A .ico file of one 32-bit image (with its AND mask: set where the pixel is fully
+// transparent) from a premultiplied picture; empty when a side is 0 or over kMaxIconSide.
+std::vector<uint8_t> EncodeIconFile(const Surface& image);
 
 }  // namespace platform::win

@@ -127,6 +127,34 @@ BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask) 
     return TRUE;
 }
 
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
+    auto shape = GetCursorShape(reinterpret_cast<HCURSOR>(icon));
+    if (!shape || shape->image.frames.empty() || !shape->image.frames[0].image) return -1;
+    const Surface& src = *shape->image.frames[0].image;
+    std::lock_guard lock(S().m);
+    ImageListObj* il = Find(list);
+    if (!il || index < -1 || index >= int(il->images.size())) return -1;
+    std::vector<uint32_t> px(size_t(il->cx) * size_t(il->cy));
+    for (int y = 0; y < il->cy; ++y)
+        for (int x = 0; x < il->cx; ++x) {
+            uint32_t p = src.at(x * src.width() / il->cx, y * src.height() / il->cy);
+            const uint32_t a = p >> 24;
+            if ((il->flags & ILC_MASK) && a < 128) {
+                p = 0;
+            } else if (a && a < 255) {  // premultiplied: back to the colour itself
+                auto ch = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+                p = (ch((p >> 16) & 0xFF) << 16) | (ch((p >> 8) & 0xFF) << 8) | ch(p & 0xFF);
+            }
+            px[size_t(y) * size_t(il->cx) + size_t(x)] = p ? (p | 0xFF000000u) : (il->flags & ILC_MASK ? 0 : 0xFF000000u);
+        }
+    if (index == -1) {
+        il->images.push_back(std::move(px));
+        return int(il->images.size()) - 1;
+    }
+    il->images[size_t(index)] = std::move(px);
+    return index;
+}
+
 BOOL ImageList_Remove(HIMAGELIST list, int index) {
     std::lock_guard lock(S().m);
     ImageListObj* il = Find(list);

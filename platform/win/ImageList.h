@@ -1,6 +1,7 @@
 #pragma once
 // Image lists: rows of equally sized pictures with an optional mask, drawn transparently
 // by list views and by their owners' custom drawing.
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 
 namespace platform::win {
@@ -39,6 +40,11 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 // As ImageList_Add; pixels of colour `maskColor` are transparent.
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColor);
 BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask);
+// Puts an icon's (first) image, scaled to the list's size, at `index`, or adds it with -1;
+// pixels less than half opaque are transparent on an ILC_MASK list. Answers the index, or
+// -1 (no such icon or index).
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
+inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
 // Removes one picture, or all of them with -1.
 BOOL ImageList_Remove(HIMAGELIST list, int index);
 COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF color);

@@ -195,6 +195,31 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     return i < 0 ? UINT(-1) : m->items[size_t(i)].flags;
 }
 
+HMENU GetSubMenu(HMENU menu, int pos) {
+    std::lock_guard lock(g_m);
+    Menu* m = MenuOf(menu);
+    if (!m || pos < 0 || size_t(pos) >= m->items.size() || !(m->items[size_t(pos)].flags & MF_POPUP)) return nullptr;
+    return reinterpret_cast<HMENU>(m->items[size_t(pos)].id);
+}
+
+BOOL RemoveMenu(HMENU menu, UINT item, UINT flags) { return DeleteMenu(menu, item, flags); }
+
+int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags) {
+    std::lock_guard lock(g_m);
+    Menu* m = MenuOf(menu);
+    int i = m ? IndexOf(m, item, flags) : -1;
+    if (i < 0) {
+        if (buffer && size > 0) buffer[0] = 0;
+        return 0;
+    }
+    const std::string& text = m->items[size_t(i)].text;
+    if (!buffer || size <= 0) return int(text.size());
+    const size_t n = std::min(text.size(), size_t(size) - 1);
+    text.copy(buffer, n);
+    buffer[n] = 0;
+    return int(n);
+}
+
 HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
     if (!IsWindow(hwnd)) return nullptr;
     {

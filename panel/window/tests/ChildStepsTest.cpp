@@ -321,5 +321,15 @@ TEST_F(ChildSteps, SetChildFaceStoresTheCell) {
     }
 }
 
+TEST_F(ChildSteps, SetChildButtonStateStoresThePressedCell) {
+    EXPECT_EQ(panel.SetChildButtonState(-1, 1), 0);
+    EXPECT_EQ(panel.SetChildButtonState(kCount, 1), 0);
+    ASSERT_EQ(panel.GetChild(kBtn)->buttonState, 0);
+    for (int state : {1, 3, 0}) {
+        EXPECT_EQ(panel.SetChildButtonState(kBtn, state), 1);
+        EXPECT_EQ(panel.GetChild(kBtn)->buttonState, state);
+    }
+}
+
 }  // namespace
 }  // namespace paneltest

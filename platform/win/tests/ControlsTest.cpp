@@ -442,6 +442,35 @@ LRESULT MenuKeys(int code, WPARAM, LPARAM l) {
     return 0;
 }
 
+TEST_F(Controls, SubMenusItemTextsAndRemovals) {
+    HMENU bar = CreateMenu(), popup = CreatePopupMenu();
+    AppendMenu(popup, MF_STRING, 301, "Move Up");
+    AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(popup, MF_STRING, 302, "Rename");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Album");
+    AppendMenu(bar, MF_STRING, 303, "Help");
+    EXPECT_EQ(GetSubMenu(bar, 0), popup);
+    EXPECT_EQ(GetSubMenu(bar, 1), nullptr);  // a plain item opens none
+    EXPECT_EQ(GetSubMenu(bar, 2), nullptr);
+    char text[8];
+    EXPECT_EQ(GetMenuString(popup, 301, text, sizeof text, MF_BYCOMMAND), 7);
+    EXPECT_STREQ(text, "Move Up");
+    EXPECT_EQ(GetMenuString(popup, 2, text, 4, MF_BYPOSITION), 3);  // cut to the buffer
+    EXPECT_STREQ(text, "Ren");
+    EXPECT_EQ(GetMenuString(popup, 999, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_STREQ(text, "");
+    // Removing by position and by command; the popup survives its removal from the bar.
+    EXPECT_TRUE(RemoveMenu(popup, 1, MF_BYPOSITION));
+    EXPECT_TRUE(RemoveMenu(popup, 301, MF_BYCOMMAND));
+    EXPECT_FALSE(RemoveMenu(popup, 301, MF_BYCOMMAND));
+    EXPECT_EQ(GetMenuItemCount(popup), 1);
+    EXPECT_EQ(GetMenuItemID(popup, 0), 302u);
+    EXPECT_TRUE(RemoveMenu(bar, 0, MF_BYPOSITION));
+    EXPECT_EQ(GetMenuItemCount(popup), 1);
+    DestroyMenu(popup);
+    DestroyMenu(bar);
+}
+
 TEST_F(Controls, PopupMenuLoopAndSystemMenu) {
     HMENU menu = CreatePopupMenu();
     AppendMenu(menu, MF_STRING, 201, "&Open");

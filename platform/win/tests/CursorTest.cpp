@@ -51,6 +51,30 @@ TEST(CursorFile, ReadsStillAndAnimatedImages) {
     EXPECT_EQ(img.jiffies, (std::vector<uint32_t>{7, 7}));
 }
 
+TEST(CursorFile, WrittenIconsReadBackPixelForPixel) {
+    struct Case {
+        int w, h;
+        bool written;
+    };
+    for (Case c : {Case{1, 1, true}, Case{42, 42, true}, Case{153, 95, true}, Case{256, 256, true}, Case{257, 4, false}}) {
+        Surface picture(c.w, c.h, 0);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if ((x + y) % 3) picture.at(x, y) = 0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y % 256);
+        const auto bytes = EncodeIconFile(picture);
+        ASSERT_EQ(!bytes.empty(), c.written) << c.w;
+        if (!c.written) continue;
+        CursorFileImage img;
+        std::string error;
+        ASSERT_TRUE(ReadCursorFile(bytes, img, &error)) << c.w << ": " << error;
+        ASSERT_EQ(img.frames.size(), 1u);
+        const Surface& back = *img.frames[0].image;
+        ASSERT_EQ(back.width(), c.w);
+        ASSERT_EQ(back.height(), c.h);
+        EXPECT_EQ(back.pixels(), picture.pixels()) << c.w;
+    }
+}
+
 TEST(CursorFile, RefusesDamagedFilesWithAReason) {
     auto good = IconFile(2, 2, 2, 32, kTwoByTwo);
     auto patched = [&](size_t at, std::vector<uint8_t> bytes) {

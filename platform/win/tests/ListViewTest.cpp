@@ -517,6 +517,43 @@ TEST_F(ListViews, TiledBackgroundPictureAndAMissingOne) {
     DeleteObject(red);
 }
 
+TEST(ImageLists, IconsScaledIntoTheListWithTheirTransparency) {
+    // A 4 x 4 icon: opaque red, its right half transparent; made into a file and read back.
+    Surface picture(4, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 2; ++x) picture.at(x, y) = 0xFFFF0000u;
+    const std::vector<uint8_t> file = EncodeIconFile(picture);
+    ASSERT_FALSE(file.empty());
+    HICON icon = CreateIconFromFileBytes(file, "red.ico");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(CursorName(reinterpret_cast<HCURSOR>(icon)), "red.ico");
+    HIMAGELIST il = ImageList_Create(8, 8, ILC_COLOR24 | ILC_MASK, 2, 1);
+    EXPECT_EQ(ImageList_AddIcon(il, icon), 0);
+    EXPECT_EQ(ImageList_AddIcon(il, icon), 1);
+    EXPECT_EQ(ImageList_ReplaceIcon(il, 1, icon), 1);
+    EXPECT_EQ(ImageList_ReplaceIcon(il, 5, icon), -1);
+    EXPECT_EQ(ImageList_AddIcon(il, nullptr), -1);
+    EXPECT_EQ(ImageList_GetImageCount(il), 2);
+    HDC screen = GetDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(screen, 8, 8);
+    HDC mem = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(mem, target);
+    RECT all{0, 0, 8, 8};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(mem, &all, blue);
+    EXPECT_TRUE(ImageList_Draw(il, 0, mem, 0, 0, ILD_TRANSPARENT));
+    EXPECT_EQ(GetPixel(mem, 3, 7), RGB(255, 0, 0));  // scaled to twice its size
+    EXPECT_EQ(GetPixel(mem, 4, 0), RGB(0, 0, 255));  // the transparent half shows through
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(target);
+    DeleteObject(blue);
+    ReleaseDC(nullptr, screen);
+    ImageList_Destroy(il);
+    DestroyIcon(icon);
+    EXPECT_EQ(CreateIconFromFileBytes(std::vector<uint8_t>{1, 2, 3}, "x.ico"), nullptr);
+}
+
 TEST(ImageLists, MasksBackgroundsAndBlending) {
     // A strip of two 2x2 pictures: red with one masked pixel, and green.
     HDC screen = GetDC(nullptr);

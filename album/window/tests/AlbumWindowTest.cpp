@@ -1,0 +1,294 @@
+// The album panel on the headless screen over a fixture root made by the test: the lists
+// filled by the lister, the preselection chosen on the UI thread, selections with the mouse
+// and keys, the toolbar by name, a refresh, the views drawn (compared with committed
+// captures; QV_UPDATE_GOLDEN=1 rewrites them) and the panel destroyed while it lists.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <time.h>
+#include <utime.h>
+
+#include "album/data/FolderTrash.h"
+#include "album/logic/AlbumNotifyInterface.h"
+#include "album/window/AlbumContent.h"
+#include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Png.h"
+#include "platform/win/headless/HeadlessPresenter.h"
+#include "platform/win/tests/WinTestSupport.h"
+
+using namespace album;
+using namespace platform::win;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Source(const std::string& relative) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    return std::string(root ? root : "../..") + "/" + relative;
+}
+
+struct Heard {
+    std::string what, text;
+    bool onUiThread = false;
+};
+
+class Recorder : public CAlbumNotifyInterface {
+public:
+    std::vector<Heard> heard;
+    std::thread::id ui = std::this_thread::get_id();
+    void Add(const char* what, const char* text = "") {
+        heard.push_back({what, text ? text : "", std::this_thread::get_id() == ui});
+    }
+    int OnSelectItem(const char* path) override { return Add("SelectItem", path), 1; }
+    int OnSelectCategory(const char* path) override { return Add("SelectCategory", path), 1; }
+    int OnLaunchExpressionEditor() override { return Add("LaunchExpressionEditor"), 1; }
+    int OnLaunchDovazozEditor() override { return Add("LaunchDovazozEditor"), 1; }
+    int OnGoToInternet() override { return Add("GoToInternet"), 1; }
+    int OnClickToolbar() override { return Add("ClickToolbar"), 1; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (const Heard& h : heard) out.push_back(h.what);
+        return out;
+    }
+    const Heard* Last(const std::string& what) const {
+        for (auto it = heard.rbegin(); it != heard.rend(); ++it)
+            if (it->what == what) return &*it;
+        return nullptr;
+    }
+};
+
+class AlbumWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetPresenter(std::make_unique<HeadlessPresenter>(720, 480));
+        ASSERT_TRUE(dir_.Create("album-window-"));
+        platform::io::SetDataRoot(dir_.path());
+        SetMessageBoxResponder([this](const MessageBoxRecord& r) {
+            boxes_.push_back(r.caption + "|" + r.text);
+            return 1;
+        });
+        skins_ = dir_.file("skins");
+        fs::create_directories(skins_);
+        for (const auto& e : fs::directory_iterator(QV_ALBUM_SKINS)) fs::copy_file(e.path(), skins_ + "/" + e.path().filename().string());
+        root_ = dir_.file("albums/models");
+        fs::create_directories(root_ + "/Faces");
+        fs::create_directories(root_ + "/empty");
+        fs::copy_file(Source("data/models/astronaut.tjm"), root_ + "/Faces/astronaut.tjm");
+        fs::copy_file(Source("data/models/synthetic.tjm"), root_ + "/Faces/synthetic.tjm");
+        // Dates the drawn lists show: fixed, in UTC.
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        for (const char* name : {"astronaut.tjm", "synthetic.tjm"}) {
+            const utimbuf when{1709210096, 1709210096};  // 2024-02-29 12:34:56
+            ::utime((root_ + "/Faces/" + name).c_str(), &when);
+        }
+        fs::create_directories(dir_.file("trash"));
+        trash_ = std::make_unique<FolderTrash>(dir_.file("trash"));
+        wintest::EnsureClass("AlbumTestHost", DefWindowProc);
+        host_ = CreateWindowEx(0, "AlbumTestHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 660, 440, nullptr, nullptr, nullptr,
+                               nullptr);
+        ASSERT_NE(host_, nullptr);
+    }
+    void TearDown() override {
+        album_.reset();
+        if (IsWindow(host_)) DestroyWindow(host_);
+        wintest::Pump();
+        SetMessageBoxResponder(nullptr);
+        platform::io::SetDataRoot({});
+        SetPresenter(nullptr);
+    }
+
+    // The album shown as its control shows it; true once its first listing is in.
+    bool Show(int type, const std::string& skin, const std::string& toolbar, const std::string& preCategory = {},
+              const std::string& preFile = {}) {
+        album_ = std::make_unique<CAlbumContent>(nullptr, trash_.get(), &resources_);
+        if (!album_->Create(host_, 0, 0, WS_CHILD, skins_.c_str(), skin.c_str(), skins_.c_str(), ".bmp",
+                            panel::kNoWindowRegion))
+            return false;
+        album_->ShowContent(SW_SHOW);
+        album_->SetMessageBoxContent(skins_, "message.cnt", skins_, ".bmp");
+        album_->SetToolbarContent(skins_, toolbar, ".bmp");
+        album_->SetCategoryBkImage(skins_ + "/catbg_bg.bmp");
+        album_->SetThumbnailBkImage(skins_ + "/thumbbg_bg.bmp");
+        album_->SetCategoryIniFile(root_ + "/album.ini");
+        album_->SetDisplayType(type);
+        if (!preCategory.empty()) album_->SetPreSelectInfo(preCategory, preFile);
+        album_->SetupSkins();
+        album_->SetNotify(&heard_);
+        if (!album_->PrepareRoot() || !album_->FillAlbum()) return false;
+        return WaitListed();
+    }
+    bool WaitListed() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            wintest::Pump();
+            if (album_->core().ListingComplete()) {
+                wintest::Pump();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    POINT ItemCentre(HWND list, int item) {
+        RECT r{LVIR_ICON, 0, 0, 0};
+        SendMessage(list, LVM_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&r));
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(list, &p);
+        return p;
+    }
+    std::vector<std::string> Texts(HWND list) {
+        std::vector<std::string> out;
+        const int n = int(SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char buf[128] = {};
+            LVITEM it;
+            it.pszText = buf;
+            it.cchTextMax = sizeof buf;
+            SendMessage(list, LVM_GETITEMTEXT, WPARAM(i), reinterpret_cast<LPARAM>(&it));
+            out.push_back(buf);
+        }
+        return out;
+    }
+    void ExpectMatchesGolden(const std::string& name) {
+        UpdateWindow(host_);
+        auto got = ComposeWindow(host_);
+        ASSERT_TRUE(got);
+        const std::string path = std::string(QV_ALBUM_GOLDEN) + "/" + name;
+        if (std::getenv("QV_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(WritePng(path, *got, true));
+            return;
+        }
+        std::string err;
+        auto want = ReadPng(path, &err);
+        ASSERT_TRUE(want) << path << ": " << err;
+        ASSERT_EQ(want->width(), got->width());
+        ASSERT_EQ(want->height(), got->height());
+        int differ = 0;
+        for (int y = 0; y < got->height(); ++y)
+            for (int x = 0; x < got->width(); ++x)
+                if ((want->at(x, y) | 0xFF000000u) != (got->at(x, y) | 0xFF000000u) && differ++ < 3)
+                    ADD_FAILURE() << name << " differs at " << x << "," << y;
+        EXPECT_EQ(differ, 0) << name;
+    }
+
+    platform::io::PrivateTempDir dir_;
+    std::string skins_, root_;
+    std::unique_ptr<FolderTrash> trash_;
+    CResourceDll resources_{""};  // no bundle: the album's own texts, menu and pictures
+    Recorder heard_;
+    std::vector<std::string> boxes_;
+    HWND host_ = nullptr;
+    std::unique_ptr<CAlbumContent> album_;
+};
+
+TEST_F(AlbumWindow, FillsTheListsAndSelectsThePreselectionOnTheUiThread) {
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/FACES", "synthetic.tjm"));
+    EXPECT_EQ(Texts(album_->categoryList()), (std::vector<std::string>{"empty", "Faces"}));
+    EXPECT_EQ(Texts(album_->itemList()), (std::vector<std::string>{"Add from Web", "astronaut", "synthetic"}));
+    EXPECT_EQ(album_->CurrentCategory(), 1);  // found without regard to case
+    EXPECT_EQ(album_->SelectedItems(), std::vector<int>{2});
+    const Heard* selected = heard_.Last("SelectItem");
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->text, root_ + "/Faces/synthetic.tjm");
+    EXPECT_TRUE(selected->onUiThread);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(AlbumWindow, CtrlANeverSelectsTheWebEntryAndTwoItemsSelectNothing) {
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/Faces"));
+    HWND items = album_->itemList();
+    SetFocus(items);
+    input::KeyDown(VK_CONTROL);
+    input::KeyPress('A');
+    input::KeyUp(VK_CONTROL);
+    wintest::Pump();
+    EXPECT_EQ(album_->SelectedItems(), (std::vector<int>{1, 2}));
+    // A click on one item, then a Control click on the other.
+    const POINT a = ItemCentre(items, 1), b = ItemCentre(items, 2);
+    input::Click(input::Button::Left, a.x, a.y);
+    wintest::Pump();
+    EXPECT_EQ(album_->SelectedItems(), std::vector<int>{1});
+    EXPECT_EQ(heard_.Last("SelectItem")->text, root_ + "/Faces/astronaut.tjm");
+    EXPECT_FALSE(album_->IsMultiSelected());
+    input::KeyDown(VK_CONTROL);
+    input::Click(input::Button::Left, b.x, b.y);
+    input::KeyUp(VK_CONTROL);
+    wintest::Pump();
+    EXPECT_EQ(album_->SelectedItems(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(heard_.Last("SelectItem")->text, "");
+    EXPECT_TRUE(album_->IsMultiSelected());
+    // The web entry does not stay selected.
+    const POINT web = ItemCentre(items, 0);
+    input::Click(input::Button::Left, web.x, web.y);
+    wintest::Pump();
+    EXPECT_TRUE(album_->SelectedItems().empty());
+}
+
+TEST_F(AlbumWindow, ToolbarButtonsByNameAndFitOfAScriptAlbum) {
+    fs::create_directories(root_ + "/Talks");
+    fs::copy_file(Source("data/samples/greeting.tps"), root_ + "/Talks/greeting.tps");
+    ASSERT_TRUE(Show(1, "album-3.cnt", "toolbar3.cnt", root_ + "/Talks", "greeting.tps"));
+    EXPECT_FALSE(album_->EnableToolbarButton("nope", false));
+    EXPECT_TRUE(album_->EnableToolbarButton("FIT", true));  // names without regard to case
+    EXPECT_TRUE(album_->toolbar()->IsButtonEnabled("fit"));
+    EXPECT_FALSE(album_->toolbar()->IsButtonEnabled("Cut"));  // the first states
+    EXPECT_TRUE(album_->toolbar()->IsButtonEnabled("View"));
+    const panel::CNTCHILD* fit = album_->toolbar()->GetChild(album_->toolbar()->GetChildByName("Fit"));
+    ASSERT_NE(fit, nullptr);
+    POINT p{fit->resp.cx / 2, fit->resp.cy / 2};
+    ClientToScreen(fit->hResp, &p);
+    heard_.heard.clear();
+    input::MouseMove(p.x, p.y);
+    input::Click(input::Button::Left, p.x, p.y);
+    wintest::Pump();
+    EXPECT_EQ(heard_.Names(), (std::vector<std::string>{"ClickToolbar", "LaunchExpressionEditor"}));
+}
+
+TEST_F(AlbumWindow, ARefreshListsANewFile) {
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/Faces"));
+    EXPECT_EQ(album_->ItemCount(), 3);
+    fs::copy_file(Source("data/models/astronaut.tjm"), root_ + "/Faces/zz-new.tjm");
+    ASSERT_TRUE(album_->Refresh());
+    ASSERT_TRUE(WaitListed());
+    EXPECT_EQ(Texts(album_->itemList()), (std::vector<std::string>{"Add from Web", "astronaut", "synthetic", "zz-new"}));
+}
+
+TEST_F(AlbumWindow, BothViewsAsDrawn) {
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/Faces", "synthetic.tjm"));
+    input::MouseMove(700, 470);  // nothing hot
+    wintest::Pump();
+    ExpectMatchesGolden("icon-view.png");
+    album_->core().sink().ToggleView();
+    wintest::Pump();
+    ExpectMatchesGolden("report-view.png");
+}
+
+TEST_F(AlbumWindow, DestroyedWhileItListsAFullCategory) {
+    fs::create_directories(root_ + "/Many");
+    // Small files that are no models: listed all the same, with the fallbacks.
+    for (int i = 0; i < 600; ++i) std::ofstream(root_ + "/Many/m" + std::to_string(i) + ".tjm") << "JM no model";
+    album_ = std::make_unique<CAlbumContent>(nullptr, trash_.get(), &resources_);
+    ASSERT_TRUE(album_->Create(host_, 0, 0, WS_CHILD, skins_.c_str(), "album-3.cnt", skins_.c_str(), ".bmp",
+                               panel::kNoWindowRegion));
+    album_->SetToolbarContent(skins_, "toolbar3.cnt", ".bmp");
+    album_->SetCategoryIniFile(root_ + "/album.ini");
+    album_->SetPreSelectInfo(root_ + "/Many", "m599.tjm");
+    album_->SetNotify(&heard_);
+    ASSERT_TRUE(album_->PrepareRoot());
+    ASSERT_TRUE(album_->FillAlbum());
+    EXPECT_FALSE(album_->core().ListingComplete());
+    DestroyWindow(host_);
+    album_.reset();  // joins the lister
+    wintest::Pump();
+    EXPECT_EQ(heard_.Last("SelectItem"), nullptr);  // the preselection was never reached
+}
+
+}  // namespace
