@@ -40,13 +40,13 @@ TEST(AlbumPictures, SizesAndTheClearInsideOfFrames) {
         int solidX, solidY;  // and one that must be opaque
     };
     const Case cases[] = {
-        {"bitmap13017.bmp", 16, 15},
-        {"bitmap13018.bmp", 75, 75},
-        {"bitmap13019.bmp", 75, 75},
-        {"bitmap13020.bmp", 75, 75},
-        {"bitmap13021.bmp", 75, 75},
-        {"bitmap13022.bmp", 132, 74},
-        {"bitmap13023.bmp", 75, 75},
+        {"bitmap13017.bmp", 16, 15, 0, 0, 0, 0},
+        {"bitmap13018.bmp", 75, 75, 0, 0, 0, 0},
+        {"bitmap13019.bmp", 75, 75, 0, 0, 0, 0},
+        {"bitmap13020.bmp", 75, 75, 0, 0, 0, 0},
+        {"bitmap13021.bmp", 75, 75, 0, 0, 0, 0},
+        {"bitmap13022.bmp", 132, 74, 0, 0, 0, 0},
+        {"bitmap13023.bmp", 75, 75, 0, 0, 0, 0},
         {"icon13022.ico", 153, 95, 8 + 66, 8 + 37, 3, 3},
         {"icon13023.ico", 153, 95, 8 + 131, 8 + 73, 3, 3},
         {"icon13024.ico", 32, 32, 0, 0, 3, 3},
