@@ -20,7 +20,7 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 export DISPLAY=":$n"
 rm -f "$out/ready"
 QV_PRESENTER=x11 "$cntview" "$skins/demo.cnt" --profile "$skins/demo.ini" --section demo --trace \
-  --ready "$out/ready" --hold 12000 --capture "$out/end.png" --at 11000 >"$out/trace.txt" 2>"$out/stderr.txt" &
+  --ready "$out/ready" --hold 120000 --capture "$out/end.png" --at 11000 >"$out/trace.txt" 2>"$out/stderr.txt" &
 app=$!
 for _ in $(seq 100); do [ -e "$out/ready" ] && break; sleep 0.05; done
 grep -q x11 "$out/ready" || { echo "cntview did not use the x11 presenter"; exit 1; }
@@ -34,7 +34,11 @@ xdotool mousemove 57 128 mousedown 1 mousemove 100 128 mousemove 160 128; shot d
 xdotool mouseup 1; sleep 0.2
 xdotool mousemove 182 191 click 1; shot open-combo
 xdotool mousemove 182 222 click 1; shot chose-combo
-wait $app
+# A busy machine may be seconds behind the pointer: give the panel time to see the last choice
+# (the trace is flushed line by line), then end it.
+for _ in $(seq 300); do grep -q "^OnCntCommand 8 9" "$out/trace.txt" && break; sleep 0.1; done
+kill "$app" 2>/dev/null || true
+wait $app || true
 cat "$out/trace.txt"
 for line in "ChildMoveIn 0 PLAY" "ChildClick 0 PLAY" "ChildClick [0-9]* %MUTE" "ChildChange [0-9]* >VOL" \
             "OnCntCommand 8 7" "OnCntCommand 8 9"; do
