@@ -234,6 +234,10 @@ protected:
     void PaintImageWindow(int index, HWND hwnd);
     // Copies `w` x `h` pixels of a bitmap at (sx, sy) to (dx, dy), clipped to the bitmap.
     static void BlitClipped(HDC dc, int dx, int dy, int w, int h, HBITMAP source, int sx, int sy);
+    // Copies cell `cell` of a child's face cells to (dx, dy).
+    void BlitCell(HDC dc, int dx, int dy, const CNTCHILD& child, int cell) const;
+    // Draws the face the child's linked image child shows, at that child's place.
+    void PaintLinkedFace(int index, HDC dc, platform::win::POINT origin);
 
     // Input of the panel window and of response windows, and the child steps.
     void PanelInput(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

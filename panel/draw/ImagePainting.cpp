@@ -47,6 +47,25 @@ void CContent::BlitClipped(HDC dc, int dx, int dy, int w, int h, HBITMAP source,
     DeleteDC(mem);
 }
 
+void CContent::BlitCell(HDC dc, int dx, int dy, const CNTCHILD& c, int cell) const {
+    const int columns = std::max(1, int(m_columns));
+    const int x = c.faceX + (cell % columns) * c.image.cx;
+    const int y = c.faceY + (cell / columns) * c.image.cy;
+    BlitClipped(dc, dx, dy, c.image.cx, c.image.cy, m_face, x, y);
+}
+
+void CContent::PaintLinkedFace(int index, HDC dc, POINT origin) {
+    // A window that holds its response window cannot hide, and it lies above its linked image
+    // child (created later): the face that child shows (a switch's checked face, a button's
+    // pressed cell) is drawn here too, or the background would cover it.
+    const int l = LinkedImageChild(index);
+    if (l < 0 || !m_children[l].hImage) return;
+    const ImageLook look = ChooseImageLook(l);
+    if (look.kind != ImageLook::Cell) return;
+    const POINT at = ChildWindowOrigin(m_children[l].hImage);
+    BlitCell(dc, at.x - origin.x, at.y - origin.y, m_children[l], look.cell);
+}
+
 ImageLook CContent::ChooseImageLook(int index) {
     ImageLook look;
     CNTCHILD* cp = GetChild(index);
@@ -149,10 +168,7 @@ void CContent::PaintImageWindow(int index, HWND hwnd) {
     const POINT origin = ChildWindowOrigin(hwnd);
     bool drawn = false;
     if (look.kind == ImageLook::Cell) {
-        const int columns = std::max(1, int(m_columns));
-        const int x = c.faceX + (look.cell % columns) * c.image.cx;
-        const int y = c.faceY + (look.cell / columns) * c.image.cy;
-        BlitClipped(dc, 0, 0, c.image.cx, c.image.cy, m_face, x, y);
+        BlitCell(dc, 0, 0, c, look.cell);
         drawn = true;
     } else if (look.kind == ImageLook::ResponseBackground && resp) {
         const POINT r = ChildWindowOrigin(resp);
@@ -166,6 +182,7 @@ void CContent::PaintImageWindow(int index, HWND hwnd) {
             ShowWindow(hwnd, SW_HIDE);
         } else {
             BlitClipped(dc, 0, 0, client.right, client.bottom, m_background, origin.x, origin.y);
+            PaintLinkedFace(index, dc, origin);
         }
     } else {
         ShowWindow(hwnd, SW_HIDE);

@@ -9,9 +9,12 @@
 #include "panel/draw/TextBlock.h"
 #include "panel/tests/PanelFixture.h"
 #include "platform/text/CodePage.h"
+#include "platform/win/Clock.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Input.h"
 #include "platform/win/User.h"
+#include "platform/win/tests/WinTestSupport.h"
 
 namespace {
 
@@ -197,6 +200,51 @@ TEST_F(Drawing, PlainButtonAndItsImageChild) {
     ShowWindow(c.m_children[0].hImage, SW_SHOWNA);
     InvalidateRect(c.m_children[0].hImage, nullptr, TRUE);
     EXPECT_EQ(PixelAt(hwnd, 15, 15), FaceColour(5, 5));
+}
+
+TEST_F(Drawing, SwitchShowsItsCheckedFaceAndClicksBack) {
+    // A switch at (30,30): its own cells from (0,0) (hover: cell 0), and its '_' child's cell 0
+    // at (10,0) is its checked face. The plain face is the background.
+    const COLORREF plain = RGB(128, 128, 128), hovered = FaceColour(5, 5), on = FaceColour(15, 5);
+    enum Action { Move, Click };
+    struct Step {
+        Action action;
+        int x, y;
+        bool checked;
+        COLORREF shown;
+        const char* what;
+    } steps[] = {
+        {Move, 35, 35, false, hovered, "hovered"},
+        {Click, 35, 35, true, on, "checked under the cursor"},
+        {Move, 5, 75, true, on, "checked, cursor gone"},
+        {Move, 35, 35, true, on, "checked, hovered again"},
+        {Click, 35, 35, false, hovered, "unchecked under the cursor"},
+        {Move, 5, 75, false, plain, "unchecked, cursor gone"},
+        {Click, 35, 35, true, on, "checked again"},
+    };
+    UseVirtualClock(1000);
+    // The response window beside the image window, and inside it (an optimized content).
+    for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "response inside the image" : "response beside the image");
+        CContent c;
+        HWND hwnd = Load(c, {Rec("%SW", 30, 30, 10, 10, 0, 0), Rec("_00", 30, 30, 10, 10, 10, 0)});
+        ASSERT_NE(hwnd, nullptr) << c.lastErrorDetail();
+        if (inside) c.OptimizeContent(0);
+        ASSERT_EQ(c.m_children[0].insideImage, inside ? 1 : 0);
+        input::MouseMove(5, 75);
+        wintest::Pump();
+        for (const Step& s : steps) {
+            AdvanceClock(1000);  // never the second click of a double click
+            input::MouseMove(s.x, s.y);
+            if (s.action == Click) input::Click(input::Button::Left, s.x, s.y);
+            wintest::Pump();
+            EXPECT_EQ((c.m_children[0].state & kCntChecked) != 0, s.checked) << s.what;
+            EXPECT_EQ(PixelAt(hwnd, 35, 35), s.shown) << s.what;
+        }
+        input::MouseMove(5, 75);
+        wintest::Pump();
+    }
+    UseRealClock();
 }
 
 TEST_F(Drawing, FaceSetTwoWithThreeFrames) {
