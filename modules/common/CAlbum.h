@@ -5,41 +5,15 @@
 #include <span>
 #include <string>
 
+#include "album/control/AlbumIdentity.h"
 #include "platform/dispatch/Interfaces.h"
 
 namespace modules {
 
-inline const platform::dispatch::CLSID kAlbumClsid =
-    platform::dispatch::GuidFrom("{3242A4FC-20F3-4573-8340-9CAFB602EF74}");
-
-// The album's dispatch identifiers (all methods) and events.
-namespace album_dispid {
-inline constexpr int kShowContent = 1;
-inline constexpr int kSetDisplayType = 2;
-inline constexpr int kSetCategoryINIFile = 3;
-inline constexpr int kSetAlbumContentPath = 4;
-inline constexpr int kSetAlbumContentFile = 5;
-inline constexpr int kSetAlbumContentImgExt = 6;
-inline constexpr int kSetAlbumToolbarContentPath = 7;
-inline constexpr int kSetAlbumToolbarContentFile = 8;
-inline constexpr int kSetAlbumToolbarContentImgExt = 9;
-inline constexpr int kGetSelectedItemPath = 10;
-inline constexpr int kSetCategoryBkImage = 11;
-inline constexpr int kSetThumbnailBkImage = 12;
-inline constexpr int kGetCategoryPath = 17;
-inline constexpr int kSetPreSelectInfo = 18;
-inline constexpr int kRefreshAlbum = 22;
-}  // namespace album_dispid
-
-namespace album_event {
-inline constexpr int kItemSelected = 1;     // (string path); empty: nothing selected
-inline constexpr int kLaunchScript = 2;
-inline constexpr int kLaunchFitting = 3;
-inline constexpr int kLaunchWeb = 4;
-inline constexpr int kItemDoubleClicked = 6;  // (string path)
-inline constexpr int kGoToInternet = 7;
-inline constexpr int kCategorySelected = 8;   // (string category)
-}  // namespace album_event
+// The album's class, dispatch identifiers and events, as the control itself names them.
+using ::album::kAlbumClsid;
+namespace album_dispid = ::album::dispid;
+namespace album_event = ::album::event;
 
 // What SetDisplayType shows.
 enum class AlbumDisplay : int16_t { Models = 0, Scripts = 1, Cards = 2, Frames = 3 };

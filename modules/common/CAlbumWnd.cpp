@@ -56,16 +56,16 @@ void CAlbumWnd::OnAlbumEvent(int id, std::span<const Variant> args) {
         owner_->Launch(kind, buffer.data());
     };
     switch (id) {
-    case album_event::kItemSelected:
+    case album_event::kSelectItem:
         if (text(0).empty())
             owner_->AlbumNoSelected();
         else
             owner_->AlbumMultiSelected(0);
         break;
-    case album_event::kLaunchScript: launch(1); break;
-    case album_event::kLaunchFitting: launch(0); break;
-    case album_event::kLaunchWeb: launch(2); break;
-    case album_event::kItemDoubleClicked: {
+    case album_event::kLaunchExpressionEditor: launch(1); break;
+    case album_event::kLaunchDovazozEditor: launch(0); break;
+    case album_event::kLaunchPageSmith: launch(2); break;
+    case album_event::kDoubleClickItem: {
         std::string path = text(0);
         std::vector<char> buffer(path.begin(), path.end());
         buffer.push_back(0);
@@ -73,7 +73,7 @@ void CAlbumWnd::OnAlbumEvent(int id, std::span<const Variant> args) {
         break;
     }
     case album_event::kGoToInternet: owner_->GoToInternet(); break;
-    case album_event::kCategorySelected: owner_->SelectCategoryAlbum(text(0).c_str()); break;
+    case album_event::kSelectCategory: owner_->SelectCategoryAlbum(text(0).c_str()); break;
     default: break;  // 5 and 9 are not taken
     }
 }
