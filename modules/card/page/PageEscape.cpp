@@ -42,23 +42,6 @@ std::string JsStringEscape(std::string_view value) {
     return out;
 }
 
-std::string HtmlAttributeEscape(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        case '%': out += "&#37;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 bool ScriptContext::Advance(std::string_view text, size_t to) {
     for (; at_ < to && at_ < text.size(); ++at_) {
         if (text[at_] != '<') continue;

@@ -1,14 +1,14 @@
 #pragma once
 // Values put into a card page, made safe for where they land: inside a script as the
-// content of a JavaScript string, elsewhere as HTML text or attribute content. Neither
-// form holds a percent sign, so a value never forms a placeholder of the player page.
+// content of a JavaScript string, elsewhere as HTML text or attribute content (the export
+// control's HtmlEscape). Neither form holds a percent sign, so a value never forms a
+// placeholder of the player page.
 #include <string>
 #include <string_view>
 
 namespace card::page {
 
 std::string JsStringEscape(std::string_view value);
-std::string HtmlAttributeEscape(std::string_view value);
 
 // Follows a page text from its start and tells whether a position lies inside a
 // <script> element (tags matched without regard to case).

@@ -2,6 +2,8 @@
 
 #include "modules/card/page/PageEscape.h"
 
+#include "exportcontrol/pages/PageFill.h"
+
 #include "platform/io/Paths.h"
 
 #include <cctype>
@@ -10,7 +12,7 @@ namespace card::page {
 namespace {
 
 std::string Escaped(const std::string& value, bool inScript) {
-    return inScript ? JsStringEscape(value) : HtmlAttributeEscape(value);
+    return inScript ? JsStringEscape(value) : exportcontrol::pages::HtmlEscape(value);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
@@ -44,7 +46,7 @@ std::string FillCardTemplate(std::string_view text, const PageValues& v) {
         if (rest.starts_with("%MID") && !v.music.empty()) {
             const std::string markup = platform::io::EqualsNoCase(v.music, "None")
                                            ? std::string(" ")
-                                           : "<embed src='" + HtmlAttributeEscape(v.music) +
+                                           : "<embed src='" + exportcontrol::pages::HtmlEscape(v.music) +
                                                  "' autostart=true loop=true HIDDEN=true></embed>";
             out += inScript ? JsStringEscape(markup) : markup;
             i += 3;
