@@ -53,7 +53,7 @@ constexpr const FrameSettingPlace& FrameSettingPlaceOf(std::string_view setting)
     throw "unknown frame setting";
 }
 
-// The settings-file key of a setting.
-constexpr const char* SettingsKey(std::string_view setting) { return FrameSettingPlaceOf(setting).settingsKey; }
+// The settings-file key of a setting, found while compiling.
+consteval const char* SettingsKey(std::string_view setting) { return FrameSettingPlaceOf(setting).settingsKey; }
 
 }  // namespace messenger::settings

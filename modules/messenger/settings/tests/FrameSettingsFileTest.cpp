@@ -2,6 +2,7 @@
 
 #include "modules/card/settings/tests/CardFixture.h"
 #include "modules/messenger/settings/FrameInfo.h"
+#include "modules/messenger/settings/FrameSettingMap.h"
 #include "modules/messenger/settings/FrameSettingsFile.h"
 
 #include "platform/io/TempDir.h"
@@ -226,4 +227,23 @@ TEST(FrameInfoFile, KeysDefaultsAndMissingFile) {
     Put(ini, "[FrameInfo]\r\ndefaultfont=\"" + std::string(40, 'z') + "||12\"\r\n");
     ASSERT_TRUE(GetFrameInfo(ini, f));
     EXPECT_EQ(f.face, std::string(kMaxFaceLength, 'z'));
+}
+
+// Every settings key of the map stands in a new file's template, in the map's order (the
+// edit values, which the template lacks, come last).
+TEST(FrameSettingsFile, MapKeysFollowTheTemplate) {
+    const std::string t = FrameSettingsTemplate();
+    size_t at = 0;
+    for (const FrameSettingPlace& p : kFrameSettingPlaces) {
+        if (!p.settingsKey) continue;
+        const std::string line = "\r\n" + std::string(p.settingsKey) + "=";
+        const size_t found = t.find(line);
+        if (std::string_view(p.settingsKey).starts_with("FP")) {
+            EXPECT_EQ(found, std::string::npos) << p.settingsKey;
+            continue;
+        }
+        ASSERT_NE(found, std::string::npos) << p.settingsKey;
+        EXPECT_GT(found, at) << p.settingsKey;
+        at = found;
+    }
 }
