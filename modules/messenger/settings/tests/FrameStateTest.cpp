@@ -1,6 +1,7 @@
 #include "FrameFixture.h"
 
 #include "modules/card/settings/tests/CardFixture.h"
+#include "modules/messenger/settings/FrameInfo.h"
 #include "modules/messenger/settings/FrameState.h"
 #include "modules/messenger/settings/PlayerSetup.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 using namespace messenger::settings;
 using cardtest::Get;
@@ -200,4 +202,33 @@ TEST(FrameState, SavedSettingsReadBackTheSame) {
     EXPECT_EQ(back.settings.format, 1);
     EXPECT_FLOAT_EQ(back.settings.edit.rotate, -45.0f);
     EXPECT_FLOAT_EQ(back.settings.edit.scale, 0.75f);
+}
+
+// The frames, models and scripts the program ships are found by a first start.
+TEST(FrameState, ShippedFramesModelsAndScripts) {
+    const char* staged = std::getenv("QV_STAGED_DATA");
+    if (!staged) GTEST_SKIP() << "QV_STAGED_DATA is not set";
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("frameshipped-"));
+    card::settings::CardFolders folders{staged};
+    const std::string settings = dir.file("DefaultFrameTemp.ini");
+    bool ok = false;
+    const FrameState st = LoadFrameState(folders, settings, false, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(st.availability, FrameAvailability::Ready);
+    const std::string classic = std::string(staged) + "/frame/classic/";
+    EXPECT_EQ(st.settings.layoutPath, classic + "f1.cnt");
+    EXPECT_EQ(st.settings.regionPath, classic + "f1.rgn");
+    EXPECT_EQ(st.settings.maskPath, classic + "f1_m.jpg");
+    EXPECT_FALSE(st.settings.modelPath.empty());
+    EXPECT_FALSE(st.settings.scriptPath.empty());
+    FrameInfo info;
+    ASSERT_TRUE(GetFrameInfo(classic + "f1.ini", info));
+    EXPECT_EQ(info.name, "Golden oval");
+    EXPECT_EQ(info.content, "f1.cnt");
+    EXPECT_EQ(info.region, "f1.rgn");
+    EXPECT_EQ(info.mask, "f1_m.jpg");
+    EXPECT_EQ(info.face, "DejaVu Sans");
+    EXPECT_EQ(info.size, 140);
+    EXPECT_EQ(info.foreground, 3355443);
 }
