@@ -90,6 +90,25 @@ PreviewSize FitIntoBox(int width, int height, int side) {
     return s;
 }
 
+int BitmapPercent(int width, int height, const std::function<bool(int width, int height)>& canMake) {
+    if (width <= 0 || height <= 0) return 0;
+    for (int percent = 100; percent >= 10; percent /= 2) {
+        const PreviewSize size = AtPercent(width, height, percent);
+        if (canMake(size.width, size.height)) return percent;
+    }
+    return 0;
+}
+
+PreviewSize AtPercent(int width, int height, int percent) {
+    return {std::max(1, int(int64_t(width) * percent / 100)), std::max(1, int(int64_t(height) * percent / 100))};
+}
+
+std::vector<uint8_t> ShrinkPixels(const std::vector<uint8_t>& bgr, int width, int height, PreviewSize to) {
+    std::vector<uint8_t> out(size_t(to.width) * size_t(to.height) * 3);
+    ShrinkByArea(bgr.data(), width, height, out.data(), to.width, to.height);
+    return out;
+}
+
 bool DecodePreview(const std::string& path, int side, PreviewPicture& out, std::string* error) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);

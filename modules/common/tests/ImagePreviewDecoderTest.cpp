@@ -38,6 +38,37 @@ TEST(PreviewFit, PicturesFitTheBox) {
     for (const Case& c : cases) EXPECT_EQ(FitIntoBox(c.w, c.h, c.side), c.fit) << c.w << "x" << c.h << " in " << c.side;
 }
 
+TEST(PreviewBitmap, MadeAtTheLargestPercentTheScreenAllowsHalvingDownToTen) {
+    struct Case {
+        int w, h;
+        int64_t mostPixels;  // the largest bitmap the screen makes
+        int percent;
+        PreviewSize size;
+        std::vector<PreviewSize> tried;
+    };
+    const Case cases[] = {
+        {200, 150, 200 * 150, 100, {200, 150}, {{200, 150}}},
+        {200, 150, 200 * 150 - 1, 50, {100, 75}, {{200, 150}, {100, 75}}},
+        {200, 150, 50 * 37, 25, {50, 37}, {{200, 150}, {100, 75}, {50, 37}}},
+        {200, 150, 24 * 18, 12, {24, 18}, {{200, 150}, {100, 75}, {50, 37}, {24, 18}}},  // 12 is the last try
+        {200, 150, 24 * 18 - 1, 0, {}, {{200, 150}, {100, 75}, {50, 37}, {24, 18}}},
+        {3, 200, 1 * 100, 50, {1, 100}, {{3, 200}, {1, 100}}},  // never below one pixel
+        {0, 200, 1000, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PreviewSize> tried;
+        const int percent = BitmapPercent(c.w, c.h, [&](int w, int h) {
+            tried.push_back({w, h});
+            return int64_t(w) * h <= c.mostPixels;
+        });
+        EXPECT_EQ(percent, c.percent) << c.w << "x" << c.h << " up to " << c.mostPixels;
+        EXPECT_EQ(tried, c.tried) << c.w << "x" << c.h << " up to " << c.mostPixels;
+        if (percent) {
+            EXPECT_EQ(AtPercent(c.w, c.h, percent), c.size) << c.w << "x" << c.h;
+        }
+    }
+}
+
 class PreviewFiles : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.Create("qv-preview-")); }
