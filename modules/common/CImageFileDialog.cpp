@@ -178,12 +178,29 @@ void CImageFileDialog::Centre(int width, int height) {
 
 void CImageFileDialog::ShowPicture(std::unique_ptr<PreviewPicture> picture) {
     if (!preview_) return;
+    // The bitmap as large as the screen device allows, halving down to 10 %.
+    win::HDC screen = win::GetDC(nullptr);
+    const int percent = BitmapPercent(picture->width, picture->height, [screen](int w, int h) {
+        win::HBITMAP bitmap = win::CreateCompatibleBitmap(screen, w, h);
+        if (bitmap) win::DeleteObject(bitmap);
+        return bitmap != nullptr;
+    });
+    win::ReleaseDC(nullptr, screen);
+    if (percent == 0) {
+        ShowEmpty();
+        return;
+    }
+    const PreviewSize size = AtPercent(picture->width, picture->height, percent);
+    const std::vector<uint8_t> shrunk =
+        percent == 100 ? std::vector<uint8_t>() : ShrinkPixels(picture->bgr, picture->width, picture->height, size);
+    const std::vector<uint8_t>& bgr = percent == 100 ? picture->bgr : shrunk;
     // Rows bottom-up, each padded to four bytes.
-    const size_t stride = (size_t(picture->width) * 3 + 3) & ~size_t(3);
-    dib_.assign(stride * size_t(picture->height), 0);
-    for (int y = 0; y < picture->height; ++y)
-        std::copy_n(&picture->bgr[size_t(y) * size_t(picture->width) * 3], size_t(picture->width) * 3,
-                    &dib_[size_t(picture->height - 1 - y) * stride]);
+    dibWidth_ = size.width, dibHeight_ = size.height;
+    const size_t stride = (size_t(size.width) * 3 + 3) & ~size_t(3);
+    dib_.assign(stride * size_t(size.height), 0);
+    for (int y = 0; y < size.height; ++y)
+        std::copy_n(&bgr[size_t(y) * size_t(size.width) * 3], size_t(size.width) * 3,
+                    &dib_[size_t(size.height - 1 - y) * stride]);
     char text[256];
     std::snprintf(text, sizeof text, Text(kSizeText).c_str(), int((picture->fileBytes + 1023) / 1024));
     win::SetDlgItemText(panel_, kSizeItem, text);
@@ -251,10 +268,10 @@ win::LRESULT CImageFileDialog::PreviewProc(win::HWND h, win::UINT msg, win::WPAR
     win::GetClientRect(h, &r);
     if (self && self->picture_ && !self->dib_.empty()) {
         win::BITMAPINFO info{};
-        info.bmiHeader.biWidth = self->picture_->width;
-        info.bmiHeader.biHeight = self->picture_->height;
+        info.bmiHeader.biWidth = self->dibWidth_;
+        info.bmiHeader.biHeight = self->dibHeight_;
         info.bmiHeader.biBitCount = 24;
-        win::StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, self->picture_->width, self->picture_->height,
+        win::StretchDIBits(dc, 0, 0, r.right, r.bottom, 0, 0, self->dibWidth_, self->dibHeight_,
                            self->dib_.data(), &info, win::DIB_RGB_COLORS, win::SRCCOPY);
     } else {
         win::HBRUSH brush = win::CreateSolidBrush(kEmptyColour);

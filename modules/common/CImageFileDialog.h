@@ -79,6 +79,7 @@ private:
     std::unique_ptr<ImagePreviewDecoder> decoder_;
     std::unique_ptr<PreviewPicture> picture_;
     std::vector<uint8_t> dib_;  // the picture as a 24-bit bottom-up device-independent bitmap
+    int dibWidth_ = 0, dibHeight_ = 0;  // its size: the picture's, or less when the screen allowed no more
 
     // Handed over from the decoder thread.
     std::mutex mutex_;

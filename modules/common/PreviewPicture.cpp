@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/ReducedJpeg.h"
+#include "platform/io/FileIO.h"
 
 namespace modules {
 
@@ -38,6 +40,39 @@ void ShrinkByArea(const uint8_t* in, int w, int h, uint8_t* out, int tw, int th)
     }
 }
 
+// The picture in a file, as "BGR", with its full size. A JPEG is decoded straight at the
+// smallest reduced size that still covers its place in the box; the other formats, and the
+// JPEG colour models only the image library reads, are decoded whole.
+bool ReadForBox(const std::string& path, int side, platform::image::Picture& picture, int& sourceWidth,
+                int& sourceHeight, std::string* error) {
+    if (platform::image::FormatFromName(path) == platform::image::PictureFormat::Jpeg) {
+        std::vector<uint8_t> bytes;
+        if (!platform::io::ReadFileBytes(path, bytes, error, platform::image::kMaxPictureFileBytes)) return false;
+        platform::image::ReducedJpeg reduced;
+        const auto result = platform::image::DecodeReducedJpeg(
+            bytes,
+            [side](int w, int h) {
+                const PreviewSize fit = FitIntoBox(w, h, side);
+                return platform::image::WantedSize{fit.width, fit.height};
+            },
+            reduced, error, path);
+        if (result == platform::image::ReducedJpegResult::Decoded) {
+            picture = std::move(reduced.picture);
+            sourceWidth = reduced.sourceWidth;
+            sourceHeight = reduced.sourceHeight;
+            return true;
+        }
+        if (result == platform::image::ReducedJpegResult::Failed) return false;
+        if (!platform::image::DecodePicture(bytes, platform::image::PictureFormat::Jpeg, "BGR", picture, error, path))
+            return false;
+    } else if (!platform::image::ReadPictureFile(path, "BGR", picture, error)) {
+        return false;
+    }
+    sourceWidth = picture.width;
+    sourceHeight = picture.height;
+    return true;
+}
+
 }  // namespace
 
 PreviewSize FitIntoBox(int width, int height, int side) {
@@ -55,6 +90,25 @@ PreviewSize FitIntoBox(int width, int height, int side) {
     return s;
 }
 
+int BitmapPercent(int width, int height, const std::function<bool(int width, int height)>& canMake) {
+    if (width <= 0 || height <= 0) return 0;
+    for (int percent = 100; percent >= 10; percent /= 2) {
+        const PreviewSize size = AtPercent(width, height, percent);
+        if (canMake(size.width, size.height)) return percent;
+    }
+    return 0;
+}
+
+PreviewSize AtPercent(int width, int height, int percent) {
+    return {std::max(1, int(int64_t(width) * percent / 100)), std::max(1, int(int64_t(height) * percent / 100))};
+}
+
+std::vector<uint8_t> ShrinkPixels(const std::vector<uint8_t>& bgr, int width, int height, PreviewSize to) {
+    std::vector<uint8_t> out(size_t(to.width) * size_t(to.height) * 3);
+    ShrinkByArea(bgr.data(), width, height, out.data(), to.width, to.height);
+    return out;
+}
+
 bool DecodePreview(const std::string& path, int side, PreviewPicture& out, std::string* error) {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(path, ec);
@@ -63,15 +117,16 @@ bool DecodePreview(const std::string& path, int side, PreviewPicture& out, std::
         return false;
     }
     platform::image::Picture picture;
-    if (!platform::image::ReadPictureFile(path, "BGR", picture, error)) return false;
-    const PreviewSize size = FitIntoBox(picture.width, picture.height, side);
+    int sourceWidth = 0, sourceHeight = 0;
+    if (!ReadForBox(path, side, picture, sourceWidth, sourceHeight, error)) return false;
+    const PreviewSize size = FitIntoBox(sourceWidth, sourceHeight, side);
     if (size.width == 0) {
         if (error) *error = path + ": no picture to scale";
         return false;
     }
     PreviewPicture p;
-    p.sourceWidth = picture.width;
-    p.sourceHeight = picture.height;
+    p.sourceWidth = sourceWidth;
+    p.sourceHeight = sourceHeight;
     p.fileBytes = bytes;
     p.width = size.width;
     p.height = size.height;

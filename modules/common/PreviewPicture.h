@@ -2,6 +2,7 @@
 // A picture made small for the image-preview box: scaled to fit a square box of a given
 // side, keeping its proportions, with the file's size and the picture's own dimensions.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,16 @@ struct PreviewPicture {
     uint64_t fileBytes = 0;
     std::vector<uint8_t> bgr;  // rows top-down, three bytes a pixel
 };
+
+// The screen bitmap of a width x height preview is made as large as the screen device
+// allows: the percentage of the size at which `canMake` first accepts it, trying 100 and
+// halving, given up below 10 (then 0).
+int BitmapPercent(int width, int height, const std::function<bool(int width, int height)>& canMake);
+// A width x height size at `percent` (integer arithmetic), each side at least 1.
+PreviewSize AtPercent(int width, int height, int percent);
+// Pixels of a width x height picture (three bytes each) shrunk to `to`, which is no larger:
+// each pixel the average of those it covers.
+std::vector<uint8_t> ShrinkPixels(const std::vector<uint8_t>& bgr, int width, int height, PreviewSize to);
 
 // Reads a picture file (its format by its extension) and scales it into the box; false
 // with a one-line reason for a file that cannot be read or scaled.

@@ -11,6 +11,7 @@
 #include "modules/common/ImagePreviewDecoder.h"
 #include "modules/common/PreviewPicture.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/tests/TestJpeg.h"
 #include "platform/io/TempDir.h"
 
 using namespace modules;
@@ -35,6 +36,37 @@ TEST(PreviewFit, PicturesFitTheBox) {
         {16384, 16383, 97, {97, 96}},
     };
     for (const Case& c : cases) EXPECT_EQ(FitIntoBox(c.w, c.h, c.side), c.fit) << c.w << "x" << c.h << " in " << c.side;
+}
+
+TEST(PreviewBitmap, MadeAtTheLargestPercentTheScreenAllowsHalvingDownToTen) {
+    struct Case {
+        int w, h;
+        int64_t mostPixels;  // the largest bitmap the screen makes
+        int percent;
+        PreviewSize size;
+        std::vector<PreviewSize> tried;
+    };
+    const Case cases[] = {
+        {200, 150, 200 * 150, 100, {200, 150}, {{200, 150}}},
+        {200, 150, 200 * 150 - 1, 50, {100, 75}, {{200, 150}, {100, 75}}},
+        {200, 150, 50 * 37, 25, {50, 37}, {{200, 150}, {100, 75}, {50, 37}}},
+        {200, 150, 24 * 18, 12, {24, 18}, {{200, 150}, {100, 75}, {50, 37}, {24, 18}}},  // 12 is the last try
+        {200, 150, 24 * 18 - 1, 0, {}, {{200, 150}, {100, 75}, {50, 37}, {24, 18}}},
+        {3, 200, 1 * 100, 50, {1, 100}, {{3, 200}, {1, 100}}},  // never below one pixel
+        {0, 200, 1000, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<PreviewSize> tried;
+        const int percent = BitmapPercent(c.w, c.h, [&](int w, int h) {
+            tried.push_back({w, h});
+            return int64_t(w) * h <= c.mostPixels;
+        });
+        EXPECT_EQ(percent, c.percent) << c.w << "x" << c.h << " up to " << c.mostPixels;
+        EXPECT_EQ(tried, c.tried) << c.w << "x" << c.h << " up to " << c.mostPixels;
+        if (percent) {
+            EXPECT_EQ(AtPercent(c.w, c.h, percent), c.size) << c.w << "x" << c.h;
+        }
+    }
 }
 
 class PreviewFiles : public testing::Test {
@@ -77,6 +109,56 @@ TEST_F(PreviewFiles, FilesThatAreNoPicturesAreRefused) {
         EXPECT_FALSE(error.empty()) << name;
         EXPECT_EQ(p.width, 0) << name;
     }
+}
+
+// JPEG files are decoded at a reduced size and scaled the rest of the way; the preview still
+// gives the fitted size, the file's own size and the colours, whatever the reduction.
+TEST_F(PreviewFiles, JpegPhotosOfEverySizeFitTheBox) {
+    struct Case {
+        int w, h, side;
+        J_COLOR_SPACE space;
+        std::vector<uint8_t> left, right;
+        PreviewSize fit;
+        uint8_t leftBgr[3], rightBgr[3];
+    } cases[] = {
+        {1600, 1200, 100, JCS_RGB, {255, 0, 0}, {0, 0, 255}, {100, 75}, {0, 0, 255}, {255, 0, 0}},    // 1/8
+        {1200, 1600, 120, JCS_RGB, {0, 255, 0}, {0, 0, 255}, {90, 120}, {0, 255, 0}, {255, 0, 0}},    // 1/8
+        {404, 300, 101, JCS_RGB, {255, 0, 0}, {0, 0, 255}, {101, 75}, {0, 0, 255}, {255, 0, 0}},      // 1/4
+        {80, 60, 100, JCS_RGB, {255, 0, 0}, {0, 0, 255}, {100, 75}, {0, 0, 255}, {255, 0, 0}},        // grows
+        {640, 480, 100, JCS_GRAYSCALE, {40}, {200}, {100, 75}, {40, 40, 40}, {200, 200, 200}},        // grey
+        // four colours: read whole by the image library (inverted CMYK, as Adobe writes it)
+        {320, 240, 100, JCS_CMYK, {255, 0, 0, 255}, {0, 0, 255, 255}, {100, 75}, {0, 0, 255}, {255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const auto jpeg = platform::image::test_jpeg::MakeJpeg(c.w, c.h, c.space, c.left, c.right);
+        const std::string path = dir_.path() + "/photo.jpg";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        PreviewPicture p;
+        std::string error;
+        ASSERT_TRUE(DecodePreview(path, c.side, p, &error)) << c.w << "x" << c.h << ": " << error;
+        EXPECT_EQ((PreviewSize{p.width, p.height}), c.fit) << c.w << "x" << c.h;
+        EXPECT_EQ(p.sourceWidth, c.w);
+        EXPECT_EQ(p.sourceHeight, c.h);
+        EXPECT_EQ(p.fileBytes, jpeg.size());
+        ASSERT_EQ(p.bgr.size(), size_t(c.fit.width) * size_t(c.fit.height) * 3);
+        const size_t row = size_t(p.height / 2) * size_t(p.width) * 3;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(p.bgr[row + size_t(p.width / 4) * 3 + size_t(k)], c.leftBgr[k], 12) << c.w << " channel " << k;
+            EXPECT_NEAR(p.bgr[row + size_t(p.width * 3 / 4) * 3 + size_t(k)], c.rightBgr[k], 12) << c.w << " channel " << k;
+        }
+    }
+}
+
+TEST_F(PreviewFiles, ATruncatedJpegIsRefusedWithItsName) {
+    const auto jpeg = platform::image::test_jpeg::MakeJpeg(800, 600, JCS_RGB, {255, 0, 0}, {0, 0, 255});
+    const std::string path = dir_.path() + "/cut.jpg";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size() / 2));
+    PreviewPicture p;
+    std::string error;
+    EXPECT_FALSE(DecodePreview(path, 100, p, &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(p.width, 0);
 }
 
 // A decode that waits at a gate, so the test decides when it finishes.

@@ -1,0 +1,136 @@
+#include "platform/image/ReducedJpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+// jpeglib.h wants size_t and FILE declared first
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace platform::image {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return: it jumps back
+// to the decode with the message kept. No C++ object lives in the frames it leaves.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ExitWithError(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings are not printed; running out of data is an error (libjpeg would pad the
+// picture with grey), the others libjpeg recovers from.
+void OnMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    if (info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+    ++info->err->num_warnings;
+}
+
+bool SizeIsValid(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+int Reduced(int side, int divisor) { return (side + divisor - 1) / divisor; }
+
+// All libjpeg work, kept free of objects with destructors so that a jump out of libjpeg
+// skips none. `out` is filled only on success.
+ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wanted, ReducedJpeg& out,
+                         std::string& why) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ExitWithError;
+    errors.base.emit_message = OnMessage;
+    errors.message[0] = '\0';
+    ReducedJpeg* volatile result = &out;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        why = errors.message;
+        return ReducedJpegResult::Failed;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    if (!SizeIsValid(info.image_width, info.image_height)) {
+        why = "picture of " + std::to_string(info.image_width) + " x " + std::to_string(info.image_height) +
+              " pixels is out of range (at most " + std::to_string(kMaxPictureSide) + " a side and " +
+              std::to_string(kMaxPicturePixels) + " pixels)";
+        jpeg_destroy_decompress(&info);
+        return ReducedJpegResult::Failed;
+    }
+    if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
+        info.jpeg_color_space != JCS_RGB) {
+        why = "colour model read only at full size";
+        jpeg_destroy_decompress(&info);
+        return ReducedJpegResult::Unsupported;
+    }
+    const int width = int(info.image_width), height = int(info.image_height);
+    info.scale_num = 1;
+    const WantedSize least = wanted(width, height);
+    info.scale_denom = unsigned(ReducedJpegDivisor(width, height, least.width, least.height));
+    info.out_color_space = JCS_EXT_BGR;
+    info.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&info);
+    const int w = int(info.output_width), h = int(info.output_height);
+    if (info.output_components != 3 || w != Reduced(width, int(info.scale_denom)) ||
+        h != Reduced(height, int(info.scale_denom))) {
+        why = "unexpected decoded layout";
+        jpeg_destroy_decompress(&info);
+        return ReducedJpegResult::Failed;
+    }
+    Picture& picture = result->picture;
+    picture.width = w;
+    picture.height = h;
+    picture.pixels.assign(size_t(w) * size_t(h) * 3, 0);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = picture.pixels.data() + size_t(info.output_scanline) * size_t(w) * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    result->sourceWidth = width;
+    result->sourceHeight = height;
+    return ReducedJpegResult::Decoded;
+}
+
+}  // namespace
+
+int ReducedJpegDivisor(int width, int height, int minWidth, int minHeight) {
+    if (width <= 0 || height <= 0) return 1;
+    for (int divisor : {8, 4, 2})
+        if (Reduced(width, divisor) >= minWidth && Reduced(height, divisor) >= minHeight) return divisor;
+    return 1;
+}
+
+ReducedJpegResult DecodeReducedJpeg(std::span<const uint8_t> bytes, int minWidth, int minHeight, ReducedJpeg& out,
+                                    std::string* error, const std::string& name) {
+    return DecodeReducedJpeg(
+        bytes, [&](int, int) { return WantedSize{minWidth, minHeight}; }, out, error, name);
+}
+
+ReducedJpegResult DecodeReducedJpeg(std::span<const uint8_t> bytes, const WantedSizeOf& wanted, ReducedJpeg& out,
+                                    std::string* error, const std::string& name) {
+    if (bytes.empty()) {
+        if (error) *error = name + ": empty JPEG picture";
+        return ReducedJpegResult::Failed;
+    }
+    ReducedJpeg decoded;
+    std::string why;
+    const ReducedJpegResult result = Decode(bytes, wanted, decoded, why);
+    if (result != ReducedJpegResult::Decoded) {
+        if (error) *error = name + ": not a readable JPEG picture: " + why;
+        return result;
+    }
+    out = std::move(decoded);
+    return result;
+}
+
+}  // namespace platform::image

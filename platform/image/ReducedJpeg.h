@@ -1,0 +1,47 @@
+#pragma once
+// JPEG pictures decoded at a reduced size straight from their DCT blocks (1/2, 1/4 or 1/8
+// of each side), for previews that only need a small picture: a 12-megapixel photo read at
+// 1/8 costs a fraction of a full decode. The scale is the smallest that still gives at
+// least the size asked for. Sizes are checked from the header against the same limits as
+// the image library's, and a damaged or truncated file is an error, never a half picture.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "platform/image/ImageLibrary.h"
+
+namespace platform::image {
+
+// The divisor (1, 2, 4 or 8) of each side of a width x height JPEG so that the decoded
+// picture (each side rounded up, as the decoder does) is still at least minWidth x
+// minHeight. 1 for pictures without area or already smaller than asked for.
+int ReducedJpegDivisor(int width, int height, int minWidth, int minHeight);
+
+enum class ReducedJpegResult {
+    Decoded,
+    Unsupported,  // a JPEG of a colour model read only by the full decoder (CMYK, YCCK)
+    Failed,       // not a readable JPEG, damaged, truncated or out of range
+};
+
+// A JPEG decoded at reduced size: its pixels ("BGR", rows top-down) and its full size.
+struct ReducedJpeg {
+    Picture picture;
+    int sourceWidth = 0, sourceHeight = 0;
+};
+
+// Decodes `bytes` at the divisor ReducedJpegDivisor picks for minWidth x minHeight.
+// `name` only appears in the error.
+ReducedJpegResult DecodeReducedJpeg(std::span<const uint8_t> bytes, int minWidth, int minHeight, ReducedJpeg& out,
+                                    std::string* error = nullptr, const std::string& name = "picture");
+
+// The same, with the smallest size wanted worked out from the picture's full size once the
+// header is read (a preview box that the picture is fitted into).
+struct WantedSize {
+    int width = 0, height = 0;
+};
+using WantedSizeOf = std::function<WantedSize(int width, int height)>;
+ReducedJpegResult DecodeReducedJpeg(std::span<const uint8_t> bytes, const WantedSizeOf& wanted, ReducedJpeg& out,
+                                    std::string* error = nullptr, const std::string& name = "picture");
+
+}  // namespace platform::image
