@@ -73,31 +73,48 @@ TEST(Synth, EspeakEventsAndWords) {
     EXPECT_FALSE(espeak.Speak("no-such-voice", "Hello.", 175, 50, 50, u, &error));
 }
 
-TEST(Synth, FestivalSegmentsAndWords) {
+// Each voice starts festival afresh, so the voices are separate tests that may run side by side.
+struct FestivalVoiceCase {
+    const char* voice;
+    uint32_t rate;
+    const char* phones;
+};
+
+void PrintTo(const FestivalVoiceCase& c, std::ostream* os) { *os << c.voice; }
+
+class FestivalVoices : public ::testing::TestWithParam<FestivalVoiceCase> {};
+
+TEST_P(FestivalVoices, SegmentsAndWords) {
+    const FestivalVoiceCase& c = GetParam();
     PhoneTable table;
     std::string error;
     ASSERT_TRUE(table.LoadFile(SourceDir() + "/data/phones/festival-to-phone.tsv", &error)) << error;
     FestivalSynth festival(table);
-    const struct {
-        const char* voice;
-        uint32_t rate;
-        const char* phones;
-    } cases[] = {
-        {"ked_diphone", 16000, "sil hh ax l ow w er r l d sil"},
-        {"lp_diphone", 16000, "sil eh l l ow w ao r l d sil"},  // Italian rules: no h, a double l, a spoken r
-        {"pc_diphone", 16000, "sil eh l l ow w ao r l d sil"},
-        {"suo_fi_lj_diphone", 22050, "sil hh eh l ow v ow r l d sil"},  // Finnish: w is read as v
-        {"hy_fi_mv_diphone", 22050, "sil hh eh l ow v ow r l d sil"},
-    };
-    for (const auto& c : cases) {
-        Utterance u;
-        ASSERT_TRUE(festival.Speak(c.voice, "Hello world.", 1.0, u, &error)) << c.voice << ": " << error;
-        EXPECT_EQ(u.rate, c.rate) << c.voice;
-        ExpectWellLabelled(u, c.voice);
-        EXPECT_EQ(Names(u.phones), c.phones) << c.voice;
-        ASSERT_EQ(u.words.size(), 2u) << c.voice;
-        EXPECT_EQ(u.words[1].name, "world") << c.voice;
-    }
+    Utterance u;
+    ASSERT_TRUE(festival.Speak(c.voice, "Hello world.", 1.0, u, &error)) << c.voice << ": " << error;
+    EXPECT_EQ(u.rate, c.rate) << c.voice;
+    ExpectWellLabelled(u, c.voice);
+    EXPECT_EQ(Names(u.phones), c.phones) << c.voice;
+    ASSERT_EQ(u.words.size(), 2u) << c.voice;
+    EXPECT_EQ(u.words[1].name, "world") << c.voice;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Synth, FestivalVoices,
+    ::testing::Values(FestivalVoiceCase{"ked_diphone", 16000, "sil hh ax l ow w er r l d sil"},
+                      // Italian rules: no h, a double l, a spoken r
+                      FestivalVoiceCase{"lp_diphone", 16000, "sil eh l l ow w ao r l d sil"},
+                      FestivalVoiceCase{"pc_diphone", 16000, "sil eh l l ow w ao r l d sil"},
+                      // Finnish: w is read as v
+                      FestivalVoiceCase{"suo_fi_lj_diphone", 22050, "sil hh eh l ow v ow r l d sil"},
+                      FestivalVoiceCase{"hy_fi_mv_diphone", 22050, "sil hh eh l ow v ow r l d sil"}),
+    [](const ::testing::TestParamInfo<FestivalVoiceCase>& info) { return std::string(info.param.voice); });
+
+TEST(Synth, FestivalScriptLookupAndErrors) {
+    PhoneTable table;
+    std::string error;
+    ASSERT_TRUE(table.LoadFile(SourceDir() + "/data/phones/festival-to-phone.tsv", &error)) << error;
+    FestivalSynth festival(table);
     // Quotes and backslashes in the text stay text: the script around them is not broken.
     Utterance u;
     // A token festival does not speak (the ":" of the address) gets no word.
