@@ -145,7 +145,11 @@ TEST(Synth, FestivalScriptLookupAndErrors) {
     EXPECT_NE(error.find("outside the phone table"), std::string::npos) << error;
 }
 
-TEST(Synth, ItemsFollowTheirSeed) {
+// One test per target rate, so that the two may run side by side.
+class ItemsAtRate : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ItemsAtRate, FollowTheirSeed) {
+    const uint32_t target = GetParam();
     TextSource text;
     std::string error;
     if (!text.Load("", &error)) GTEST_SKIP() << error;
@@ -156,29 +160,29 @@ TEST(Synth, ItemsFollowTheirSeed) {
     FliteSynth flite;
     EspeakSynth espeak(map);
     FestivalSynth festival(festivalTable);
-    for (uint32_t target : {16000u, 8000u}) {
-        ItemMaker maker({target, 1}, text, flite, espeak, festival);
-        for (uint64_t index : {0u, 1u, 2u}) {
-            MadeItem a, b;
-            ASSERT_TRUE(maker.Make(index, a, &error)) << error;
-            ASSERT_TRUE(maker.Make(index, b, &error)) << error;
-            const double seconds = double(a.samples.size()) / a.row.rate;
-            EXPECT_DOUBLE_EQ(a.row.seconds, seconds);
-            EXPECT_GE(seconds, 2.0);
-            EXPECT_LE(seconds, 30.0);
-            EXPECT_GE(a.row.rate, target);
-            EXPECT_TRUE(IsContiguous(a.phones, seconds, 1e-9));
-            // espeak-ng keeps some state between utterances, so a second making in the same
-            // process may differ by some milliseconds (the tool makes each item in a fresh
-            // process; the generate_reproducible test compares whole corpora).
-            EXPECT_EQ(a.row.voice, b.row.voice);
-            EXPECT_EQ(a.row.rate, b.row.rate);
-            EXPECT_EQ(a.log, b.log);
-            EXPECT_EQ(Names(a.phones), Names(b.phones));
-            EXPECT_NEAR(a.row.seconds, b.row.seconds, 0.05);
-        }
+    ItemMaker maker({target, 1}, text, flite, espeak, festival);
+    for (uint64_t index : {0u, 1u, 2u}) {
+        MadeItem a, b;
+        ASSERT_TRUE(maker.Make(index, a, &error)) << error;
+        ASSERT_TRUE(maker.Make(index, b, &error)) << error;
+        const double seconds = double(a.samples.size()) / a.row.rate;
+        EXPECT_DOUBLE_EQ(a.row.seconds, seconds);
+        EXPECT_GE(seconds, 2.0);
+        EXPECT_LE(seconds, 30.0);
+        EXPECT_GE(a.row.rate, target);
+        EXPECT_TRUE(IsContiguous(a.phones, seconds, 1e-9));
+        // espeak-ng keeps some state between utterances, so a second making in the same
+        // process may differ by some milliseconds (the tool makes each item in a fresh
+        // process; the generate_reproducible test compares whole corpora).
+        EXPECT_EQ(a.row.voice, b.row.voice);
+        EXPECT_EQ(a.row.rate, b.row.rate);
+        EXPECT_EQ(a.log, b.log);
+        EXPECT_EQ(Names(a.phones), Names(b.phones));
+        EXPECT_NEAR(a.row.seconds, b.row.seconds, 0.05);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Synth, ItemsAtRate, ::testing::Values(16000u, 8000u));
 
 TEST(Synth, WrittenItemReadsBack) {
     MadeItem item;
