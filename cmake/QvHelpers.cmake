@@ -17,21 +17,30 @@ function(qv_internal_library name)
 endfunction()
 
 # One GoogleTest program registered with CTest.
-#   qv_add_test(name LABEL label SOURCES ... LIBS ...)
+#   qv_add_test(name LABEL label SOURCES ... LIBS ... [TIMEOUT seconds] [SPLIT])
+# SPLIT registers every test of the program as its own CTest entry, named
+# <name>.<Suite>.<Test>, so that CTest runs a slow program's tests in parallel;
+# `ctest -R <name>` still selects all of them.
 function(qv_add_test name)
   if(NOT QV_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SPLIT" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qv_warnings(${name})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(environment "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(A_SPLIT)
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${environment}")
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${environment}")
 endfunction()
 
 # A libFuzzer target. In a QV_FUZZ build it is a real fuzzer; in every other build its

@@ -1,13 +1,16 @@
-# Generates a few items with one worker and with two and expects the same bytes, then
-# runs the tool's own corpus check. Arguments: TOOL, WORK.
-file(REMOVE_RECURSE ${WORK})
-foreach(jobs 1 2)
-  execute_process(COMMAND ${TOOL} generate --target 8000 --out ${WORK}/j${jobs} --items 5 --seed 3 --jobs ${jobs}
+# Generating a few items with one worker and with two must give the same bytes; the
+# tool's own corpus check must pass. Arguments: TOOL, WORK and either JOBS (generate
+# into WORK/j<JOBS>; the two generations run as separate tests, side by side) or
+# nothing (compare the two, check, clean up).
+if(DEFINED JOBS)
+  file(REMOVE_RECURSE ${WORK}/j${JOBS})
+  execute_process(COMMAND ${TOOL} generate --target 8000 --out ${WORK}/j${JOBS} --items 5 --seed 3 --jobs ${JOBS}
                   RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "generate --jobs ${jobs} failed: ${err}")
+    message(FATAL_ERROR "generate --jobs ${JOBS} failed: ${err}")
   endif()
-endforeach()
+  return()
+endif()
 file(GLOB files RELATIVE ${WORK}/j1 ${WORK}/j1/*)
 list(LENGTH files count)
 if(count LESS 17)

@@ -73,31 +73,48 @@ TEST(Synth, EspeakEventsAndWords) {
     EXPECT_FALSE(espeak.Speak("no-such-voice", "Hello.", 175, 50, 50, u, &error));
 }
 
-TEST(Synth, FestivalSegmentsAndWords) {
+// Each voice starts festival afresh, so the voices are separate tests that may run side by side.
+struct FestivalVoiceCase {
+    const char* voice;
+    uint32_t rate;
+    const char* phones;
+};
+
+void PrintTo(const FestivalVoiceCase& c, std::ostream* os) { *os << c.voice; }
+
+class FestivalVoices : public ::testing::TestWithParam<FestivalVoiceCase> {};
+
+TEST_P(FestivalVoices, SegmentsAndWords) {
+    const FestivalVoiceCase& c = GetParam();
     PhoneTable table;
     std::string error;
     ASSERT_TRUE(table.LoadFile(SourceDir() + "/data/phones/festival-to-phone.tsv", &error)) << error;
     FestivalSynth festival(table);
-    const struct {
-        const char* voice;
-        uint32_t rate;
-        const char* phones;
-    } cases[] = {
-        {"ked_diphone", 16000, "sil hh ax l ow w er r l d sil"},
-        {"lp_diphone", 16000, "sil eh l l ow w ao r l d sil"},  // Italian rules: no h, a double l, a spoken r
-        {"pc_diphone", 16000, "sil eh l l ow w ao r l d sil"},
-        {"suo_fi_lj_diphone", 22050, "sil hh eh l ow v ow r l d sil"},  // Finnish: w is read as v
-        {"hy_fi_mv_diphone", 22050, "sil hh eh l ow v ow r l d sil"},
-    };
-    for (const auto& c : cases) {
-        Utterance u;
-        ASSERT_TRUE(festival.Speak(c.voice, "Hello world.", 1.0, u, &error)) << c.voice << ": " << error;
-        EXPECT_EQ(u.rate, c.rate) << c.voice;
-        ExpectWellLabelled(u, c.voice);
-        EXPECT_EQ(Names(u.phones), c.phones) << c.voice;
-        ASSERT_EQ(u.words.size(), 2u) << c.voice;
-        EXPECT_EQ(u.words[1].name, "world") << c.voice;
-    }
+    Utterance u;
+    ASSERT_TRUE(festival.Speak(c.voice, "Hello world.", 1.0, u, &error)) << c.voice << ": " << error;
+    EXPECT_EQ(u.rate, c.rate) << c.voice;
+    ExpectWellLabelled(u, c.voice);
+    EXPECT_EQ(Names(u.phones), c.phones) << c.voice;
+    ASSERT_EQ(u.words.size(), 2u) << c.voice;
+    EXPECT_EQ(u.words[1].name, "world") << c.voice;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Synth, FestivalVoices,
+    ::testing::Values(FestivalVoiceCase{"ked_diphone", 16000, "sil hh ax l ow w er r l d sil"},
+                      // Italian rules: no h, a double l, a spoken r
+                      FestivalVoiceCase{"lp_diphone", 16000, "sil eh l l ow w ao r l d sil"},
+                      FestivalVoiceCase{"pc_diphone", 16000, "sil eh l l ow w ao r l d sil"},
+                      // Finnish: w is read as v
+                      FestivalVoiceCase{"suo_fi_lj_diphone", 22050, "sil hh eh l ow v ow r l d sil"},
+                      FestivalVoiceCase{"hy_fi_mv_diphone", 22050, "sil hh eh l ow v ow r l d sil"}),
+    [](const ::testing::TestParamInfo<FestivalVoiceCase>& info) { return std::string(info.param.voice); });
+
+TEST(Synth, FestivalScriptLookupAndErrors) {
+    PhoneTable table;
+    std::string error;
+    ASSERT_TRUE(table.LoadFile(SourceDir() + "/data/phones/festival-to-phone.tsv", &error)) << error;
+    FestivalSynth festival(table);
     // Quotes and backslashes in the text stay text: the script around them is not broken.
     Utterance u;
     // A token festival does not speak (the ":" of the address) gets no word.
@@ -128,7 +145,11 @@ TEST(Synth, FestivalSegmentsAndWords) {
     EXPECT_NE(error.find("outside the phone table"), std::string::npos) << error;
 }
 
-TEST(Synth, ItemsFollowTheirSeed) {
+// One test per target rate, so that the two may run side by side.
+class ItemsAtRate : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(ItemsAtRate, FollowTheirSeed) {
+    const uint32_t target = GetParam();
     TextSource text;
     std::string error;
     if (!text.Load("", &error)) GTEST_SKIP() << error;
@@ -139,29 +160,29 @@ TEST(Synth, ItemsFollowTheirSeed) {
     FliteSynth flite;
     EspeakSynth espeak(map);
     FestivalSynth festival(festivalTable);
-    for (uint32_t target : {16000u, 8000u}) {
-        ItemMaker maker({target, 1}, text, flite, espeak, festival);
-        for (uint64_t index : {0u, 1u, 2u}) {
-            MadeItem a, b;
-            ASSERT_TRUE(maker.Make(index, a, &error)) << error;
-            ASSERT_TRUE(maker.Make(index, b, &error)) << error;
-            const double seconds = double(a.samples.size()) / a.row.rate;
-            EXPECT_DOUBLE_EQ(a.row.seconds, seconds);
-            EXPECT_GE(seconds, 2.0);
-            EXPECT_LE(seconds, 30.0);
-            EXPECT_GE(a.row.rate, target);
-            EXPECT_TRUE(IsContiguous(a.phones, seconds, 1e-9));
-            // espeak-ng keeps some state between utterances, so a second making in the same
-            // process may differ by some milliseconds (the tool makes each item in a fresh
-            // process; the generate_reproducible test compares whole corpora).
-            EXPECT_EQ(a.row.voice, b.row.voice);
-            EXPECT_EQ(a.row.rate, b.row.rate);
-            EXPECT_EQ(a.log, b.log);
-            EXPECT_EQ(Names(a.phones), Names(b.phones));
-            EXPECT_NEAR(a.row.seconds, b.row.seconds, 0.05);
-        }
+    ItemMaker maker({target, 1}, text, flite, espeak, festival);
+    for (uint64_t index : {0u, 1u, 2u}) {
+        MadeItem a, b;
+        ASSERT_TRUE(maker.Make(index, a, &error)) << error;
+        ASSERT_TRUE(maker.Make(index, b, &error)) << error;
+        const double seconds = double(a.samples.size()) / a.row.rate;
+        EXPECT_DOUBLE_EQ(a.row.seconds, seconds);
+        EXPECT_GE(seconds, 2.0);
+        EXPECT_LE(seconds, 30.0);
+        EXPECT_GE(a.row.rate, target);
+        EXPECT_TRUE(IsContiguous(a.phones, seconds, 1e-9));
+        // espeak-ng keeps some state between utterances, so a second making in the same
+        // process may differ by some milliseconds (the tool makes each item in a fresh
+        // process; the generate_reproducible test compares whole corpora).
+        EXPECT_EQ(a.row.voice, b.row.voice);
+        EXPECT_EQ(a.row.rate, b.row.rate);
+        EXPECT_EQ(a.log, b.log);
+        EXPECT_EQ(Names(a.phones), Names(b.phones));
+        EXPECT_NEAR(a.row.seconds, b.row.seconds, 0.05);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Synth, ItemsAtRate, ::testing::Values(16000u, 8000u));
 
 TEST(Synth, WrittenItemReadsBack) {
     MadeItem item;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include "platform/io/FileIO.h"
@@ -191,136 +192,171 @@ bool HasProgram(const char* name) { return Shell(std::string("command -v ") + na
 
 // The whole road a host takes: the installed data, the bundled model and script, a fresh
 // temporary folder that the export leaves as it found it.
-TEST_F(QvDispatch, ExportsMovieSoundAndFramesEndToEnd) {
-    if (!HasProgram("ffprobe") || !HasProgram("ffmpeg") || !HasProgram("sox"))
-        GTEST_SKIP() << "needs ffprobe, ffmpeg and sox";
-    fs::remove_all(root_.path() + "/share/talkinghead");
-    fs::create_directory_symlink(QV_STAGED_DATA_DIR, root_.path() + "/share/talkinghead");
-    const std::string tmp = root_.path() + "/tmp", out = root_.path() + "/out";
-    fs::create_directories(tmp);
-    fs::create_directories(out);
-    const std::string source = std::getenv("QV_SOURCE_DIR");
-    // No runtime folder: the locks go to the state folder under the data root.
-    const std::string env = "XDG_RUNTIME_DIR= TMPDIR=" + Quote(tmp);
-    ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH), env).status, 0);
-    auto exportAs = [&](const std::string& save, int type) {
+class QvDispatchEndToEnd : public QvDispatch {
+protected:
+    void SetUp() override {
+        QvDispatch::SetUp();
+        if (!HasProgram("ffprobe") || !HasProgram("ffmpeg") || !HasProgram("sox"))
+            GTEST_SKIP() << "needs ffprobe, ffmpeg and sox";
+        fs::remove_all(root_.path() + "/share/talkinghead");
+        fs::create_directory_symlink(QV_STAGED_DATA_DIR, root_.path() + "/share/talkinghead");
+        tmp_ = root_.path() + "/tmp";
+        out_ = root_.path() + "/out";
+        fs::create_directories(tmp_);
+        fs::create_directories(out_);
+        // No runtime folder: the locks go to the state folder under the data root.
+        env_ = "XDG_RUNTIME_DIR= TMPDIR=" + Quote(tmp_);
+        ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH), env_).status, 0);
+    }
+    void TearDown() override {
+        if (!IsSkipped() && fs::exists(tmp_)) {
+            EXPECT_TRUE(fs::is_empty(tmp_)) << fs::directory_iterator(tmp_)->path();
+        }
+    }
+    Outcome ExportAs(const std::string& save, int type) {
+        const std::string source = std::getenv("QV_SOURCE_DIR");
         return Qv("--save " + Quote(save) + " create " + kQvPackId + " put TjmName=" +
                       Quote(source + "/data/models/astronaut.tjm") + " put TpsName=" +
                       Quote(source + "/data/samples/greeting.tps") + " call ExportMedia " + std::to_string(type),
-                  env);
-    };
+                  env_);
+    }
+    std::string tmp_, out_, env_;
+};
 
-    Outcome r = exportAs(out + "/talk.avi:320,240,25", 4);
+TEST_F(QvDispatchEndToEnd, ExportsAMovieOfTheAskedSize) {
+    Outcome r = ExportAs(out_ + "/talk.avi:160,120,5", 4);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1\n") << r.err;
-    const std::string avi = Quote(out + "/talk.avi");
+    const std::string avi = Quote(out_ + "/talk.avi");
     Outcome probe = Shell("ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 " + avi);
     EXPECT_EQ(probe.status, 0) << probe.out;
-    EXPECT_NE(probe.out.find("video,320,240"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("video,160,120"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("audio"), std::string::npos) << probe.out;
     Outcome decode = Shell("ffmpeg -v error -i " + avi + " -f null -");
     EXPECT_EQ(decode.status, 0);
     EXPECT_EQ(decode.out, "");
+}
 
-    r = exportAs(out + "/talk.wav", 1);
+TEST_F(QvDispatchEndToEnd, ExportsTheSound) {
+    Outcome r = ExportAs(out_ + "/talk.wav", 1);
     EXPECT_EQ(r.out, "1\n") << r.err;
-    Outcome info = Shell("sox --i " + Quote(out + "/talk.wav"));
+    Outcome info = Shell("sox --i " + Quote(out_ + "/talk.wav"));
     EXPECT_EQ(info.status, 0) << info.out;
+}
 
-    r = exportAs(out + "/shot.bmp:64,48,5", 2);
+TEST_F(QvDispatchEndToEnd, ExportsNumberedFrames) {
+    Outcome r = ExportAs(out_ + "/shot.bmp:64,48,5", 2);
     EXPECT_EQ(r.out, "1\n") << r.err;
     int frames = 0;
-    for (const auto& e : fs::directory_iterator(out))
+    for (const auto& e : fs::directory_iterator(out_))
         if (e.path().filename().string().rfind("shot", 0) == 0 && e.path().extension() == ".bmp") ++frames;
     EXPECT_GT(frames, 1);
-    EXPECT_TRUE(fs::exists(out + "/shot0000.bmp"));
-
-    EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
+    EXPECT_TRUE(fs::exists(out_ + "/shot0000.bmp"));
 }
 
 std::string Source(const std::string& relative) { return std::string(std::getenv("QV_SOURCE_DIR")) + "/" + relative; }
 
-// WMV, RealMedia and the device movie through the control as a host program drives it:
-// the movie decodes, the page is written (and opened by a stand-in xdg-open that notes
-// it), and an opened page ends the call with FALSE and code 1.
-TEST_F(QvDispatch, ExportsMoviesWithTheirPagesAndOntoADeviceCard) {
-    ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH)).status, 0);
-    InstallExprRes();
-    const fs::path install = root_.path() + "/share/talkinghead";
-    for (const char* part : {"Profile", "Realbin", "HelixBin"})
-        fs::copy(Source(std::string("data/") + part), install / part, fs::copy_options::recursive);
-    fs::copy(Source("data/General.bin"), install / "general.bin");
-    fs::copy(Source("data/pages/wmv.html"), install / "wmv.html");
-    fs::copy(Source("data/pages/rm.html"), install / "rm.html");
-    fs::create_directories(install / "device");
-    std::ofstream(install / "device/qvdevice.ini")
-        << "[Main]\nDeviceCount=1\n[Device_1]\nName=Cam\nDataLocate=DCIM\nCheckLocate=1\nCheckLocate1=DCIM\n"
-           "ExportFolder=100QVMOV\nAutoIncrease=1\nFilePrefix=IMGA\nThumbnail=1\nImageWidth=64\nImageHeight=48\n";
-    const fs::path bin = root_.path() + "/bin";
-    fs::create_directories(bin);
-    const std::string opened = root_.file("opened.txt");
-    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> " << Quote(opened) << "\n";
-    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-    const fs::path card = root_.path() + "/card";
-    fs::create_directories(card / "DCIM/100QVMOV");
-    for (int n = 0; n < 3; ++n)
-        for (const char* extension : {".mov", ".jpg"})
-            std::ofstream(card / ("DCIM/100QVMOV/IMGA000" + std::to_string(n) + extension)) << "old";
-    const std::string env = "PATH=" + Quote(bin.string()) + ":\"$PATH\" QV_REMOVABLE_DRIVES=" + Quote(card.string());
-    const std::string model = " put TjmName=" + Quote(Source("data/models/astronaut.tjm")) +
-                              " put TpsName=" + Quote(Source("data/samples/greeting.tps"));
-    const bool chromium = fs::exists("/usr/bin/chromium");
-
-    struct Case {
-        const char* answers;
-        short type;
-        const char* movie;
-        const char* out;
-        bool page, pageOpened;
-        const char* codecs;
-    };
-    const Case cases[] = {
-        {"--option 1:1,1", 5, "talk.wmv", "0\n1\n", true, true, "wmv2\nwmav2\n"},
-        {"--option 2:1,0", 6, "talk.rm", "1\n0\n", true, false, nullptr},
-        {"--option 0:1,1", 6, "open.rm", "0\n1\n", true, true, nullptr},
-        {"--option 0:0,1", 5, "quiet.wmv", "1\n0\n", false, false, "wmv2\nwmav2\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.movie);
-        const std::string movie = root_.file(c.movie);
-        const std::string page = movie.substr(0, movie.rfind('.')) + ".html";
-        fs::remove(opened);
-        Outcome r = Qv(std::string(c.answers) + " --save " + Quote(movie + ":48,40,5") + " create " + kQvPackId + model +
-                           " call ExportMedia " + std::to_string(c.type) + " call GetLastErrorCode",
-                       env);
-        EXPECT_EQ(r.out, c.out) << r.err;
-        EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote(movie) + " -f null -").out, "");
-        if (c.codecs) {
-            EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(movie)).out,
-                      c.codecs);
-        }
-        EXPECT_EQ(fs::exists(page), c.page);
-        EXPECT_EQ(fs::exists(opened), c.pageOpened);
-        if (c.page && chromium) {
-            // Loaded with its console on the log: nothing may come from the page's console.
-            const Outcome load = Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr "
-                                       "--user-data-dir=" + Quote(root_.file("chromium")) + " --dump-dom " +
-                                       Quote("file://" + page));
-            EXPECT_EQ(load.status, 0) << load.out;
-            EXPECT_NE(load.out.find("<video"), std::string::npos) << load.out;
-            EXPECT_EQ(load.out.find("CONSOLE"), std::string::npos) << load.out;
-        }
+// The install folder a movie export needs (profiles, players, pages and a device list),
+// a stand-in xdg-open that notes the pages it opens, and a device card holding three
+// movies already.
+class QvDispatchMovies : public QvDispatch {
+protected:
+    void SetUp() override {
+        QvDispatch::SetUp();
+        ASSERT_EQ(Qv(std::string("register ") + Quote(QVPACK_PATH)).status, 0);
+        InstallExprRes();
+        const fs::path install = root_.path() + "/share/talkinghead";
+        for (const char* part : {"Profile", "Realbin", "HelixBin"})
+            fs::copy(Source(std::string("data/") + part), install / part, fs::copy_options::recursive);
+        fs::copy(Source("data/General.bin"), install / "general.bin");
+        fs::copy(Source("data/pages/wmv.html"), install / "wmv.html");
+        fs::copy(Source("data/pages/rm.html"), install / "rm.html");
+        fs::create_directories(install / "device");
+        std::ofstream(install / "device/qvdevice.ini")
+            << "[Main]\nDeviceCount=1\n[Device_1]\nName=Cam\nDataLocate=DCIM\nCheckLocate=1\nCheckLocate1=DCIM\n"
+               "ExportFolder=100QVMOV\nAutoIncrease=1\nFilePrefix=IMGA\nThumbnail=1\nImageWidth=64\nImageHeight=48\n";
+        const fs::path bin = root_.path() + "/bin";
+        fs::create_directories(bin);
+        opened_ = root_.file("opened.txt");
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"$1\" >> " << Quote(opened_) << "\n";
+        fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+        card_ = root_.path() + "/card";
+        fs::create_directories(card_ / "DCIM/100QVMOV");
+        for (int n = 0; n < 3; ++n)
+            for (const char* extension : {".mov", ".jpg"})
+                std::ofstream(card_ / ("DCIM/100QVMOV/IMGA000" + std::to_string(n) + extension)) << "old";
+        env_ = "PATH=" + Quote(bin.string()) + ":\"$PATH\" QV_REMOVABLE_DRIVES=" + Quote(card_.string());
+        model_ = " put TjmName=" + Quote(Source("data/models/astronaut.tjm")) +
+                 " put TpsName=" + Quote(Source("data/samples/greeting.tps"));
     }
+    std::string opened_, env_, model_;
+    fs::path card_;
+};
 
-    // The device movie: the dialog's entry 0, the proposed name, the movie and its thumbnail.
-    Outcome r = Qv("--device 0 create " + std::string(kQvPackId) + model + " call ExportMedia 9 call GetLastErrorCode", env);
+// WMV and RealMedia through the control as a host program drives it: the movie decodes,
+// the page is written (and opened by the stand-in xdg-open), and an opened page ends the
+// call with FALSE and code 1.
+struct MoviePageCase {
+    const char* answers;
+    short type;
+    const char* movie;
+    const char* out;
+    bool page, pageOpened;
+    const char* codecs;
+};
+
+void PrintTo(const MoviePageCase& c, std::ostream* os) { *os << c.movie; }
+
+class QvDispatchMoviePages : public QvDispatchMovies, public ::testing::WithParamInterface<MoviePageCase> {};
+
+TEST_P(QvDispatchMoviePages, ExportsTheMovieWithItsPage) {
+    const MoviePageCase& c = GetParam();
+    const std::string movie = root_.file(c.movie);
+    const std::string page = movie.substr(0, movie.rfind('.')) + ".html";
+    Outcome r = Qv(std::string(c.answers) + " --save " + Quote(movie + ":48,40,5") + " create " + kQvPackId + model_ +
+                       " call ExportMedia " + std::to_string(c.type) + " call GetLastErrorCode",
+                   env_);
+    EXPECT_EQ(r.out, c.out) << r.err;
+    EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote(movie) + " -f null -").out, "");
+    if (c.codecs) {
+        EXPECT_EQ(Shell("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " + Quote(movie)).out, c.codecs);
+    }
+    EXPECT_EQ(fs::exists(page), c.page);
+    EXPECT_EQ(fs::exists(opened_), c.pageOpened);
+    if (c.page && fs::exists("/usr/bin/chromium")) {
+        // Loaded with its console on the log: nothing may come from the page's console.
+        const Outcome load = Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --enable-logging=stderr "
+                                   "--user-data-dir=" + Quote(root_.file("chromium")) + " --dump-dom " +
+                                   Quote("file://" + page));
+        EXPECT_EQ(load.status, 0) << load.out;
+        EXPECT_NE(load.out.find("<video"), std::string::npos) << load.out;
+        EXPECT_EQ(load.out.find("CONSOLE"), std::string::npos) << load.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QvDispatchMoviePages,
+    ::testing::Values(MoviePageCase{"--option 1:1,1", 5, "talk.wmv", "0\n1\n", true, true, "wmv2\nwmav2\n"},
+                      MoviePageCase{"--option 2:1,0", 6, "talk.rm", "1\n0\n", true, false, nullptr},
+                      MoviePageCase{"--option 0:1,1", 6, "open.rm", "0\n1\n", true, true, nullptr},
+                      MoviePageCase{"--option 0:0,1", 5, "quiet.wmv", "1\n0\n", false, false, "wmv2\nwmav2\n"}),
+    [](const ::testing::TestParamInfo<MoviePageCase>& info) {
+        std::string name = info.param.movie;
+        name[name.rfind('.')] = '_';
+        return name;
+    });
+
+// The device movie: the dialog's entry 0, the proposed name, the movie and its thumbnail.
+TEST_F(QvDispatchMovies, ExportsOntoADeviceCard) {
+    Outcome r =
+        Qv("--device 0 create " + std::string(kQvPackId) + model_ + " call ExportMedia 9 call GetLastErrorCode", env_);
     EXPECT_EQ(r.out, "1\n0\n") << r.err;
-    EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote((card / "DCIM/100QVMOV/IMGA0003.mov").string()) +
+    EXPECT_EQ(Shell("ffmpeg -nostdin -v error -i " + Quote((card_ / "DCIM/100QVMOV/IMGA0003.mov").string()) +
                     " -f null -").out,
               "");
-    EXPECT_TRUE(fs::exists(card / "DCIM/100QVMOV/IMGA0003.jpg"));
+    EXPECT_TRUE(fs::exists(card_ / "DCIM/100QVMOV/IMGA0003.jpg"));
     // Without --device the dialog is cancelled.
-    r = Qv("create " + std::string(kQvPackId) + model + " call ExportMedia 9 call GetLastErrorCode", env);
+    r = Qv("create " + std::string(kQvPackId) + model_ + " call ExportMedia 9 call GetLastErrorCode", env_);
     EXPECT_EQ(r.out, "0\n1\n");
     EXPECT_NE(r.err.find("no --device"), std::string::npos) << r.err;
 }
@@ -392,11 +428,15 @@ TEST_F(QvDispatch, PacksAndMailsTheGreetingEndToEnd) {
     Outcome r = Qv(greeting + " call PackExe " + Quote(out + "/talk.exe"), env);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1\n") << r.err;
-    Outcome play = Shell("cd " + Quote(out) + " && env -u DISPLAY QV_AUDIO=null QV_PRESENTER=headless TMPDIR=" +
-                         Quote(tmp) + " ./talk.exe");
-    EXPECT_EQ(play.status, 0) << play.out;
+    // The package plays while the mail is made: the two share nothing but the temporary folder.
+    std::future<Outcome> play = std::async(std::launch::async, [&] {
+        return Shell("cd " + Quote(out) + " && env -u DISPLAY QV_AUDIO=null QV_PRESENTER=headless TMPDIR=" +
+                     Quote(tmp) + " ./talk.exe");
+    });
 
     r = Qv(greeting + " put Subject=Hello call SendMail 3", env);
+    const Outcome played = play.get();
+    EXPECT_EQ(played.status, 0) << played.out;
     EXPECT_EQ(r.out, "1\n") << r.err;
     std::vector<std::string> mails;
     for (const auto& e : fs::directory_iterator(drop)) mails.push_back(e.path());
