@@ -45,9 +45,9 @@ int SaveBitmapAsJpeg(const char* path, HBITMAP bitmap, int quality, std::string*
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    int rows = GetDIBits(screen, bitmap, 0, UINT(height), dib.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    int rows = GetDIBits(dc, bitmap, 0, UINT(height), dib.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
     if (rows != height) return fail(std::string(path) + ": cannot read the picture's pixels");
     FlipDibRows(dib.data(), packed.data(), width, height);
     std::vector<uint8_t> jpeg;
