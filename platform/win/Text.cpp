@@ -11,6 +11,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/win/FontFaces.h"
 #include "platform/win/GdiInternal.h"
 #include "platform/win/Internal.h"
 
@@ -69,17 +70,21 @@ struct Resolved {
     bool bold = false;  // the file itself is bold
 };
 
-Resolved Resolve(const char* face, int weight, bool italic) {
-    static std::map<std::string, Resolved> cache;
-    std::string key = std::string(face ? face : "") + "|" + std::to_string(weight >= 600) + "|" + std::to_string(italic);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    Resolved out;
+void StartFontconfig() {
     static bool started = [] {
         FcInit();
         std::atexit([] { FcFini(); });
         return true;
     }();
     (void)started;
+}
+
+Resolved Resolve(const char* face, int weight, bool italic) {
+    static std::map<std::string, Resolved> cache;
+    std::string key = std::string(face ? face : "") + "|" + std::to_string(weight >= 600) + "|" + std::to_string(italic);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    Resolved out;
+    StartFontconfig();
     FcPattern* p = FcPatternCreate();
     FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(Alias(face ? face : "")));
     FcPatternAddInteger(p, FC_WEIGHT, weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -248,6 +253,38 @@ const Glyph& FontFace::glyph(uint32_t cp) {
 std::string ResolveFontFile(const char* face, int weight, bool italic) {
     std::lock_guard lock(S().m);
     return Resolve(face, weight, italic).file;
+}
+
+std::vector<std::string> FontFaceNames() {
+    std::lock_guard lock(S().m);
+    StartFontconfig();
+    std::vector<std::string> names;
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (FcFontSet* set = FcFontList(nullptr, p, os)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family && *family)
+                names.emplace_back(reinterpret_cast<const char*>(family));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(p);
+    auto less = [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; };
+    auto same = [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; };
+    std::sort(names.begin(), names.end(), less);
+    names.erase(std::unique(names.begin(), names.end(), same), names.end());
+    // The faces the programs name that stand for an installed one are offered too.
+    std::vector<std::string> aliases;
+    for (const char* face : {"Arial", "Courier New", "Tahoma", "Times New Roman", "Verdana"})
+        if (std::binary_search(names.begin(), names.end(), std::string(Alias(face)), less) &&
+            !std::binary_search(names.begin(), names.end(), std::string(face), less))
+            aliases.emplace_back(face);
+    names.insert(names.end(), aliases.begin(), aliases.end());
+    std::sort(names.begin(), names.end(), less);
+    return names;
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {

@@ -1,9 +1,11 @@
 // Drawing on memory device contexts: brushes, raster operations, stretching, DIBs,
 // clipping, fonts and text layout.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <cstring>
 
+#include "platform/win/FontFaces.h"
 #include "platform/win/tests/WinTestSupport.h"
 
 using namespace platform::win;
@@ -265,6 +267,22 @@ TEST(Gdi, ClippingAndBitmapSelection) {
     HBRUSH b = CreateSolidBrush(0);
     DeleteObject(b);
     EXPECT_EQ(FillRect(m.dc, &all, b), 0);
+}
+
+TEST(Gdi, FontFaceNamesListInstalledFamiliesAndTheirCommonNames) {
+    std::vector<std::string> names = FontFaceNames();
+    auto has = [&](const char* face) {
+        for (const std::string& n : names)
+            if (::strcasecmp(n.c_str(), face) == 0) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Liberation Sans"));
+    EXPECT_TRUE(has("DejaVu Sans"));
+    EXPECT_TRUE(has("Arial"));  // stands for Liberation Sans
+    EXPECT_FALSE(has("MS Shell Dlg"));
+    EXPECT_FALSE(has("No Such Face"));
+    for (size_t i = 1; i < names.size(); ++i)
+        EXPECT_LT(::strcasecmp(names[i - 1].c_str(), names[i].c_str()), 0) << names[i - 1] << " / " << names[i];
 }
 
 TEST(Gdi, FontAliasesAndMetrics) {

@@ -1,0 +1,16 @@
+#pragma once
+// The numbers of the messages the card view and the text toolbar ask the card page to show
+// (the page looks the texts up in its string table).
+namespace card::view {
+
+enum CardViewMessage {
+    kMsgLoadComboContent = 3046,   // "Load Control (Combo) Content error."
+    kMsgSaveCardImage = 3083,      // "Save Card Content Image to Background Image error."
+    kMsgCreateFontNames = 3125,    // "Create FontName Combo error."
+    kMsgCreateFontSizes = 3126,    // "Create FontSize Combo error."
+    kMsgCreateCardPlayer = 3127,   // "Init Card Error : Create Card Player error."
+    kMsgCardMapping = 3165,        // "Card Content Mapping Error."
+    kMsgFontToolbarMapping = 3168, // "Font Tool Bar Content Mapping Error."
+};
+
+}  // namespace card::view
