@@ -232,43 +232,43 @@ TEST(ModelThumbnail, BmpFaceOfWidthFourKPlusTwoIsNotSkewed) {
 TEST(ScriptHeader, KindsCodecsAndLengths) {
     struct Case {
         const char* name;
-        ScriptSpec spec;
+        ScriptSpec shape;
         int kind, codec;
         int64_t length;
     };
-    auto spec = [](auto change) {
+    auto shaped = [](auto change) {
         ScriptSpec s;
         change(s);
         return s;
     };
     const Case cases[] = {
-        {"px0 with PCM block", spec([](ScriptSpec& s) { s.samples = 9872; }), 2, 1, 1234},
-        {"px0 without PCM block", spec([](ScriptSpec& s) { s.pcmFlag = 0; }), 3, 1, 1000},
-        {"upper-case tag", spec([](ScriptSpec& s) { s.tag = "PX0"; }), 2, 1, 1000},
+        {"px0 with PCM block", shaped([](ScriptSpec& s) { s.samples = 9872; }), 2, 1, 1234},
+        {"px0 without PCM block", shaped([](ScriptSpec& s) { s.pcmFlag = 0; }), 3, 1, 1000},
+        {"upper-case tag", shaped([](ScriptSpec& s) { s.tag = "PX0"; }), 2, 1, 1000},
         {"ps3 CELP 40 ms",
-         spec([](ScriptSpec& s) {
+         shaped([](ScriptSpec& s) {
              s.tag = "ps3";
              s.codec = 2;
              s.samples = 320;
          }),
          1, 2, 40},
-        {"ps2", spec([](ScriptSpec& s) { s.tag = "ps2"; }), 0, -1, -1},
-        {"rate 0", spec([](ScriptSpec& s) { s.rate = 0; }), 2, 1, -1},
-        {"bits 4", spec([](ScriptSpec& s) { s.bits = 4; }), 2, 1, -1},
-        {"negative sample count", spec([](ScriptSpec& s) { s.samples = -8; }), 2, 1, -1},
-        {"unknown codec", spec([](ScriptSpec& s) { s.codec = 7; }), 2, -1, -1},
-        {"no nodes, no text", spec([](ScriptSpec& s) { s.nodes = 0, s.textLength = 0; }), 2, 1, 1000},
+        {"ps2", shaped([](ScriptSpec& s) { s.tag = "ps2"; }), 0, -1, -1},
+        {"rate 0", shaped([](ScriptSpec& s) { s.rate = 0; }), 2, 1, -1},
+        {"bits 4", shaped([](ScriptSpec& s) { s.bits = 4; }), 2, 1, -1},
+        {"negative sample count", shaped([](ScriptSpec& s) { s.samples = -8; }), 2, 1, -1},
+        {"unknown codec", shaped([](ScriptSpec& s) { s.codec = 7; }), 2, -1, -1},
+        {"no nodes, no text", shaped([](ScriptSpec& s) { s.nodes = 0, s.textLength = 0; }), 2, 1, 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> bytes = ScriptBytes(c.spec);
+        const std::vector<uint8_t> bytes = ScriptBytes(c.shape);
         ScriptInfo info;
         std::string error;
         ASSERT_TRUE(ReadScriptInfo(MemorySource(bytes), info, &error)) << error;
         EXPECT_EQ(info.kind, c.kind);
         EXPECT_EQ(info.codec, c.codec);
         EXPECT_EQ(info.lengthMs, c.length);
-        EXPECT_EQ(info.textLength, c.spec.textLength);
+        EXPECT_EQ(info.textLength, c.shape.textLength);
     }
 }
 
