@@ -4,6 +4,7 @@
 
 #include "kernel/model/TjmModel.h"
 #include "kernel/model/TjmReader.h"
+#include "album/data/SourceWalk.h"
 #include "platform/io/ByteReader.h"
 #include "platform/io/Paths.h"
 
@@ -16,26 +17,9 @@ namespace {
 constexpr size_t kVertexBytes = 44;
 constexpr size_t kBmpHeadersBytes = 54;
 
-// A position in the source; every step checks the bytes left first.
-class Walk {
+class Walk : public SourceWalk {
 public:
-    Walk(const ByteSource& source, std::string* error) : source_(source), error_(error) {}
-
-    uint64_t Left() const { return source_.Size() - pos_; }
-    bool Fail(const std::string& why) {
-        if (error_) *error_ = why + " (at byte " + std::to_string(pos_) + ")";
-        return false;
-    }
-    bool Read(void* out, size_t n, const char* what) {
-        if (n > Left() || !source_.ReadAt(pos_, out, n)) return Fail(std::string("file ends inside ") + what);
-        pos_ += n;
-        return true;
-    }
-    bool Skip(uint64_t n, const char* what) {
-        if (n > Left()) return Fail(std::string("file ends inside ") + what);
-        pos_ += n;
-        return true;
-    }
+    using SourceWalk::SourceWalk;
     bool I32(int32_t& v, const char* what) {
         uint8_t b[4];
         if (!Read(b, 4, what)) return false;
@@ -50,11 +34,6 @@ public:
         pos_ += 8;
         return std::memcmp(got, tag, 8) == 0;
     }
-
-private:
-    const ByteSource& source_;
-    std::string* error_;
-    uint64_t pos_ = 0;
 };
 
 bool ReadHeaderRecord(Walk& w, tjm::TjmHeader& h) {

@@ -1,5 +1,6 @@
 #include "album/data/ScriptHeaderReader.h"
 
+#include "album/data/SourceWalk.h"
 #include "platform/io/ByteReader.h"
 #include "scriptfile/ScriptRecordIO.h"
 
@@ -9,24 +10,9 @@ namespace album {
 
 namespace {
 
-class Walk {
+class Walk : public SourceWalk {
 public:
-    Walk(const ByteSource& source, std::string* error) : source_(source), error_(error) {}
-    uint64_t Left() const { return source_.Size() - pos_; }
-    bool Fail(const std::string& why) {
-        if (error_) *error_ = why + " (at byte " + std::to_string(pos_) + ")";
-        return false;
-    }
-    bool Read(void* out, size_t n, const char* what) {
-        if (n > Left() || !source_.ReadAt(pos_, out, n)) return Fail(std::string("file ends inside ") + what);
-        pos_ += n;
-        return true;
-    }
-    bool Skip(uint64_t n, const char* what) {
-        if (n > Left()) return Fail(std::string("file ends inside ") + what);
-        pos_ += n;
-        return true;
-    }
+    using SourceWalk::SourceWalk;
     // n records of `size` bytes, n checked first.
     bool SkipRecords(int32_t n, size_t size, const char* what) {
         if (n < 0) return Fail(std::string("negative count of ") + what);
@@ -39,11 +25,6 @@ public:
         ByteReader r(raw, size);
         return scriptfile::ReadRecord(r, v);
     }
-
-private:
-    const ByteSource& source_;
-    std::string* error_;
-    uint64_t pos_ = 0;
 };
 
 int64_t LengthOf(const TPSVOICEPARAM& p) {
