@@ -55,6 +55,9 @@ TEST_F(CardPageTest, AChosenCardIsCheckedBeforeAnythingChanges) {
         {"no page template there", CardItem(4, "cloudy.htm"), 3093},
         {"template outside the folder", CardItem(4, "..\\sunny.htm"), 3093},
         {"a folder outside the cards' album", CardItem(28, Install("card/cat1/")), 3090},
+        {"a folder climbing out of the album", CardItem(28, Albums("card/cat1/../../../share/talkinghead/card/cat1/")),
+         3090},
+        {"an image type that is a path", CardItem(3, "/../x"), 3090},
     };
     for (const Case& c : cases) {
         std::vector<char> text = Buffer(c.item);
@@ -94,14 +97,26 @@ TEST_F(CardPageTest, AChosenCardBringsItsFontsMusicAndEffect) {
 
     // A card without music or effect sets both to none; names that leave their folders count
     // as none too.
-    text = Buffer(CardItem(26, ""));
-    ASSERT_EQ(page->SelectedCard(text.data()), 1);
-    EXPECT_EQ(page->musicPath(), "None");
-    EXPECT_EQ(page->musicList()->GetCurSel(), 0);
-    text = Buffer(CardItem(27, "../music/tune1.mid"));
-    ASSERT_EQ(page->SelectedCard(text.data()), 1);
-    EXPECT_EQ(page->effectScriptName(), "");
-    EXPECT_EQ(page->effectList()->GetCurSel(), 0);
+    const struct {
+        int field;
+        const char* value;
+    } nones[] = {{26, ""}, {26, "../../x.mid"}, {26, "..\\music\\tune1.mid"}, {27, ""}, {27, "a/b.js"},
+                 {27, "../effect/rain.js"}};
+    for (const auto& n : nones) {
+        SCOPED_TRACE(n.value);
+        text = Buffer(CardItem());
+        ASSERT_EQ(page->SelectedCard(text.data()), 1);  // back to the card's own tune and effect
+        text = Buffer(CardItem(n.field, n.value));
+        ASSERT_EQ(page->SelectedCard(text.data()), 1);
+        if (n.field == 26) {
+            EXPECT_EQ(page->musicPath(), "None");
+            EXPECT_EQ(page->musicList()->GetCurSel(), 0);
+        } else {
+            EXPECT_EQ(page->effectScriptName(), "");
+            EXPECT_EQ(page->effectList()->GetCurSel(), 0);
+        }
+    }
+    EXPECT_TRUE(page->messages().empty());
 }
 
 TEST_F(CardPageTest, AChosenModelLoadsWhenTheChoicePageCloses) {

@@ -109,6 +109,9 @@ void CardPageTest::WriteSkins() {
 }
 
 void CardPageTest::SetUp() {
+    // The card's player plays into no sound device and shows in no window.
+    setenv("QV_AUDIO", "null", 0);
+    setenv("QV_PRESENTER", "headless", 0);
     PanelTest::SetUp();
     paneltest::WriteStandardBitmaps(folder);
     std::string error;

@@ -109,6 +109,42 @@ TEST_F(CardPageTest, AnEntryBuildsTheCardFromTheSettings) {
     EXPECT_EQ(page->effectList()->GetItemText(2), "Rain");
 }
 
+TEST_F(CardPageTest, AnEntryThatCannotBuildTheCardSaysWhy) {
+    Make();
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+        std::vector<int> messages;
+    } cases[] = {
+        {"toolbar layout", [this] { fs::remove(Install("content/TxtTB.cnt")); }, {3168}},
+        {"card layout", [this] { folder.WriteText("data/card/cat1/sunny.cnt", std::string(40, 'x')); }, {3091}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        Enter();
+        EXPECT_EQ(page->messages(), c.messages);
+        EXPECT_EQ(page->cardView(), nullptr);
+        EXPECT_EQ(page->LeaveProc(), 1);
+        page->DeactiveProc();
+        WriteSkins();
+        page = nullptr;
+        Make();
+    }
+}
+
+TEST_F(CardPageTest, DestroyingThePageLetsGoOfItsWindowAndKeys) {
+    Make();
+    Enter();
+    win::HWND panel = page->m_hwnd;
+    EXPECT_EQ(page->LeaveProc(), 1);
+    page->DeactiveProc();
+    EXPECT_FALSE(win::IsWindowVisible(panel));
+    EXPECT_EQ(page->DestroyProc(), 1);
+    EXPECT_FALSE(win::IsWindow(panel));
+    EXPECT_EQ(page->m_hAccel, nullptr);
+}
+
 TEST_F(CardPageTest, WithoutACardThePageOpensEmptyAndHasNothingToPreview) {
     fs::remove_all(Install("card"));
     Make();
