@@ -187,6 +187,19 @@ TEST_F(CardPageTest, AHandedOverSelectionOutlivesTheSettingsUntilTheNextEntry) {
     page->DeactiveProc();
     Enter();
     EXPECT_EQ(page->modelPath(), Albums("tjm/people/a.tjm"));
+    // A model remembered as the last one used wins over both, and its album opens there.
+    page->LeaveProc();
+    page->DeactiveProc();
+    page->OnCommunication(&record);
+    const std::string last = Albums("tjm/people/c.tjm");
+    fs::copy_file(model, last);
+    std::vector<char> l(last.begin(), last.end());
+    l.push_back(0);
+    ASSERT_EQ(CQVZOProcBase::SetDocumentPath(QVZODOC_LAST_MODEL_FILE, l.data()), 1);
+    Enter();
+    EXPECT_EQ(page->modelPath(), last);
+    EXPECT_EQ(page->scriptPath(), script);
+    EXPECT_EQ(page->preselection(1)[1], "c.tjm");
 }
 
 TEST_F(CardPageTest, LeavingRemovesThePreviewPageAndTheWorkFolder) {
