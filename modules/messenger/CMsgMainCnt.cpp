@@ -314,6 +314,7 @@ void CMsgMainCnt::DeactiveProc() {
 
 int CMsgMainCnt::DestroyProc() {
     BusyCursor busy;
+    WaitForExport();
     ReleaseParts();
     DropFrameRegion();
     if (messagePreload_) DestroyControlPreload(messagePreload_);

@@ -198,6 +198,7 @@ void MsgPageTest::MakeProgram() {
 void MsgPageTest::Fresh() {
     page_->DestroyProc();
     page_.reset();
+    CQVZOProcBase::FinalDeconstructor();
     script_ = {};
     const std::string old = program_;
     MakeProgram();
