@@ -147,8 +147,13 @@ void CMsgMainCnt::ReleaseParts() {
     }
     player_.reset();
     html_.reset();
-    pack_ = nullptr;
-    packWnd_.reset();
+    // The export host goes once the call it serves has returned.
+    if (busy_ > 0) {
+        releaseExportHost_ = true;
+    } else {
+        pack_ = nullptr;
+        packWnd_.reset();
+    }
     chooseFrame_.reset();
     chooseModel_.reset();
     chooseScript_.reset();
@@ -298,8 +303,9 @@ int CMsgMainCnt::MakeFramePlayer() {
 
 int CMsgMainCnt::LeaveProc() {
     BusyCursor busy;
-    // An export or a mail in progress finishes first: its host is not pulled from under it.
-    WaitForExport();
+    // An export or a mail in progress keeps the page: the message loop it runs may bring
+    // this switch, and the call it serves can only end once the switch has been answered.
+    if (busy_ > 0) return 0;
     fromOutside_ = false;
     settings_.format = 4;
     ReleaseParts();
@@ -314,7 +320,6 @@ void CMsgMainCnt::DeactiveProc() {
 
 int CMsgMainCnt::DestroyProc() {
     BusyCursor busy;
-    WaitForExport();
     ReleaseParts();
     DropFrameRegion();
     if (messagePreload_) DestroyControlPreload(messagePreload_);

@@ -116,7 +116,8 @@ public:
     messenger::FramePlayerPort* player() const { return player_.get(); }
     modules::IHtmlView* htmlView() const { return html_.get(); }
     modules::CChoicePage* choicePage(modules::ChoiceKind kind) const;
-    // True while an export or a mail runs: the page cannot be left then.
+    // True while an export or a mail runs: the page cannot be left then, and its export
+    // host stays until the call returns.
     bool Busy() const { return busy_ > 0; }
 
 private:
@@ -125,7 +126,7 @@ private:
     class ExportRun {
     public:
         explicit ExportRun(CMsgMainCnt& page) : page_(page) { ++page_.busy_; }
-        ~ExportRun() { --page_.busy_; }
+        ~ExportRun() { page_.ExportEnded(); }
         ExportRun(const ExportRun&) = delete;
         ExportRun& operator=(const ExportRun&) = delete;
 
@@ -158,7 +159,7 @@ private:
     int BuildPreviewPage();
     void Send();
     void ReleaseParts();
-    void WaitForExport();
+    void ExportEnded();
     platform::win::HWND FrameArea() const;
     std::string ProgramFolder() const;
     std::string ContentFolder() const;
@@ -186,5 +187,6 @@ private:
     std::array<AlbumMemory, 3> album_;
     std::vector<int> messages_;
     int busy_ = 0;
+    bool releaseExportHost_ = false;
     std::string tempFolder_;
 };

@@ -147,17 +147,11 @@ void CMsgMainCnt::Send() {
     if (WebFormat(settings_.format)) EnableCommand(messenger::kCmdFrame, false);
 }
 
-void CMsgMainCnt::WaitForExport() {
-    win::MSG msg{};
-    while (busy_ > 0) {
-        const int got = win::GetMessage(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) win::PostQuitMessage(int(msg.wParam));
-            break;
-        }
-        win::TranslateMessage(&msg);
-        win::DispatchMessage(&msg);
-    }
+void CMsgMainCnt::ExportEnded() {
+    if (--busy_ > 0 || !releaseExportHost_) return;
+    releaseExportHost_ = false;
+    pack_ = nullptr;
+    packWnd_.reset();
 }
 
 // ---- The settings file ------------------------------------------------------------------------

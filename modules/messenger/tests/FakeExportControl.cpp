@@ -4,7 +4,7 @@
 // (dispatch id, answer) sets what a method answers (true unless told); after method 96
 // no new control makes its window. ExportFrame and
 // ExportPreviewMail write a small file at their path, PackCAB a cabinet (a cut one when
-// it is to fail).
+// it is to fail). SendMail serves the waiting window messages, as a mail being made does.
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +15,7 @@
 #include "platform/dispatch/ControlBase.h"
 #include "platform/dispatch/Export.h"
 #include "platform/dispatch/ServerRegistration.h"
+#include "platform/win/User.h"
 
 namespace {
 
@@ -126,6 +127,14 @@ protected:
         if (member.kind != MemberKind::Method) return S_OK;
         auto it = Answers().find(int(member.id));
         const bool answer = it == Answers().end() || it->second;
+        if (member.id == id::kSendMail) {
+            // The mail keeps the message loop running while it is prepared.
+            platform::win::MSG msg{};
+            while (platform::win::PeekMessage(&msg, nullptr, 0, 0, platform::win::PM_REMOVE)) {
+                platform::win::TranslateMessage(&msg);
+                platform::win::DispatchMessage(&msg);
+            }
+        }
         if (member.id == id::kExportFrame || member.id == id::kExportPreviewMail) {
             if (answer) std::ofstream(args.back().stringValue()) << "written by " << member.name;
         } else if (member.id == id::kPackCAB) {

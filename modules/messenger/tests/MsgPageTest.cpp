@@ -1,6 +1,7 @@
 // The messenger page with stand-ins: what it asks of the export control when it writes,
 // packs and sends, the files it checks, the frame-area shape, hand-overs, leaving, closing.
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "modules/card/settings/tests/CardFixture.h"
@@ -205,6 +206,37 @@ TEST_F(MsgPageTest, SendChecksTheFormatsFilesThenMails) {
             EXPECT_NE(ExportLog().find("PackType=1;SendMail"), std::string::npos);
         }
     }
+}
+
+TEST_F(MsgPageTest, WhileAMailIsMadeThePageStays) {
+    Enter();
+    // A switch to another page arrives through the message loop the mail keeps running.
+    static std::function<void()> during;
+    win::WNDCLASS wc{};
+    wc.lpfnWndProc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m == win::WM_USER + 1 && during) during();
+        return win::DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = "QvMsgTestSwitch";
+    win::RegisterClass(wc);
+    win::HWND switcher = win::CreateWindowEx(0, "QvMsgTestSwitch", "", win::WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                             nullptr, nullptr);
+    std::vector<int> answers;
+    during = [&] {
+        answers.push_back(page_->LeaveProc());
+        answers.push_back(page_->Busy() ? 1 : 0);
+    };
+    win::PostMessage(switcher, win::WM_USER + 1, 0, 0);
+    Click("Send");
+    during = nullptr;
+    win::DestroyWindow(switcher);
+    EXPECT_EQ(answers, (std::vector<int>{0, 1}));
+    EXPECT_EQ(ExportLog(true), "SendMail(4);");
+    EXPECT_TRUE(page_->messages().empty());
+    EXPECT_NE(page_->player(), nullptr);
+    // Once it is sent, the page can be left.
+    EXPECT_FALSE(page_->Busy());
+    EXPECT_EQ(page_->LeaveProc(), 1);
 }
 
 TEST_F(MsgPageTest, LeavingAndComingBackStartsInFormat4) {
