@@ -283,6 +283,51 @@ TEST_F(MsgCallbacksTest, EveryEditorRequest) {
     EXPECT_EQ(page_->messages(), (std::vector<int>{5054, 5055}));
 }
 
+TEST_F(MsgCallbacksTest, AnEditorSaveRefreshesOnlyTheOpenPageOfItsKind) {
+    const struct {
+        const char* command;
+        modules::ChoiceKind kind;
+        int savedKind;
+        bool refreshes;
+    } cases[] = {
+        {"Tjm", modules::ChoiceKind::Model, 0, true},
+        {"Tjm", modules::ChoiceKind::Model, 1, false},
+        {"Tps", modules::ChoiceKind::Script, 1, true},
+        {"Tps", modules::ChoiceKind::Script, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.savedKind));
+        Fresh();
+        Enter();
+        OpenChoice(c.command, c.kind);
+        page_->OnRefresh(c.savedKind, "/albums/mine", "/albums/mine/new.tjm");
+        const int kind = c.kind == modules::ChoiceKind::Model ? 1 : 2;
+        EXPECT_EQ(page_->albumMemory(kind).folder, c.refreshes ? "/albums/mine" : "");
+        EXPECT_EQ(page_->albumMemory(kind).file, c.refreshes ? "new.tjm" : "");
+    }
+}
+
+TEST_F(MsgCallbacksTest, SwitchesAndBackReachTheControlAndTheHost) {
+    const struct {
+        const char* command;
+        const char* exportLog;
+        std::vector<std::string> host;
+    } cases[] = {
+        {"%Loop", "AutoLoop=true;", {}},
+        {"%AutoPlay", "AutoPlay=1;", {}},
+        {"Back", "", {"goto 0"}},
+    };
+    Enter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ClearExport();
+        host_->calls.clear();
+        Click(c.command);
+        EXPECT_EQ(ExportLog(), c.exportLog);
+        EXPECT_EQ(host_->calls, c.host);
+    }
+}
+
 TEST_F(MsgCallbacksTest, AlbumMemoryTakesOnlyItsThreeKinds) {
     Enter();
     page_->GetSelectAlbumInfo(0, "/frames/classic", "/frames/classic/f1_s.jpg");
