@@ -23,7 +23,12 @@ namespace fs = std::filesystem;
 namespace id = exportcontrol;
 
 TEST_F(MsgPageTest, EnteringShowsTheStoredFrameInFormat4) {
-    Enter();
+    ASSERT_EQ(page_->InitProc(), 1);
+    // Made at start, the page shows only when entered.
+    EXPECT_FALSE(win::IsWindowVisible(page_->PageWindow()));
+    ASSERT_EQ(page_->StartProc(), 1);
+    page_->ActiveProc();
+    EXPECT_TRUE(win::IsWindowVisible(page_->PageWindow()));
     EXPECT_TRUE(page_->messages().empty());
     EXPECT_EQ(page_->format(), 4);
     ASSERT_NE(page_->player(), nullptr);
