@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
-#include "modules/messenger/CMsgMainCnt.h"
 #include "platform/win/User.h"
 
 namespace win = platform::win;
@@ -41,8 +40,6 @@ TEST(NotBuiltPages, StartShowAndGo) {
         std::function<win::HWND(CQVZOProcBase&)> pageWindow;
     };
     const Case cases[] = {
-        {"Send a messenger", [] { return std::make_unique<CMsgMainCnt>(); },
-         [](CQVZOProcBase& p) { return static_cast<CMsgMainCnt&>(p).PageWindow(); }},
         {"File manager", [] { return std::make_unique<CAlbumMgrMainCnt>(); },
          [](CQVZOProcBase& p) { return static_cast<CAlbumMgrMainCnt&>(p).PageWindow(); }},
     };

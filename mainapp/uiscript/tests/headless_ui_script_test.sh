@@ -16,7 +16,8 @@ cat > "$work/good.ui" <<SCRIPT
 page 1
 wait 100
 page 0
-# the card page by its button
+# the card page by its button, once the tip of the day (1.2 s after the start) has come and gone
+wait 1300
 click ECARD
 shot "$work/card page.png"
 page 0
@@ -35,7 +36,7 @@ grep -q "^switch 0 -> 1$" "$work/good.log" || fail "no switch to the card page"
 grep -q "^click ECARD$" "$work/good.log" || fail "the ECARD click did not arrive"
 [ "$(grep -c '^switch 0 -> 1$' "$work/good.log")" -eq 2 ] || fail "the click did not switch to the card page"
 grep -q "^answer no$" "$work/good.log" || fail "the first exit question was not answered no"
-grep -q "^ui line 15$" "$work/good.log" || fail "the last line did not run"
+grep -q "^ui line 16$" "$work/good.log" || fail "the last line did not run"
 for shot in "card page.png" main.png; do
   [ -s "$work/$shot" ] || fail "no screenshot $shot"
   [ "$(head -c 8 "$work/$shot" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$shot is no PNG"
