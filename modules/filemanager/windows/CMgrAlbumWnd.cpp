@@ -37,7 +37,11 @@ bool CMgrAlbumWnd::Create(win::HWND parent, AlbumKind kind, const std::string& p
 }
 
 void CMgrAlbumWnd::SetUp(const AlbumPreselection* preselection) {
-    const std::string content = platform::io::FindInFolder(programFolder_, "content");
+    // The album's skins: the album's own folder of the content folder when there is one.
+    std::string content = platform::io::FindInFolder(programFolder_, "content");
+    if (const std::string album = content.empty() ? std::string() : platform::io::FindInFolder(content, "album");
+        !album.empty())
+        content = album;
     auto skin = [&](const char* name) {
         const std::string found = content.empty() ? std::string() : platform::io::FindInFolder(content, name);
         return found.empty() ? content + "/" + name : found;

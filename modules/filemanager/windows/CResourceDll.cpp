@@ -23,8 +23,21 @@ int CResourceDll::Load(const std::string& programFolder) {
 
 win::HINSTANCE CResourceDll::library() const { return library_ ? library_->library() : nullptr; }
 
+namespace {
+
+const std::string* StringOf(win::HINSTANCE instance, unsigned id) {
+    if (!instance) return nullptr;
+    const auto bundle = win::ResourceBundleOf(instance);
+    return bundle ? bundle->String(uint32_t(id)) : nullptr;
+}
+
+}  // namespace
+
 std::string CResourceDll::String(unsigned id) const {
-    return win::LoadModuleString(library(), own_, id, platform::res::StringFallback::MissingOrStarStart);
+    // The bundle's text unless it has none, an empty one or one starting with "*".
+    if (const std::string* text = StringOf(library(), id); text && !text->empty() && (*text)[0] != '*') return *text;
+    const std::string* own = StringOf(own_, id);
+    return own ? *own : std::string();
 }
 
 int CResourceDll::LoadString(unsigned id, char* buffer, int size) const {

@@ -25,8 +25,8 @@ public:
     platform::win::HINSTANCE ownResources() const { return own_; }
     platform::win::HINSTANCE library() const;
 
-    // The bundle's text, or the own one when the bundle has none or one that starts with
-    // "*"; 1 when the text put in buffer is not empty and does not start with "*", else 0
+    // The bundle's text, or the own one when the bundle has none, an empty one or one that
+    // starts with "*"; 1 when the text put in buffer is not empty and does not start with "*", else 0
     // (buffer then holds what was found, cut to size).
     int LoadString(unsigned id, char* buffer, int size) const;
     std::string String(unsigned id) const;
