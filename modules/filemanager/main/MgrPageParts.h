@@ -15,7 +15,7 @@
 
 namespace filemanager {
 
-enum AlbumKind : int { kModelAlbum = 0, kScriptAlbum = 1 };
+enum AlbumSide : int { kModelAlbum = 0, kScriptAlbum = 1 };
 
 // One export: the hidden export host with its control, gone when this object goes.
 class ExportSession {
@@ -41,7 +41,7 @@ public:
     // The preview window and its player; false when the player cannot be made.
     virtual bool BuildPreview() = 0;
     // Remembered for the album of that kind when it is made.
-    virtual void Preselect(AlbumKind album, const std::string& folder, const std::string& file) = 0;
+    virtual void Preselect(AlbumSide album, const std::string& folder, const std::string& file) = 0;
     // The two album panels (the one of the shown tab visible) and the two tab contents;
     // false is fatal.
     virtual void BuildAlbums(bool modelTab) = 0;
@@ -54,7 +54,7 @@ public:
     virtual void PressChild(const char* name, bool pressed) = 0;
     // Shows the album and tab content of one tab and hides the other's.
     virtual void ShowTab(bool modelTab) = 0;
-    virtual void EnableTabEdit(AlbumKind tab, bool on) = 0;
+    virtual void EnableTabEdit(AlbumSide tab, bool on) = 0;
     // For the export combo's control (child "#ef"): the media type of its current entry;
     // -1 for any other control.
     virtual int ComboMedia(const panel::CCntControl* control) = 0;
@@ -80,11 +80,11 @@ public:
     virtual void Open(const std::string& path) = 0;
 
     // ---- albums ----------------------------------------------------------------------------------
-    virtual std::string CategoryPath(AlbumKind album) = 0;
-    virtual void RefreshThumbnail(AlbumKind album) = 0;
+    virtual std::string CategoryPath(AlbumSide album) = 0;
+    virtual void RefreshThumbnail(AlbumSide album) = 0;
     // The album's toolbar button "Web".
-    virtual void EnableWeb(AlbumKind album, bool on) = 0;
-    virtual void SelectAndRefresh(AlbumKind album, const std::string& folder, const std::string& file) = 0;
+    virtual void EnableWeb(AlbumSide album, bool on) = 0;
+    virtual void SelectAndRefresh(AlbumSide album, const std::string& folder, const std::string& file) = 0;
 
     // ---- preview player --------------------------------------------------------------------------
     virtual void Play() = 0;

@@ -6,13 +6,18 @@
 
 #include "modules/common/CCreateDialog.h"
 #include "modules/common/CImageFileDialog.h"
-#include "modules/common/CPhotoPlayerWnd.h"
-#include "modules/common/CQvPackWnd.h"
 #include "modules/common/ModuleStrings.h"
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
+#include "modules/filemanager/main/ControlExport.h"
 #include "modules/filemanager/main/MgrTables.h"
+#include "modules/filemanager/windows/CAlbumPanel.h"
+#include "modules/filemanager/windows/CMgrPlayerWnd.h"
+#include "modules/filemanager/windows/CMgrTjmTabCnt.h"
+#include "modules/filemanager/windows/CMgrTpsTabCnt.h"
+#include "modules/filemanager/windows/CResourceDll.h"
 #include "panel/extras/ComboExControl.h"
 #include "platform/io/UserFolders.h"
+#include "platform/netlink/NetLink.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/User.h"
@@ -31,31 +36,13 @@ std::string DialogFilter(const std::string& filter) {
     return out;
 }
 
-// Export through the export control in its hidden host window.
-class ControlExport final : public ExportSession {
-public:
-    bool Open(win::HWND page) {
-        if (!host_.Create(page, win::RECT{0, 0, 10, 10})) return false;
-        pack_ = host_.CreateControl();
-        return pack_ != nullptr;
-    }
-    ~ControlExport() override { host_.Destroy(); }
-    void SetTjmName(const std::string& path) override { pack_->SetTjmName(path); }
-    void SetTpsName(const std::string& path) override { pack_->SetTpsName(path); }
-    void SetDefaultPath(const std::string& folder) override { pack_->SetDefaultPath(folder); }
-    std::string DefaultPath() override { return pack_->DefaultPath(); }
-    bool ExportMedia(int16_t media) override { return pack_->ExportMedia(media); }
-    int16_t GetLastErrorCode() override { return pack_->GetLastErrorCode(); }
-
-private:
-    modules::CQvPackWnd host_;
-    modules::CQvPack* pack_ = nullptr;
-};
-
 class WindowParts final : public MgrPageParts {
 public:
     explicit WindowParts(CAlbumMgrMainCnt& page)
-        : page_(page), program_(CQVZOProcBase::m_tszModulePath), strings_(kMgrStrings, program_) {}
+        : page_(page), program_(CQVZOProcBase::m_tszModulePath), strings_(kMgrStrings, program_) {
+        resources_.Load(program_);
+        resources_.SetOwnResources(strings_.own());
+    }
     ~WindowParts() override { TearDown(); }
 
     bool BuildPanel() override {
@@ -94,10 +81,7 @@ public:
     bool BuildPreview() override {
         const int place = page_.GetChildByName("#Preview");
         win::HWND parent = place >= 0 ? page_.GetChildResponseHWND(place) : nullptr;
-        if (!parent) return false;
-        win::RECT area{};
-        win::GetClientRect(parent, &area);
-        if (!player_.Create(parent, area, win::WS_CHILD) || !player_.CreateControl()) return false;
+        if (!parent || !player_.Create(parent)) return false;
         photoplayer::QVPhotoPlayer& p = player_.player();
         p.SetBorderStyle(0);
         p.SetSetting2(0);
@@ -105,15 +89,58 @@ public:
         p.SetSetting46(99);
         p.SetSetting55(0);
         win::ShowWindow(player_.window(), win::SW_SHOW);
+        player_.SetInterface(&page_);
         return true;
     }
 
-    void Preselect(AlbumKind, const std::string&, const std::string&) override {}
-    void BuildAlbums(bool) override {}
-    bool BuildTabs(bool) override { return true; }
+    void Preselect(AlbumSide side, const std::string& folder, const std::string& file) override {
+        Panel(side).PreSelect(folder, file);
+    }
+
+    void BuildAlbums(bool modelTab) override {
+        const int place = page_.GetChildByName("Album");
+        win::HWND parent = place >= 0 ? page_.GetChildResponseHWND(place) : nullptr;
+        for (CAlbumPanel* panel : {&models_, &scripts_}) {
+            CMgrAlbumWnd* window = panel->Create(parent, program_);
+            if (!window) continue;
+            window->SetInterface(&page_);
+            window->SetPlayer(&player_.player());
+            window->SetBusyCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+        }
+        (modelTab ? models_ : scripts_).Show(win::SW_SHOW);
+    }
+
+    bool BuildTabs(bool modelTab) override {
+        const int place = page_.GetChildByName("#pal");
+        win::HWND parent = place >= 0 ? page_.GetChildResponseHWND(place) : nullptr;
+        const std::string content = platform::io::FindInFolder(program_, "content");
+        const std::string ui = program_ + "qvzoui.ini";
+        if (!parent || content.empty()) return false;
+        scriptTab_ = std::make_unique<CMgrTpsTabCnt>();
+        modelTab_ = std::make_unique<CMgrTjmTabCnt>();
+        const std::pair<CMgrTabCnt*, const char*> tabs[2] = {{scriptTab_.get(), "5b.cnt"}, {modelTab_.get(), "5a.cnt"}};
+        for (const auto& [tab, layout] : tabs) {
+            if (!tab->Create(parent, 0, 0, win::WS_CHILD, content.c_str(), layout, content.c_str(), ".bmp",
+                             panel::kNoWindowRegion))
+                return false;
+            tab->OptimizeContent(0);
+            tab->LoadTextFromProfile(ui.c_str(), "AlbumMgrPageTJM");
+            tab->SetInterface(&page_);
+            tab->SetResources(&resources_);
+            tab->EnableEdit(false);
+        }
+        ShowTabContents(modelTab);
+        return true;
+    }
 
     void TearDown() override {
+        models_.Close();
+        scripts_.Close();
         player_.Destroy();
+        for (CMgrTabCnt* tab : {static_cast<CMgrTabCnt*>(modelTab_.get()), static_cast<CMgrTabCnt*>(scriptTab_.get())})
+            if (tab) tab->Close();
+        modelTab_.reset();
+        scriptTab_.reset();
         if (textBar_) panel::CContent::DestroyControlPreload(textBar_);
         if (question_) panel::CContent::DestroyControlPreload(question_);
         textBar_ = question_ = nullptr;
@@ -128,8 +155,15 @@ public:
         const int index = page_.GetChildByName(name);
         if (index >= 0) page_.SetChildButtonState(index, pressed ? 1 : 0);
     }
-    void ShowTab(bool) override {}
-    void EnableTabEdit(AlbumKind, bool) override {}
+    void ShowTab(bool modelTab) override {
+        models_.Show(modelTab ? win::SW_SHOW : win::SW_HIDE);
+        scripts_.Show(modelTab ? win::SW_HIDE : win::SW_SHOW);
+        ShowTabContents(modelTab);
+    }
+    void EnableTabEdit(AlbumSide side, bool on) override {
+        CMgrTabCnt* tab = side == kModelAlbum ? static_cast<CMgrTabCnt*>(modelTab_.get()) : scriptTab_.get();
+        if (tab) tab->EnableEdit(on);
+    }
     int ComboMedia(const panel::CCntControl* control) override {
         const int index = page_.GetChildByName("#ef");
         const panel::CNTCHILD* child = index >= 0 ? page_.GetChild(index) : nullptr;
@@ -149,7 +183,7 @@ public:
         busy_ = false;
     }
 
-    std::string Text(int id) override { return strings_.Get(uint32_t(id)); }
+    std::string Text(int id) override { return resources_.String(unsigned(id)); }
     void Message(const std::string& text) override { page_.CntMessageBox(text.c_str(), nullptr, DWORD(7)); }
     OverwriteAnswer AskOverwrite(const std::string& text) override {
         const auto buttons = OverwriteButtons();
@@ -197,10 +231,27 @@ public:
     }
     void Open(const std::string& path) override { win::OpenDocument(path); }
 
-    std::string CategoryPath(AlbumKind) override { return {}; }
-    void RefreshThumbnail(AlbumKind) override {}
-    void EnableWeb(AlbumKind, bool) override {}
-    void SelectAndRefresh(AlbumKind, const std::string&, const std::string&) override {}
+    std::string CategoryPath(AlbumSide side) override {
+        CMgrAlbumWnd* album = Panel(side).albumWindow();
+        return album ? album->album().GetCategoryPath() : std::string();
+    }
+    void RefreshThumbnail(AlbumSide side) override {
+        if (CMgrAlbumWnd* album = Panel(side).albumWindow()) album->album().RefreshThumbnail();
+    }
+    void EnableWeb(AlbumSide side, bool on) override {
+        CMgrAlbumWnd* album = Panel(side).albumWindow();
+        if (!album) return;
+        if (on)
+            album->album().EnableToolbarButton("Web");
+        else
+            album->album().DisableToolbarButton("Web");
+    }
+    void SelectAndRefresh(AlbumSide side, const std::string& folder, const std::string& file) override {
+        CMgrAlbumWnd* album = Panel(side).albumWindow();
+        if (!album) return;
+        album->album().SetPreSelectInfo(folder, file);
+        album->album().RefreshAlbum();
+    }
 
     void Play() override { player_.player().Play(0); }
     void Stop() override { player_.player().Stop(); }
@@ -210,15 +261,24 @@ public:
     void NewModelSelected() override { player_.player().NewModel(); }
 
     std::unique_ptr<ExportSession> OpenExport() override {
-        auto session = std::make_unique<ControlExport>();
-        if (!session->Open(page_.PageWindow())) return nullptr;
-        return session;
+        return OpenControlExport(page_.PageWindow());
     }
-    int ProductIntegration(const char*, const char*) override { return 0; }
-    int Apply(int, const std::string&, const std::string&) override { return 0; }
+    int ProductIntegration(const char* product, const char* version) override {
+        return vlInternetProductIntegration(product, version);
+    }
+    int Apply(int action, const std::string& model, const std::string& script) override {
+        return vlInternetApply(action, model.c_str(), script.c_str());
+    }
 
 private:
     using DWORD = platform::win::DWORD;
+
+    CAlbumPanel& Panel(AlbumSide side) { return side == kModelAlbum ? models_ : scripts_; }
+
+    void ShowTabContents(bool modelTab) {
+        if (modelTab_) modelTab_->ShowContent(modelTab ? win::SW_SHOW : win::SW_HIDE);
+        if (scriptTab_) scriptTab_->ShowContent(modelTab ? win::SW_HIDE : win::SW_SHOW);
+    }
 
     bool RunFileDialog(bool save, const std::string& filter, const std::string& folder, DWORD flags,
                        std::vector<char>* buffer) {
@@ -240,7 +300,12 @@ private:
     panel::CControlPreload* textBar_ = nullptr;
     panel::CControlPreload* question_ = nullptr;
     panel::CCntComboExControl* combo_ = nullptr;
-    modules::CPhotoPlayerWnd player_;
+    CResourceDll resources_;
+    CAlbumPanel models_{AlbumKind::Models};
+    CAlbumPanel scripts_{AlbumKind::Scripts};
+    CMgrPlayerWnd player_;
+    std::unique_ptr<CMgrTjmTabCnt> modelTab_;
+    std::unique_ptr<CMgrTpsTabCnt> scriptTab_;
     win::HCURSOR previous_ = nullptr;
     bool busy_ = false;
 };

@@ -17,7 +17,7 @@ struct ExportScript {
     std::string outputFolder = "/exports/now";
 };
 
-class FakeMgrParts final : public filemanager::MgrPageParts {
+class FakeMgrParts : public filemanager::MgrPageParts {
 public:
     explicit FakeMgrParts(std::vector<std::string>* log) : log_(log) {}
 
@@ -43,7 +43,7 @@ public:
 
     bool BuildPanel() override { return Note("panel"), panelBuilds; }
     bool BuildPreview() override { return Note("preview"), previewBuilds; }
-    void Preselect(filemanager::AlbumKind a, const std::string& folder, const std::string& file) override {
+    void Preselect(filemanager::AlbumSide a, const std::string& folder, const std::string& file) override {
         Note("preselect " + std::to_string(a) + " " + folder + " " + file);
     }
     void BuildAlbums(bool modelTab) override { Note(std::string("albums ") + (modelTab ? "model" : "script")); }
@@ -55,7 +55,7 @@ public:
     void EnableChild(const char* name, bool on) override { Note(std::string(on ? "enable " : "disable ") + name); }
     void PressChild(const char* name, bool pressed) override { Note(std::string(pressed ? "press " : "release ") + name); }
     void ShowTab(bool modelTab) override { Note(std::string("show ") + (modelTab ? "model" : "script")); }
-    void EnableTabEdit(filemanager::AlbumKind tab, bool on) override {
+    void EnableTabEdit(filemanager::AlbumSide tab, bool on) override {
         Note("edit " + std::to_string(tab) + (on ? " on" : " off"));
     }
     int ComboMedia(const panel::CCntControl*) override { return comboMedia; }
@@ -102,10 +102,10 @@ public:
         return createChoice;
     }
     void Open(const std::string& path) override { Note("open " + path); }
-    std::string CategoryPath(filemanager::AlbumKind a) override { return categories[a]; }
-    void RefreshThumbnail(filemanager::AlbumKind a) override { Note("refresh " + std::to_string(a)); }
-    void EnableWeb(filemanager::AlbumKind a, bool on) override { Note("web " + std::to_string(a) + (on ? " on" : " off")); }
-    void SelectAndRefresh(filemanager::AlbumKind a, const std::string& folder, const std::string& file) override {
+    std::string CategoryPath(filemanager::AlbumSide a) override { return categories[a]; }
+    void RefreshThumbnail(filemanager::AlbumSide a) override { Note("refresh " + std::to_string(a)); }
+    void EnableWeb(filemanager::AlbumSide a, bool on) override { Note("web " + std::to_string(a) + (on ? " on" : " off")); }
+    void SelectAndRefresh(filemanager::AlbumSide a, const std::string& folder, const std::string& file) override {
         Note("reselect " + std::to_string(a) + " " + folder + " " + file);
     }
     void Play() override { Note("play"); }
