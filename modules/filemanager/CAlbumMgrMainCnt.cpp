@@ -207,10 +207,7 @@ int CAlbumMgrMainCnt::ChildClick(int index, const char* name) {
 }
 
 int CAlbumMgrMainCnt::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
-    if (name && name[0] != '#') {
-        static const win::HCURSOR hand = win::LoadCursor(nullptr, win::IDC_HAND);
-        win::SetCursor(hand);
-    }
+    if (parts_ && name && name[0] != '#') parts_->HandCursor();
     return CContent::ChildMouseMove(index, name, keyFlags, x, y);
 }
 

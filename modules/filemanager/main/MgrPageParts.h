@@ -62,6 +62,8 @@ public:
     // RestoreCursor brings back.
     virtual void BusyCursor() = 0;
     virtual void RestoreCursor() = 0;
+    // The hand cursor shown over the page's buttons.
+    virtual void HandCursor() = 0;
 
     // ---- texts, messages, dialogs ----------------------------------------------------------------
     virtual std::string Text(int id) = 0;

@@ -36,12 +36,25 @@ std::string DialogFilter(const std::string& filter) {
     return out;
 }
 
+// "waiting.ani" of the program's Content folder, else the system's wait cursor; read once,
+// kept for the process.
+win::HCURSOR BusyCursorOf(const std::string& program) {
+    static const win::HCURSOR cursor = [&] {
+        const std::string content = platform::io::FindInFolder(program, "content");
+        const std::string file = content.empty() ? std::string() : platform::io::FindInFolder(content, "waiting.ani");
+        win::HCURSOR loaded = file.empty() ? nullptr : win::LoadCursorFromFile(file);
+        return loaded ? loaded : win::LoadCursor(nullptr, win::IDC_WAIT);
+    }();
+    return cursor;
+}
+
 class WindowParts final : public MgrPageParts {
 public:
     explicit WindowParts(CAlbumMgrMainCnt& page)
         : page_(page), program_(CQVZOProcBase::m_tszModulePath), strings_(kMgrStrings, program_) {
         resources_.Load(program_);
         resources_.SetOwnResources(strings_.own());
+        busyCursor_ = BusyCursorOf(program_);
     }
     ~WindowParts() override { TearDown(); }
 
@@ -105,7 +118,7 @@ public:
             if (!window) continue;
             window->SetInterface(&page_);
             window->SetPlayer(&player_.player());
-            window->SetBusyCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+            window->SetBusyCursor(busyCursor_);
         }
         (modelTab ? models_ : scripts_).Show(win::SW_SHOW);
     }
@@ -172,7 +185,7 @@ public:
         return line >= 0 ? int(combo_->GetItemUserData(line)) : -1;
     }
     void BusyCursor() override {
-        const win::HCURSOR previous = win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT));
+        const win::HCURSOR previous = win::SetCursor(busyCursor_);
         if (!busy_) {
             previous_ = previous;
             busy_ = true;
@@ -181,6 +194,10 @@ public:
     void RestoreCursor() override {
         if (busy_) win::SetCursor(previous_);
         busy_ = false;
+    }
+    void HandCursor() override {
+        const win::HCURSOR hand = resources_.LoadCursor(kHandCursorId);
+        win::SetCursor(hand ? hand : win::LoadCursor(nullptr, win::IDC_HAND));
     }
 
     std::string Text(int id) override { return resources_.String(unsigned(id)); }
@@ -306,6 +323,8 @@ private:
     CMgrPlayerWnd player_;
     std::unique_ptr<CMgrTjmTabCnt> modelTab_;
     std::unique_ptr<CMgrTpsTabCnt> scriptTab_;
+    static constexpr unsigned kHandCursorId = 11002;
+    win::HCURSOR busyCursor_ = nullptr;
     win::HCURSOR previous_ = nullptr;
     bool busy_ = false;
 };

@@ -61,6 +61,7 @@ public:
     int ComboMedia(const panel::CCntControl*) override { return comboMedia; }
     void BusyCursor() override {}
     void RestoreCursor() override {}
+    void HandCursor() override { Note("hand"); }
     std::string Text(int id) override;
     void Message(const std::string& text) override {
         messages.push_back(text);

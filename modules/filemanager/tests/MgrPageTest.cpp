@@ -599,4 +599,13 @@ TEST_F(MgrPageTest, BackGoesToTheMainPageAndRefreshReloads) {
     EXPECT_EQ(log_, (Log{"reselect 0 /m new.tjm", "load tjm /m/new.tjm", "reselect 1 /s new.tps", "load tps /s/new.tps"}));
 }
 
+TEST_F(MgrPageTest, HandCursorOnlyOverButtons) {
+    ASSERT_EQ(Start(), 1);
+    log_.clear();
+    page_->ChildMouseMove(-1, "#Preview", 0, 1, 1);
+    EXPECT_TRUE(log_.empty());
+    page_->ChildMouseMove(-1, "play", 0, 1, 1);
+    EXPECT_EQ(log_, (Log{"hand"}));
+}
+
 }  // namespace
