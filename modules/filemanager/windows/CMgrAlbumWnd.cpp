@@ -37,11 +37,7 @@ bool CMgrAlbumWnd::Create(win::HWND parent, AlbumKind kind, const std::string& p
 }
 
 void CMgrAlbumWnd::SetUp(const AlbumPreselection* preselection) {
-    // The album's skins: the album's own folder of the content folder when there is one.
-    std::string content = platform::io::FindInFolder(programFolder_, "content");
-    if (const std::string album = content.empty() ? std::string() : platform::io::FindInFolder(content, "album");
-        !album.empty())
-        content = album;
+    const std::string content = platform::io::FindInFolder(programFolder_, "content");
     auto skin = [&](const char* name) {
         const std::string found = content.empty() ? std::string() : platform::io::FindInFolder(content, name);
         return found.empty() ? content + "/" + name : found;

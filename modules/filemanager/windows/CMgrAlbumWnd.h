@@ -37,7 +37,7 @@ public:
     // a one-line reason when the host or the control cannot be made.
     bool Create(platform::win::HWND parent, AlbumKind kind, const std::string& programFolder,
                 std::string* error = nullptr);
-    // The album's skins (from the program folder's "content/album", else "content"), category file and display type, the preselection when there is
+    // The album's skins (from the program folder's "content"), category file and display type, the preselection when there is
     // one, and the content shown.
     void SetUp(const AlbumPreselection* preselection);
     // Shows or hides the host and the control (a ShowWindow command).

@@ -205,12 +205,6 @@ TEST_F(MgrAlbumTest, TheAlbumIsSetUpInOrder) {
         panel.Close();
         EXPECT_EQ(panel.albumWindow(), nullptr);
     }
-    // With the album's own skin folder, that folder.
-    std::filesystem::create_directories(content + "/Album");
-    CAlbumPanel panel(AlbumKind::Models);
-    CMgrAlbumWnd* album = panel.Create(parent_, program_);
-    ASSERT_NE(album, nullptr);
-    EXPECT_EQ(Log(album->album()).substr(0, content.size() + 10), "4," + content + "/Album;5");
 }
 
 TEST_F(MgrAlbumTest, AlbumEventsBecomePageCallsAndPreviewStops) {
