@@ -102,5 +102,9 @@ void CAlbum::SetPreSelectInfo(const std::string& folder, const std::string& file
 }
 
 void CAlbum::RefreshAlbum() { Call(album_dispid::kRefreshAlbum, {}); }
+void CAlbum::RefreshThumbnail() { Call(album_dispid::kRefreshThumbnail, {}); }
+bool CAlbum::IsMultiSelected() { return Truth(Call(album_dispid::kIsMultiSelected, {})); }
+bool CAlbum::DisableToolbarButton(const std::string& n) { return CallString(album_dispid::kDisableToolbarButton, n); }
+bool CAlbum::EnableToolbarButton(const std::string& n) { return CallString(album_dispid::kEnableToolbarButton, n); }
 
 }  // namespace modules

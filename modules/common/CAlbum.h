@@ -50,6 +50,11 @@ public:
     std::string GetCategoryPath();
     void SetPreSelectInfo(const std::string& folder, const std::string& file);
     void RefreshAlbum();
+    void RefreshThumbnail();
+    bool IsMultiSelected();
+    // A toolbar button of the album, by its child name ("Web", ...).
+    bool DisableToolbarButton(const std::string& name);
+    bool EnableToolbarButton(const std::string& name);
 
 private:
     platform::dispatch::Variant Call(int id, std::span<const platform::dispatch::Variant> args);

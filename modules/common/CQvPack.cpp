@@ -59,6 +59,27 @@ void CQvPack::SetBorderStyle(short v) { Put(DISPID_BORDERSTYLE, Variant::Short(v
 void CQvPack::SetAutoPlay(long v) { Put(id::kAutoPlay, Variant::Long(int32_t(v))); }
 void CQvPack::SetAutoLoop(bool v) { Put(id::kAutoLoop, Variant::Bool(v)); }
 
+void CQvPack::SetDefaultPath(const std::string& folder) { Put(id::kDefaultPath, Variant::String(folder)); }
+
+std::string CQvPack::DefaultPath() {
+    Variant result;
+    if (!control_ || Failed(control_->Invoke(id::kDefaultPath, InvokeKind::PropertyGet, {}, &result, nullptr)))
+        return {};
+    return result.type() == VarType::String ? result.stringValue() : std::string();
+}
+
+bool CQvPack::ExportMedia(short mediaType) {
+    const Variant a[1] = {Variant::Short(mediaType)};
+    return Method(id::kExportMedia, a);
+}
+
+short CQvPack::GetLastErrorCode() {
+    Variant result;
+    if (!control_ || Failed(control_->Invoke(id::kGetLastErrorCode, InvokeKind::Method, {}, &result, nullptr)))
+        return 0;
+    return result.type() == VarType::Short ? result.shortValue() : short(0);
+}
+
 bool CQvPack::ExportHTML(const std::string& templateFile, const std::string& htmlFile, short copyFiles) {
     const Variant a[3] = {Variant::String(templateFile), Variant::String(htmlFile), Variant::Short(copyFiles)};
     return Method(id::kExportHTML, a);

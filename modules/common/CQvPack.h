@@ -33,6 +33,11 @@ public:
     void SetBorderStyle(short v);
     void SetAutoPlay(long v);
     void SetAutoLoop(bool v);
+    void SetDefaultPath(const std::string& folder);
+    std::string DefaultPath();
+    // True when the export was made; GetLastErrorCode then says why not (1: cancelled).
+    bool ExportMedia(short mediaType);
+    short GetLastErrorCode();
     bool ExportHTML(const std::string& templateFile, const std::string& htmlFile, short copyFiles);
     bool PackCAB(const std::string& existingFile, const std::string& nameInCabinet, const std::string& cabinetFile);
 

@@ -155,14 +155,16 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
     };
     std::vector<Cells> own(skin.children.size()), image(skin.children.size());
     int stripW = 1, stripH = 1, shelfX = 0, shelfY = 0, shelfH = 0;
+    const int columns = std::max(1, skin.columns);
     auto place = [&](Cells& cells, const SkinChild& c, int count) {
         if (shelfX > 0 && shelfX + c.image.w > kStripWidth) {
             shelfY += shelfH;
             shelfX = shelfH = 0;
         }
         cells = Cells{shelfX, shelfY, count};
-        shelfX += c.image.w;
-        shelfH = std::max(shelfH, c.image.h * count);
+        // A child's cells fill rows of `columns` cells, as the panel reads them.
+        shelfX += c.image.w * std::min(count, columns);
+        shelfH = std::max(shelfH, c.image.h * ((count + columns - 1) / columns));
         stripW = std::max(stripW, shelfX);
         stripH = std::max(stripH, shelfY + shelfH);
     };
@@ -213,7 +215,9 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
         panel::CntRect16 imageRect = rect16(c.image), respRect = c.resp.w ? rect16(c.resp) : rect16(c.image);
         int16_t faceX = -1, faceY = 0, frames = 0;
         const int cw = c.image.w, ch = c.image.h;
-        auto cellRect = [&](const Cells& cells, int k, int w, int h) { return At(cells.x, cells.y + k * h, w, h); };
+        auto cellRect = [&](const Cells& cells, int k, int w, int h) {
+            return At(cells.x + (k % columns) * w, cells.y + (k / columns) * h, w, h);
+        };
         if (c.look == "button" || c.look == "toggle" || c.look == "radio") {
             p.Box(bg, r, fill, c.label, "text");
             p.Box(face, cellRect(own[i], 0, cw, ch), "hover", c.label, "text");

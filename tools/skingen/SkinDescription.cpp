@@ -122,6 +122,8 @@ bool ParseSkinDescription(const std::string& text, SkinDescription& out, std::st
             } else {
                 return fail("background is rounded R, gradient TOP BOTTOM or flat");
             }
+        } else if (item == "columns") {
+            if (w.size() != 2 || !Int(w[1], out.columns, 1, 4)) return fail("columns needs a number from 1 to 4");
         } else if (item == "font") {
             if (w.size() != 3 || w[1].empty() || !Int(w[2], out.fontSize, 40, 1000))
                 return fail("font needs a face and a size from 40 to 1000");

@@ -5,6 +5,8 @@
 //   colour NAME RRGGBB                palette: key back line face hover pressed disabled text accent lit
 //   background rounded R | gradient TOP BOTTOM | flat
 //   font "FACE" SIZE                  labels drawn into the bitmaps (pixels); SIZE as in profiles (120 = 12 px)
+//   columns N                         a child's cells in rows of N (1 to 4; default 1), for panels in
+//                                     column mode N (SetColumn)
 //   child NAME LOOK X Y W H ["LABEL"] [key=value...]
 // Looks: button toggle radio (a hover cell and a pressed/checked cell through an image child,
 // `disabled` adds a disabled cell), frame (drawn on the background), panel (one still cell),
@@ -49,6 +51,7 @@ struct SkinDescription {
     std::string gradientTop, gradientBottom;
     std::string fontFace = "DejaVu Sans";
     int fontSize = 110;
+    int columns = 1;
     std::vector<SkinChild> children;
 };
 

@@ -1,6 +1,7 @@
 // A stand-in album control for the wrapper's tests, registered under the album's class
 // identifier: every call by identifier is written into a log that method 99 returns, method
-// 98 (short id, string argument) fires an event, and the selected item is "/albums/sel.tjm".
+// 98 (short id, string argument) fires an event, method 97 (short) sets what IsMultiSelected
+// answers, and the selected item is "/albums/sel.tjm".
 #include "modules/common/CAlbum.h"
 #include "platform/dispatch/ClassFactory.h"
 #include "platform/dispatch/ControlBase.h"
@@ -24,7 +25,12 @@ public:
                 {10, "GetSelectedItemPath", MemberKind::Method, S, {}},
                 {17, "GetCategoryPath", MemberKind::Method, S, {}},
                 {18, "SetPreSelectInfo", MemberKind::Method, E, {S, S}},
+                {13, "IsMultiSelected", MemberKind::Method, B, {}},
+                {14, "DisableToolbarButton", MemberKind::Method, B, {S}},
+                {15, "EnableToolbarButton", MemberKind::Method, B, {S}},
                 {22, "RefreshAlbum", MemberKind::Method, E, {}},
+                {23, "RefreshThumbnail", MemberKind::Method, E, {}},
+                {97, "SetMulti", MemberKind::Method, E, {VarType::Short}},
                 {98, "Fire", MemberKind::Method, E, {VarType::Short, S}},
                 {99, "Log", MemberKind::Method, S, {}},
             };
@@ -43,6 +49,10 @@ protected:
             *result = Variant::String(log_);
             return S_OK;
         }
+        if (member.id == 97) {
+            multi_ = args[0].shortValue() != 0;
+            return S_OK;
+        }
         if (member.id == 98) {
             const Variant arg = args[1];
             FireEvent(args[0].shortValue(), args[1].stringValue().empty() && args[0].shortValue() != 1
@@ -57,7 +67,8 @@ protected:
         switch (member.id) {
         case 10: *result = Variant::String("/albums/sel.tjm"); break;
         case 17: *result = Variant::String("/albums/people"); break;
-        case 2: case 18: case 22: break;
+        case 13: *result = Variant::Bool(multi_); break;
+        case 2: case 18: case 22: case 23: break;
         // The content file "missing.cnt" is refused, as a real album refuses a missing file.
         default: *result = Variant::Bool(args.empty() || args[0].stringValue() != "missing.cnt"); break;
         }
@@ -66,6 +77,7 @@ protected:
 
 private:
     std::string log_;
+    bool multi_ = false;
 };
 
 IUnknown* MakeFakeAlbum() { return static_cast<IControlObject*>(new FakeAlbum); }

@@ -40,6 +40,7 @@ TEST(SkinDescription, BadDescriptionsSayWhatAndWhere) {
         {head + "child A button 0 0 5 5 tile\n", "line 3: only frames can be tiles (A)"},
         {head + "colour back 12345\n", "line 3: colour needs a name and six hex digits"},
         {head + "background wavy\n", "line 3: background is rounded R"},
+        {head + "columns 5\n", "line 3: columns needs a number from 1 to 4"},
         {"size 10 10\n", "line 0: the skin has no name"},
         {"skin Big\n", "line 1: skin names are lower-case"},
         {head + "child A button 0 0 5 5 \"open\n", "line 3: unterminated quote"},
@@ -108,6 +109,34 @@ TEST_F(SkinFolder, CellsAsThePanelReadsThem) {
     EXPECT_FALSE(PtInRegion(rgn, 59, 39));
     EXPECT_TRUE(PtInRegion(rgn, 30, 20));
     DeleteObject(rgn);
+}
+
+TEST_F(SkinFolder, CellsInRowsForPanelsInColumnMode) {
+    // Two buttons side by side on one shelf: each one's cells in rows of two, read by a panel
+    // in column mode 2 (cell k at column k % 2, row k / 2).
+    const std::string desc =
+        "skin t\nsize 80 40\ncolumns 2\ncolour hover 00ff00\ncolour pressed 0000ff\ncolour disabled 777777\n"
+        "child A button 4 4 20 10 disabled\nchild B button 30 4 20 10 disabled\n";
+    SkinDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
+    SkinFiles files;
+    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
+    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    panel::CContent content;
+    ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
+              nullptr)
+        << content.lastErrorDetail();
+    content.SetColumn(2);
+    const Surface* s = BitmapSurface(content.m_face);
+    auto cellPixel = [&](int child, int cell) {
+        const panel::CNTCHILD& c = content.m_children[child];
+        return s->at(c.faceX + (cell % 2) * c.image.cx + 5, c.faceY + (cell / 2) * c.image.cy + 5) & 0xFFFFFF;
+    };
+    for (int child : {0, 1}) {
+        EXPECT_EQ(cellPixel(child, panel::HoverCell(1, -1)), 0x00FF00u) << child;
+        EXPECT_EQ(cellPixel(child, panel::DisabledCell(1, -1)), 0x777777u) << child;
+    }
 }
 
 TEST_F(SkinFolder, LitButtonsHaveASecondFaceSet) {

@@ -1,0 +1,26 @@
+# Writes OUTPUT: the file manager's qvzoui.ini sections from the skins' text profiles:
+# "AlbumMgrPage" from PAGE, and "AlbumMgrPageTJM" from MODELS with the child texts of
+# SCRIPTS added (both tabs read that one section).
+#   cmake -DPAGE=5.ini -DMODELS=5a.ini -DSCRIPTS=5b.ini -DOUTPUT=out.ini -P PageTexts.cmake
+function(body file out)
+  file(STRINGS ${file} lines)
+  list(REMOVE_AT lines 0)
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+body(${PAGE} page)
+body(${MODELS} models)
+body(${SCRIPTS} scripts)
+set(text "[AlbumMgrPage]\n")
+foreach(line IN LISTS page)
+  string(APPEND text "${line}\n")
+endforeach()
+string(APPEND text "\n[AlbumMgrPageTJM]\n")
+foreach(line IN LISTS models)
+  string(APPEND text "${line}\n")
+endforeach()
+foreach(line IN LISTS scripts)
+  if(line MATCHES "^c[^=]*_")
+    string(APPEND text "${line}\n")
+  endif()
+endforeach()
+file(WRITE ${OUTPUT} "${text}")

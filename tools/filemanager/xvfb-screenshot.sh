@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The file manager page on a private Xvfb display with the X11 presenter: the main program
+# started with "/f" and driven by a UI script, one screenshot of the model tab and one of
+# the script tab (the album, photo-player and export controls registered for a new user
+# first). Look at them.
+#   xvfb-screenshot.sh <QVZOMain> <out-dir>
+set -euo pipefail
+main=$1
+out=$2
+command -v Xvfb > /dev/null || { echo "xvfb-screenshot: missing Xvfb (apt-get install xvfb)" >&2; exit 1; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+n=93
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+export DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
+mkdir -p "$HOME/Documents"
+# The controls the page hosts, registered for this user as an install registers them.
+bin=$(cd "$(dirname "$main")" && pwd)
+for library in libQvPhotoPlayer.so libqvalbum.so libQvPack.so; do
+  "$bin/qvdispatch" register "$bin/../lib/$library" > /dev/null
+done
+cat > "$work/steps.ui" <<UI
+wait 1500
+shot $out/filemanager-models.png
+click @2Message
+wait 800
+shot $out/filemanager-scripts.png
+quit
+UI
+status=0
+"$main" /f --trace --ui-script "$work/steps.ui" 2> "$work/trace.log" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "xvfb-screenshot: the main program ended with status $status" >&2
+  sed 's/^/  trace: /' "$work/trace.log" >&2
+  exit 1
+fi
+for shot in filemanager-models filemanager-scripts; do echo "screenshot: $out/$shot.png"; done
