@@ -156,6 +156,9 @@ win::INT_PTR CMainHostDlg::DialogProc(win::HWND h, win::UINT msg, win::WPARAM w,
         case kExitCommand: self->EndDialog(0); return 1;
         default: return 0;
         }
+    case kGotoPageMessage:
+        self->iGotoProcedure(int(w));
+        return 1;
     case win::WM_SYSCOMMAND:
         if ((w & 0xFFF0) == win::SC_CLOSE) {
             self->OnSystemClose();
@@ -625,8 +628,10 @@ void CMainHostDlg::OnPlayerEvent(int id, std::span<const Variant> args) {
 // ---- replies -------------------------------------------------------------------------------------
 
 void CMainHostDlg::ReplyGotoPage(int page) {
+    // The asking process waits for this answer only a few seconds, and a page's start can take
+    // longer: the switch runs once the request has been answered.
     Trace("copydata goto " + std::to_string(page));
-    iGotoProcedure(page);
+    if (dialog_) win::PostMessage(dialog_, kGotoPageMessage, win::WPARAM(page), 0);
 }
 
 void CMainHostDlg::ReplyRefresh(int code, const char* folder, const char* file) {
