@@ -73,6 +73,7 @@ void CCardMainCnt::SetCardDefault() {
 }
 
 int CCardMainCnt::SelectedCard(char* itemInfo) {
+    if (!parts_) return 0;
     const std::string text = itemInfo ? itemInfo : "";
     std::vector<std::string> fields;
     if (!card::settings::SplitString(text, "||", fields) || fields.size() != modules::CardItemText::kFieldCount) {
