@@ -247,6 +247,7 @@ void CCardMainCnt::OnRefresh(int kind, const char* folder, const char* file) {
 // ---- Building the page for an entry --------------------------------------------------------------
 
 int CCardMainCnt::Start() {
+    if (!parts_ || !m_hwnd) return 0;  // not initialised
     LoadProcAccelerator(m_hwnd, parts_->accelerators);
     if (!GetDefaultIni()) Message(kMsgDefaultCard);
 

@@ -175,7 +175,6 @@ private:
     int MakeCardView();
     void ApplyEditFonts();
     void FillEditBoxes(const EditInfoStruct* texts);
-    int RedrawBackground();
     void SaveRoad();
     void SendRoad();
     void MusicChosen(int entry);
@@ -185,7 +184,8 @@ private:
     int EditIndexOf(HWND window) const;
     // 1 when the key answers the message at once.
     int KeyCommand(int id);
-    void CloseChoicePage(int subPage);
+    // The sub-page closes and the page comes back with its buttons, keys and texts.
+    void ReturnFromSubPage(int subPage);
     void ClearSubPages();
 
     // Sub-pages, the card view and its toolbar.

@@ -73,6 +73,7 @@ void CCardMainCnt::SetCardDefault() {
 }
 
 int CCardMainCnt::SelectedCard(char* itemInfo) {
+    if (!parts_) return 0;
     const std::string text = itemInfo ? itemInfo : "";
     std::vector<std::string> fields;
     if (!card::settings::SplitString(text, "||", fields) || fields.size() != modules::CardItemText::kFieldCount) {
@@ -198,7 +199,7 @@ int CCardMainCnt::EditedMessage(EditInfoStruct* texts) {
 }
 
 void CCardMainCnt::CancelCard() {
-    CloseChoicePage(kChoosingCard);
+    ReturnFromSubPage(kChoosingCard);
     if (selectionChanged_ && cardView_ && cardView_->playerWindow()) {
         win::ShowWindow(cardView_->playerWindow()->window(), win::SW_SHOW);
         cardView_->playerWindow()->player().LoadModel(modelPath_);
@@ -208,7 +209,7 @@ void CCardMainCnt::CancelCard() {
 }
 
 void CCardMainCnt::CancelTjm() {
-    CloseChoicePage(kChoosingModel);
+    ReturnFromSubPage(kChoosingModel);
     if (selectionChanged_) {
         if (cardView_ && cardView_->playerWindow())
             cardView_->playerWindow()->player().LoadModel(modelPath_);
@@ -219,7 +220,7 @@ void CCardMainCnt::CancelTjm() {
 }
 
 void CCardMainCnt::CancelTps() {
-    CloseChoicePage(kChoosingScript);
+    ReturnFromSubPage(kChoosingScript);
     if (selectionChanged_) {
         if (cardView_ && cardView_->playerWindow())
             cardView_->playerWindow()->player().LoadScript(scriptPath_);
@@ -230,7 +231,7 @@ void CCardMainCnt::CancelTps() {
 }
 
 void CCardMainCnt::CancelEditMsg() {
-    CloseChoicePage(kPreviewing);
+    ReturnFromSubPage(kPreviewing);
     if (toolbar_) toolbar_->ShowContent(win::SW_SHOW);
     if (m_hwnd) win::SetFocus(m_hwnd);
 }

@@ -193,7 +193,7 @@ void CCardMainCnt::CloseSubPage(int subPage) {
     if (m_hwnd) win::PostMessage(m_hwnd, kDeleteClosedPages, 0, 0);
 }
 
-void CCardMainCnt::CloseChoicePage(int subPage) {
+void CCardMainCnt::ReturnFromSubPage(int subPage) {
     ClearInputMessage();
     subPage_ = kNoSubPage;
     ShowAllButton(win::SW_SHOW);

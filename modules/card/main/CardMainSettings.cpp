@@ -14,6 +14,7 @@ using namespace card::main;
 namespace settings = card::settings;
 
 int CCardMainCnt::GetDefaultIni() {
+    if (!parts_) return 0;
     const settings::CardState s = settings::LoadCardState(parts_->folders, parts_->settingsPath, fromOutside_ != 0);
     switch (s.availability) {
     case settings::CardAvailability::NoCard: availability_ = kNoCard; return 0;
@@ -37,7 +38,7 @@ int CCardMainCnt::GetDefaultIni() {
 }
 
 int CCardMainCnt::SetDefaultIni() {
-    if (!cardView_) return 0;
+    if (!cardView_ || !parts_) return 0;
     const std::string& path = parts_->settingsPath;
     if (const int failure = settings::WriteCardPaths(path, contentPath_, templatePath_, modelPath_, scriptPath_)) {
         Message(failure);
@@ -60,6 +61,7 @@ int CCardMainCnt::SetDefaultIni() {
 }
 
 int CCardMainCnt::GetMusicIni() {
+    if (!parts_) return 0;
     settings::MusicList& music = parts_->music;
     music = settings::MusicList::Load(parts_->folders.Music(), storedMusic_);
     if (music.resetToNone) settings::WriteCardSetting(parts_->settingsPath, "MusicFile", settings::Quoted("None"));
@@ -75,6 +77,7 @@ int CCardMainCnt::GetMusicIni() {
 }
 
 int CCardMainCnt::GetEffectIni() {
+    if (!parts_) return 0;
     settings::EffectList& effects = parts_->effects;
     effects = settings::EffectList::Load(parts_->folders.Effects(), effectScriptName_);
     if (effects.resetToNone) settings::WriteCardSetting(parts_->settingsPath, "Effect", settings::Quoted(""));

@@ -52,6 +52,20 @@ TEST_F(CardPageTest, InitialisationFailuresEndTheProgramWithTheirMessage) {
     }
 }
 
+TEST_F(CardPageTest, APageNeverInitialisedRefusesItsWork) {
+    CCardMainCnt idle;
+    idle.ActiveProc();
+    EXPECT_EQ(idle.Start(), 0);
+    EXPECT_EQ(idle.GetDefaultIni(), 0);
+    EXPECT_EQ(idle.SetDefaultIni(), 0);
+    EXPECT_EQ(idle.GetMusicIni(), 0);
+    EXPECT_EQ(idle.CheckData(), 0);
+    std::string item = CardItem();
+    EXPECT_EQ(idle.SelectedCard(item.data()), 0);
+    EXPECT_EQ(idle.LeaveProc(), 1);
+    EXPECT_EQ(idle.cardView(), nullptr);
+}
+
 TEST_F(CardPageTest, WithoutItsSkinThePageSaysSoAndTheProgramGoesOn) {
     fs::remove(Install("content/1.cnt"));
     Make();
