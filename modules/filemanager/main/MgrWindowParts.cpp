@@ -20,6 +20,7 @@
 #include "platform/netlink/NetLink.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "platform/win/process/Opener.h"
 
@@ -164,9 +165,18 @@ public:
         const int index = page_.GetChildByName(name);
         if (index >= 0) page_.EnableChild(index, on ? 1 : 0);
     }
+    // A radio child ("@2Pal", "@2Message") shows pressed while it is checked.
     void PressChild(const char* name, bool pressed) override {
         const int index = page_.GetChildByName(name);
-        if (index >= 0) page_.SetChildButtonState(index, pressed ? 1 : 0);
+        panel::CNTCHILD* child = index >= 0 ? page_.GetChild(index) : nullptr;
+        if (!child) return;
+        if (child->kind() != panel::kKindRadio) {
+            page_.SetChildButtonState(index, pressed ? 1 : 0);
+            return;
+        }
+        child->state = pressed ? uint16_t(child->state | panel::kCntChecked) : uint16_t(child->state & ~panel::kCntChecked);
+        for (win::HWND w : {child->hImage, child->hResp})
+            if (w) win::InvalidateRect(w, nullptr, 0);
     }
     void ShowTab(bool modelTab) override {
         models_.Show(modelTab ? win::SW_SHOW : win::SW_HIDE);

@@ -130,12 +130,25 @@ TEST_F(MgrPageWindowsTest, StartBuildsTheWindowsWhereTheLayoutSaysAndLeaveTakesT
     EXPECT_EQ(tabsShown, 1);
     // Nothing is selected: the play buttons wait.
     for (const char* name : {"play", "stop", "pause"}) EXPECT_FALSE(win::IsWindowEnabled(Place(name))) << name;
+    auto checked = [&](const char* name) {
+        return (page_->GetChild(page_->GetChildByName(name))->state & panel::kCntChecked) != 0;
+    };
+    EXPECT_TRUE(checked("@2Pal"));
+    EXPECT_FALSE(checked("@2Message"));
     page_->ChildClick(page_->GetChildByName("@2Message"), "@2Message");
     EXPECT_FALSE(page_->modelTab());
     shown = 0;
     for (win::HWND c = win::GetWindow(Place("Album"), win::GW_CHILD); c; c = win::GetWindow(c, win::GW_HWNDNEXT))
         shown += win::IsWindowVisible(c) ? 1 : 0;
     EXPECT_EQ(shown, 1);
+
+    // A send without a script shows the script tab with its button pressed.
+    page_->OnSelectTJMFile("/c", "/c/a.tjm");
+    page_->ChildClick(page_->GetChildByName("@2Pal"), "@2Pal");
+    page_->ChildClick(page_->GetChildByName("send1"), "send1");
+    EXPECT_FALSE(page_->modelTab());
+    EXPECT_TRUE(checked("@2Message"));
+    EXPECT_FALSE(checked("@2Pal"));
 
     EXPECT_EQ(page_->LeaveProc(), 1);
     EXPECT_EQ(ChildrenWithId(Place("#Preview"), 0), 0);
