@@ -15,6 +15,10 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "two-process test: $*" >&2; [ -f "$work/first.log" ] && sed 's/^/  first: /' "$work/first.log" >&2; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
+# The file manager page hosts the album, photo-player and export controls.
+bin=$(cd "$(dirname "$(readlink -f "$main")")/../bin" 2>/dev/null && pwd || true)
+[ -x "$bin/qvdispatch" ] || bin=$(cd "$(dirname "$main")" && pwd)
+. "$(dirname "$0")/../../tools/mainapp/private-registry.sh" "$bin" "$work"
 mkdir -p "$HOME/.config/talkinghead"
 # (a user who switched the Tip of the day off: its modal dialog is not what this test times)
 printf '[Config]\nStartUp=0\n' > "$HOME/.config/talkinghead/qvzotips.ini"
@@ -38,7 +42,7 @@ start=$(date +%s%N)
 took=$(( ($(date +%s%N) - start) / 1000000 ))
 grep -q "^hand over 3$" "$work/second.log" || fail "the second start did not hand over code 3: $(cat "$work/second.log")"
 [ "$took" -le $(( baseline + 10000 )) ] || fail "the hand-over took $took ms (a start alone $baseline ms)"
-for _ in $(seq 1 50); do grep -q "^switch 0 -> 6$" "$work/first.log" && break; sleep 0.1; done
+for _ in $(seq 1 300); do grep -q "^switch 0 -> 6$" "$work/first.log" && break; sleep 0.1; done
 grep -q "^copydata goto 6$" "$work/first.log" || fail "the first copy got no code 3"
 grep -q "^switch 0 -> 6$" "$work/first.log" || fail "the first copy did not open the file manager"
 kill -0 "$first" || fail "the first copy ended"

@@ -21,9 +21,7 @@ export DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home
 mkdir -p "$HOME/Documents"
 # The controls the page hosts, registered for this user as an install registers them.
 bin=$(cd "$(dirname "$main")" && pwd)
-for library in libQvPhotoPlayer.so libqvalbum.so libQvPack.so; do
-  "$bin/qvdispatch" register "$bin/../lib/$library" > /dev/null
-done
+. "$(dirname "$0")/../mainapp/private-registry.sh" "$bin" "$work"
 cat > "$work/steps.ui" <<UI
 wait 1500
 shot $out/filemanager-models.png
