@@ -70,4 +70,36 @@ bool CQvPack::PackCAB(const std::string& existingFile, const std::string& nameIn
     return Method(id::kPackCAB, a);
 }
 
+void CQvPack::SetContentName(const std::string& p) { Put(id::kContentName, Variant::String(p)); }
+void CQvPack::SetRegionName(const std::string& p) { Put(id::kRegionName, Variant::String(p)); }
+void CQvPack::SetMaskName(const std::string& p) { Put(id::kMaskName, Variant::String(p)); }
+void CQvPack::SetImageType(const std::string& e) { Put(id::kImageType, Variant::String(e)); }
+void CQvPack::SetLink(const std::string& l) { Put(id::kLink, Variant::String(l)); }
+void CQvPack::SetFontName(const std::string& f) { Put(id::kFontName, Variant::String(f)); }
+void CQvPack::SetFontSize(long v) { Put(id::kFontSize, Variant::Long(int32_t(v))); }
+void CQvPack::SetFontStyle(long v) { Put(id::kFontStyle, Variant::Long(int32_t(v))); }
+void CQvPack::SetTransparent(bool v) { Put(id::kTransparent, Variant::Bool(v)); }
+void CQvPack::SetForeColor(uint32_t c) { Put(DISPID_FORECOLOR, Variant::Color(c)); }
+void CQvPack::SetBackColor(uint32_t c) { Put(DISPID_BACKCOLOR, Variant::Color(c)); }
+void CQvPack::SetFPRotate(float v) { Put(id::kFPRotate, Variant::Float(v)); }
+void CQvPack::SetFPScale(float v) { Put(id::kFPScale, Variant::Float(v)); }
+void CQvPack::SetFPTranslateX(float v) { Put(id::kFPTranslateX, Variant::Float(v)); }
+void CQvPack::SetFPTranslateY(float v) { Put(id::kFPTranslateY, Variant::Float(v)); }
+void CQvPack::SetPackType(short v) { Put(id::kPackType, Variant::Short(v)); }
+
+bool CQvPack::SendMail(short type) {
+    const Variant a[1] = {Variant::Short(type)};
+    return Method(id::kSendMail, a);
+}
+
+bool CQvPack::ExportFrame(const std::string& path) {
+    const Variant a[1] = {Variant::String(path)};
+    return Method(id::kExportFrame, a);
+}
+
+bool CQvPack::ExportPreviewMail(short type, const std::string& path) {
+    const Variant a[2] = {Variant::Short(type), Variant::String(path)};
+    return Method(id::kExportPreviewMail, a);
+}
+
 }  // namespace modules

@@ -8,8 +8,8 @@ namespace win = platform::win;
 
 CQvPackWnd::~CQvPackWnd() { Destroy(); }
 
-bool CQvPackWnd::Create(win::HWND parent, const win::RECT& rect) {
-    return CreateHost("QvPackWnd", win::WS_CHILD, rect, parent, kHostId);
+bool CQvPackWnd::Create(win::HWND parent, const win::RECT& rect, int id) {
+    return CreateHost("QvPackWnd", win::WS_CHILD, rect, parent, id);
 }
 
 CQvPack* CQvPackWnd::CreateControl(std::string* error) {

@@ -14,8 +14,8 @@ public:
     CQvPackWnd() = default;
     ~CQvPackWnd() override;
 
-    // The host "QvPackWnd" (child, not visible) over rect of parent.
-    bool Create(platform::win::HWND parent, const platform::win::RECT& rect);
+    // The host "QvPackWnd" (child, not visible) over rect of parent, with that child id.
+    bool Create(platform::win::HWND parent, const platform::win::RECT& rect, int id = kHostId);
     // The control in the host's client area: its wrapper, or null when it cannot be made
     // (error says why).
     CQvPack* CreateControl(std::string* error = nullptr);

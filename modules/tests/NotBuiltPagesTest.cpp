@@ -1,4 +1,4 @@
-// The three module pages before their modules are built: each starts as a plain page in
+// The module pages before their modules are built: each starts as a plain page in
 // the host's window, says it is not built yet, and goes again when left.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 
 #include "modules/card/CCardMainCnt.h"
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
-#include "modules/messenger/CMsgMainCnt.h"
 #include "platform/win/User.h"
 
 namespace win = platform::win;
@@ -44,8 +43,6 @@ TEST(NotBuiltPages, StartShowAndGo) {
     const Case cases[] = {
         {"Send a card", [] { return std::make_unique<CCardMainCnt>(); },
          [](CQVZOProcBase& p) { return static_cast<CCardMainCnt&>(p).PageWindow(); }},
-        {"Send a messenger", [] { return std::make_unique<CMsgMainCnt>(); },
-         [](CQVZOProcBase& p) { return static_cast<CMsgMainCnt&>(p).PageWindow(); }},
         {"File manager", [] { return std::make_unique<CAlbumMgrMainCnt>(); },
          [](CQVZOProcBase& p) { return static_cast<CAlbumMgrMainCnt&>(p).PageWindow(); }},
     };

@@ -1,0 +1,91 @@
+#include "modules/messenger/main/MsgPageParts.h"
+
+#include <vector>
+
+#include "modules/common/CHtmlBrowse.h"
+#include "modules/common/CImageFileDialog.h"
+#include "modules/messenger/main/SubPageMakers.h"
+#include "platform/win/CommonDialogs.h"
+
+namespace messenger {
+
+namespace win = platform::win;
+
+namespace {
+
+// "Text(*.x)|*.x||" as the file dialogs take it: NUL-separated, ended by an empty string.
+std::vector<char> DialogFilter(const std::string& filter) {
+    std::vector<char> out;
+    for (char c : filter) out.push_back(c == '|' ? '\0' : c);
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+class SystemLaunchChooser final : public modules::LaunchFileChooser {
+public:
+    bool Choose(modules::LaunchDialog kind, win::HWND owner, const std::string& filter, const std::string& folder,
+                std::string* chosen) override {
+        if (kind == modules::LaunchDialog::Image) {
+            modules::CImageFileDialog dialog(filter, owner, folder);
+            if (dialog.DoModal() != win::IDOK) return false;
+            *chosen = dialog.GetPathName();
+            return true;
+        }
+        std::vector<char> patterns = DialogFilter(filter);
+        char file[1024] = {};
+        win::OPENFILENAME ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = patterns.data();
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+        ofn.Flags = win::OFN_FILEMUSTEXIST | win::OFN_HIDEREADONLY;
+        if (!win::GetOpenFileName(&ofn)) return false;
+        *chosen = file;
+        return true;
+    }
+};
+
+class MessengerParts final : public MsgPageParts {
+public:
+    std::unique_ptr<FramePlayerPort> MakePlayer(const frameplayer::STILLPLAYERINFO& setup,
+                                                win::HINSTANCE instance) override {
+        return MakeFramePlayer(setup, instance);
+    }
+    std::unique_ptr<modules::IHtmlView> MakeHtmlView(CQVZOProcBase* owner, win::HWND parent, const win::RECT& rect,
+                                                     win::DWORD style, int id) override {
+        auto view = std::make_unique<modules::CHtmlBrowse>();
+        if (!view->Create(owner, parent, rect, style, id)) return nullptr;
+        return view;
+    }
+    bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, int* chosen) override {
+        return messenger::RunFormatDialog(page, format, preload, chosen);
+    }
+    bool ChooseSaveFile(win::HWND owner, const std::string& filter, const char* defaultExt, const std::string& folder,
+                        std::string* chosen) override {
+        std::vector<char> patterns = DialogFilter(filter);
+        char file[1024] = {};
+        win::OPENFILENAME ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = patterns.data();
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+        ofn.lpstrDefExt = defaultExt;
+        ofn.Flags = win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT;
+        if (!win::GetSaveFileName(&ofn)) return false;
+        *chosen = file;
+        return true;
+    }
+    modules::LaunchFileChooser* LaunchChooser() override { return &chooser_; }
+
+private:
+    SystemLaunchChooser chooser_;
+};
+
+}  // namespace
+
+std::unique_ptr<MsgPageParts> MakeMessengerParts() { return std::make_unique<MessengerParts>(); }
+
+}  // namespace messenger
