@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "mainapp/MainHostDlg.h"
+#include "mainapp/uiscript/AlbumItemSelect.h"
+#include "mainapp/uiscript/PanelChildFinder.h"
 #include "platform/io/Paths.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Gdi.h"
@@ -60,6 +62,15 @@ void PumpUntilIdle(int limitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     win::PaintPendingNow();
+}
+
+void ClickAt(int x, int y) {
+    win::input::MouseMove(x, y);
+    PumpUntilIdle();
+    win::input::ButtonDown(win::input::Button::Left, x, y);
+    PumpUntilIdle();
+    win::input::ButtonUp(win::input::Button::Left, x, y);
+    PumpUntilIdle();
 }
 
 void PumpFor(int ms) {
@@ -167,7 +178,11 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
         return {};
     }
     case Verb::Click: return Click(c.words[0]);
-    case Verb::Select: return "no album on this page to select " + c.words[0] + " in";
+    case Verb::Select: {
+        CQVZOProcBase* page = host_.pages().CurrentPage();
+        if (!page) return "no page is shown";
+        return SelectAlbumItem(page->m_hwnd, c.words[0], ClickAt);
+    }
     case Verb::Type: return Type(c.words[0], c.words[1]);
     case Verb::Combo: return Combo(c.words[0], c.words[1]);
     case Verb::Wait: PumpFor(c.number); return {};
@@ -186,20 +201,13 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
 std::string UiScriptRunner::Click(const std::string& child, win::HWND* response) {
     CQVZOProcBase* page = host_.pages().CurrentPage();
     if (!page) return "no page is shown";
-    const int index = page->GetChildByName(child.c_str());
-    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
-    if (!window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
-    if (!win::IsWindowVisible(window) || !win::IsWindowEnabled(window)) return "the child " + child + " is not clickable";
+    const PanelChild found = FindPanelChild(page->m_hwnd, child);
+    if (!found.window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
+    if (!found.clickable) return "the child " + child + " is not clickable";
     win::RECT r{};
-    win::GetWindowRect(window, &r);
-    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    win::input::MouseMove(x, y);
-    PumpUntilIdle();
-    win::input::ButtonDown(win::input::Button::Left, x, y);
-    PumpUntilIdle();
-    win::input::ButtonUp(win::input::Button::Left, x, y);
-    PumpUntilIdle();
-    if (response) *response = window;
+    win::GetWindowRect(found.window, &r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (response) *response = found.window;
     return {};
 }
 
@@ -221,8 +229,7 @@ std::string UiScriptRunner::Type(const std::string& child, const std::string& te
 
 std::string UiScriptRunner::Combo(const std::string& child, const std::string& text) {
     CQVZOProcBase* page = host_.pages().CurrentPage();
-    const int index = page ? page->GetChildByName(child.c_str()) : -1;
-    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
+    win::HWND window = page ? FindPanelChild(page->m_hwnd, child).window : nullptr;
     if (!window) return "no child " + child;
     win::HWND combo = FindOfClass(window, "COMBOBOX");
     if (!combo) combo = FindOfClass(win::GetParent(window), "COMBOBOX");
