@@ -5,11 +5,17 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace panel {
+class CContent;
+}
+
 namespace mainapp::uiscript {
 
 struct PanelChild {
     platform::win::HWND window = nullptr;  // its response window; null when no panel has it
     bool clickable = false;                 // shown and enabled
+    panel::CContent* panel = nullptr;       // the panel it is a child of
+    int index = -1;                         // its index there
 };
 
 // The child `name` (any case) of the visible panels of root's tree, root included. Panels

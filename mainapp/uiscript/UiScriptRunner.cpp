@@ -8,6 +8,8 @@
 #include "mainapp/MainHostDlg.h"
 #include "mainapp/uiscript/AlbumItemSelect.h"
 #include "mainapp/uiscript/PanelChildFinder.h"
+#include "panel/content/Content.h"
+#include "panel/extras/ComboExControl.h"
 #include "platform/io/Paths.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Gdi.h"
@@ -229,8 +231,28 @@ std::string UiScriptRunner::Type(const std::string& child, const std::string& te
 
 std::string UiScriptRunner::Combo(const std::string& child, const std::string& text) {
     CQVZOProcBase* page = host_.pages().CurrentPage();
-    win::HWND window = page ? FindPanelChild(page->m_hwnd, child).window : nullptr;
-    if (!window) return "no child " + child;
+    const PanelChild found = page ? FindPanelChild(page->m_hwnd, child) : PanelChild{};
+    if (!found.window) return "no child " + child;
+    // A skinned drop-down: the list opened by a click on the child, the line clicked.
+    const panel::CNTCHILD* record = found.panel->GetChild(found.index);
+    if (record && record->control.kind == panel::kCntControlPopupClick) {
+        auto* list = dynamic_cast<panel::CCntComboExControl*>(record->control.object);
+        if (!list) return "no drop-down list in " + child;
+        int line = -1;
+        for (int i = 0; i < list->ItemCount() && line < 0; ++i)
+            if (list->GetItemText(i) == text) line = i;
+        if (line < 0) return "no entry \"" + text + "\" in " + child;
+        if (!found.clickable) return "the child " + child + " is not clickable";
+        list->SetCurSel(line, 0);  // the list opens with the line in view
+        win::RECT r{};
+        win::GetWindowRect(found.window, &r);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const win::RECT place = list->LineOnScreen(line);
+        if (place.height() <= 0) return "the list of " + child + " did not open";
+        ClickAt((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        return list->GetCurSel() == line ? std::string() : "the click did not choose \"" + text + "\" in " + child;
+    }
+    win::HWND window = found.window;
     win::HWND combo = FindOfClass(window, "COMBOBOX");
     if (!combo) combo = FindOfClass(win::GetParent(window), "COMBOBOX");
     if (!combo) return "no drop-down list in " + child;
