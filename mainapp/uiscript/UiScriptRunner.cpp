@@ -6,6 +6,10 @@
 #include <thread>
 
 #include "mainapp/MainHostDlg.h"
+#include "mainapp/uiscript/AlbumItemSelect.h"
+#include "mainapp/uiscript/PanelChildFinder.h"
+#include "panel/content/Content.h"
+#include "panel/extras/ComboExControl.h"
 #include "platform/io/Paths.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Gdi.h"
@@ -60,6 +64,15 @@ void PumpUntilIdle(int limitMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     win::PaintPendingNow();
+}
+
+void ClickAt(int x, int y) {
+    win::input::MouseMove(x, y);
+    PumpUntilIdle();
+    win::input::ButtonDown(win::input::Button::Left, x, y);
+    PumpUntilIdle();
+    win::input::ButtonUp(win::input::Button::Left, x, y);
+    PumpUntilIdle();
 }
 
 void PumpFor(int ms) {
@@ -167,7 +180,11 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
         return {};
     }
     case Verb::Click: return Click(c.words[0]);
-    case Verb::Select: return "no album on this page to select " + c.words[0] + " in";
+    case Verb::Select: {
+        CQVZOProcBase* page = host_.pages().CurrentPage();
+        if (!page) return "no page is shown";
+        return SelectAlbumItem(page->m_hwnd, c.words[0], ClickAt);
+    }
     case Verb::Type: return Type(c.words[0], c.words[1]);
     case Verb::Combo: return Combo(c.words[0], c.words[1]);
     case Verb::Wait: PumpFor(c.number); return {};
@@ -186,20 +203,13 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
 std::string UiScriptRunner::Click(const std::string& child, win::HWND* response) {
     CQVZOProcBase* page = host_.pages().CurrentPage();
     if (!page) return "no page is shown";
-    const int index = page->GetChildByName(child.c_str());
-    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
-    if (!window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
-    if (!win::IsWindowVisible(window) || !win::IsWindowEnabled(window)) return "the child " + child + " is not clickable";
+    const PanelChild found = FindPanelChild(page->m_hwnd, child);
+    if (!found.window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
+    if (!found.clickable) return "the child " + child + " is not clickable";
     win::RECT r{};
-    win::GetWindowRect(window, &r);
-    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    win::input::MouseMove(x, y);
-    PumpUntilIdle();
-    win::input::ButtonDown(win::input::Button::Left, x, y);
-    PumpUntilIdle();
-    win::input::ButtonUp(win::input::Button::Left, x, y);
-    PumpUntilIdle();
-    if (response) *response = window;
+    win::GetWindowRect(found.window, &r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (response) *response = found.window;
     return {};
 }
 
@@ -221,9 +231,28 @@ std::string UiScriptRunner::Type(const std::string& child, const std::string& te
 
 std::string UiScriptRunner::Combo(const std::string& child, const std::string& text) {
     CQVZOProcBase* page = host_.pages().CurrentPage();
-    const int index = page ? page->GetChildByName(child.c_str()) : -1;
-    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
-    if (!window) return "no child " + child;
+    const PanelChild found = page ? FindPanelChild(page->m_hwnd, child) : PanelChild{};
+    if (!found.window) return "no child " + child;
+    // A skinned drop-down: the list opened by a click on the child, the line clicked.
+    const panel::CNTCHILD* record = found.panel->GetChild(found.index);
+    if (record && record->control.kind == panel::kCntControlPopupClick) {
+        auto* list = dynamic_cast<panel::CCntComboExControl*>(record->control.object);
+        if (!list) return "no drop-down list in " + child;
+        int line = -1;
+        for (int i = 0; i < list->ItemCount() && line < 0; ++i)
+            if (list->GetItemText(i) == text) line = i;
+        if (line < 0) return "no entry \"" + text + "\" in " + child;
+        if (!found.clickable) return "the child " + child + " is not clickable";
+        list->SetCurSel(line, 0);  // the list opens with the line in view
+        win::RECT r{};
+        win::GetWindowRect(found.window, &r);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const win::RECT place = list->LineOnScreen(line);
+        if (place.height() <= 0) return "the list of " + child + " did not open";
+        ClickAt((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        return list->GetCurSel() == line ? std::string() : "the click did not choose \"" + text + "\" in " + child;
+    }
+    win::HWND window = found.window;
     win::HWND combo = FindOfClass(window, "COMBOBOX");
     if (!combo) combo = FindOfClass(win::GetParent(window), "COMBOBOX");
     if (!combo) return "no drop-down list in " + child;

@@ -65,5 +65,8 @@ private:
 void PumpUntilIdle(int limitMs = 3000);
 // Serves the thread's messages for ms milliseconds.
 void PumpFor(int ms);
+// Moves the pointer to a screen point, presses and releases the left button there, and
+// serves what each step brings.
+void ClickAt(int x, int y);
 
 }  // namespace mainapp::uiscript
