@@ -112,6 +112,15 @@ void UiScriptRunner::OnDialog(win::HWND dialog) {
         win::EndDialog(dialog, *answer);
         return;
     }
+    if (NextLineIsFor(dialog)) {
+        // The lines go on inside the dialog until it ends; a script that ends or fails in
+        // it leaves it cancelled.
+        dialogs_.push_back(dialog);
+        RunAll();
+        dialogs_.pop_back();
+        if (win::IsWindow(dialog) && !win::IsDialogEnded(dialog)) win::EndDialog(dialog, win::IDCANCEL);
+        return;
+    }
     win::PostMessage(dialog, win::WM_COMMAND, win::IDOK, 0);
 }
 
@@ -143,7 +152,7 @@ void UiScriptRunner::AnswerFileDialog(win::HWND dialog) {
         win::SetDlgItemText(dialog, win::edt1, names.c_str());
     }
     click(win::IDOK);
-    if (win::IsWindow(dialog)) {
+    if (win::IsWindow(dialog) && !win::IsDialogEnded(dialog)) {
         dialogProblem_ = "the dialog did not take " + answer->paths[0];
         win::PostMessage(dialog, win::WM_COMMAND, win::IDCANCEL, 0);
     }
@@ -157,7 +166,10 @@ void UiScriptRunner::Fail(const UiCommand& c, const std::string& why) {
 
 void UiScriptRunner::RunAll() {
     PumpUntilIdle();
-    for (const UiCommand& c : commands_) {
+    const win::HWND inside = dialogs_.empty() ? nullptr : dialogs_.back();
+    while (next_ < commands_.size()) {
+        if (inside && (!win::IsWindow(inside) || win::IsDialogEnded(inside))) return;
+        const UiCommand& c = commands_[next_++];
         if (trace_) trace_("ui line " + std::to_string(c.line));
         dialogProblem_.clear();
         std::string why = Run(c);
@@ -169,6 +181,19 @@ void UiScriptRunner::RunAll() {
         }
         if (quit_ || !win::IsWindow(host_.dialog())) return;
     }
+}
+
+bool UiScriptRunner::NextLineIsFor(win::HWND dialog) const {
+    if (next_ >= commands_.size() || failed() || quit_) return false;
+    const UiCommand& c = commands_[next_];
+    if (c.verb == Verb::Shot) return true;
+    return c.verb == Verb::Click && FindPanelChild(dialog, c.words[0]).window != nullptr;
+}
+
+win::HWND UiScriptRunner::ClickRoot() const {
+    if (!dialogs_.empty()) return dialogs_.back();
+    CQVZOProcBase* page = host_.pages().CurrentPage();
+    return page ? page->m_hwnd : nullptr;
 }
 
 std::string UiScriptRunner::Run(const UiCommand& c) {
@@ -201,10 +226,11 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
 }
 
 std::string UiScriptRunner::Click(const std::string& child, win::HWND* response) {
-    CQVZOProcBase* page = host_.pages().CurrentPage();
-    if (!page) return "no page is shown";
-    const PanelChild found = FindPanelChild(page->m_hwnd, child);
-    if (!found.window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
+    const win::HWND root = ClickRoot();
+    if (!root) return "no page is shown";
+    const PanelChild found = FindPanelChild(root, child);
+    if (!found.window)
+        return "no child " + child + (dialogs_.empty() ? " on page " + std::to_string(host_.pages().current()) : " in the dialog");
     if (!found.clickable) return "the child " + child + " is not clickable";
     win::RECT r{};
     win::GetWindowRect(found.window, &r);
