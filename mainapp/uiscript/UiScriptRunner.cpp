@@ -226,9 +226,8 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
 }
 
 std::string UiScriptRunner::Click(const std::string& child, win::HWND* response) {
-    const win::HWND root = ClickRoot();
-    if (!root) return "no page is shown";
-    const PanelChild found = FindPanelChild(root, child);
+    if (dialogs_.empty() && !host_.pages().CurrentPage()) return "no page is shown";
+    const PanelChild found = FindPanelChild(ClickRoot(), child);
     if (!found.window)
         return "no child " + child + (dialogs_.empty() ? " on page " + std::to_string(host_.pages().current()) : " in the dialog");
     if (!found.clickable) return "the child " + child + " is not clickable";

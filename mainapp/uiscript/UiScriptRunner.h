@@ -45,7 +45,7 @@ private:
     // format or create dialogs) whose child the next line clicks, or a shot of it.
     bool NextLineIsFor(platform::win::HWND dialog) const;
     // Where clicks look for children: the innermost panel dialog the lines run in, else
-    // the current page.
+    // the current page's window (null for a page without one of its own).
     platform::win::HWND ClickRoot() const;
     // Empty when the line did what it says; else why not.
     std::string Run(const UiCommand& c);

@@ -23,7 +23,10 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
-mkdir -p "$work/home/Documents" "$work/tmp"
+mkdir -p "$work/home/Documents" "$work/tmp" "$work/registry"
+# A registry of its own, with the export control the page hosts.
+export QV_REGISTRY_DIR=$work/registry
+"$build/tools/qvdispatch/qvdispatch" register "$build/exportcontrol/libQvPack.so" > /dev/null
 cat > "$work/shots.ui" <<SCRIPT
 page 2
 wait 1500

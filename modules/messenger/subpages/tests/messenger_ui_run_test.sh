@@ -7,9 +7,10 @@
 # cabinet holds only out.exe; out.exe run headless with the silent sound output plays to
 # its end, exits 0 and leaves its temporary folder empty; the dropped mail carries the
 # script's cabinet; out.htm is a whole page; the program ended with 0.
-# Usage: messenger_ui_run_test.sh QVZOMAIN
+# The program runs with a registry of its own, where the export control is registered first.
+# Usage: messenger_ui_run_test.sh QVZOMAIN QVDISPATCH LIBQVPACK
 set -euo pipefail
-main=$1
+main=$1 qvdispatch=$2 qvpack=$3
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../../.." && pwd)
 for tool in python3 gcab; do
@@ -19,8 +20,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/messenger-ui-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "messenger run: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
-export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail
-mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin"
+export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail QV_REGISTRY_DIR=$work/registry
+mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin" "$QV_REGISTRY_DIR"
+"$qvdispatch" register "$qvpack" > /dev/null || { echo "messenger run: cannot register $qvpack" >&2; exit 1; }
 # The opener does nothing (the web formats hand their page to it).
 printf '#!/bin/sh\nexit 0\n' > "$work/bin/xdg-open"
 chmod 755 "$work/bin/xdg-open"
@@ -81,7 +83,7 @@ leftover=$(ls -A "$work/run/tmp")
 mails=$(ls "$QV_MAIL_DROP")
 [ "$(echo "$mails" | wc -l)" -eq 1 ] && [ -n "$mails" ] || fail "expected one dropped mail, found: $mails"
 mail=$(python3 "$src/platform/mail/tests/parse_mail.py" "$QV_MAIL_DROP/$mails")
-echo "$mail" | grep -q '\.cab ' || fail "the mail carries no cabinet: $mail"
+echo "$mail" | grep -q ' greeting\.cab ' || fail "the mail does not carry the script's cabinet greeting.cab: $mail"
 echo "$mail" | grep -q '^defect' && fail "the mail has defects"
 
 # The web page.
