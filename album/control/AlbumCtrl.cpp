@@ -245,6 +245,10 @@ HRESULT CAlbumCtrl::InvokeMember(const DispatchMember& member, InvokeKind, std::
 
 LRESULT CAlbumCtrl::WindowProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_NCPAINT) return 0;  // no frame of its own
+    if (msg == kFindItemRowMessage) {
+        const char* name = reinterpret_cast<const char*>(l);
+        return content_ && name ? content_->core().FindRow(name) : -1;
+    }
     return ControlBase::WindowProc(hwnd, msg, w, l);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "album/control/AlbumIdentity.h"
 #include "album/logic/AlbumNotifyInterface.h"
 #include "platform/dispatch/ControlBase.h"
 
@@ -75,7 +76,7 @@ protected:
                                              platform::dispatch::Variant* result) override;
     platform::win::LRESULT WindowProc(platform::win::HWND hwnd, platform::win::UINT msg, platform::win::WPARAM w,
                                       platform::win::LPARAM l) override;
-    const char* WindowClassName() const override { return "AlbumOcx"; }
+    const char* WindowClassName() const override { return kAlbumWindowClass; }
 
 private:
     void Fire(int id, const std::string& text);

@@ -2,6 +2,7 @@
 // Who the album control is: its class, type library and interfaces, the dispatch
 // identifiers its hosts call and the events it fires.
 #include "platform/dispatch/ServerRegistration.h"
+#include "platform/win/WinMessages.h"
 
 namespace album {
 
@@ -12,6 +13,13 @@ inline const platform::dispatch::GUID kAlbumLibid = GuidFrom("{D0BED77E-9CFB-454
 inline const platform::dispatch::IID kAlbumDispatchIid = GuidFrom("{B13D4E13-18D2-49C9-BAB2-6F87BB4941F7}");
 inline const platform::dispatch::IID kAlbumEventsIid = GuidFrom("{A67CBA05-0F0D-48BF-ACC8-A97215ABFEB7}");
 inline constexpr const char* kAlbumProgId = "QVALBUM.AlbumCtrl.1";
+// The control's window class.
+inline constexpr const char* kAlbumWindowClass = "AlbumOcx";
+
+// Asked of the control's window by whoever drives it like a user (lParam: the item's name,
+// NUL-terminated): the item list's row of the first listed item of that shown name, stem or
+// file name, -1 when none is listed (yet). The caller clicks the row itself.
+inline constexpr platform::win::UINT kFindItemRowMessage = platform::win::WM_APP + 0x3A2;
 
 namespace dispid {
 inline constexpr int kShowContent = 1;

@@ -9,6 +9,7 @@
 #include "album/logic/AlbumStrings.h"
 #include "album/logic/AlbumView.h"
 #include "album/logic/ItemReader.h"
+#include "platform/io/Paths.h"
 
 namespace album {
 
@@ -145,6 +146,17 @@ bool AlbumCore::IsMultiSelected() const { return view_.SelectedItems().size() > 
 
 const AlbumEntry* AlbumCore::Entry(int row) const {
     return row >= 1 && row <= static_cast<int>(entries_.size()) ? &entries_[row - 1] : nullptr;
+}
+
+int AlbumCore::FindRow(const std::string& name) const {
+    if (name.empty()) return -1;
+    auto same = [&](const std::string& s) { return platform::io::EqualsNoCase(s, name); };
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const AlbumEntry& e = entries_[i];
+        const std::string bare = e.fileName.substr(0, e.fileName.rfind('.'));
+        if (same(e.displayName) || same(e.stem) || same(e.fileName) || same(bare)) return static_cast<int>(i) + 1;
+    }
+    return -1;
 }
 
 AlbumEntry* AlbumCore::MutableEntry(int row) {

@@ -75,6 +75,9 @@ public:
     const AlbumEntry* Entry(int row) const;
     AlbumEntry* MutableEntry(int row);
     int EntryCount() const { return static_cast<int>(entries_.size()); }
+    // The first listed row whose item is called `name`, without regard to case: its shown
+    // name, its stem, its file name or that without the extension; -1 when none is.
+    int FindRow(const std::string& name) const;
     AlbumClipboard& clipboard() { return clipboard_; }
     AlbumClipboard& deleteList() { return deleteList_; }
     bool categoryListActive = false;

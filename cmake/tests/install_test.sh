@@ -32,6 +32,7 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/samples/speech.wav share/talkinghead/female.scn share/talkinghead/OsculaData/WimboMapping.ini \
          share/talkinghead/unfurler.exe share/talkinghead/postplayer.exe share/talkinghead/stillplayer.exe \
          share/talkinghead/frame/root.ini share/talkinghead/frame/classic/f1.cnt share/talkinghead/content/2_m.bmp \
+         share/talkinghead/parlamo_frame.url share/talkinghead/content/2-4.cnt \
          lib/libQVZOProcBase.so lib/libQVZOCreateTJM.so lib/libQVZOCreateTPS.so share/talkinghead/editor/Dovazoz.exe share/talkinghead/editor/talkwriter.exe \
          share/talkinghead/content/create/tjmpage.cnt share/talkinghead/content/create/tpspage.cnt \
          share/talkinghead/qvzoresource/resources.txt share/talkinghead/qvzoresource/hand.cur \

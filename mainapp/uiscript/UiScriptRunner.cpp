@@ -6,6 +6,10 @@
 #include <thread>
 
 #include "mainapp/MainHostDlg.h"
+#include "mainapp/uiscript/AlbumItemSelect.h"
+#include "mainapp/uiscript/PanelChildFinder.h"
+#include "panel/content/Content.h"
+#include "panel/extras/ComboExControl.h"
 #include "platform/io/Paths.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Gdi.h"
@@ -62,6 +66,15 @@ void PumpUntilIdle(int limitMs) {
     win::PaintPendingNow();
 }
 
+void ClickAt(int x, int y) {
+    win::input::MouseMove(x, y);
+    PumpUntilIdle();
+    win::input::ButtonDown(win::input::Button::Left, x, y);
+    PumpUntilIdle();
+    win::input::ButtonUp(win::input::Button::Left, x, y);
+    PumpUntilIdle();
+}
+
 void PumpFor(int ms) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
@@ -99,6 +112,15 @@ void UiScriptRunner::OnDialog(win::HWND dialog) {
         win::EndDialog(dialog, *answer);
         return;
     }
+    if (NextLineIsFor(dialog)) {
+        // The lines go on inside the dialog until it ends; a script that ends or fails in
+        // it leaves it cancelled.
+        dialogs_.push_back(dialog);
+        RunAll();
+        dialogs_.pop_back();
+        if (win::IsWindow(dialog) && !win::IsDialogEnded(dialog)) win::EndDialog(dialog, win::IDCANCEL);
+        return;
+    }
     win::PostMessage(dialog, win::WM_COMMAND, win::IDOK, 0);
 }
 
@@ -130,7 +152,7 @@ void UiScriptRunner::AnswerFileDialog(win::HWND dialog) {
         win::SetDlgItemText(dialog, win::edt1, names.c_str());
     }
     click(win::IDOK);
-    if (win::IsWindow(dialog)) {
+    if (win::IsWindow(dialog) && !win::IsDialogEnded(dialog)) {
         dialogProblem_ = "the dialog did not take " + answer->paths[0];
         win::PostMessage(dialog, win::WM_COMMAND, win::IDCANCEL, 0);
     }
@@ -144,7 +166,10 @@ void UiScriptRunner::Fail(const UiCommand& c, const std::string& why) {
 
 void UiScriptRunner::RunAll() {
     PumpUntilIdle();
-    for (const UiCommand& c : commands_) {
+    const win::HWND inside = dialogs_.empty() ? nullptr : dialogs_.back();
+    while (next_ < commands_.size()) {
+        if (inside && (!win::IsWindow(inside) || win::IsDialogEnded(inside))) return;
+        const UiCommand& c = commands_[next_++];
         if (trace_) trace_("ui line " + std::to_string(c.line));
         dialogProblem_.clear();
         std::string why = Run(c);
@@ -158,6 +183,19 @@ void UiScriptRunner::RunAll() {
     }
 }
 
+bool UiScriptRunner::NextLineIsFor(win::HWND dialog) const {
+    if (next_ >= commands_.size() || failed() || quit_) return false;
+    const UiCommand& c = commands_[next_];
+    if (c.verb == Verb::Shot) return true;
+    return c.verb == Verb::Click && FindPanelChild(dialog, c.words[0]).window != nullptr;
+}
+
+win::HWND UiScriptRunner::ClickRoot() const {
+    if (!dialogs_.empty()) return dialogs_.back();
+    CQVZOProcBase* page = host_.pages().CurrentPage();
+    return page ? page->m_hwnd : nullptr;
+}
+
 std::string UiScriptRunner::Run(const UiCommand& c) {
     switch (c.verb) {
     case Verb::Page: {
@@ -167,7 +205,11 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
         return {};
     }
     case Verb::Click: return Click(c.words[0]);
-    case Verb::Select: return "no album on this page to select " + c.words[0] + " in";
+    case Verb::Select: {
+        CQVZOProcBase* page = host_.pages().CurrentPage();
+        if (!page) return "no page is shown";
+        return SelectAlbumItem(page->m_hwnd, c.words[0], ClickAt);
+    }
     case Verb::Type: return Type(c.words[0], c.words[1]);
     case Verb::Combo: return Combo(c.words[0], c.words[1]);
     case Verb::Wait: PumpFor(c.number); return {};
@@ -184,22 +226,15 @@ std::string UiScriptRunner::Run(const UiCommand& c) {
 }
 
 std::string UiScriptRunner::Click(const std::string& child, win::HWND* response) {
-    CQVZOProcBase* page = host_.pages().CurrentPage();
-    if (!page) return "no page is shown";
-    const int index = page->GetChildByName(child.c_str());
-    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
-    if (!window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
-    if (!win::IsWindowVisible(window) || !win::IsWindowEnabled(window)) return "the child " + child + " is not clickable";
+    if (dialogs_.empty() && !host_.pages().CurrentPage()) return "no page is shown";
+    const PanelChild found = FindPanelChild(ClickRoot(), child);
+    if (!found.window)
+        return "no child " + child + (dialogs_.empty() ? " on page " + std::to_string(host_.pages().current()) : " in the dialog");
+    if (!found.clickable) return "the child " + child + " is not clickable";
     win::RECT r{};
-    win::GetWindowRect(window, &r);
-    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    win::input::MouseMove(x, y);
-    PumpUntilIdle();
-    win::input::ButtonDown(win::input::Button::Left, x, y);
-    PumpUntilIdle();
-    win::input::ButtonUp(win::input::Button::Left, x, y);
-    PumpUntilIdle();
-    if (response) *response = window;
+    win::GetWindowRect(found.window, &r);
+    ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (response) *response = found.window;
     return {};
 }
 
@@ -221,9 +256,28 @@ std::string UiScriptRunner::Type(const std::string& child, const std::string& te
 
 std::string UiScriptRunner::Combo(const std::string& child, const std::string& text) {
     CQVZOProcBase* page = host_.pages().CurrentPage();
-    const int index = page ? page->GetChildByName(child.c_str()) : -1;
-    win::HWND window = index >= 0 ? page->GetChildResponseHWND(index) : nullptr;
-    if (!window) return "no child " + child;
+    const PanelChild found = page ? FindPanelChild(page->m_hwnd, child) : PanelChild{};
+    if (!found.window) return "no child " + child;
+    // A skinned drop-down: the list opened by a click on the child, the line clicked.
+    const panel::CNTCHILD* record = found.panel->GetChild(found.index);
+    if (record && record->control.kind == panel::kCntControlPopupClick) {
+        auto* list = dynamic_cast<panel::CCntComboExControl*>(record->control.object);
+        if (!list) return "no drop-down list in " + child;
+        int line = -1;
+        for (int i = 0; i < list->ItemCount() && line < 0; ++i)
+            if (list->GetItemText(i) == text) line = i;
+        if (line < 0) return "no entry \"" + text + "\" in " + child;
+        if (!found.clickable) return "the child " + child + " is not clickable";
+        list->SetCurSel(line, 0);  // the list opens with the line in view
+        win::RECT r{};
+        win::GetWindowRect(found.window, &r);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        const win::RECT place = list->LineOnScreen(line);
+        if (place.height() <= 0) return "the list of " + child + " did not open";
+        ClickAt((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        return list->GetCurSel() == line ? std::string() : "the click did not choose \"" + text + "\" in " + child;
+    }
+    win::HWND window = found.window;
     win::HWND combo = FindOfClass(window, "COMBOBOX");
     if (!combo) combo = FindOfClass(win::GetParent(window), "COMBOBOX");
     if (!combo) return "no drop-down list in " + child;

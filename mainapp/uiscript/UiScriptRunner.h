@@ -38,7 +38,15 @@ public:
 private:
     void OnDialog(platform::win::HWND dialog);
     int OnBox(const platform::win::MessageBoxRecord& box);
+    // Runs the lines from the next one on, until the script ends, fails or quits, or
+    // (inside a panel dialog) until that dialog ends.
     void RunAll();
+    // Whether the next line belongs inside this freshly shown dialog: a panel dialog (the
+    // format or create dialogs) whose child the next line clicks, or a shot of it.
+    bool NextLineIsFor(platform::win::HWND dialog) const;
+    // Where clicks look for children: the innermost panel dialog the lines run in, else
+    // the current page's window (null for a page without one of its own).
+    platform::win::HWND ClickRoot() const;
     // Empty when the line did what it says; else why not.
     std::string Run(const UiCommand& c);
     std::string Click(const std::string& child, platform::win::HWND* response = nullptr);
@@ -56,6 +64,8 @@ private:
     bool started_ = false;
     bool quit_ = false;
     int linesRun_ = 0;
+    size_t next_ = 0;  // the next line to run
+    std::vector<platform::win::HWND> dialogs_;  // the panel dialogs the lines run in, innermost last
     std::string failure_;
     // A dialog the answers could not satisfy (the line that opened it fails).
     std::string dialogProblem_;
@@ -65,5 +75,8 @@ private:
 void PumpUntilIdle(int limitMs = 3000);
 // Serves the thread's messages for ms milliseconds.
 void PumpFor(int ms);
+// Moves the pointer to a screen point, presses and releases the left button there, and
+// serves what each step brings.
+void ClickAt(int x, int y);
 
 }  // namespace mainapp::uiscript

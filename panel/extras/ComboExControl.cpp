@@ -156,6 +156,19 @@ void CCntComboExControl::CloseWithoutResult() {
     m_remembered = m_selected >= 0 ? GetItemUserData(m_selected) : -1;
 }
 
+RECT CCntComboExControl::LineOnScreen(int line) const {
+    const int shown = std::min(int(m_items.size()), m_top + VisibleLines());
+    if (!IsOpen() || line < m_top || line >= shown) return RECT{};
+    RECT rc;
+    GetClientRect(m_popup, &rc);
+    const RECT area = ListTextArea(&m_skin, rc, Scrolled());
+    POINT a{area.left, area.top + (line - m_top) * m_lineHeight};
+    POINT b{area.right, a.y + m_lineHeight};
+    ClientToScreen(m_popup, &a);
+    ClientToScreen(m_popup, &b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
 int CCntComboExControl::VisibleLines() const {
     // The skin's text area holds the lines; without a skin the caller's height does.
     const int room = HasListLook(&m_skin) ? ListTextHeight(&m_skin) : m_height;

@@ -47,6 +47,9 @@ public:
     void CloseWithoutResult();
     void FocusLost() override { if (IsOpen()) CloseWithResult(); }
     platform::win::HWND Popup() const { return m_popup; }
+    // Where a line is on the screen while the list is open and shows it (a click there
+    // chooses it); an empty rectangle otherwise.
+    platform::win::RECT LineOnScreen(int line) const;
     int LineHeight() const { return m_lineHeight; }
     platform::win::LPARAM RememberedData() const { return m_remembered; }
 

@@ -1,12 +1,14 @@
 #!/bin/sh
 # Makes the sample card data in OUTDIR (the build runs it into its staged install folder):
 # two categories of complete cards, one incomplete card, the loading picture, two tunes
-# with music.ini, two page effects with effect.ini, the e-card header and the web links. Pictures are drawn by
-# ImageMagick, the tunes by midi.py, the card layouts by skingen. The same tools give the
-# same bytes on every run.
+# with music.ini, two page effects with effect.ini, the e-card header and the web links, and
+# the card page's skins in content/ with their text sections (qvzoui-card.ini, for
+# qvzoui.ini). Pictures are drawn by ImageMagick, the tunes by midi.py, the layouts by
+# skingen. The same tools give the same bytes on every run.
 # usage: sh tools/make-card-data/make-card-data.sh OUTDIR [SKINGEN]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
 if [ $# -lt 1 ]; then echo "usage: make-card-data.sh OUTDIR [SKINGEN]" >&2; exit 2; fi
 out=$1
 skingen=${2:-build/test/tools/skingen/skingen}
@@ -18,7 +20,7 @@ crlf() { sed 's/$/\r/'; }
 crlf_last() { crlf | head -c -2; }
 # Pictures: no time stamps or other varying chunks.
 im() { convert "$@"; }
-mkdir -p "$out/card" "$out/music" "$out/effect"
+mkdir -p "$out/card" "$out/music" "$out/effect" "$out/content"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -122,9 +124,19 @@ HTM
   if [ -n "$skip" ]; then rm -f "$dir/$name$skip"; fi
 }
 
-card birthday balloons "Happy birthday" ffe8f0 ffc0d8 c02060
-card seasons sunny "Sunny greetings" fff4c0 ffd870 d06000
-card seasons winter "Winter wishes" e0f0ff a8c8f0 2050a0 _s.jpg
+# Card names start with "c": the design's ini is also the album's item file (c*.ini).
+card birthday cballoon "Happy birthday" ffe8f0 ffc0d8 c02060
+card seasons csunny "Sunny greetings" fff4c0 ffd870 d06000
+card seasons cwinter "Winter wishes" e0f0ff a8c8f0 2050a0 _s.jpg
+# The albums' root files and their categories' names and places.
+printf '[Root]\r\nName=Cards\r\n' > "$out/card/root.ini"
+printf '[CategoryInfo]\r\nName=Birthday\r\nOrder=0\r\n' > "$out/card/birthday/_info_.ini"
+printf '[CategoryInfo]\r\nName=Seasons\r\nOrder=1\r\n' > "$out/card/seasons/_info_.ini"
+mkdir -p "$out/tjm/people" "$out/tps/greetings"
+printf '[Root]\r\nName=Models\r\n' > "$out/tjm/root.ini"
+printf '[CategoryInfo]\r\nName=People\r\nOrder=0\r\n' > "$out/tjm/people/_info_.ini"
+printf '[Root]\r\nName=Scripts\r\n' > "$out/tps/root.ini"
+printf '[CategoryInfo]\r\nName=Greetings\r\nOrder=0\r\n' > "$out/tps/greetings/_info_.ini"
 
 # The loading picture: a dot going round, two frames.
 im -size 32x32 xc:white -fill "#808080" -draw "circle 16 8 16 4" \
@@ -228,4 +240,38 @@ HDR
 # The web links of the choice pages.
 for kind in card tjm tps; do
   printf '[InternetShortcut]\r\nURL=https://www.example.org/talkinghead/%s/\r\n' "$kind" > "$out/parlamo_$kind.url"
+done
+
+# The card page's skins (desc/): skin names are letters and digits, so "11" is staged as
+# "1-1.cnt" (its bitmaps keep the names the layout gives them). Each skin's text profile
+# becomes its section of qvzoui.ini.
+: > "$work/qvzoui-card.ini"
+for skin in "1 1 QVZOCardMain" "txttb txttb QVZOCard_TextBar" "11 1-1 QVZOCard_ChCard" "12 1-2 QVZOCard_ChTjm" \
+            "13 1-3 QVZOCard_ChTps" "14 1-4 QVZOCard_PrevCard" "51 5-1 CreateImageDialog" "52 5-2 CreateMessageDialog"; do
+  set -- $skin
+  "$skingen" "$here/desc/$2.desc" "$work" >/dev/null
+  cp "$work/$1.cnt" "$out/content/$2.cnt"
+  cp "$work/$1_bg.bmp" "$work/$1_fc.bmp" "$out/content/"
+  { sed "s/^\[$1\]/[$3]/" "$work/$1.ini"; echo; } >> "$work/qvzoui-card.ini"
+done
+cp "$work/qvzoui-card.ini" "$out/qvzoui-card.ini"
+# The drop-down lists of the page and of the text toolbar: the shared control skin under
+# their names.
+for name in listbar textbar; do
+  sed "s/^skin controls\$/skin $name/" "$src/data/skins/controls.desc" > "$work/$name.desc"
+  "$skingen" "$work/$name.desc" "$work" >/dev/null
+  cp "$work/$name.cnt" "$work/${name}_bg.bmp" "$work/${name}_fc.bmp" "$out/content/"
+done
+# The choice pages' albums: the card album's panel and toolbar, the model and script
+# albums' panel and toolbar, and the tiles under the two lists.
+for pair in "album1 album-1" "album3 album-2" "toolbar1 toolbar_ll" "toolbar3 toolbar_l"; do
+  set -- $pair
+  "$skingen" "$src/data/album/$1.desc" "$work" >/dev/null
+  cp "$work/$1.cnt" "$out/content/$2.cnt"
+  cp "$work/$1_bg.bmp" "$work/$1_fc.bmp" "$out/content/"
+done
+for pair in "catbg album-bg-l" "thumbbg album-bg-r"; do
+  set -- $pair
+  "$skingen" "$src/data/album/$1.desc" "$work" >/dev/null
+  cp "$work/$1_bg.bmp" "$out/content/$2.bmp"
 done

@@ -4,7 +4,7 @@
 #   N.jpg the picture, N_r.jpg the layout's second picture, N_m.jpg the mask, N_s.jpg the
 #   thumbnail, N.rgn the window shape), content/2_m.bmp (the messenger's frame-area shape),
 #   content/2.cnt, 2-1.cnt, 2-4.cnt with their bitmaps, and qvzoui-messenger.ini (their
-#   text sections for qvzoui.ini).
+#   text sections for qvzoui.ini), and parlamo_frame.url (the choose-frame page's web link).
 # Layouts are drawn by skingen, pictures by ImageMagick, shapes by frameregion (the panel
 # library's region writer). The same inputs always give the same bytes.
 # Usage: make-frame-data.sh BUILD-DIR OUT-DIR   (the build stages into its install folder)
@@ -76,6 +76,8 @@ frame f2 "Hello there" "Blue arch" \
   "path 'M 44,228 L 44,130 A 84,84 0 0,1 212,130 L 212,228 Z'"
 printf '[CategoryInfo]\r\nName=Classic\r\nOrder=0\r\n' > "$frames/_info_.ini"
 printf '[Root]\r\nName=Frames\r\n' > "$made/frame/root.ini"
+# The choose-frame page's web link (as the card module's links of the other choice pages).
+printf '[InternetShortcut]\r\nURL=https://www.example.org/talkinghead/frame/\r\n' > "$made/parlamo_frame.url"
 
 # The messenger's skins (skin names are letters and digits: "21" becomes "2-1") and its
 # frame-area shape (a rounded 256 x 280 area, black outside), with their text sections.

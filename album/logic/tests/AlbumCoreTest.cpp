@@ -90,6 +90,19 @@ TEST(AlbumCore, TwoSelectedItemsAreAMultipleSelection) {
     EXPECT_EQ(h.notify.Of("SelectItem").back(), "");
 }
 
+TEST(AlbumCore, AnItemIsFoundByItsNameItsStemOrItsFile) {
+    AlbumHarness h;
+    h.tree.Write("album/Cards/c1.ini", "[CardInfo]\nName=Birthday\nContent=party.cnt\n");
+    h.tree.Write("album/Cards/c2.ini", "[CardInfo]\nName=Party time\nContent=c2.cnt\n");
+    ASSERT_TRUE(h.Open(DisplayType::Cards));
+    ASSERT_EQ(h.core->EntryCount(), 2);
+    const std::pair<const char*, int> cases[] = {
+        {"Birthday", 1}, {"BIRTHDAY", 1}, {"party", 1},  {"c1", 1},       {"C1.INI", 1}, {"party time", 2},
+        {"c2", 2},       {"", -1},        {"party.cnt", -1}, {"Birth", -1}, {"c3", -1},
+    };
+    for (const auto& [name, row] : cases) EXPECT_EQ(h.core->FindRow(name), row) << name;
+}
+
 TEST(AlbumCore, CategoriesWithoutInfoOrWithEqualOrdersAreRenumbered) {
     AlbumHarness h;
     h.tree.Mkdir("album/plain");

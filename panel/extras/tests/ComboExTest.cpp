@@ -90,6 +90,22 @@ TEST_F(ComboEx, ChoosingALineReportsOpenCloseChosen) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+TEST_F(ComboEx, AClickOnALinesPlaceOnTheScreenChoosesIt) {
+    EXPECT_EQ(combo->LineOnScreen(0).width(), 0);  // closed: no line has a place
+    for (int line : {2, 0, 1}) {
+        SCOPED_TRACE(line);
+        ClickAt(67, 17);  // the drop button
+        ASSERT_TRUE(combo->IsOpen());
+        EXPECT_EQ(combo->LineOnScreen(3).width(), 0);  // past the last line
+        const RECT r = combo->LineOnScreen(line);
+        ASSERT_GT(r.height(), 0);
+        owner.codes.clear();
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_EQ(owner.codes, (std::vector<int>{8, 9}));
+        EXPECT_EQ(combo->GetCurSel(), line);
+    }
+}
+
 TEST_F(ComboEx, AClickOutsideClosesWithNothingChosen) {
     ClickAt(67, 17);
     ASSERT_TRUE(combo->IsOpen());

@@ -146,6 +146,26 @@ TEST_F(Dialogs, ArrowsCheckRadioButtons) {
     TakeTrace();
 }
 
+// An ended dialog stays a window until its loop returns; whoever drove it can tell it ended.
+TEST_F(Dialogs, AnEndedDialogSaysSoUntilItsLoopReturns) {
+    bool before = true, after = false, stillWindow = false;
+    HWND seen = nullptr;
+    SetDialogResponder([&](HWND dlg) {
+        seen = dlg;
+        before = IsDialogEnded(dlg);
+        SendMessage(dlg, WM_COMMAND, IDOK, 0);
+        after = IsDialogEnded(dlg);
+        stillWindow = IsWindow(dlg);
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, NameDialog(), owner, NameProc, 0), IDOK);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(stillWindow);
+    EXPECT_FALSE(IsDialogEnded(seen));  // gone with its window
+    EXPECT_FALSE(IsDialogEnded(owner));  // not a dialog
+    TakeTrace();
+}
+
 TEST_F(Dialogs, EndDialogFromAWorkerThread) {
     std::thread worker;
     SetDialogResponder([&](HWND dlg) {

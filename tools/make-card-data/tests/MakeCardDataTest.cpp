@@ -1,7 +1,12 @@
+#include "album/data/DisplayType.h"
 #include "modules/card/settings/CardDesign.h"
 #include "modules/card/settings/EffectList.h"
 #include "modules/card/settings/FileSearch.h"
 #include "modules/card/settings/MusicList.h"
+#include "modules/common/ChoicePageParams.h"
+#include "modules/common/CreateDialogParams.h"
+#include "panel/content/ContentFile.h"
+#include "platform/io/FileIO.h"
 
 #include "platform/io/TempDir.h"
 
@@ -11,6 +16,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -56,28 +62,128 @@ bool Make(const std::string& out) {
     return status == 0;
 }
 
+// The names of a layout's children (lower case), or why the layout cannot be read.
+bool ChildNames(const std::string& path, std::set<std::string>& names, std::string* why) {
+    std::vector<uint8_t> bytes;
+    if (!platform::io::ReadFileBytes(path, bytes, why)) return false;
+    panel::ContentFile file;
+    if (const int code = panel::ParseContentFile(bytes, file); code != 0) {
+        *why = path + ": content error " + std::to_string(code);
+        return false;
+    }
+    for (const panel::CNTCHILDREC& r : file.records) {
+        std::string name(r.name);
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        names.insert(name);
+    }
+    return true;
+}
+
+std::vector<std::string> Names(const std::vector<const char*>& names) { return {names.begin(), names.end()}; }
+
+// The script run twice into one private folder ("one", "two"), shared by the tests.
+class MakeCardData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::string(QV_CONVERT).empty()) return;
+        dir_ = new platform::io::PrivateTempDir;
+        made_ = dir_->Create("cardda-") && Make(dir_->file("one")) && Make(dir_->file("two"));
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        if (std::string(QV_CONVERT).empty()) GTEST_SKIP() << "no ImageMagick convert";
+        ASSERT_TRUE(made_);
+    }
+    static std::string Out(const char* run) { return dir_->file(run); }
+
+    static platform::io::PrivateTempDir* dir_;
+    static bool made_;
+};
+
+platform::io::PrivateTempDir* MakeCardData::dir_ = nullptr;
+bool MakeCardData::made_ = false;
+
 }  // namespace
 
-TEST(MakeCardData, TwoRunsGiveTheSameCompleteCards) {
-    if (std::string(QV_CONVERT).empty()) GTEST_SKIP() << "no ImageMagick convert";
-    platform::io::PrivateTempDir dir;
-    ASSERT_TRUE(dir.Create("cardda-"));
-    ASSERT_TRUE(Make(dir.file("one")));
-    ASSERT_TRUE(Make(dir.file("two")));
+// Every page of the card module finds the children it maps in its layout (names compared
+// without regard to case, as the panels do), and qvzoui.ini holds each page's texts.
+TEST_F(MakeCardData, TheCardPagesSkinsHoldTheChildrenTheirPagesMap) {
+    const std::string content = Out("one") + "/content/";
+    using modules::ChoiceKind;
+    using modules::CreateKind;
+    struct Page {
+        std::string layout, section;
+        std::vector<std::string> children;
+    };
+    std::vector<Page> pages = {
+        {"1.cnt", "QVZOCardMain",
+         {"More", "Browse", "chCard", "chTjm", "chTps", "chMsg", "Music", "#Music", "#MusicT", "Effect", "#Effect",
+          "#EffectT", "%Loop", "#Loop", "%AutoPlay", "#AutoPlay", "SaveD", "#SaveD", "Save", "#Save", "Send", "#Send",
+          "back", "#back", "HELP", "MINI", "CLOSE", "FontTool", "reset", "#head"}},
+        {"txttb.cnt", "QVZOCard_TextBar",
+         {"%Bold", "%Italic", "%ULine", "Color", "#FontName", "FontName", "#FontSize", "FontSize"}},
+        {"1-4.cnt", "QVZOCard_PrevCard", {"Card", "Ok", "Close", "#head"}},
+        // The drop-down lists' control skin.
+        {"listbar.cnt", "", {"#LIST", "#LISTBK", "#LISTTX", "#LISTSC", "SCRUP", "SCRDN"}},
+        {"textbar.cnt", "", {"#LIST", "#LISTBK", "#LISTTX", "#LISTSC", "SCRUP", "SCRDN"}},
+    };
+    for (ChoiceKind kind : {ChoiceKind::Card, ChoiceKind::Model, ChoiceKind::Script}) {
+        const modules::ChoicePageParams& p = modules::CardChoicePage(kind);
+        pages.push_back({p.layout, p.section, Names(p.children)});
+        pages.push_back({p.albumLayout, "", {"#category", "#image", "#toolbar"}});
+        pages.push_back({p.albumToolbar, "", {"View"}});
+    }
+    // The messenger opens the same model and script pages.
+    for (ChoiceKind kind : {ChoiceKind::Model, ChoiceKind::Script}) {
+        const modules::ChoicePageParams& p = modules::MessengerChoicePage(kind);
+        pages.push_back({p.layout, p.section, Names(p.children)});
+    }
+    for (CreateKind kind : {CreateKind::Image, CreateKind::Message}) {
+        const modules::CreateDialogParams& p = modules::CreateDialogFor(kind);
+        pages.push_back({p.layout, p.section, Names(p.children)});
+    }
+    const std::string texts = Get(Out("one") + "/qvzoui-card.ini");
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.layout);
+        std::string lower = page.layout;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        std::set<std::string> names;
+        std::string why;
+        ASSERT_TRUE(ChildNames(content + lower, names, &why)) << why;
+        for (std::string child : page.children) {
+            for (char& c : child) c = char(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_TRUE(names.count(child)) << page.layout << " has no child " << child;
+        }
+        if (!page.section.empty()) {
+            EXPECT_NE(texts.find("[" + page.section + "]\n"), std::string::npos) << "no section " << page.section;
+        }
+    }
+    for (const char* tile : {"album-bg-l.bmp", "album-bg-r.bmp"}) EXPECT_EQ(Get(content + tile).substr(0, 2), "BM") << tile;
+    // The shipped qvzoui.ini carries the sections as the script writes them.
+    const std::string shipped = Get(QV_UI_INI);
+    std::string wanted = texts;
+    while (!wanted.empty() && (wanted.back() == '\n' || wanted.back() == '\r')) wanted.pop_back();
+    EXPECT_NE(shipped.find(wanted), std::string::npos) << "qvzoui.ini lacks the card pages' sections";
+}
+
+TEST_F(MakeCardData, TwoRunsGiveTheSameCompleteCards) {
     std::map<std::string, std::string> one, two;
-    ReadTree(dir.file("one"), "", one);
-    ReadTree(dir.file("two"), "", two);
+    ReadTree(Out("one"), "", one);
+    ReadTree(Out("two"), "", two);
     ASSERT_GT(one.size(), 40u);
     EXPECT_TRUE(one == two) << "two runs differ";
     for (const auto& [name, bytes] : one)
         for (char c : name) EXPECT_FALSE(c >= 'A' && c <= 'Z') << name << " is not lower case";
 
-    const std::string root = dir.file("one");
+    const std::string root = Out("one");
     const struct {
         const char* card;
         bool complete;
-    } cards[] = {{"/card/birthday/balloons.cnt", true}, {"/card/seasons/sunny.cnt", true},
-                 {"/card/seasons/winter.cnt", false}};
+    } cards[] = {{"/card/birthday/cballoon.cnt", true}, {"/card/seasons/csunny.cnt", true},
+                 {"/card/seasons/cwinter.cnt", false}};
     for (const auto& c : cards) {
         EXPECT_EQ(IsCompleteCard(root + c.card), c.complete) << c.card;
         const std::string page = one[std::string(c.card).replace(std::string(c.card).size() - 3, 3, "htm")];
@@ -85,11 +191,17 @@ TEST(MakeCardData, TwoRunsGiveTheSameCompleteCards) {
         for (const char* placeholder : {"%CW", "%CH", "%BG", "%MID", "%PYI", "%PYO", "%PYD", "%PEI", "%PEO", "%PED",
                                         "%SI", "%SO", "%SD", "%LD", "%2", "%3", "%4", "%5", "%6", "%7", "%script"})
             EXPECT_NE(page.find(placeholder), std::string::npos) << c.card << " lacks " << placeholder;
+        // The design's ini is the card album's item.
+        const std::string ini = std::string(c.card).replace(std::string(c.card).size() - 3, 3, "ini");
+        EXPECT_TRUE(album::IsItemFileName(ini.substr(ini.rfind('/') + 1), album::DisplayType::Cards)) << ini;
         CardDesign design;
-        ASSERT_TRUE(design.Load(root + std::string(c.card).replace(std::string(c.card).size() - 3, 3, "ini")));
+        ASSERT_TRUE(design.Load(root + ini));
         EXPECT_NE(design.name, "Not found");
     }
-    EXPECT_EQ(FindFirstFileOfType(root + "/card", "cnt", FileCheck::Card), root + "/card/birthday/balloons.cnt");
+    for (const char* info : {"/card/root.ini", "/card/birthday/_info_.ini", "/card/seasons/_info_.ini", "/tjm/root.ini",
+                             "/tjm/people/_info_.ini", "/tps/root.ini", "/tps/greetings/_info_.ini"})
+        EXPECT_EQ(one.count(info), 1u) << info;
+    EXPECT_EQ(FindFirstFileOfType(root + "/card", "cnt", FileCheck::Card), root + "/card/birthday/cballoon.cnt");
 
     const MusicList music = MusicList::Load(root + "/music", "march.mid");
     EXPECT_EQ(music.entries.size(), 4u);

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace card::settings;
 using namespace cardtest;
 
@@ -30,6 +33,52 @@ TEST(CardData, FirstFileInNameOrderCaseIgnored) {
     EXPECT_EQ(FindFirstFileOfType(root + "/nothing", "cnt", FileCheck::None), "");
     ::unlink((root + "/loading.gif").c_str());
     EXPECT_EQ(FindFirstFileOfType(root + "/card", "cnt", FileCheck::Card), "");
+}
+
+// The files beside a design count as the folder has them: in any case, through a link to a
+// file, but not as a folder; a design that is itself a link is not taken.
+TEST(CardData, FramesAreCompleteByTheFilesBesideThem) {
+    const char* const kFrame[] = {"f1.cnt", "f1.ini", "f1.jpg", "f1_m.jpg", "f1_r.jpg", "f1_s.jpg"};
+    const struct {
+        const char* what;
+        const char* renamedFrom;  // one file of the frame given another name or kind
+        const char* renamedTo;    // "dir": a folder instead; "link": a link to the file kept elsewhere
+        bool found;       // by the search
+        bool filesBeside;  // the design's other files are all there
+    } cases[] = {
+        {"all present", nullptr, nullptr, true, true},
+        {"a picture in capitals", "f1_m.jpg", "F1_M.JPG", true, true},
+        {"the ini in mixed case", "f1.ini", "F1.Ini", true, true},
+        {"a picture that is a folder", "f1_s.jpg", "dir", false, false},
+        {"a picture through a link", "f1_r.jpg", "link", true, true},
+        {"the layout through a link", "f1.cnt", "link", false, true},
+        {"a picture missing", "f1_r.jpg", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::io::PrivateTempDir dir;
+        ASSERT_TRUE(dir.Create("framesearch-"));
+        const std::string folder = dir.path() + "/frame/classic/";
+        for (const char* name : kFrame) Put(folder + name, name);
+        if (c.renamedFrom) {
+            const std::string from = folder + c.renamedFrom, to = c.renamedTo;
+            if (to == "dir") {
+                ::unlink(from.c_str());
+                ::mkdir(from.c_str(), 0700);
+            } else if (to == "link") {
+                Put(dir.path() + "/kept", "kept");
+                ::unlink(from.c_str());
+                ASSERT_EQ(::symlink((dir.path() + "/kept").c_str(), from.c_str()), 0);
+            } else if (to.empty()) {
+                ::unlink(from.c_str());
+            } else {
+                ::rename(from.c_str(), (folder + to).c_str());
+            }
+        }
+        EXPECT_EQ(FindFirstFileOfType(dir.path() + "/frame", "cnt", FileCheck::Frame),
+                  c.found ? folder + "f1.cnt" : "");
+        EXPECT_EQ(IsCompleteFrame(folder + "f1.cnt"), c.filesBeside);
+    }
 }
 
 TEST(CardData, MusicListSkipsMissingTunesInStep) {

@@ -1,5 +1,11 @@
-#include "frameplayer/StillPlayer.h"
+// The messenger page's frame player (with the messenger's input filter) and its format
+// dialog, as the page makes them.
 #include "modules/messenger/main/SubPageMakers.h"
+
+#include "modules/common/ModuleStrings.h"
+#include "modules/messenger/main/MessengerStrings.h"
+#include "modules/messenger/subpages/CFormatDialog.h"
+#include "modules/messenger/subpages/CMsgStillPlayer.h"
 
 namespace messenger {
 
@@ -7,9 +13,9 @@ namespace win = platform::win;
 
 namespace {
 
-class StillPlayerPort final : public FramePlayerPort {
+class MsgStillPlayerPort final : public FramePlayerPort {
 public:
-    StillPlayerPort(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance) : player_(&setup, instance) {}
+    MsgStillPlayerPort(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance) : player_(&setup, instance) {}
     int Create(win::HWND parent, win::DWORD style) override { return player_.Create(parent, style); }
     void Show(int cmdShow) override { player_.Show(cmdShow); }
     void Stop() override { player_.Stop(); }
@@ -22,19 +28,25 @@ public:
     }
     void SetEditInfo(const frameplayer::FRAMEEDITINFO& info) override { player_.SetEditInfo(&info); }
     void ResetEditInfo() override { player_.ResetEditInfo(); }
-    void SetEditMode(int) override {}
+    void SetEditMode(int mode) override { player_.setEditMode(mode); }
     void SendKeyDown(int mode, int key) override { player_.SendKeyDown(mode, key); }
 
 private:
-    frameplayer::CStillPlayer player_;
+    subpages::CMsgStillPlayer player_;
 };
 
 }  // namespace
 
 std::unique_ptr<FramePlayerPort> MakeFramePlayer(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance) {
-    return std::make_unique<StillPlayerPort>(setup, instance);
+    return std::make_unique<MsgStillPlayerPort>(setup, instance);
 }
 
-bool RunFormatDialog(CQVZOProcBase*, int, panel::CControlPreload*, int*) { return false; }
+bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, int* chosen) {
+    const modules::ModuleStrings strings(kMessengerStrings, CQVZOProcBase::m_tszModulePath);
+    subpages::CFormatDialog dialog(format, preload, &strings);
+    if (dialog.DoModal(page) != win::IDOK) return false;
+    if (chosen) *chosen = dialog.format();
+    return true;
+}
 
 }  // namespace messenger

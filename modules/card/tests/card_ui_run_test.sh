@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The card page end to end, headless, driven by a UI script against the main program with a
+# fresh home: a card, a model and a script chosen in their albums, three texts typed, a font
+# changed, the preview (the page handed to the opener), the card saved as .mht and as .cab,
+# sent (the mail dropped as a file), then back to the main page and quit. Checked: the saved
+# .mht is a multipart/related archive Python's email parser reads without defects, the
+# cabinet holds that same .mht byte for byte, the mail carries WimboCard.cab, leaving the
+# page removed temp.htm and the work folder, and the program ended with 0.
+# Exits 77 (skipped) while the card page is not built.
+# Usage: card_ui_run_test.sh QVZOMAIN
+set -euo pipefail
+main=$1
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../../.." && pwd)
+for tool in python3 gcab; do
+  command -v "$tool" > /dev/null || { echo "card run: $tool is missing" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/card-ui-run-XXXXXX")
+app=
+trap '[ -n "$app" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "card run: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
+export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
+export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail
+mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin" "$work/opened"
+# The opener: records what it was given and keeps a copy (the page goes with the preview).
+cat > "$work/bin/xdg-open" <<OPEN
+#!/bin/sh
+echo "\$1" >> "$work/opened/list"
+[ -f "\$1" ] && cp "\$1" "$work/opened/\$(basename "\$1")"
+exit 0
+OPEN
+chmod 755 "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+
+cat > "$work/card.ui" <<SCRIPT
+page 1
+# a card, a model and a script from their albums
+click chCard
+select "Sunny greetings"
+click ok
+click chTjm
+select astronaut
+click Ok
+click chTps
+select greeting
+click Ok
+# the three texts, and the message's font made bold
+type Receiver " Anna"
+type Content "\nSee you soon."
+type Sender " and Tom"
+click Content
+click %Bold
+# the preview: the page goes to the browser; OK closes it
+click chMsg
+click Ok
+# saved as a web archive and as a cabinet, then sent
+answer save $work/out/card.mht
+click Save
+answer save $work/out/card.cab
+click Save
+click Send
+# leaving the page cleans up; the shell looks while this waits
+click back
+wait 3000
+quit
+SCRIPT
+wait_line=$(grep -n '^wait 3000$' "$work/card.ui" | cut -d: -f1)
+
+"$main" --trace --ui-script "$work/card.ui" 2> "$work/trace.log" &
+app=$!
+# While the program waits after leaving the page, its temporary folder is looked at.
+left=
+for _ in $(seq 1200); do
+  if grep -qx "ui line $wait_line" "$work/trace.log"; then
+    sleep 0.5
+    left=$(find "$TMPDIR" \( -name temp.htm -o -name 'cardwork-*' \) | sed "s|$TMPDIR/||")
+    break
+  fi
+  kill -0 $app 2>/dev/null || break
+  sleep 0.1
+done
+status=0
+wait $app || status=$?
+app=
+if [ "$status" -eq 4 ] && grep -q "card.ui:3: no child chCard on page 1" "$work/trace.log"; then
+  echo "card run: skipped, the card page is not built (no child chCard on page 1)"
+  exit 77
+fi
+[ "$status" -eq 0 ] || fail "the program ended with $status"
+grep -qx "ui line $wait_line" "$work/trace.log" || fail "the run did not get past leaving the page"
+[ -z "$left" ] || fail "leaving the page left $left"
+
+# The preview: the opener got temp.htm, a whole page.
+grep -q '/temp\.htm$' "$work/opened/list" 2> /dev/null || fail "the opener did not get temp.htm"
+tail -c 7 "$work/opened/temp.htm" | grep -q '</html>' || fail "the previewed page is not complete"
+
+# The web archive as a mail reader sees it.
+[ -s "$work/out/card.mht" ] || fail "no card.mht was saved"
+seen=$(python3 "$src/modules/card/mht/tests/parse_mht.py" "$work/out/card.mht")
+echo "$seen" | grep -q '^top multipart/related ' || fail "card.mht is not multipart/related: $(echo "$seen" | head -1)"
+echo "$seen" | grep -q '^defect' && fail "card.mht has defects: $(echo "$seen" | grep '^defect' | head -3)"
+[ "$(echo "$seen" | grep -c '^part ')" -ge 3 ] || fail "card.mht holds fewer than three parts"
+
+# The cabinet holds the same archive.
+[ -s "$work/out/card.cab" ] || fail "no card.cab was saved"
+mkdir "$work/cab"
+gcab -x -C "$work/cab" "$work/out/card.cab" > /dev/null || fail "gcab cannot unpack card.cab"
+[ "$(ls "$work/cab")" = card.mht ] || fail "card.cab holds $(ls "$work/cab" | tr '\n' ' ')"
+cmp -s "$work/cab/card.mht" "$work/out/card.mht" || fail "the cabinet's card.mht differs from the saved one"
+
+# The mail.
+mails=$(ls "$QV_MAIL_DROP")
+[ "$(echo "$mails" | wc -l)" -eq 1 ] && [ -n "$mails" ] || fail "expected one dropped mail, found: $mails"
+mail=$(python3 "$src/platform/mail/tests/parse_mail.py" "$QV_MAIL_DROP/$mails")
+echo "$mail" | grep -q ' WimboCard.cab ' || fail "the mail does not carry WimboCard.cab: $mail"
+echo "$mail" | grep -q '^defect' && fail "the mail has defects"
+echo "card run: ok"

@@ -1,0 +1,42 @@
+#pragma once
+// The messenger's frame player: the frame player with the page's edit mode, whose input
+// goes through the messenger's filter (left-button drags edit the head in that mode, with
+// the mode's cursor while held).
+#include "frameplayer/StillPlayer.h"
+#include "modules/messenger/subpages/FrameInputFilter.h"
+
+namespace messenger::subpages {
+
+// The cursors of the edit modes in the module's resources.
+inline constexpr unsigned kMoveCursor = 5992, kRotateCursor = 5993, kZoomCursor = 5994;
+
+class CMsgStillPlayer final : public frameplayer::CStillPlayer, private FrameInputTarget {
+public:
+    // resources: the module's resource library (its cursors); null, or a cursor it lacks,
+    // gives the system's nearest shape.
+    CMsgStillPlayer(const frameplayer::STILLPLAYERINFO* info, platform::win::HINSTANCE resources);
+    ~CMsgStillPlayer() override;
+
+    // 0 home, 1 rotate, 2 move, 3 zoom (3 at creation).
+    int editMode() const { return filter_.editMode(); }
+    void setEditMode(int mode) { filter_.setEditMode(mode); }
+    bool dragging() const { return filter_.dragging(); }
+
+    int OnMouseUp(unsigned flags, int x, int y) override;
+    int OnMouseDown(unsigned flags, int x, int y) override;
+    int OnMouseMove(unsigned flags, int x, int y) override;
+    int OnKeyDown(int key) override;
+
+private:
+    void ShowEditCursor(int mode) override;
+    void ShowArrowCursor() override;
+    void MouseDown(int mode, int x, int y) override;
+    void MouseMove(int x, int y) override;
+    void MouseUp(int x, int y) override;
+    void KeyDown(int mode, int key) override;
+
+    platform::win::HINSTANCE resources_;
+    FrameInputFilter filter_{*this};
+};
+
+}  // namespace messenger::subpages
