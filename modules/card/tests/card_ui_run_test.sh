@@ -44,12 +44,13 @@ click Ok
 click chTps
 select greeting
 click Ok
-# the three texts, and the message's font made bold
+# the three texts, and the message's font made bold and larger
 type Receiver " Anna"
 type Content "\nSee you soon."
 type Sender " and Tom"
 click Content
 click %Bold
+combo FontSize 16
 # the preview: the page goes to the browser; OK closes it
 click chMsg
 click Ok
