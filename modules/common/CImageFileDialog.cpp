@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "modules/common/DialogFilter.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Resources.h"
@@ -16,17 +17,6 @@ namespace {
 constexpr const char* kPreviewClass = "QvImagePreview";
 // Posted to the panel when the decoder has a result.
 constexpr win::UINT kDecodedMessage = win::WM_APP + 0x31;
-
-// "A|a||B|b||" (or with single bars) into the NUL-separated pairs the file dialog takes.
-std::string DialogFilter(const std::string& filter) {
-    std::string out;
-    for (char c : filter) out += c == '|' ? '\0' : c;
-    // Pairs end with an empty string; the module form ends with "||".
-    while (out.size() >= 2 && out[out.size() - 1] == '\0' && out[out.size() - 2] == '\0') out.pop_back();
-    out += '\0';
-    out += '\0';
-    return out;
-}
 
 CImageFileDialog* Of(win::HWND panel) {
     return reinterpret_cast<CImageFileDialog*>(win::GetWindowLongPtr(panel, win::GWLP_USERDATA));

@@ -11,7 +11,10 @@ namespace {
 constexpr const char* kClass = "QvNotBuiltPage";
 }
 
-std::string NotBuiltPanel::Text() const { return title_ + ": this page is not built yet. Press Esc to go back."; }
+std::string NotBuiltPanel::Text() const {
+    if (!text_.empty()) return text_;
+    return title_ + ": this page is not built yet. Press Esc to go back.";
+}
 
 bool NotBuiltPanel::Create(win::HWND host) {
     Destroy();

@@ -10,7 +10,9 @@ namespace modules {
 
 class NotBuiltPanel {
 public:
-    explicit NotBuiltPanel(std::string title) : title_(std::move(title)) {}
+    // text: what the page says (empty: that it is not built yet).
+    explicit NotBuiltPanel(std::string title, std::string text = {})
+        : title_(std::move(title)), text_(std::move(text)) {}
     ~NotBuiltPanel() { Destroy(); }
     NotBuiltPanel(const NotBuiltPanel&) = delete;
     NotBuiltPanel& operator=(const NotBuiltPanel&) = delete;
@@ -28,6 +30,7 @@ private:
     static platform::win::LRESULT Procedure(platform::win::HWND h, platform::win::UINT msg, platform::win::WPARAM w,
                                             platform::win::LPARAM l);
     std::string title_;
+    std::string text_;
     platform::win::HWND window_ = nullptr;
 };
 

@@ -1,11 +1,10 @@
-// The three module pages before their modules are built: each starts as a plain page in
+// The module pages before their modules are built: each starts as a plain page in
 // the host's window, says it is not built yet, and goes again when left.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "modules/card/CCardMainCnt.h"
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
 #include "modules/messenger/CMsgMainCnt.h"
 #include "platform/win/User.h"
@@ -42,8 +41,6 @@ TEST(NotBuiltPages, StartShowAndGo) {
         std::function<win::HWND(CQVZOProcBase&)> pageWindow;
     };
     const Case cases[] = {
-        {"Send a card", [] { return std::make_unique<CCardMainCnt>(); },
-         [](CQVZOProcBase& p) { return static_cast<CCardMainCnt&>(p).PageWindow(); }},
         {"Send a messenger", [] { return std::make_unique<CMsgMainCnt>(); },
          [](CQVZOProcBase& p) { return static_cast<CMsgMainCnt&>(p).PageWindow(); }},
         {"File manager", [] { return std::make_unique<CAlbumMgrMainCnt>(); },
@@ -75,7 +72,7 @@ TEST(NotBuiltPages, StartShowAndGo) {
         EXPECT_EQ(c.pageWindow(*page), nullptr);
     }
     // Without a host window the page still starts, as a window of its own.
-    CCardMainCnt orphan;
+    CMsgMainCnt orphan;
     EXPECT_EQ(orphan.StartProc(), 1);
     win::DestroyWindow(window);
 }

@@ -326,6 +326,13 @@ static std::string MappingName(const CNTCHILD* children, int count, int i) {
     return std::string(c.name, size_t(ImageChildPrefixLength(c.name))) + children[t].name;
 }
 
+int CContent::CheckContent(const char* path, const char* file, const char* imagePath, const char* imageExt, void*) {
+    CCntPreload* preload = PreloadContent(nullptr, path, file, imagePath, imageExt, kNoWindowRegion);
+    if (!preload) return 0;
+    DestroyPreload(preload);
+    return 1;
+}
+
 BOOL CContent::PreprocessMapping(CCntMapping* table, CCntPreload* preload) {
     if (!table) return FALSE;
     CNTCHILD* children = preload ? preload->children : m_children;

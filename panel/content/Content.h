@@ -108,6 +108,8 @@ public:
     static void DestroyControlPreload(CControlPreload* skin);
     static void DestroyPreload(CCntPreload* preload);
     BOOL PreprocessMapping(CCntMapping* table, CCntPreload* preload);
+    // Nonzero when the content file can be loaded (read without windows); `info` is unused.
+    int CheckContent(const char* path, const char* file, const char* imagePath, const char* imageExt, void* info);
     int GetChildByName(const char* name, CCntPreload* preload = nullptr) const;
     // The code of the last failed load (0 after a good one).
     int lastError() const { return lastError_; }
@@ -146,6 +148,8 @@ public:
 
     // ---- Children under the mouse, sliders, attaching windows -----------------------------
     int EnableChild(int index, int enable);
+    // Shows (SW_SHOW) or hides (SW_HIDE) the windows of every child.
+    void ShowAllButton(DWORD command);
     // One child, or every child when `index` is negative.
     void EnableDoubleClick(int index, int enable);
     int OptimizeContent(int unused);

@@ -315,3 +315,31 @@ TEST_F(ContentLoad, LoadCallBackOncePerChildWithItsWindows) {
 }
 
 }  // namespace
+
+TEST_F(ContentLoad, CheckContentTellsWhetherAFileLoadsAndLeavesNoWindow) {
+    folder.WriteCnt("p.cnt", ContentWith({Rec("BTN", 10, 10, 20, 10)}));
+    folder.WriteText("broken.cnt", std::string(40, 'x'));
+    CContent content;
+    const char* dir = folder.path().c_str();
+    EXPECT_NE(content.CheckContent(dir, "p.cnt", dir, "bmp", nullptr), 0);
+    EXPECT_EQ(content.CheckContent(dir, "broken.cnt", dir, "bmp", nullptr), 0);
+    EXPECT_EQ(content.CheckContent(dir, "missing.cnt", dir, "bmp", nullptr), 0);
+    EXPECT_EQ(content.m_hwnd, nullptr);
+    EXPECT_EQ(content.m_count, 0);
+}
+
+TEST_F(ContentLoad, ShowAllButtonHidesAndShowsEveryChildsWindows) {
+    folder.WriteCnt("p.cnt", ContentWith({Rec("BTN", 10, 10, 20, 10), Rec("NOFACE", 50, 50, 10, 10, -1, 0),
+                                          Rec("!SPACE", 1, 1, 5, 5)}));
+    CContent content;
+    ASSERT_NE(Load(content), nullptr) << content.lastErrorDetail();
+    ShowWindow(content.m_hwnd, SW_SHOW);
+    const CNTCHILD* c = content.m_children;
+    ASSERT_TRUE(IsWindowVisible(c[0].hResp));
+    content.ShowAllButton(SW_HIDE);
+    for (HWND w : {c[0].hResp, c[0].hImage, c[1].hResp}) EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_TRUE(IsWindowVisible(content.m_hwnd));
+    content.ShowAllButton(SW_SHOW);
+    for (HWND w : {c[0].hResp, c[0].hImage, c[1].hResp}) EXPECT_TRUE(IsWindowVisible(w));
+    content.Close();
+}

@@ -26,6 +26,15 @@ int CContent::EnableChild(int index, int enable) {
     return 0;
 }
 
+void CContent::ShowAllButton(DWORD command) {
+    const int show = command == SW_HIDE ? SW_HIDE : SW_SHOWNA;
+    for (int i = 0; i < m_count; ++i) {
+        CNTCHILD& c = m_children[i];
+        if (c.hImage) ShowWindow(c.hImage, show);
+        if (c.hResp) ShowWindow(c.hResp, show);
+    }
+}
+
 void CContent::EnableDoubleClick(int index, int enable) {
     if (index < 0) {
         for (int i = 0; i < m_count; ++i) m_children[i].dblClick = enable ? 1 : 0;

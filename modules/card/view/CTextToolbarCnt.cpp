@@ -37,7 +37,8 @@ int CTextToolbarCnt::Fail(int message) {
     return 0;
 }
 
-int CTextToolbarCnt::SetUp(HWND parent, const char* folder, const char* layout, const char* imageExt) {
+int CTextToolbarCnt::SetUp(HWND parent, const char* folder, const char* layout, const char* imageExt,
+                           const char* skinFolder) {
     if (!parent || !folder || !layout) return 0;
     if (!Create(parent, 0, 0, WS_CHILD | WS_VISIBLE, folder, layout, folder, imageExt, 0))
         return Fail(kMsgFontToolbarMapping);
@@ -46,8 +47,8 @@ int CTextToolbarCnt::SetUp(HWND parent, const char* folder, const char* layout, 
                 {4, "#FontName", -1}, {5, "FontName", -1}, {6, "#FontSize", -1}, {7, "FontSize", -1},
                 {panel::kMappingEnd, nullptr, -1}};
     if (!PreprocessMapping(mapping_.data(), nullptr)) return Fail(kMsgFontToolbarMapping);
-    const std::string skinFolder = std::string(folder) + "/Content";
-    if (!LoadControlContent(skinFolder.c_str(), "Textbar.cnt", skinFolder.c_str(), imageExt, 0))
+    const std::string skins = skinFolder ? std::string(skinFolder) : std::string(folder) + "/Content";
+    if (!LoadControlContent(skins.c_str(), "Textbar.cnt", skins.c_str(), imageExt, 0))
         return Fail(kMsgLoadComboContent);
     faceList_ = CreateComboEx(GetChildByName("FontName"), GetChildByName("#FontName"), kListHeight, 0,
                               panel::kComboDropDown, this, nullptr, 1, nullptr);

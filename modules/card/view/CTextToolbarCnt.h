@@ -24,9 +24,10 @@ public:
     ~CTextToolbarCnt() override;
 
     // The panel from folder/layout as a visible child of parent, the control skin
-    // folder/Content/Textbar.cnt, the two lists filled. 0 when an argument is null or after
-    // a message.
-    int SetUp(platform::win::HWND parent, const char* folder, const char* layout, const char* imageExt = "bmp");
+    // Textbar.cnt of skinFolder (null: folder/Content), the two lists filled. 0 when an
+    // argument is null or after a message.
+    int SetUp(platform::win::HWND parent, const char* folder, const char* layout, const char* imageExt = "bmp",
+              const char* skinFolder = nullptr);
     // The child of a style button: 0 bold, 1 italic, 2 underline; -1 for others.
     int ChildOfStyleButton(int which) const;
     // Shows a font: the lists select its face (case ignored) and size (none: no selection),

@@ -204,3 +204,23 @@ TEST_F(TextToolbar, RefusalsShowTheirMessages) {
 
 }  // namespace
 }  // namespace paneltest
+
+namespace paneltest {
+namespace {
+
+// A page keeps the toolbar's layout and its control skin side by side in one folder.
+TEST_F(TextToolbar, ControlSkinFromAFolderOfItsOwn) {
+    ASSERT_EQ(Make(), 1);
+    const std::string content = folder.file("Content");
+    toolbar = std::make_unique<CTextToolbarCnt>(&page, [this](int id) { messages.push_back(id); });
+    EXPECT_EQ(toolbar->SetUp(pageWindow, folder.path().c_str(), "TxtTB.cnt", "bmp", folder.path().c_str()), 0);
+    EXPECT_EQ(messages, std::vector<int>{card::view::kMsgLoadComboContent});  // no Textbar.cnt beside the layout
+    messages.clear();
+    toolbar = std::make_unique<CTextToolbarCnt>(&page, [this](int id) { messages.push_back(id); });
+    EXPECT_EQ(toolbar->SetUp(pageWindow, folder.path().c_str(), "TxtTB.cnt", "bmp", content.c_str()), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(toolbar->sizeList()->ItemCount(), 16);
+}
+
+}  // namespace
+}  // namespace paneltest

@@ -1,0 +1,93 @@
+#include "modules/card/main/CardStrings.h"
+
+namespace card::main {
+
+const char* const kCardResources = R"([Strings]
+3046=Load Control (Combo) Content error.
+3047=Create Music Combo Control error.
+3048=Create Effect Combo Control error.
+3049=Arial
+3050=120
+3051=128
+3052=100
+3053=Get Default Card information error.
+3057=Preload Card Content error.
+3065=Initialize Change Message Text Content error.
+3068=Send Attachment error
+3069=Initialize MAPI error.
+3070=Encode MHT error.
+3076=[Set Card Default Information Error] Html Filename Error.
+3077=[Set Card Default Information Error] Tjm Filename Error.
+3078=[Set Card Default Information Error] Tps Filename Error.
+3079=[Set Card Default Information Error] Card Content Error.
+3083=Save Card Content Image to Background Image error.
+3085=Apply Html Error : Can't read javascript file.
+3089=Get Card Information Error.
+3090=Card path is Error.
+3091=Card Content error.
+3093=Card Html filename is empty.
+3108=Initialize QVZOCard error.
+3121=Arial
+3122=120
+3123=128
+3124=128
+3125=Create FontName Combo error.
+3126=Create FontSize Combo error.
+3127=Init Card Error : Create Card Player error.
+3131=Apply Html Error : Can't open source file to generate html.
+3132=None
+3133=Others
+3135=Apply Html Error : Can't open or create destination html.
+3136=Apply Html Error : Can't open Effect file.
+3137=Apply Html Error : Create QVEO Control Error.
+3138=Apply Html Error : QVEO Export Html Error.
+3139=Apply Html Error : Can't find Effect picture.
+3140=Apply Html Error : Control Set Tjm Error.
+3141=Apply Html Error : Control Set Tps Error.
+3142=Encode MHT Error : Can't find html file.
+3143=Encode MHT Error : Can't find Background Image.
+3144=Encode MHT Error : Can't find Music file.
+3145=Encode MHT Error : Can't find Pause button image.
+3146=Encode MHT Error : Can't find Play button image.
+3147=Encode MHT Error : Can't find Stop button image.
+3148=Encode MHT Error : Can't find Pause Mouse Down image.
+3149=Encode MHT Error : Can't find Pause Rollover image.
+3150=Encode MHT Error : Can't find Play Mouse Down image.
+3151=Encode MHT Error : Can't find Play Rollover image.
+3152=Encode MHT Error : Can't find Stop Mouse Down image.
+3153=Encode MHT Error : Can't find Stop Rollover image.
+3154=Encode MHT Error : Can't find Effect image.
+3155=Create Card Content Error.
+3157=Create Card Main Content Error.
+3158=Card Main Content Mapping Error.
+3161=Create Select Card Content Error.
+3162=Create Select Tjm Content Error.
+3165=Card Content Mapping Error.
+3168=Font Tool Bar Content Mapping Error.
+3172=Arial||12||0||0||0||0x000000
+3173=Enter Receiver
+3174=Enter Message
+3175=Enter your name
+3179=Can't Find Midi file.
+3180=MIDI File (*.mid)|*.mid||
+3181=Create Select Tps Content Error.
+3182=Create Preview Content Error.
+3183=No Card to Apply Selected Tjm.
+3184=No Card to Apply Selected Tps.
+3185=No Card to Preview.
+3187=Lose data so generate card html error.
+3188=Preload MessageBox Content Error.
+3189=Encode MHT Error : Can't find Loading Image.
+3191=CAB Files(*.cab)|*.cab|MHT Files(*.mht)|*.mht||
+[Accelerators 3999]
+key=VIRTKEY,VK_F1,43992
+key=VIRTKEY,VK_TAB,43993
+key=VIRTKEY|SHIFT,VK_TAB,43994
+key=VIRTKEY|CONTROL|SHIFT,VK_OEM_COMMA,43996
+key=VIRTKEY|CONTROL|SHIFT,VK_OEM_PERIOD,43997
+key=VIRTKEY|CONTROL,U,43998
+key=VIRTKEY|CONTROL,I,43999
+key=VIRTKEY|CONTROL,B,44000
+)";
+
+}  // namespace card::main

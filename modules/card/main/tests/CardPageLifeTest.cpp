@@ -1,0 +1,181 @@
+// The card page's life cycle over a small install: its set-up and each of its failures, an
+// entry built from the settings, the page without its skin or without a card, the hand-over
+// from another page, and what leaving takes away.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/CommunicationInfo.h"
+#include "modules/card/main/CardCommands.h"
+#include "modules/card/main/tests/CardPageFixture.h"
+#include "modules/card/settings/tests/CardFixture.h"
+#include "modules/card/view/CCardViewCnt.h"
+#include "modules/card/view/CTextToolbarCnt.h"
+#include "panel/extras/ComboExControl.h"
+#include "platform/io/TempDir.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/User.h"
+#include "platform/win/WinMessages.h"
+
+namespace cardpagetest {
+namespace {
+
+namespace win = platform::win;
+namespace fs = std::filesystem;
+
+TEST_F(CardPageTest, InitialisationFailuresEndTheProgramWithTheirMessage) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string fatal;
+        std::vector<int> messages;
+    } cases[] = {
+        {"message box skin", [this] { fs::remove(Install("content/message.cnt")); }, "3188", {}},
+        {"broken layout",
+         [this] { folder.WriteText("share/talkinghead/content/1.cnt", std::string(40, 'x')); }, "3157", {}},
+        {"a command child missing", [this] { WritePageLayout("Send"); }, "3108", {3158}},
+        {"list skin", [this] { fs::remove(Install("content/listbar.cnt")); }, "3108", {3046}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        host->fatal.clear();
+        page = std::make_unique<CCardMainCnt>();
+        page->m_pHost = host.get();
+        EXPECT_EQ(page->InitProc(), 0);
+        ASSERT_EQ(host->fatal.size(), 1u);
+        EXPECT_EQ(host->fatal[0].substr(0, 4), c.fatal);
+        EXPECT_EQ(page->messages(), c.messages);
+        page.reset();
+        WriteSkins();
+    }
+}
+
+TEST_F(CardPageTest, WithoutItsSkinThePageSaysSoAndTheProgramGoesOn) {
+    fs::remove(Install("content/1.cnt"));
+    Make();
+    EXPECT_FALSE(page->installed());
+    EXPECT_TRUE(host->fatal.empty());
+    Enter();
+    win::HWND shown = win::FindWindowEx(window, nullptr, nullptr, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(win::IsWindowVisible(shown));
+    EXPECT_EQ(page->LeaveProc(), 1);
+    page->DeactiveProc();
+    EXPECT_FALSE(win::IsWindow(shown));
+}
+
+TEST_F(CardPageTest, AnEntryBuildsTheCardFromTheSettings) {
+    Make();
+    EXPECT_TRUE(host->fatal.empty());
+    EXPECT_TRUE(page->installed());
+    EXPECT_EQ(win::GetParent(page->m_hwnd), window);
+    EXPECT_FALSE(win::IsWindowVisible(page->m_hwnd));
+    Enter();
+    EXPECT_TRUE(win::IsWindowVisible(page->m_hwnd));
+    EXPECT_TRUE(page->messages().empty());
+    EXPECT_EQ(page->availability(), CCardMainCnt::kCardReady);
+    // The first complete card, model and script of the user's albums (seeded from the install).
+    EXPECT_EQ(page->contentPath(), Albums("card/cat1/sunny.cnt"));
+    EXPECT_EQ(page->modelPath(), Albums("tjm/people/a.tjm"));
+    EXPECT_EQ(page->scriptPath(), Albums("tps/hello/a.tps"));
+    ASSERT_NE(page->cardView(), nullptr);
+    EXPECT_EQ(win::GetParent(page->cardView()->m_hwnd),
+              page->GetChildResponseHWND(page->GetChildByName("Browse")));
+    ASSERT_NE(page->textToolbar(), nullptr);
+    EXPECT_FALSE(win::IsWindowVisible(page->textToolbar()->m_hwnd));  // no box has the focus
+    EXPECT_NE(page->m_hAccel, nullptr);
+    EXPECT_EQ(page->m_hAccelWnd, page->m_hwnd);
+    // The texts and their fonts reach the edit boxes.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(page->cardView()->text(i), page->currentText(i).Text);
+        win::HFONT font = reinterpret_cast<win::HFONT>(
+            win::SendMessage(page->cardView()->edit(i)->ControlWindow(), win::WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        win::LOGFONT lf{};
+        win::GetObject(font, sizeof lf, &lf);
+        EXPECT_EQ(lf.lfHeight, -12);
+    }
+    EXPECT_STREQ(page->currentText(0).Text, "Enter Receiver");
+    // The background with the texts, in the private temporary folder.
+    EXPECT_EQ(page->backgroundPath(), platform::io::ProcessTempPath() + "/sunny.jpg");
+    EXPECT_TRUE(cardtest::Exists(page->backgroundPath()));
+    // The lists: None, two tunes, Others; None and two effects.
+    ASSERT_NE(page->musicList(), nullptr);
+    EXPECT_EQ(page->musicList()->ItemCount(), 4);
+    EXPECT_EQ(page->musicList()->GetItemText(1), "Tune one");
+    EXPECT_EQ(page->effectList()->ItemCount(), 3);
+    EXPECT_EQ(page->effectList()->GetItemText(2), "Rain");
+}
+
+TEST_F(CardPageTest, WithoutACardThePageOpensEmptyAndHasNothingToPreview) {
+    fs::remove_all(Install("card"));
+    Make();
+    Enter();
+    EXPECT_EQ(page->availability(), CCardMainCnt::kNoCard);
+    EXPECT_EQ(page->cardView(), nullptr);
+    EXPECT_EQ(page->messages(), std::vector<int>{3053});
+    Click("chMsg");
+    EXPECT_EQ(page->messages(), (std::vector<int>{3053, 3185}));
+    EXPECT_EQ(page->subPage(), CCardMainCnt::kNoSubPage);
+}
+
+TEST_F(CardPageTest, AHandedOverSelectionOutlivesTheSettingsUntilTheNextEntry) {
+    Make();
+    Enter();
+    EXPECT_EQ(page->LeaveProc(), 1);
+    page->DeactiveProc();
+    const std::string model = Albums("tjm/people/b.tjm"), script = Albums("tps/hello/b.tps");
+    fs::copy_file(Albums("tjm/people/a.tjm"), model);
+    fs::copy_file(Albums("tps/hello/a.tps"), script);
+    std::vector<char> m(model.begin(), model.end()), s(script.begin(), script.end());
+    m.push_back(0);
+    s.push_back(0);
+    CommunicationInfo other;
+    other.nCode = 1;
+    other.lpszModel = m.data();
+    page->OnCommunication(&other);
+    EXPECT_FALSE(page->fromOutside());
+    CommunicationInfo record;
+    record.lpszModel = m.data();
+    record.lpszScript = s.data();
+    page->OnCommunication(&record);
+    EXPECT_TRUE(page->fromOutside());
+    Enter();
+    EXPECT_EQ(page->modelPath(), model);
+    EXPECT_EQ(page->scriptPath(), script);
+    EXPECT_FALSE(page->fromOutside());
+    // The next entry takes the settings' files again.
+    page->LeaveProc();
+    page->DeactiveProc();
+    Enter();
+    EXPECT_EQ(page->modelPath(), Albums("tjm/people/a.tjm"));
+}
+
+TEST_F(CardPageTest, LeavingRemovesThePreviewPageAndTheWorkFolder) {
+    Make();
+    Enter();
+    Click("chMsg");
+    ASSERT_EQ(page->subPage(), CCardMainCnt::kPreviewing) << ::testing::PrintToString(page->messages());
+    const std::string temp = platform::io::ProcessTempPath();
+    ASSERT_TRUE(cardtest::Exists(temp + "/temp.htm"));
+    auto workFolders = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(temp))
+            if (e.path().filename().string().rfind("cardwork-", 0) == 0) ++n;
+        return n;
+    };
+    EXPECT_EQ(workFolders(), 1);
+    EXPECT_EQ(page->LeaveProc(), 1);
+    page->DeactiveProc();
+    EXPECT_FALSE(cardtest::Exists(temp + "/temp.htm"));
+    EXPECT_EQ(workFolders(), 0);
+    EXPECT_EQ(page->cardView(), nullptr);
+    EXPECT_EQ(page->textToolbar(), nullptr);
+    EXPECT_EQ(page->previewPage(), nullptr);
+    EXPECT_EQ(host->subproc, nullptr);
+}
+
+}  // namespace
+}  // namespace cardpagetest
