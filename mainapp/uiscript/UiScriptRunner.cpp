@@ -205,7 +205,7 @@ std::string UiScriptRunner::Click(const std::string& child, win::HWND* response)
     if (!page) return "no page is shown";
     const PanelChild found = FindPanelChild(page->m_hwnd, child);
     if (!found.window) return "no child " + child + " on page " + std::to_string(host_.pages().current());
-    if (!found.clickable) return "the child " + child + " is not clickable";
+    if (!found.clickable) return "the child " + child + " is not clickable (" + (found.shown ? "disabled" : "hidden") + ")";
     win::RECT r{};
     win::GetWindowRect(found.window, &r);
     ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);

@@ -6,10 +6,13 @@
 # .mht is a multipart/related archive Python's email parser reads without defects, the
 # cabinet holds that same .mht byte for byte, the mail carries WimboCard.cab, leaving the
 # page removed temp.htm and the work folder, and the program ended with 0.
-# Exits 77 (skipped) while the card page is not built.
-# Usage: card_ui_run_test.sh QVZOMAIN
+# Exits 77 (skipped) while the card page is not built. The controls the page hosts are
+# registered in a private registry first (qvdispatch register LIBRARY...).
+# Usage: card_ui_run_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
 set -euo pipefail
 main=$1
+qvdispatch=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../.." && pwd)
 for tool in python3 gcab; do
@@ -20,7 +23,11 @@ app=
 trap '[ -n "$app" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "card run: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
-export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail
+export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail QV_REGISTRY_DIR=$work/registry
+mkdir -p "$QV_REGISTRY_DIR"
+for library in "$@"; do
+  "$qvdispatch" register "$library" > /dev/null || { echo "card run: cannot register $library" >&2; exit 1; }
+done
 mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin" "$work/opened"
 # The opener: records what it was given and keeps a copy (the page goes with the preview).
 cat > "$work/bin/xdg-open" <<OPEN
@@ -36,6 +43,7 @@ cat > "$work/card.ui" <<SCRIPT
 page 1
 # a card, a model and a script from their albums
 click chCard
+select Seasons
 select "Sunny greetings"
 click ok
 click chTjm
@@ -83,7 +91,7 @@ done
 status=0
 wait $app || status=$?
 app=
-if [ "$status" -eq 4 ] && grep -q "card.ui:3: no child chCard on page 1" "$work/trace.log"; then
+if [ "$status" -eq 4 ] && grep -q "card.ui:3: no child chCard on page 1$" "$work/trace.log"; then
   echo "card run: skipped, the card page is not built (no child chCard on page 1)"
   exit 77
 fi
