@@ -256,6 +256,11 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     return TRUE;
 }
 
+bool IsDialogEnded(HWND dialog) {
+    auto st = StateOf(dialog);
+    return st && st->ended;
+}
+
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     auto all = ChildrenInTabOrder(dialog);
     if (all.empty()) return nullptr;

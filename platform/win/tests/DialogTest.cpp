@@ -156,6 +156,23 @@ TEST_F(Dialogs, EndDialogFromAWorkerThread) {
     TakeTrace();
 }
 
+TEST_F(Dialogs, AnEndedDialogIsKnownAsSuchUntilItsLoopReturns) {
+    std::vector<bool> seen;
+    HWND shown = nullptr;
+    SetDialogResponder([&](HWND dlg) {
+        shown = dlg;
+        seen.push_back(IsDialogEnded(dlg));
+        EndDialog(dlg, 5);
+        seen.push_back(IsDialogEnded(dlg));
+        seen.push_back(IsWindow(dlg) != FALSE);  // ended, but still there
+    });
+    EXPECT_EQ(DialogBoxIndirectParam(nullptr, NameDialog(), owner, NameProc, 0), 5);
+    EXPECT_EQ(seen, (std::vector<bool>{false, true, true}));
+    EXPECT_FALSE(IsDialogEnded(shown));  // gone
+    EXPECT_FALSE(IsDialogEnded(owner));  // no dialog
+    TakeTrace();
+}
+
 TEST_F(Dialogs, MessageBoxesGoToTheResponder) {
     std::vector<MessageBoxRecord> seen;
     SetMessageBoxResponder([&](const MessageBoxRecord& r) {
