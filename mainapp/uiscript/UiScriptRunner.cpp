@@ -143,7 +143,7 @@ void UiScriptRunner::AnswerFileDialog(win::HWND dialog) {
         win::SetDlgItemText(dialog, win::edt1, names.c_str());
     }
     click(win::IDOK);
-    if (win::IsWindow(dialog)) {
+    if (win::IsWindow(dialog) && !win::IsDialogEnded(dialog)) {
         dialogProblem_ = "the dialog did not take " + answer->paths[0];
         win::PostMessage(dialog, win::WM_COMMAND, win::IDCANCEL, 0);
     }

@@ -21,7 +21,7 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/card-ui-run-XXXXXX")
 app=
 trap '[ -n "$app" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "card run: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
+fail() { echo "card run: $*" >&2; ls -R "$work/out" "$TMPDIR" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
 export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail QV_REGISTRY_DIR=$work/registry
 mkdir -p "$QV_REGISTRY_DIR"
@@ -106,9 +106,9 @@ tail -c 7 "$work/opened/temp.htm" | grep -q '</html>' || fail "the previewed pag
 # The web archive as a mail reader sees it.
 [ -s "$work/out/card.mht" ] || fail "no card.mht was saved"
 seen=$(python3 "$src/modules/card/mht/tests/parse_mht.py" "$work/out/card.mht")
-echo "$seen" | grep -q '^top multipart/related ' || fail "card.mht is not multipart/related: $(echo "$seen" | head -1)"
-echo "$seen" | grep -q '^defect' && fail "card.mht has defects: $(echo "$seen" | grep '^defect' | head -3)"
-[ "$(echo "$seen" | grep -c '^part ')" -ge 3 ] || fail "card.mht holds fewer than three parts"
+grep -q '^top multipart/related ' <<< "$seen" || fail "card.mht is not multipart/related: $(echo "$seen" | head -1)"
+grep -q '^defect' <<< "$seen" && fail "card.mht has defects: $(echo "$seen" | grep '^defect' | head -3)"
+[ "$(grep -c '^part ' <<< "$seen")" -ge 3 ] || fail "card.mht holds fewer than three parts"
 
 # The cabinet holds the same archive.
 [ -s "$work/out/card.cab" ] || fail "no card.cab was saved"
@@ -121,6 +121,6 @@ cmp -s "$work/cab/card.mht" "$work/out/card.mht" || fail "the cabinet's card.mht
 mails=$(ls "$QV_MAIL_DROP")
 [ "$(echo "$mails" | wc -l)" -eq 1 ] && [ -n "$mails" ] || fail "expected one dropped mail, found: $mails"
 mail=$(python3 "$src/platform/mail/tests/parse_mail.py" "$QV_MAIL_DROP/$mails")
-echo "$mail" | grep -q ' WimboCard.cab ' || fail "the mail does not carry WimboCard.cab: $mail"
-echo "$mail" | grep -q '^defect' && fail "the mail has defects"
+grep -q ' WimboCard.cab ' <<< "$mail" || fail "the mail does not carry WimboCard.cab: $mail"
+grep -q '^defect' <<< "$mail" && fail "the mail has defects"
 echo "card run: ok"
