@@ -12,7 +12,17 @@ std::vector<std::string> ALBUMCARDITEM::JoinedFields() const {
 }
 
 std::string ALBUMCARDITEM::Joined() const {
-    return common::AlbumCardRecordFormat().Join(JoinedFields()).value_or(std::string());
+    // A font is a font info, six values joined by "||" themselves: the card page reads the
+    // joined text as 29 fields. Any other value must not hold the separator.
+    const std::vector<std::string> fields = JoinedFields();
+    std::vector<std::string> checked = fields;
+    for (size_t font : {kToFontField, kBodyFontField, kFromFontField}) {
+        const size_t parts = common::SplitFields(fields[font]).size();
+        if (parts != 1 && parts != kFontInfoFields) return {};
+        checked[font] = "font";
+    }
+    if (!common::AlbumCardRecordFormat().Join(checked)) return {};
+    return common::JoinFields(fields);
 }
 
 ALBUMCARDITEM ReadCardItem(const std::string& iniPath, const std::string& category) {

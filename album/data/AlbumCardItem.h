@@ -26,7 +26,11 @@ struct ALBUMCARDITEM {
 
     // The 14 values of the joined card record (common::AlbumCardRecordFormat), in order.
     std::vector<std::string> JoinedFields() const;
-    // The joined text; values that cannot be joined safely give an empty text.
+    static constexpr size_t kToFontField = 5, kBodyFontField = 7, kFromFontField = 9;
+    static constexpr size_t kFontInfoFields = 6;  // face, size, bold, italic, underline, colour
+    // The joined text, each font info giving its six values (29 fields in all); values that
+    // cannot be joined safely (a separator elsewhere, a font of another count) give an
+    // empty text.
     std::string Joined() const;
 };
 

@@ -38,7 +38,9 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
          share/talkinghead/qvzoresource/resources.txt share/talkinghead/qvzoresource/hand.cur \
          share/talkinghead/qvzoresource/parlamo.ico share/talkinghead/qvzoresource/about.bmp \
          share/talkinghead/qvzotips.ini share/talkinghead/tips/tip0.png share/talkinghead/content/tips.cnt \
-         share/talkinghead/card/birthday/balloons.cnt share/talkinghead/card/seasons/sunny.htm \
+         share/talkinghead/card/birthday/cballoon.cnt share/talkinghead/card/seasons/csunny.htm \
+         share/talkinghead/card/root.ini share/talkinghead/content/1.cnt share/talkinghead/content/txttb.cnt \
+         share/talkinghead/content/1-1.cnt share/talkinghead/content/album-1.cnt \
          share/talkinghead/loading.gif share/talkinghead/header.ini share/talkinghead/music/waltz.mid \
          share/talkinghead/effect/effect.ini share/talkinghead/tjm/people/astronaut.tjm \
          share/talkinghead/tps/greetings/greeting.tps \

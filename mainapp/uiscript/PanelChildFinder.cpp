@@ -33,8 +33,9 @@ PanelChild FindPanelChild(win::HWND root, const std::string& name) {
         const int index = (*it)->GetChildByName(name.c_str());
         win::HWND window = index >= 0 ? (*it)->GetChildResponseHWND(index) : nullptr;
         if (!window) continue;
-        if (win::IsWindowVisible(window) && win::IsWindowEnabled(window)) return {window, true, *it, index};
-        if (!found.window) found = {window, false, *it, index};
+        const bool shown = win::IsWindowVisible(window);
+        if (shown && win::IsWindowEnabled(window)) return {window, true, shown, *it, index};
+        if (!found.window) found = {window, false, shown, *it, index};
     }
     return found;
 }

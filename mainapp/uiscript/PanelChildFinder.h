@@ -14,6 +14,7 @@ namespace mainapp::uiscript {
 struct PanelChild {
     platform::win::HWND window = nullptr;  // its response window; null when no panel has it
     bool clickable = false;                 // shown and enabled
+    bool shown = false;
     panel::CContent* panel = nullptr;       // the panel it is a child of
     int index = -1;                         // its index there
 };

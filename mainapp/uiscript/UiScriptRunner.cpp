@@ -230,7 +230,7 @@ std::string UiScriptRunner::Click(const std::string& child, win::HWND* response)
     const PanelChild found = FindPanelChild(ClickRoot(), child);
     if (!found.window)
         return "no child " + child + (dialogs_.empty() ? " on page " + std::to_string(host_.pages().current()) : " in the dialog");
-    if (!found.clickable) return "the child " + child + " is not clickable";
+    if (!found.clickable) return "the child " + child + " is not clickable (" + (found.shown ? "disabled" : "hidden") + ")";
     win::RECT r{};
     win::GetWindowRect(found.window, &r);
     ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);

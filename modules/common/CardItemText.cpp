@@ -9,7 +9,7 @@ namespace {
 
 const common::JoinedRecordFormat& CardItemFormat() {
     static const common::JoinedRecordFormat format([] {
-        std::vector<std::string> names = {"Item", "Content", "Unused", "Image", "HtmlFile"};
+        std::vector<std::string> names = {"Thumbnail", "Name", "Content", "Image", "HtmlFile"};
         for (const char* part : {"To", "Body", "From"}) {
             for (const char* f : {"Face", "Size", "Bold", "Italic", "Underline", "Colour"})
                 names.push_back(std::string(part) + f);
@@ -46,7 +46,7 @@ std::optional<CardItemText> ParseCardItemText(std::string_view text, std::string
     };
     CardItemText card;
     card.item = f[0];
-    card.layout = f[1];
+    card.layout = f[2];  // the album's order: thumbnail, name, layout, image type, template
     card.imageType = f[3].empty() ? ".jpg" : f[3];
     card.pageTemplate = f[4];
     if (!IsPlainName(card.layout)) return refuse("the card layout \"" + card.layout + "\" is not a plain file name");

@@ -1,6 +1,7 @@
 #pragma once
 // The item text the card album hands over for a chosen card: 29 fields joined by "||"
-// (each of the three font infos is six of them). Split with the album's joined-record
+// in the album's order (thumbnail, name, layout, image type, template, then each font
+// info's six fields and its text, music, effect, folder). Split with the album's joined-record
 // codec; the names it gives are checked so that no card can point the page outside its
 // folders.
 #include <array>
@@ -24,8 +25,8 @@ struct CardItemText {
     static constexpr size_t kFieldCount = 29;
     enum Part { kReceiver = 0, kMessage = 1, kSender = 2 };
 
-    std::string item;       // its file name is the cards' album preselection
-    std::string layout;     // the card layout file (".cnt"), a plain name inside the card folder
+    std::string item;       // field 0 (the thumbnail): its file name is the cards' album preselection
+    std::string layout;     // field 2: the card layout file (".cnt"), a plain name inside the card folder
     std::string imageType;  // ".jpg" when empty
     std::string pageTemplate;  // a plain name inside the card folder
     std::array<CardFontFields, 3> fonts;

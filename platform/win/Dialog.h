@@ -36,7 +36,8 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& t, HWND
 INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param);
 // Ends a modal dialog with a result; may be called from any thread.
 BOOL EndDialog(HWND dialog, INT_PTR result);
-// Whether EndDialog was called on this modal dialog (it stays a window until its loop ends).
+// Whether EndDialog was called for a modal dialog whose loop has not yet returned (false
+// for any other window).
 bool IsDialogEnded(HWND dialog);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

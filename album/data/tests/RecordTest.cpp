@@ -49,6 +49,48 @@ TEST(AlbumItems, CardFieldsAreCutToTheirOwnSizes) {
     EXPECT_TRUE(none.name.empty() && none.thumbnail.empty());
 }
 
+TEST(AlbumItems, CardFontsGiveTheirSixValuesToTheJoinedRecord) {
+    ALBUMCARDITEM c;
+    c.thumbnail = "c1_s.jpg";
+    c.name = "Sunny";
+    c.content = "c1.cnt";
+    c.category = "/album/Seasons/";
+    const std::string font = "DejaVu Sans||12||1||0||0||0xc02060";
+    const struct {
+        const char* what;
+        std::string to, body, name;
+        size_t fields;  // 0: refused
+    } cases[] = {
+        {"three font infos", font, font, "Sunny", 29},
+        {"fonts left empty", "", "", "Sunny", 14},
+        {"two fonts", font, "", "Sunny", 24},
+        {"a font of two values", "Arial||12", font, "Sunny", 0},
+        {"a separator in the name", font, font, "Sun||ny", 0},
+        {"a name ending in a bar", font, font, "Sunny|", 0},
+    };
+    for (const auto& k : cases) {
+        c.toDefaultFont = k.to;
+        c.bodyDefaultFont = k.body;
+        c.fromDefaultFont = k.to;
+        c.name = k.name;
+        const std::string joined = c.Joined();
+        if (k.fields == 0) {
+            EXPECT_EQ(joined, "") << k.what;
+            continue;
+        }
+        const std::vector<std::string> fields = common::SplitFields(joined);
+        EXPECT_EQ(fields.size(), k.fields) << k.what;
+        EXPECT_EQ(fields.front(), "c1_s.jpg") << k.what;
+        EXPECT_EQ(fields.back(), "/album/Seasons/") << k.what;
+    }
+    c.toDefaultFont = c.bodyDefaultFont = c.fromDefaultFont = font;
+    c.name = "Sunny";
+    const std::vector<std::string> fields = common::SplitFields(c.Joined());
+    ASSERT_EQ(fields.size(), 29u);
+    EXPECT_EQ(fields[5], "DejaVu Sans");
+    EXPECT_EQ(fields[10], "0xc02060");
+}
+
 TEST(AlbumItems, FrameRecordJoinsNineFieldsCategoryLast) {
     platform::io::PrivateTempDir temp;
     ASSERT_TRUE(temp.Create("album-records-"));

@@ -1,8 +1,8 @@
 // "select NAME" over a page fixture: a panel-less host window with the real album control
-// browsing a fixture folder of two models on the headless screen. The item is found by its
-// shown name, stem or file name (any case) and clicked, so the album selects it and says so
-// to its host; a name the album does not list, or a page without a shown album, is refused
-// with the reason.
+// browsing a fixture folder of two categories of models on the headless screen. A category
+// is opened by its name; an item of the open one is found by its shown name, stem or file
+// name (any case) and clicked, so the album selects it and says so to its host; a name the
+// album does not list, or a page without a shown album, is refused with the reason.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,10 +36,12 @@ protected:
         SetMessageBoxResponder([](const MessageBoxRecord&) { return 1; });
         const std::string root = dir_.file("models");
         fs::create_directories(root + "/Faces");
+        fs::create_directories(root + "/Spare");
         const char* source = std::getenv("QV_SOURCE_DIR");
         for (const char* name : {"astronaut", "synthetic"})
             fs::copy_file(std::string(source ? source : "../..") + "/data/models/" + name + ".tjm",
                           root + "/Faces/" + name + ".tjm");
+        fs::copy_file(root + "/Faces/synthetic.tjm", root + "/Spare/other.tjm");
         std::string error;
         ASSERT_EQ(RegisterLibrary(QVALBUM_PATH, false, &error), S_OK) << error;
         void* object = nullptr;
@@ -61,6 +63,7 @@ protected:
             Call(member, {Variant::String(text)});
         Call("SetDisplayType", {Variant::Short(0)});
         ASSERT_TRUE(Call("ShowContent").boolValue());
+        root_ = root;
         faces_ = root + "/Faces/";
     }
     void TearDown() override {
@@ -83,7 +86,7 @@ protected:
     platform::io::PrivateTempDir dir_;
     IControlObject* control_ = nullptr;
     HWND page_ = nullptr;
-    std::string faces_;
+    std::string root_, faces_;
 };
 
 TEST_F(AlbumSelect, TheNamedItemIsClickedAndSelected) {
@@ -95,8 +98,8 @@ TEST_F(AlbumSelect, TheNamedItemIsClickedAndSelected) {
         {"synthetic", "synthetic.tjm", ""},
         {"ASTRONAUT.tjm", "astronaut.tjm", ""},
         {"Synthetic", "synthetic.tjm", ""},
-        {"nobody", "", "no item nobody in the album"},
-        {"synth", "", "no item synth in the album"},
+        {"nobody", "", "no item or category nobody in the album"},
+        {"synth", "", "no item or category synth in the album"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +107,19 @@ TEST_F(AlbumSelect, TheNamedItemIsClickedAndSelected) {
         EXPECT_EQ(mainapp::uiscript::SelectAlbumItem(page_, c.name, mainapp::uiscript::ClickAt, 3000), c.why);
         EXPECT_EQ(Call("GetSelectedItemPath").stringValue(), *c.selected ? faces_ + c.selected : before);
     }
+}
+
+TEST_F(AlbumSelect, ACategoryIsOpenedByItsNameThenItsItemsAreThere) {
+    using mainapp::uiscript::SelectAlbumItem;
+    using mainapp::uiscript::ClickAt;
+    EXPECT_EQ(SelectAlbumItem(page_, "other", ClickAt, 300), "no item or category other in the album");
+    EXPECT_EQ(SelectAlbumItem(page_, "spare", ClickAt, 3000), "");
+    EXPECT_EQ(Call("GetCategoryPath").stringValue(), root_ + "/Spare");
+    EXPECT_EQ(SelectAlbumItem(page_, "other", ClickAt, 3000), "");
+    EXPECT_EQ(Call("GetSelectedItemPath").stringValue(), root_ + "/Spare/other.tjm");
+    EXPECT_EQ(SelectAlbumItem(page_, "Faces", ClickAt, 3000), "");
+    EXPECT_EQ(SelectAlbumItem(page_, "astronaut", ClickAt, 3000), "");
+    EXPECT_EQ(Call("GetSelectedItemPath").stringValue(), faces_ + "astronaut.tjm");
 }
 
 TEST_F(AlbumSelect, APageWithoutAShownAlbumSaysSo) {

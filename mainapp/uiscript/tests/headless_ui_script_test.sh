@@ -2,11 +2,19 @@
 # The main program driven by a UI script, headless: page switches by command and by a
 # click, a box answered "no" (the exit question), screenshots; a failing line
 # ends the run with status 4 and names its line; a bad script is refused before start.
-# Usage: headless_ui_script_test.sh QVZOMAIN
+# The controls the pages host are registered in a private registry first.
+# Usage: headless_ui_script_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
 set -euo pipefail
 main=$1
+qvdispatch=$2
+shift 2
 work=$(mktemp -d "${TMPDIR:-/tmp}/qvzomain-ui-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+export QV_REGISTRY_DIR=$work/registry
+mkdir -p "$QV_REGISTRY_DIR"
+for library in "$@"; do
+  "$qvdispatch" register "$library" > /dev/null || { echo "ui script test: cannot register $library" >&2; exit 1; }
+done
 fail() { echo "ui script test: $*" >&2; for f in "$work"/*.log; do sed "s|^|  $(basename "$f"): |" "$f" >&2; done; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
 mkdir -p "$HOME"

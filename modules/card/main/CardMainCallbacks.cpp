@@ -85,7 +85,7 @@ int CCardMainCnt::SelectedCard(char* itemInfo) {
         Message(kMsgCardPath);
         return 0;
     }
-    if (card::settings::FindPlainFile(folder, fields[1]).empty()) {
+    if (card::settings::FindPlainFile(folder, fields[2]).empty()) {
         Message(kMsgCardContent);
         return 0;
     }

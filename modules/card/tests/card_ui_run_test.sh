@@ -6,10 +6,13 @@
 # .mht is a multipart/related archive Python's email parser reads without defects, the
 # cabinet holds that same .mht byte for byte, the mail carries WimboCard.cab, leaving the
 # page removed temp.htm and the work folder, and the program ended with 0.
-# Exits 77 (skipped) while the card page is not built.
-# Usage: card_ui_run_test.sh QVZOMAIN
+# Exits 77 (skipped) while the card page is not built. The controls the page hosts are
+# registered in a private registry first (qvdispatch register LIBRARY...).
+# Usage: card_ui_run_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
 set -euo pipefail
 main=$1
+qvdispatch=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../.." && pwd)
 for tool in python3 gcab; do
@@ -18,9 +21,13 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/card-ui-run-XXXXXX")
 app=
 trap '[ -n "$app" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "card run: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
+fail() { echo "card run: $*" >&2; ls -R "$work/out" "$TMPDIR" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
-export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail
+export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail QV_REGISTRY_DIR=$work/registry
+mkdir -p "$QV_REGISTRY_DIR"
+for library in "$@"; do
+  "$qvdispatch" register "$library" > /dev/null || { echo "card run: cannot register $library" >&2; exit 1; }
+done
 mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin" "$work/opened"
 # The opener: records what it was given and keeps a copy (the page goes with the preview).
 cat > "$work/bin/xdg-open" <<OPEN
@@ -36,6 +43,7 @@ cat > "$work/card.ui" <<SCRIPT
 page 1
 # a card, a model and a script from their albums
 click chCard
+select Seasons
 select "Sunny greetings"
 click ok
 click chTjm
@@ -44,12 +52,13 @@ click Ok
 click chTps
 select greeting
 click Ok
-# the three texts, and the message's font made bold
+# the three texts, and the message's font made bold and larger
 type Receiver " Anna"
 type Content "\nSee you soon."
 type Sender " and Tom"
 click Content
 click %Bold
+combo FontSize 16
 # the preview: the page goes to the browser; OK closes it
 click chMsg
 click Ok
@@ -82,7 +91,7 @@ done
 status=0
 wait $app || status=$?
 app=
-if [ "$status" -eq 4 ] && grep -q "card.ui:3: no child chCard on page 1" "$work/trace.log"; then
+if [ "$status" -eq 4 ] && grep -q "card.ui:3: no child chCard on page 1$" "$work/trace.log"; then
   echo "card run: skipped, the card page is not built (no child chCard on page 1)"
   exit 77
 fi
@@ -97,9 +106,9 @@ tail -c 7 "$work/opened/temp.htm" | grep -q '</html>' || fail "the previewed pag
 # The web archive as a mail reader sees it.
 [ -s "$work/out/card.mht" ] || fail "no card.mht was saved"
 seen=$(python3 "$src/modules/card/mht/tests/parse_mht.py" "$work/out/card.mht")
-echo "$seen" | grep -q '^top multipart/related ' || fail "card.mht is not multipart/related: $(echo "$seen" | head -1)"
-echo "$seen" | grep -q '^defect' && fail "card.mht has defects: $(echo "$seen" | grep '^defect' | head -3)"
-[ "$(echo "$seen" | grep -c '^part ')" -ge 3 ] || fail "card.mht holds fewer than three parts"
+grep -q '^top multipart/related ' <<< "$seen" || fail "card.mht is not multipart/related: $(echo "$seen" | head -1)"
+grep -q '^defect' <<< "$seen" && fail "card.mht has defects: $(echo "$seen" | grep '^defect' | head -3)"
+[ "$(grep -c '^part ' <<< "$seen")" -ge 3 ] || fail "card.mht holds fewer than three parts"
 
 # The cabinet holds the same archive.
 [ -s "$work/out/card.cab" ] || fail "no card.cab was saved"
@@ -112,6 +121,6 @@ cmp -s "$work/cab/card.mht" "$work/out/card.mht" || fail "the cabinet's card.mht
 mails=$(ls "$QV_MAIL_DROP")
 [ "$(echo "$mails" | wc -l)" -eq 1 ] && [ -n "$mails" ] || fail "expected one dropped mail, found: $mails"
 mail=$(python3 "$src/platform/mail/tests/parse_mail.py" "$QV_MAIL_DROP/$mails")
-echo "$mail" | grep -q ' WimboCard.cab ' || fail "the mail does not carry WimboCard.cab: $mail"
-echo "$mail" | grep -q '^defect' && fail "the mail has defects"
+grep -q ' WimboCard.cab ' <<< "$mail" || fail "the mail does not carry WimboCard.cab: $mail"
+grep -q '^defect' <<< "$mail" && fail "the mail has defects"
 echo "card run: ok"

@@ -14,7 +14,7 @@ using namespace modules;
 namespace {
 
 std::vector<std::string> CardFields() {
-    return {"C:\\cards\\birthday\\cake.jpg", "cake.cnt", "", ".png", "cake.htm",
+    return {"C:\\cards\\birthday\\cake.jpg", "Birthday cake", "cake.cnt", ".png", "cake.htm",
             "Times", "14", "1", "0", "1", "#ff0000", "Dear Anna",
             "", "", "", "", "", "", "Happy%r%nbirthday%r%n",
             "Courier", "10", "0", "1", "0", "255", "Tom",
@@ -66,10 +66,12 @@ TEST(CardItemText, RefusedAndRepairedFields) {
         {3, "jpg", false, "", "", ""},
         {3, ".toolongext", false, "", "", ""},
         {3, ".j p", false, "", "", ""},
-        {1, "..\\x.cnt", false, "", "", ""},
-        {1, "a/b.cnt", false, "", "", ""},
-        {1, "", false, "", "", ""},
-        {1, "..", false, "", "", ""},
+        {2, "..\\x.cnt", false, "", "", ""},
+        {2, "a/b.cnt", false, "", "", ""},
+        {2, "", false, "", "", ""},
+        {2, "..", false, "", "", ""},
+        {1, "", true, "tune.mid", "snow.js", ".png"},  // the name is not used
+        {1, "a/../b", true, "tune.mid", "snow.js", ".png"},
         {4, "../../index.htm", false, "", "", ""},
         {4, "C:\\page.htm", false, "", "", ""},
         {26, "../../x.mid", true, "", "snow.js", ".png"},  // music and effect fall back to None

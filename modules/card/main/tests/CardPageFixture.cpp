@@ -197,7 +197,8 @@ void CardPageTest::Pump() { wintest::Pump(); }
 std::string CardPageTest::CardItem(int field, const std::string& value) const {
     std::vector<std::string> f(29);
     f[0] = Albums("card/cat1/sunny.jpg");
-    f[1] = "sunny.cnt";
+    f[1] = "Sunny";
+    f[2] = "sunny.cnt";
     f[3] = ".jpg";
     f[4] = "sunny.htm";
     f[5] = "Arial";
