@@ -1,6 +1,5 @@
 #include "modules/common/CPhotoPlayerWnd.h"
 
-#include "photoplayer/PhotoPlayerCtrl.h"
 #include "platform/win/User.h"
 
 namespace modules {
@@ -18,17 +17,7 @@ bool CPhotoPlayerWnd::CreateControl(std::string* error, int id) {
         if (error) *error = "the photo player has no host window";
         return false;
     }
-    // The registered control; without a registration the one built into the program.
-    std::string reason;
-    if (!player_.Create(window(), &reason)) {
-        platform::dispatch::IControlObject* own = new photoplayer::CPhotoPlayerCtrl;
-        const bool made = player_.Attach(own, window());
-        own->Release();
-        if (!made) {
-            if (error) *error = reason;
-            return false;
-        }
-    }
+    if (!player_.Create(window(), error)) return false;
     if (win::HWND w = player_.Window()) {
         win::SetWindowLongPtr(w, win::GWLP_ID, id);
         win::ShowWindow(w, win::SW_SHOW);

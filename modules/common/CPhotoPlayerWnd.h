@@ -15,8 +15,7 @@ public:
 
     // The host (child with `style`) over rect of parent.
     bool Create(platform::win::HWND parent, const platform::win::RECT& rect, platform::win::DWORD style);
-    // The control in the client area (child id `id`), shown: the registered one, else the one
-    // built into the program; false with a one-line reason.
+    // The control in the client area (child id `id`), shown; false with a one-line reason.
     bool CreateControl(std::string* error = nullptr, int id = kControlId);
     photoplayer::QVPhotoPlayer& player() { return player_; }
 
