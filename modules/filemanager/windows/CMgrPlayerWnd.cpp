@@ -1,6 +1,7 @@
 #include "modules/filemanager/windows/CMgrPlayerWnd.h"
 
 #include "modules/filemanager/CMgrInterface.h"
+#include "photoplayer/PhotoPlayerCtrl.h"
 #include "photoplayer/PhotoPlayerIdentity.h"
 #include "platform/win/User.h"
 
@@ -19,9 +20,20 @@ bool CMgrPlayerWnd::Create(win::HWND parent, std::string* error) {
         if (error) *error = "the preview's window cannot be made";
         return false;
     }
-    if (!host_.CreateControl(error, kPlayerId)) {
-        host_.Destroy();
-        return false;
+    // The registered player; without a registration the one built into the program, as the
+    // main page's welcome player does.
+    std::string reason;
+    if (!host_.CreateControl(&reason, kPlayerId)) {
+        IControlObject* own = new photoplayer::CPhotoPlayerCtrl;
+        const bool made = host_.player().Attach(own, host_.window());
+        own->Release();
+        if (!made) {
+            if (error) *error = reason;
+            host_.Destroy();
+            return false;
+        }
+        win::SetWindowLongPtr(host_.player().Window(), win::GWLP_ID, kPlayerId);
+        win::ShowWindow(host_.player().Window(), win::SW_SHOW);
     }
     host_.player().Advise(this);
     return true;

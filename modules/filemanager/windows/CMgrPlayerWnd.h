@@ -20,8 +20,9 @@ public:
     CMgrPlayerWnd(const CMgrPlayerWnd&) = delete;
     CMgrPlayerWnd& operator=(const CMgrPlayerWnd&) = delete;
 
-    // The hidden window over parent's client area (id 0) and the visible player over it;
-    // false with a one-line reason when either cannot be made.
+    // The hidden window over parent's client area (id 0) and the visible player over it (the
+    // registered one, else the one built into the program); false with a one-line reason
+    // when either cannot be made.
     bool Create(platform::win::HWND parent, std::string* error = nullptr);
     void Destroy();
 
