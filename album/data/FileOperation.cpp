@@ -10,6 +10,7 @@
 
 #include "album/data/NameCheck.h"
 #include "album/data/RenameNoReplace.h"
+#include "platform/io/CopyFileBytes.h"
 #include "platform/io/FileIO.h"
 
 namespace album {
@@ -77,32 +78,7 @@ std::string CopyToTemporary(const std::string& from, const std::string& to, std:
         ::unlink(temp.c_str());
         return std::string();
     };
-    off_t left = st.st_size;
-    while (left > 0) {
-        const ssize_t n = ::copy_file_range(in.get(), nullptr, out.get(), nullptr, size_t(left), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
-            // Plain reads and writes where the kernel cannot copy between these files.
-            char buffer[1 << 16];
-            for (;;) {
-                const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-                if (got < 0 && errno == EINTR) continue;
-                if (got < 0) return abandon("cannot read the source", errno);
-                if (got == 0) break;
-                for (ssize_t done = 0; done < got;) {
-                    const ssize_t w = ::write(out.get(), buffer + done, size_t(got - done));
-                    if (w < 0 && errno == EINTR) continue;
-                    if (w < 0) return abandon("cannot write", errno);
-                    done += w;
-                }
-            }
-            left = 0;
-            break;
-        }
-        if (n < 0) return abandon("cannot copy", errno);
-        if (n == 0) break;  // the source became shorter
-        left -= n;
-    }
+    if (const int err = platform::io::CopyFileBytes(in.get(), out.get(), st.st_size)) return abandon("cannot copy", err);
     ::fchmod(out.get(), st.st_mode & 07777);
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.get(), times);

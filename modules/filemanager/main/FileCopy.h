@@ -17,9 +17,6 @@ struct CopyOutcome {
     std::string reason;  // for Failed: what went wrong, in a few words
 };
 
-// True when both paths name one existing file (same device and inode).
-bool IsSameFile(const std::string& a, const std::string& b);
-
 // A target that exists and has no write permission bit is refused as read-only.
 CopyOutcome CopyFileInto(const std::string& source, const std::string& target);
 

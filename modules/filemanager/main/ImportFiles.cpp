@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "modules/filemanager/main/FileCopy.h"
+#include "platform/io/FileIO.h"
 
 namespace filemanager {
 
@@ -47,7 +48,7 @@ ImportOutcome ImportFiles(const std::vector<std::string>& files, const std::stri
         if (calls.rememberFolder) calls.rememberFolder(FolderOf(file));
         const std::string name = NameOf(file);
         const std::string target = (folder == "/" ? "" : folder) + "/" + name;
-        if (IsSameFile(file, target)) continue;
+        if (platform::io::SameFile(file, target)) continue;
         if (ask && Exists(target)) {
             const OverwriteAnswer answer = calls.ask ? calls.ask(name) : OverwriteAnswer::No;
             if (answer == OverwriteAnswer::Cancel) {
