@@ -63,10 +63,14 @@ combo FontSize 16
 click chMsg
 click Ok
 # saved as a web archive and as a cabinet, then sent
+# (each save is given a second to end before the next click: a click made while its
+# dialog is still up goes to a disabled page and is lost)
 answer save $work/out/card.mht
 click Save
+wait 1000
 answer save $work/out/card.cab
 click Save
+wait 1000
 click Send
 # leaving the page cleans up; the shell looks while this waits
 click back
