@@ -1,5 +1,7 @@
 #include "modules/common/DialogFilter.h"
 
+#include "platform/win/CommonDialogs.h"
+
 namespace modules {
 
 std::string DialogFilter(const std::string& filter) {
@@ -10,6 +12,30 @@ std::string DialogFilter(const std::string& filter) {
     out += '\0';
     out += '\0';
     return out;
+}
+
+bool RunFileDialog(bool save, platform::win::HWND owner, const std::string& filter, const std::string& folder,
+                   const char* defaultExtension, platform::win::DWORD flags, std::vector<char>* buffer) {
+    namespace win = platform::win;
+    if (!buffer || buffer->empty()) return false;
+    const std::string pairs = DialogFilter(filter);
+    win::OPENFILENAME ofn{};
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = pairs.c_str();
+    ofn.lpstrFile = buffer->data();
+    ofn.nMaxFile = win::DWORD(buffer->size());
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrDefExt = defaultExtension;
+    ofn.Flags = flags;
+    return (save ? win::GetSaveFileName(&ofn) : win::GetOpenFileName(&ofn)) != 0;
+}
+
+bool RunFileDialog(bool save, platform::win::HWND owner, const std::string& filter, const std::string& folder,
+                   const char* defaultExtension, platform::win::DWORD flags, std::string* chosen) {
+    std::vector<char> file(4096, '\0');
+    if (!RunFileDialog(save, owner, filter, folder, defaultExtension, flags, &file) || !file[0]) return false;
+    if (chosen) *chosen = file.data();
+    return true;
 }
 
 }  // namespace modules

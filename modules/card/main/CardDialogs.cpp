@@ -8,27 +8,7 @@ namespace card::main {
 
 namespace win = platform::win;
 
-namespace {
-
-bool RunFileDialog(bool save, win::HWND owner, const std::string& filter, const std::string& folder,
-                   const char* defaultExtension, win::DWORD flags, std::string* chosen) {
-    char file[4096] = {};
-    const std::string pairs = modules::DialogFilter(filter);
-    win::OPENFILENAME ofn{};
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = pairs.c_str();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrDefExt = defaultExtension;
-    ofn.Flags = flags;
-    const bool ok = save ? win::GetSaveFileName(&ofn) : win::GetOpenFileName(&ofn);
-    if (!ok || !file[0]) return false;
-    if (chosen) *chosen = file;
-    return true;
-}
-
-}  // namespace
+using modules::RunFileDialog;
 
 bool SystemCardDialogs::Choose(modules::LaunchDialog kind, win::HWND owner, const std::string& filter,
                                const std::string& folder, std::string* chosen) {

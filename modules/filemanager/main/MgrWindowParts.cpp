@@ -1,5 +1,7 @@
 #include "modules/filemanager/main/MgrWindowParts.h"
 
+#include "modules/common/DialogFilter.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,13 +31,6 @@ namespace filemanager {
 namespace {
 
 namespace win = platform::win;
-
-// The module's filters ("TJM File(*.tjm)|*.tjm||") in the dialog's form.
-std::string DialogFilter(const std::string& filter) {
-    std::string out;
-    for (char c : filter) out += c == '|' ? '\0' : c;
-    return out;
-}
 
 // "waiting.ani" of the program's Content folder, else the system's wait cursor; read once,
 // kept for the process.
@@ -309,15 +304,7 @@ private:
 
     bool RunFileDialog(bool save, const std::string& filter, const std::string& folder, DWORD flags,
                        std::vector<char>* buffer) {
-        const std::string f = DialogFilter(filter);
-        win::OPENFILENAME ofn;
-        ofn.hwndOwner = page_.PageWindow();
-        ofn.lpstrFilter = f.c_str();
-        ofn.lpstrFile = buffer->data();
-        ofn.nMaxFile = DWORD(buffer->size());
-        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        ofn.Flags = flags | win::OFN_EXPLORER;
-        return (save ? win::GetSaveFileName(&ofn) : win::GetOpenFileName(&ofn)) != 0;
+        return modules::RunFileDialog(save, page_.PageWindow(), filter, folder, nullptr, flags | win::OFN_EXPLORER, buffer);
     }
 
     CAlbumMgrMainCnt& page_;

@@ -1,5 +1,7 @@
 #include "modules/messenger/main/MsgPageParts.h"
 
+#include "modules/common/DialogFilter.h"
+
 #include <vector>
 
 #include "modules/common/CHtmlBrowse.h"
@@ -13,15 +15,6 @@ namespace win = platform::win;
 
 namespace {
 
-// "Text(*.x)|*.x||" as the file dialogs take it: NUL-separated, ended by an empty string.
-std::vector<char> DialogFilter(const std::string& filter) {
-    std::vector<char> out;
-    for (char c : filter) out.push_back(c == '|' ? '\0' : c);
-    out.push_back(0);
-    out.push_back(0);
-    return out;
-}
-
 class SystemLaunchChooser final : public modules::LaunchFileChooser {
 public:
     bool Choose(modules::LaunchDialog kind, win::HWND owner, const std::string& filter, const std::string& folder,
@@ -32,18 +25,8 @@ public:
             *chosen = dialog.GetPathName();
             return true;
         }
-        std::vector<char> patterns = DialogFilter(filter);
-        char file[1024] = {};
-        win::OPENFILENAME ofn;
-        ofn.hwndOwner = owner;
-        ofn.lpstrFilter = patterns.data();
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        ofn.Flags = win::OFN_FILEMUSTEXIST | win::OFN_HIDEREADONLY;
-        if (!win::GetOpenFileName(&ofn)) return false;
-        *chosen = file;
-        return true;
+        return modules::RunFileDialog(false, owner, filter, folder, nullptr,
+                                      win::OFN_FILEMUSTEXIST | win::OFN_HIDEREADONLY, chosen);
     }
 };
 
@@ -64,19 +47,8 @@ public:
     }
     bool ChooseSaveFile(win::HWND owner, const std::string& filter, const char* defaultExt, const std::string& folder,
                         std::string* chosen) override {
-        std::vector<char> patterns = DialogFilter(filter);
-        char file[1024] = {};
-        win::OPENFILENAME ofn;
-        ofn.hwndOwner = owner;
-        ofn.lpstrFilter = patterns.data();
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        ofn.lpstrDefExt = defaultExt;
-        ofn.Flags = win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT;
-        if (!win::GetSaveFileName(&ofn)) return false;
-        *chosen = file;
-        return true;
+        return modules::RunFileDialog(true, owner, filter, folder, defaultExt,
+                                      win::OFN_HIDEREADONLY | win::OFN_OVERWRITEPROMPT, chosen);
     }
     modules::LaunchFileChooser* LaunchChooser() override { return &chooser_; }
 
