@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The card page on a private Xvfb display with the X11 presenter, driven by a UI script: the
+# page with a card, a model and a script chosen and three texts typed, and the choose-card
+# page over it. Look at them.
+#   xvfb-screenshot.sh <QVZOMain> <out-dir>
+set -euo pipefail
+main=$1
+out=$2
+command -v Xvfb > /dev/null || { echo "xvfb-screenshot: missing Xvfb (apt-get install xvfb)" >&2; exit 1; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+n=93
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+export DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
+export TMPDIR=$work/tmp
+mkdir -p "$HOME/Documents" "$TMPDIR"
+# (a user who switched the Tip of the day off)
+mkdir -p "$HOME/.config/talkinghead"
+printf '[Config]\nStartUp=0\n' > "$HOME/.config/talkinghead/qvzotips.ini"
+bin=$(cd "$(dirname "$main")" && pwd)
+. "$(dirname "$0")/../mainapp/private-registry.sh" "$bin" "$work"
+cat > "$work/steps.ui" <<UI
+page 1
+wait 1000
+click chCard
+wait 800
+select Seasons
+wait 500
+shot $out/card-choose.png
+select "Sunny greetings"
+click ok
+click chTjm
+select astronaut
+click Ok
+click chTps
+select greeting
+click Ok
+type Receiver " Anna"
+type Content "\nSee you soon."
+type Sender " and Tom"
+wait 1500
+shot $out/card-page.png
+click back
+wait 500
+quit
+UI
+status=0
+"$main" --trace --ui-script "$work/steps.ui" 2> "$work/trace.log" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "xvfb-screenshot: the main program ended with status $status" >&2
+  sed 's/^/  trace: /' "$work/trace.log" >&2
+  exit 1
+fi
+for shot in card-choose card-page; do echo "screenshot: $out/$shot.png"; done
