@@ -27,6 +27,7 @@ public:
     // the next queued answer, else the box's default button.
     int TakeBox(platform::win::UINT type);
     bool HasBoxAnswer() const { return !boxes_.empty(); }
+    bool HasFileAnswer() const { return !files_.empty(); }
     // The next queued box answer, taken; none when nothing is queued.
     std::optional<int> TakeQueuedBox();
 

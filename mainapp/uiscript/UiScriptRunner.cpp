@@ -102,19 +102,25 @@ void UiScriptRunner::OnDialog(win::HWND dialog) {
         RunAll();
         return;
     }
-    if (win::GetDlgItem(dialog, win::lst1) && win::GetDlgItem(dialog, win::edt1)) {
+    const bool fileDialog = win::GetDlgItem(dialog, win::lst1) && win::GetDlgItem(dialog, win::edt1);
+    // A file dialog takes the queued files; with none queued and a screenshot next, the
+    // lines go on inside it like in a panel dialog.
+    if (fileDialog && (answers_.HasFileAnswer() || !NextLineIsFor(dialog))) {
         AnswerFileDialog(dialog);
         return;
     }
     // Any other dialog is a box of the panels (or one the script cannot fill): the queued
     // answer ends it, else its default does.
-    if (auto answer = answers_.TakeQueuedBox()) {
-        win::EndDialog(dialog, *answer);
-        return;
+    if (!fileDialog) {
+        if (auto answer = answers_.TakeQueuedBox()) {
+            win::EndDialog(dialog, *answer);
+            return;
+        }
     }
     if (NextLineIsFor(dialog)) {
         // The lines go on inside the dialog until it ends; a script that ends or fails in
         // it leaves it cancelled.
+        if (trace_) trace_("ui in dialog " + win::GetWindowTextString(dialog));
         dialogs_.push_back(dialog);
         RunAll();
         dialogs_.pop_back();

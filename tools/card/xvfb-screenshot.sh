@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The card page on a private Xvfb display with the X11 presenter, driven by a UI script: the
 # page with a card, a model and a script chosen and three texts typed, and the choose-card
-# page over it. Look at them.
+# page over it, and the image-preview dialog of "Create a model from a picture file".
+# Look at them.
 #   xvfb-screenshot.sh <QVZOMain> <out-dir>
 set -euo pipefail
 main=$1
@@ -22,6 +23,9 @@ mkdir -p "$HOME/Documents" "$TMPDIR"
 # (a user who switched the Tip of the day off)
 mkdir -p "$HOME/.config/talkinghead"
 printf '[Config]\nStartUp=0\n' > "$HOME/.config/talkinghead/qvzotips.ini"
+# A picture where the image dialog starts, so its list shows one.
+mkdir -p "$HOME/Documents/Parlamo Model"
+cp "$(dirname "$0")/../../data/faces/synthetic-face.bmp" "$HOME/Documents/Parlamo Model/face.bmp"
 bin=$(cd "$(dirname "$main")" && pwd)
 . "$(dirname "$0")/../mainapp/private-registry.sh" "$bin" "$work"
 cat > "$work/steps.ui" <<UI
@@ -45,8 +49,11 @@ type Content "\nSee you soon."
 type Sender " and Tom"
 wait 1500
 shot $out/card-page.png
-click back
-wait 500
+click chTjm
+click Create
+click @1hd
+click ok
+shot $out/image-preview.png
 quit
 UI
 status=0
@@ -56,4 +63,4 @@ if [ "$status" -ne 0 ]; then
   sed 's/^/  trace: /' "$work/trace.log" >&2
   exit 1
 fi
-for shot in card-choose card-page; do echo "screenshot: $out/$shot.png"; done
+for shot in card-choose card-page image-preview; do echo "screenshot: $out/$shot.png"; done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main program driven by a UI script, headless: page switches by command and by a
-# click, a box answered "no" (the exit question), screenshots; a failing line
+# click, a box answered "no" (the exit question), screenshots (one inside a file dialog); a failing line
 # ends the run with status 4 and names its line; a bad script is refused before start.
 # The controls the pages host are registered in a private registry first.
 # Usage: headless_ui_script_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
@@ -50,6 +50,27 @@ for shot in "card page.png" main.png; do
   [ "$(head -c 8 "$work/$shot" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$shot is no PNG"
 done
 cmp -s "$work/card page.png" "$work/main.png" && fail "the card page and the main page look the same"
+
+# A file dialog with no files queued and a screenshot next: the lines go on inside it (the
+# image dialog of "Create a model from a picture file", reached from the choose-model page).
+# (the tip of the day switched off: its dialog would take the screenshot)
+mkdir -p "$HOME/.config/talkinghead"
+printf '[Config]\nStartUp=0\n' > "$HOME/.config/talkinghead/qvzotips.ini"
+cat > "$work/dialog.ui" <<SCRIPT
+page 1
+click chTjm
+click Create
+click @1hd
+click ok
+shot "$work/image dialog.png"
+quit
+SCRIPT
+status=0
+"$main" --trace --ui-script "$work/dialog.ui" 2> "$work/dialog.log" || status=$?
+[ "$status" -eq 0 ] || fail "the file-dialog script ended with $status"
+[ -s "$work/image dialog.png" ] || fail "no screenshot of the image dialog"
+grep -q "^ui in dialog Open$" "$work/dialog.log" || fail "the screenshot was not taken inside the image dialog"
+grep -q "^ui line 7$" "$work/dialog.log" || fail "the quit inside the image dialog did not run"
 
 printf 'page 0\nclick NOSUCHBUTTON\nquit\n' > "$work/bad.ui"
 status=0
