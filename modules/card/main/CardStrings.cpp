@@ -79,6 +79,7 @@ const char* const kCardResources = R"([Strings]
 3188=Preload MessageBox Content Error.
 3189=Encode MHT Error : Can't find Loading Image.
 3191=CAB Files(*.cab)|*.cab|MHT Files(*.mht)|*.mht||
+3192=Save Cabinet error.
 [Accelerators 3999]
 key=VIRTKEY,VK_F1,43992
 key=VIRTKEY,VK_TAB,43993

@@ -122,8 +122,14 @@ bool CardArchive::Save(const std::string& chosenPath) {
     if (!settings::IsPlainName(title + ".mht")) return false;
     const std::string temp = generator_.tempFolder() + "/" + title + ".mht";
     bool ok = MakeMhtFile(temp);
-    if (ok && exporter_) ok = exporter_->PackCab(temp, title + ".mht", chosenPath);
-    else if (ok) ok = false;
+    if (ok && exporter_) {
+        // A cabinet that could not be written is said, not passed over: the user would take
+        // the card for saved.
+        ok = exporter_->PackCab(temp, title + ".mht", chosenPath);
+        if (!ok) source_.Message(kMsgPackCabinet);
+    } else if (ok) {
+        ok = false;
+    }
     ::unlink(temp.c_str());
     return ok;
 }

@@ -31,6 +31,7 @@ enum CardMessage {
     kMsgMhtEffectPicture = 3154,
     kMsgLostData = 3187,            // "Lose data so generate card html error."
     kMsgMhtLoading = 3189,
+    kMsgPackCabinet = 3192,         // "Save Cabinet error."
 };
 
 }  // namespace card

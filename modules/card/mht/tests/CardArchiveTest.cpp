@@ -88,6 +88,16 @@ TEST(CardArchive, SaveRoadsByExtension) {
     EXPECT_FALSE(Exists(c.dir.file("card.txt")));
     EXPECT_TRUE(c.page.messages.empty());
 
+    // A cabinet that cannot be written is said, and no temporary file stays.
+    c.exporter.realCabinets = false;
+    c.exporter.packAnswer = false;
+    EXPECT_FALSE(c.archive.Save(c.dir.file("failed.cab")));
+    EXPECT_EQ(c.page.messages, std::vector<int>{card::kMsgPackCabinet});
+    EXPECT_TRUE(c.Leftovers().empty());
+    c.page.messages.clear();
+    c.exporter.realCabinets = true;
+    c.exporter.packAnswer = true;
+
     if (std::string(QV_GCAB).empty()) GTEST_SKIP() << "no gcab";
     ASSERT_TRUE(c.archive.Save(c.dir.file("card.cab")));
     EXPECT_TRUE(c.Leftovers().empty()) << c.Leftovers().front();

@@ -64,11 +64,11 @@ public:
         packed.push_back({source, name, cabinet});
         if (realCabinets) return exportcontrol::PackCAB(source, name, cabinet);
         Put(cabinet, "CAB:" + Get(source));
-        return answer;
+        return packAnswer;
     }
     card::page::CardPlayer player;
     std::string filledText, pageText;
-    bool answer = true, writePage = true, realCabinets = false;
+    bool answer = true, packAnswer = true, writePage = true, realCabinets = false;
     std::vector<std::vector<std::string>> packed;
 };
 
