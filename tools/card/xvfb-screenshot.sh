@@ -7,17 +7,12 @@
 set -euo pipefail
 main=$1
 out=$2
-command -v Xvfb > /dev/null || { echo "xvfb-screenshot: missing Xvfb (apt-get install xvfb)" >&2; exit 1; }
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 work=$(mktemp -d)
-n=93
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-export DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
+trap 'kill ${QV_XVFB_PID:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../xvfb/private-display.sh" "$work" 1280x800 93
+export QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
 export TMPDIR=$work/tmp
 mkdir -p "$HOME/Documents" "$TMPDIR"
 # (a user who switched the Tip of the day off)

@@ -16,14 +16,13 @@ for tool in Xvfb import; do
 done
 [ -x "$main" ] || { echo "xvfb-screenshots: $main is missing (build it first)" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/messenger-shots-XXXXXX")
-n=$((200 + $$ % 50))
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+trap 'kill ${QV_XVFB_PID:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$here/tools/xvfb/private-display.sh" "$work" 1024x768 $((200 + $$ % 50))
 
 mkdir -p "$work/home/Documents" "$work/tmp" "$work/registry"
+# (the tip of the day switched off: its dialog would take the screenshots)
+mkdir -p "$work/home/.config/talkinghead"
+printf '[Config]\nStartUp=0\n' > "$work/home/.config/talkinghead/qvzotips.ini"
 # A registry of its own, with the export control the page hosts.
 export QV_REGISTRY_DIR=$work/registry
 "$build/tools/qvdispatch/qvdispatch" register "$build/exportcontrol/libQvPack.so" > /dev/null
@@ -38,7 +37,7 @@ page 0
 quit
 SCRIPT
 status=0
-DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=null HOME=$work/home TMPDIR=$work/tmp QV_WIN_RENDEZVOUS=$work/rendezvous \
+QV_PRESENTER=x11 QV_AUDIO=null HOME=$work/home TMPDIR=$work/tmp QV_WIN_RENDEZVOUS=$work/rendezvous \
   "$main" --ui-script "$work/shots.ui" 2> "$work/main.log" || status=$?
 [ "$status" -eq 0 ] || { echo "xvfb-screenshots: the program ended with $status: $(tail -3 "$work/main.log")" >&2; exit 1; }
 echo "screenshot: $out/page.png"
