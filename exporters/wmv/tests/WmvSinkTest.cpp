@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "exporters/avi/tests/AviSinkTestSupport.h"
@@ -141,9 +142,9 @@ TEST(WmvSink, CancelAtTheChoiceOrDuringEncodingKeepsTheOldOutput) {
     struct Case {
         const char* name;
         int choice;     // OnChooseOption's answer
-        int cancelAt;   // the first percent above 60 at which OnProgress answers 0; 0 never
+        bool cancelWhileEncoding;  // OnProgress answers 0 from the first report after the encoder's set-up
     };
-    const Case cases[] = {{"at the choice", 0, 0}, {"while encoding", 1, 61}};
+    const Case cases[] = {{"at the choice", 0, false}, {"while encoding", 1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Material m;
@@ -154,8 +155,11 @@ TEST(WmvSink, CancelAtTheChoiceOrDuringEncodingKeepsTheOldOutput) {
         Chooser progress;
         progress.answerChoice = c.choice;
         std::chrono::steady_clock::time_point cancelledAt;
-        progress.answer = [&](int p) {
-            if (c.cancelAt && p >= c.cancelAt) {
+        // Keyed to the set-up status, not to a percent: a short movie can be encoded between two
+        // progress polls, and then no report above 60 ever comes.
+        progress.answer = [&](int) {
+            const bool encoding = std::count(progress.events.begin(), progress.events.end(), "S203") > 0;
+            if (c.cancelWhileEncoding && encoding) {
                 if (cancelledAt == std::chrono::steady_clock::time_point{}) cancelledAt = std::chrono::steady_clock::now();
                 return 0;
             }
@@ -167,7 +171,7 @@ TEST(WmvSink, CancelAtTheChoiceOrDuringEncodingKeepsTheOldOutput) {
         sink.RegistProgress(&progress);
         EXPECT_EQ(sink.Export(nullptr, out.c_str()), 0);
         const auto stopped = std::chrono::steady_clock::now();
-        if (c.cancelAt) {
+        if (c.cancelWhileEncoding) {
             ASSERT_NE(cancelledAt, std::chrono::steady_clock::time_point{});
             EXPECT_LT(stopped - cancelledAt, std::chrono::milliseconds(200));
         }
