@@ -93,9 +93,11 @@ SkinnedBoxAnswer AnswerSkinnedBox(panel::CContentMessageBox& box, std::optional<
 
 std::string SkinnedBoxText(const panel::CContentMessageBox& box) {
     std::string text;
+    // (a wrapped line ends just after a blank: its break adds none)
     for (char c : box.ShownText()) {
         if (c == '\r') continue;
-        text += c == '\n' ? ' ' : c;
+        if (c != '\n') text += c;
+        else if (!text.empty() && text.back() != ' ') text += ' ';
     }
     return text;
 }

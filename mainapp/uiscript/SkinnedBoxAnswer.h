@@ -30,7 +30,7 @@ struct SkinnedBoxAnswer {
 SkinnedBoxAnswer AnswerSkinnedBox(panel::CContentMessageBox& box, std::optional<int> answer,
                                   const std::function<void(int x, int y)>& click);
 
-// The box's text on one line (its line breaks as blanks), for the trace.
+// The box's text on one line (its line breaks as single blanks), for the trace.
 std::string SkinnedBoxText(const panel::CContentMessageBox& box);
 
 }  // namespace mainapp::uiscript

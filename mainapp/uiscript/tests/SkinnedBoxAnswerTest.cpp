@@ -108,6 +108,21 @@ TEST_F(SkinnedBoxes, TheProblemNamesTheBoxAndItsButtons) {
               "the box \"The file 'a.tjm' already exists.\" has no button for ok (it has Yes, Yes_All, No, Cancel)");
     Show(std::nullopt, {}, 0);
     EXPECT_EQ(text, "Overwrite? Really?") << "line breaks read as blanks";
+    // A text wider than half the screen is wrapped after a blank: still one blank.
+    std::string words;
+    for (int i = 0; i < 60; ++i) words += "word" + std::to_string(i) + " ";
+    words.pop_back();
+    answer = {};
+    SetDialogResponder([&](HWND dialog) {
+        panel::CContentMessageBox* box = SkinnedMessageBoxOf(dialog);
+        ASSERT_TRUE(box);
+        EXPECT_NE(box->ShownText().find('\n'), std::string::npos) << "the text was not wrapped";
+        text = SkinnedBoxText(*box);
+        answer = AnswerSkinnedBox(*box, std::nullopt, ClickAt);
+    });
+    owner.CntMessageBox(words.c_str(), "Question", 0);
+    EXPECT_EQ(answer.button, "IDOK");
+    EXPECT_EQ(text, words.substr(0, text.size()));
 }
 
 TEST_F(SkinnedBoxes, OtherDialogsAreNoBoxes) {
