@@ -15,7 +15,11 @@ namespace {
 // The visible panels of window's tree, parents before their children.
 void CollectPanels(win::HWND window, std::vector<panel::CContent*>& out) {
     if (!window || !win::IsWindowVisible(window)) return;
-    if (platform::io::EqualsNoCase(win::GetClassNameString(window), panel::kPanelClass)) {
+    // A panel's own window, or a window it took over (the skinned dialogs and boxes).
+    const bool panel = platform::io::EqualsNoCase(win::GetClassNameString(window), panel::kPanelClass) ||
+                       win::GetWindowLongPtr(window, win::GWLP_WNDPROC) ==
+                           reinterpret_cast<win::LONG_PTR>(&panel::CContent::PanelProc);
+    if (panel) {
         if (auto* content = reinterpret_cast<panel::CContent*>(win::GetWindowLongPtr(window, win::GWLP_USERDATA)))
             out.push_back(content);
     }

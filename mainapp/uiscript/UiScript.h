@@ -11,6 +11,7 @@
 //   answer open PATH...  the next open dialog takes these files
 //   answer save PATH     the next save dialog takes this file
 //   answer box ok|yes|no|yesall|cancel   the next message box takes this answer
+//                        (a skinned box: a click on its button of that meaning)
 // A dialog whose next line is a shot (or a click on one of its panel children) runs the
 // following lines inside it until it ends; a file dialog does so only with no files queued.
 // Blank lines and lines starting with "#" are skipped. Words are separated by blanks; a

@@ -8,7 +8,9 @@
 #include "mainapp/MainHostDlg.h"
 #include "mainapp/uiscript/AlbumItemSelect.h"
 #include "mainapp/uiscript/PanelChildFinder.h"
+#include "mainapp/uiscript/SkinnedBoxAnswer.h"
 #include "panel/content/Content.h"
+#include "panel/dialogs/ContentMessageBox.h"
 #include "panel/extras/ComboExControl.h"
 #include "platform/io/Paths.h"
 #include "platform/win/CommonDialogs.h"
@@ -109,8 +111,21 @@ void UiScriptRunner::OnDialog(win::HWND dialog) {
         AnswerFileDialog(dialog);
         return;
     }
-    // Any other dialog is a box of the panels (or one the script cannot fill): the queued
-    // answer ends it, else its default does.
+    // A skinned message box: the queued answer clicks its button of that meaning; with
+    // none, the lines go on inside it when the next one is for it, else it takes its
+    // default.
+    if (panel::CContentMessageBox* box = fileDialog ? nullptr : SkinnedMessageBoxOf(dialog)) {
+        const std::optional<int> queued = answers_.TakeQueuedBox();
+        if (queued || !NextLineIsFor(dialog)) {
+            const std::string text = SkinnedBoxText(*box);
+            const SkinnedBoxAnswer answer = AnswerSkinnedBox(*box, queued, ClickAt);
+            if (trace_) trace_("ui box " + answer.button + ": " + text);
+            if (!answer.problem.empty()) dialogProblem_ = answer.problem;
+            return;
+        }
+    }
+    // Any other dialog is a panel dialog (or one the script cannot fill): the queued answer
+    // ends it, else its default does.
     if (!fileDialog) {
         if (auto answer = answers_.TakeQueuedBox()) {
             win::EndDialog(dialog, *answer);
@@ -174,6 +189,8 @@ void UiScriptRunner::RunAll() {
     PumpUntilIdle();
     const win::HWND inside = dialogs_.empty() ? nullptr : dialogs_.back();
     while (next_ < commands_.size()) {
+        // (a line that failed or quit inside a dialog ends the lines outside it too)
+        if (failed() || quit_) return;
         if (inside && (!win::IsWindow(inside) || win::IsDialogEnded(inside))) return;
         const UiCommand& c = commands_[next_++];
         if (trace_) trace_("ui line " + std::to_string(c.line));
@@ -272,7 +289,11 @@ std::string UiScriptRunner::Combo(const std::string& child, const std::string& t
         int line = -1;
         for (int i = 0; i < list->ItemCount() && line < 0; ++i)
             if (list->GetItemText(i) == text) line = i;
-        if (line < 0) return "no entry \"" + text + "\" in " + child;
+        if (line < 0) {
+            std::string entries;
+            for (int i = 0; i < list->ItemCount(); ++i) entries += (i ? ", \"" : "\"") + list->GetItemText(i) + "\"";
+            return "no entry \"" + text + "\" in " + child + " (it has " + (entries.empty() ? "none" : entries) + ")";
+        }
         if (!found.clickable) return "the child " + child + " is not clickable";
         list->SetCurSel(line, 0);  // the list opens with the line in view
         win::RECT r{};

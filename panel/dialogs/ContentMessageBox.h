@@ -23,6 +23,8 @@ public:
     // The text as shown (after wrapping) and the index of its child.
     const std::string& ShownText() const { return m_wrapped; }
     int TextChild() const { return m_textChild; }
+    // The button rows, in their order.
+    const std::vector<MSGBUTTONLIST>& Rows() const { return m_rows; }
 
 private:
     static platform::win::DialogTemplate BoxTemplate();

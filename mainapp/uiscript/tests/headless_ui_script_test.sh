@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main program driven by a UI script, headless: page switches by command and by a
 # click, a box answered "no" (the exit question), screenshots (one inside a file dialog); a failing line
-# ends the run with status 4 and names its line; a bad script is refused before start.
+# ends the run with status 4 and names its line (inside a dialog too, and nothing after it
+# runs); a bad script is refused before start.
 # The controls the pages host are registered in a private registry first.
 # Usage: headless_ui_script_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
 set -euo pipefail
@@ -71,6 +72,15 @@ status=0
 [ -s "$work/image dialog.png" ] || fail "no screenshot of the image dialog"
 grep -q "^ui in dialog Open$" "$work/dialog.log" || fail "the screenshot was not taken inside the image dialog"
 grep -q "^ui line 7$" "$work/dialog.log" || fail "the quit inside the image dialog did not run"
+
+# A line failing inside a dialog ends the script there: no line after it runs.
+printf 'page 1\nclick chTjm\nclick Create\nclick @1hd\nclick NOSUCHBUTTON\npage 0\nquit\n' > "$work/inside.ui"
+status=0
+"$main" --trace --ui-script "$work/inside.ui" 2> "$work/inside.log" || status=$?
+[ "$status" -eq 4 ] || fail "the script failing inside a dialog ended with $status, not 4"
+grep -q "inside.ui:5: no child NOSUCHBUTTON in the dialog" "$work/inside.log" || fail "the line failing inside the dialog was not named"
+grep -q "^ui line 6$" "$work/inside.log" && fail "a line after the failing one ran"
+[ "$(grep -c 'inside.ui:' "$work/inside.log")" -eq 1 ] || fail "more than one line failed"
 
 printf 'page 0\nclick NOSUCHBUTTON\nquit\n' > "$work/bad.ui"
 status=0
