@@ -42,6 +42,7 @@ void CQVZOProcBase::ActiveProc() {}
 int CQVZOProcBase::DestroyProc() { return 0; }
 void CQVZOProcBase::OnCommunication(void*) {}
 void CQVZOProcBase::OnProcChanged(int, int) {}
+int CQVZOProcBase::HeldSwitch() const { return -1; }
 void CQVZOProcBase::OnRefresh(int, const char*, const char*) {}
 void CQVZOProcBase::OnDialogEnter() {}
 void CQVZOProcBase::OnDialogCancel() {}

@@ -51,7 +51,11 @@ public:
     virtual void ActiveProc();
     virtual int DestroyProc();
     virtual void OnCommunication(void* record);
-    virtual void OnProcChanged(int, int);
+    // Told before this page, current in slot `from`, is asked to leave for slot `to`.
+    virtual void OnProcChanged(int from, int to);
+    // The slot of a refused switch that this page keeps to carry out itself once it can
+    // be left, or -1.
+    virtual int HeldSwitch() const;
     // An outside editor saved a model (0) or a script (1) while this page is current.
     virtual void OnRefresh(int kind, const char* folder, const char* file);
     virtual void OnDialogEnter();

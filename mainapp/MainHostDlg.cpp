@@ -207,10 +207,8 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     if (folder.size() >= sizeof m_tszModulePath) return false;
     std::memcpy(m_tszModulePath, folder.c_str(), folder.size() + 1);
-    for (char*& path : m_ptszDocPath) {
-        delete[] path;
-        path = nullptr;
-    }
+    // A new run forgets the documents an earlier run's pages remembered.
+    FinalDeconstructor();
     pages_.Set(PageTable::kMainPage, this);
     for (int slot : {1, 2, 3, 4, 6}) {
         CQVZOProcBase* page = services_.makePage(slot);
@@ -247,7 +245,14 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
 
 int CMainHostDlg::iFireCommunication(void* record) { return pages_.FireCommunication(record); }
 
-int CMainHostDlg::iGotoProcedure(int page) { return pages_.Goto(page); }
+int CMainHostDlg::iGotoProcedure(int page) {
+    // A switch held by a page until its work ended comes too late once the program ends.
+    if (dialog_ && win::IsDialogEnded(dialog_)) {
+        Trace("switch -> " + std::to_string(page) + " dropped: the program ends");
+        return 0;
+    }
+    return pages_.Goto(page);
+}
 
 int CMainHostDlg::iLaunchDovazoz(QVZOLAUNCHINFO* info, int) {
     const int r = editors::LaunchDovazoz(info);

@@ -26,8 +26,10 @@ int PageTable::Goto(int page) {
     CQVZOProcBase* target = At(page);
     if (!target) return 0;
     CQVZOProcBase* old = CurrentPage();
+    if (old) old->OnProcChanged(current_, page);
     if (old && !old->LeaveProc()) {
-        Note("switch " + std::to_string(current_) + " -> " + std::to_string(page) + " refused");
+        const bool held = old->HeldSwitch() == page;
+        Note("switch " + std::to_string(current_) + " -> " + std::to_string(page) + (held ? " held" : " refused"));
         return 0;
     }
     if (!target->StartProc()) {

@@ -27,8 +27,9 @@ public:
 
     // InitProc of every page in slot order; the slot of the first that fails, or -1.
     int InitAll();
-    // The switch: the current page may refuse to be left; a target whose StartProc fails
-    // leaves no page current. Always 0.
+    // The switch: the current page is told (OnProcChanged) and may refuse to be left, or
+    // hold the switch to carry it out itself later; a target whose StartProc fails leaves
+    // no page current. Always 0.
     int Goto(int page);
     // OnCommunication of every page in slot order; 1.
     int FireCommunication(void* record);

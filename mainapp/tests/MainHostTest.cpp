@@ -16,6 +16,7 @@
 #include "mainapp/PictureTextDlg.h"
 #include "mainapp/TipsDlg.h"
 #include "mainapp/WelcomePlayerPanel.h"
+#include "mainapp/tests/MainHostFixture.h"
 #include "photoplayer/PhotoPlayerCtrl.h"
 #include "photoplayer/PhotoPlayerIdentity.h"
 #include "platform/audio/null/NullAudio.h"
@@ -36,136 +37,7 @@ using platform::dispatch::Variant;
 
 namespace {
 
-// A module page that logs what the host asks of it and answers as told.
-class LogPage : public CQVZOProcBase {
-public:
-    LogPage(int slot, std::vector<std::string>* log) : slot_(slot), log_(log) {}
-    int InitProc() override { return Say("init"), init; }
-    int StartProc() override { return Say("start"), 1; }
-    int LeaveProc() override { return Say("leave"), 1; }
-    void DeactiveProc() override { Say("deactivate"); }
-    void ActiveProc() override { Say("activate"); }
-    int DestroyProc() override { return Say("destroy"), 1; }
-    void OnDialogEnter() override { Say("enter"); }
-    void OnDialogCancel() override { Say("cancel"); }
-    int init = 1;
-
-private:
-    void Say(const std::string& what) { log_->push_back("p" + std::to_string(slot_) + " " + what); }
-    int slot_;
-    std::vector<std::string>* log_;
-};
-
-class MainHost : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(rendezvous.Create("qv-mainhost-"));
-        // The user's folders of a fresh user, whose Tip of the day does not open at start.
-        ASSERT_TRUE(home.Create("qv-mainhost-home-"));
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* old = std::getenv(v);
-            savedEnv.emplace_back(v, old ? old : "");
-        }
-        ::setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-        SetTipsAtStartUp(false);
-        ::setenv("QV_WIN_RENDEZVOUS", rendezvous.path().c_str(), 1);
-        kernel::SetWavePlayerFactory(
-            [this](kernel::CPlayerBase& p) { return std::make_shared<kernel::CWavePlayer>(&p, &backend); });
-        services.probe = MachineProbe{[] { return true; }, [] { return DisplayMode{32, 1024, 768}; }};
-        services.trace = [this](const std::string& line) { trace.push_back(line); };
-        services.makePage = [this](int slot) -> CQVZOProcBase* {
-            if (slot == 3 || slot == 4) return nullptr;
-            auto* page = new LogPage(slot, &log);
-            if (slot == failingSlot) page->init = 0;
-            return page;
-        };
-        services.askExit = [this](CQVZOProcBase*, const std::string& text) {
-            asked.push_back(text);
-            if (reenter) {
-                EXPECT_EQ(host->iReadyToExit(), 0) << "a second question while one is open";
-            }
-            return answer;
-        };
-        services.fatalBox = [this](CQVZOProcBase*, const std::string& text) { fatal.push_back(text); };
-        services.endProcess = [this](int status) {
-            ended = status;
-            win::EndDialog(host->dialog(), status);
-        };
-    }
-    void TearDown() override {
-        win::SetDialogResponder(nullptr);
-        kernel::SetWavePlayerFactory(nullptr);
-        ::unsetenv("QV_WIN_RENDEZVOUS");
-        for (const auto& [name, value] : savedEnv) {
-            if (value.empty()) ::unsetenv(name.c_str());
-            else ::setenv(name.c_str(), value.c_str(), 1);
-        }
-    }
-    // The user's copy of the shipped tips file with its start-up switch.
-    void SetTipsAtStartUp(bool on) {
-        platform::io::IniFile tips;
-        ASSERT_TRUE(tips.Load(platform::io::InstallFolder() + "/qvzotips.ini"));
-        tips.SetString("Config", "StartUp", on ? "1" : "0");
-        const std::string path = CTipsDlg::WritePath();
-        ASSERT_FALSE(path.empty());
-        ASSERT_TRUE(tips.Save(path));
-    }
-    // Answers the Tip of the day when it opens (closes it) and notes the time.
-    void WatchTips() {
-        win::SetDialogResponder([this](win::HWND dialog) {
-            if (!host->tips() || dialog != host->tips()->dialog()) return;
-            tipsShownAt = win::GetTickCount();
-            tipsText = host->tips()->tipText();
-            win::EndDialog(dialog, win::IDCANCEL);
-        });
-    }
-    static void Pump() {
-        win::MSG m;
-        while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) {
-            win::TranslateMessage(&m);
-            win::DispatchMessage(&m);
-        }
-    }
-    // Runs the host; `steps` run inside its modal loop once it shows, then the dialog ends
-    // unless the steps ended it.
-    win::INT_PTR Run(const std::function<void()>& steps, MainOptions options = {}) {
-        host = std::make_unique<CMainHostDlg>(options, services);
-        win::SetDialogResponder([this, steps](win::HWND dialog) {
-            if (dialog != host->dialog()) return;
-            win::SetDialogResponder(nullptr);
-            steps();
-            // Unless the host ended itself.
-            const bool hostEnded = !trace.empty() && trace.back().rfind("end ", 0) == 0;
-            if (!hostEnded && win::IsWindow(host->dialog())) win::EndDialog(host->dialog(), 0);
-        });
-        const win::INT_PTR r = host->RunModal();
-        return r;
-    }
-    std::vector<std::string> Take() { return std::exchange(log, {}); }
-    int Face(const char* child) {
-        const int i = host->GetChildByName(child);
-        return i < 0 ? -99 : host->GetChild(i)->faceSet;
-    }
-
-    platform::diag::Capture quiet;
-    platform::io::PrivateTempDir rendezvous;
-    platform::io::PrivateTempDir home;
-    std::vector<std::pair<std::string, std::string>> savedEnv;
-    win::DWORD tipsShownAt = 0;
-    std::string tipsText;
-    std::shared_ptr<platform::audio::TestClock> clock = std::make_shared<platform::audio::TestClock>();
-    platform::audio::NullAudioBackend backend{clock};
-    HostServices services;
-    std::unique_ptr<CMainHostDlg> host;
-    std::vector<std::string> log, trace, asked, fatal;
-    int answer = win::IDYES;
-    bool reenter = false;
-    int failingSlot = -1;
-    int ended = -1;
-};
-
-using Log = std::vector<std::string>;
+using namespace mainapptest;
 
 TEST_F(MainHost, StartsOnTheMainPageAndTearsDownInOrder) {
     bool checked = false;

@@ -23,7 +23,13 @@ public:
     void OnCommunication(void*) override { Say("communication"); }
     void OnDialogEnter() override { Say("enter"); }
     void OnDialogCancel() override { Say("cancel"); }
+    void OnProcChanged(int from, int to) override {
+        if (noteChanges) Say("changed " + std::to_string(from) + " " + std::to_string(to));
+    }
+    int HeldSwitch() const override { return held; }
     int init = 1, start = 1, leave = 1;
+    bool noteChanges = false;
+    int held = -1;
 
 private:
     void Say(const std::string& what) { log_->push_back(name_ + " " + what); }
@@ -87,6 +93,25 @@ TEST_F(Pages, SwitchingRules) {
     EXPECT_EQ(table.current(), -1);
     table.Goto(3);
     EXPECT_EQ(Take(), (Log{"p3 start", "p3 activate"}));
+}
+
+TEST_F(Pages, TheCurrentPageIsToldBeforeItLeavesAndMayHoldTheSwitch) {
+    Log trace;
+    table.SetTrace([&](const std::string& line) { trace.push_back(line); });
+    for (int i = 0; i < PageTable::kSlots; ++i)
+        if (i != PageTable::kEmptySlot) page(i).noteChanges = true;
+    table.Goto(1);  // no page current yet: nobody is told
+    EXPECT_EQ(Take(), (Log{"p1 start", "p1 activate"}));
+    table.Goto(2);
+    EXPECT_EQ(Take(), (Log{"p1 changed 1 2", "p1 leave", "p2 start", "p1 deactivate", "p2 activate"}));
+    // A refusal that keeps the switch is traced as held; one for another target is not.
+    page(2).leave = 0;
+    page(2).held = 3;
+    table.Goto(3);
+    table.Goto(4);
+    EXPECT_EQ(Take(), (Log{"p2 changed 2 3", "p2 leave", "p2 changed 2 4", "p2 leave"}));
+    EXPECT_EQ(table.current(), 2);
+    EXPECT_EQ(Log(trace.end() - 2, trace.end()), (Log{"switch 2 -> 3 held", "switch 2 -> 4 refused"}));
 }
 
 TEST_F(Pages, EscapeAndEnter) {

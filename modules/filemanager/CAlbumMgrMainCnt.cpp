@@ -2,6 +2,7 @@
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "common/CommunicationInfo.h"
@@ -137,6 +138,8 @@ int CAlbumMgrMainCnt::StartProc() {
 }
 
 int CAlbumMgrMainCnt::LeaveProc() {
+    // The export's windows and the files it works on stay until it returns.
+    if (exporting_) return 0;
     if (parts_) {
         parts_->TearDown();
         parts_->BusyCursor();
@@ -155,6 +158,11 @@ int CAlbumMgrMainCnt::LeaveProc() {
         FireCommunication(&info);
     }
     return 1;
+}
+
+void CAlbumMgrMainCnt::OnProcChanged(int from, int to) {
+    // A request for this page itself needs nothing once the export is done.
+    if (exporting_) heldPage_ = to == from ? -1 : to;
 }
 
 void CAlbumMgrMainCnt::DeactiveProc() {
@@ -248,7 +256,9 @@ int CAlbumMgrMainCnt::Command(int code) {
         GotoProcedure(0);
         Close();
         return 0;
-    case kCmdExport: Export(); break;
+    case kCmdExport:
+        if (!Export()) return 0;
+        break;
     default: break;
     }
     return 1;
@@ -334,20 +344,32 @@ void CAlbumMgrMainCnt::SaveCopy() {
     Remember(folderKind, FolderOf(target));
 }
 
-void CAlbumMgrMainCnt::Export() {
-    if (!CheckSelectData()) return;
+int CAlbumMgrMainCnt::Export() {
+    if (!CheckSelectData()) return 1;
     StopPreview();
-    std::unique_ptr<ExportSession> session = parts_->OpenExport();
-    if (!session) return;
-    session->SetTjmName(modelPath_);
-    session->SetTpsName(scriptPath_);
-    session->SetDefaultPath(RememberedPath(QVZODOC_EXPORT_FOLDER));
-    if (session->ExportMedia(mediaType_)) {
-        Remember(QVZODOC_EXPORT_FOLDER, session->DefaultPath());
-        Message(text::kExported);
-    } else if (session->GetLastErrorCode() != 1) {
-        Message(text::kExportFailed);
+    {
+        std::unique_ptr<ExportSession> session = parts_->OpenExport();
+        if (!session) return 1;
+        session->SetTjmName(modelPath_);
+        session->SetTpsName(scriptPath_);
+        session->SetDefaultPath(RememberedPath(QVZODOC_EXPORT_FOLDER));
+        // The export's progress dialog serves the message loop: a switch asked for meanwhile
+        // waits for its end.
+        exporting_ = true;
+        heldPage_ = -1;
+        const bool exported = session->ExportMedia(mediaType_);
+        exporting_ = false;
+        if (exported) {
+            Remember(QVZODOC_EXPORT_FOLDER, session->DefaultPath());
+            Message(text::kExported);
+        } else if (session->GetLastErrorCode() != 1) {
+            Message(text::kExportFailed);
+        }
     }
+    const int held = std::exchange(heldPage_, -1);
+    if (held < 0) return 1;
+    GotoProcedure(held);
+    return 0;
 }
 
 int CAlbumMgrMainCnt::OnCntCommand(panel::CCntControl* control, unsigned short code, unsigned short id,

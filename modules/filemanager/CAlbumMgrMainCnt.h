@@ -46,6 +46,10 @@ public:
     void DeactiveProc() override;
     int DestroyProc() override;
     void OnCommunication(void* record) override;
+    // While an export runs the page cannot be left: the wanted switch is kept (a later one
+    // replaces it) and carried out once the export has returned.
+    void OnProcChanged(int from, int to) override;
+    int HeldSwitch() const override { return exporting_ ? heldPage_ : -1; }
     void OnRefresh(int kind, const char* folder, const char* file) override;
 
     // ---- the export combo ----------------------------------------------------------------------
@@ -84,6 +88,7 @@ public:
     int handOverCode() const { return handOverCode_; }
     bool handOverPending() const { return handOverPending_; }
     bool fromOutside() const { return fromOutside_; }
+    bool exporting() const { return exporting_; }
     int16_t mediaType() const { return mediaType_; }
     const std::string& modelPath() const { return modelPath_; }
     const std::string& scriptPath() const { return scriptPath_; }
@@ -100,7 +105,8 @@ private:
     std::string RememberedPath(int kind);
     void Import();
     void SaveCopy();
-    void Export();
+    // 0 when a switch held during the export has left the page.
+    int Export();
     void HandOver(int code, int page);
     void Message(int id);
     int TJM_CreateNew();
@@ -116,6 +122,8 @@ private:
     int handOverCode_ = -1;
     bool handOverPending_ = false;
     bool fromOutside_ = false;
+    bool exporting_ = false;
+    int heldPage_ = -1;
     int16_t mediaType_ = 4;
     std::string programFolder_;
     std::string modelPath_;

@@ -19,6 +19,8 @@ public:
     std::string DefaultPath() override { return folder_; }
     bool ExportMedia(int16_t media) override {
         parts_.exportCalls.push_back("export " + std::to_string(media));
+        if (script_.whileRunning) script_.whileRunning();
+        parts_.Note("export returns");
         if (script_.answer) folder_ = script_.outputFolder;
         return script_.answer;
     }

@@ -2,6 +2,7 @@
 // Stand-ins for the file manager page's windows and the host it reports to: every call is
 // written into a log, every answer is set by the test.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct ExportScript {
     bool answer = true;
     int16_t code = 0;
     std::string outputFolder = "/exports/now";
+    // Runs inside ExportMedia, as the messages its progress dialog serves would.
+    std::function<void()> whileRunning = {};
 };
 
 class FakeMgrParts : public filemanager::MgrPageParts {

@@ -351,6 +351,57 @@ TEST_F(MgrPageTest, ExportReportsByTheControlsAnswer) {
     EXPECT_EQ(fake_->exportCalls[2], "folder " + folder.path());
 }
 
+TEST_F(MgrPageTest, ASwitchAskedForDuringTheExportWaitsForItsEnd) {
+    const struct {
+        const char* name;
+        bool answer;
+        int16_t code;
+        std::vector<int> requests;  // slots asked for while the export runs (from slot 6)
+        const char* after;          // the switch carried out afterwards, or null
+    } cases[] = {
+        {"none", true, 0, {}, nullptr},
+        {"one", true, 0, {2}, "goto 2"},
+        {"the later replaces the earlier", true, 0, {2, 1}, "goto 1"},
+        {"this page itself drops it", true, 0, {2, 6}, nullptr},
+        {"after a failed export", false, 5, {0}, "goto 0"},
+    };
+    for (const auto& c : cases) {
+        StartWithBoth();
+        std::vector<int> refusals, held;
+        fake_->exportScript = {c.answer, c.code, folder.path()};
+        fake_->exportScript.whileRunning = [&] {
+            for (int to : c.requests) {
+                page_->OnProcChanged(6, to);
+                refusals.push_back(page_->LeaveProc());
+                held.push_back(page_->HeldSwitch());
+            }
+        };
+        page_->Command(kCmdExport);
+        EXPECT_EQ(refusals, std::vector<int>(c.requests.size(), 0)) << c.name;
+        if (!c.requests.empty()) {
+            EXPECT_EQ(held.back(), c.requests.back() == 6 ? -1 : c.requests.back()) << c.name;
+        }
+        // Nothing was taken down under the running export; its result came first.
+        const auto returned = std::find(log_.begin(), log_.end(), "export returns");
+        ASSERT_NE(returned, log_.end()) << c.name;
+        EXPECT_FALSE(std::count(log_.begin(), returned, "teardown")) << c.name;
+        int gotos = 0;
+        for (const std::string& line : log_) gotos += line.rfind("goto ", 0) == 0;
+        EXPECT_EQ(gotos, c.after ? 1 : 0) << c.name;
+        if (c.after) {
+            const auto message = std::find(log_.begin(), log_.end(), c.answer ? "message T11021" : "message T11020");
+            EXPECT_LT(message - log_.begin(), std::find(log_.begin(), log_.end(), c.after) - log_.begin()) << c.name;
+        }
+        EXPECT_EQ(page_->HeldSwitch(), -1) << c.name;
+        EXPECT_FALSE(page_->exporting()) << c.name;
+    }
+    // Outside an export the page is told and leaves as always.
+    StartWithBoth();
+    page_->OnProcChanged(6, 2);
+    EXPECT_EQ(page_->HeldSwitch(), -1);
+    EXPECT_EQ(page_->LeaveProc(), 1);
+}
+
 TEST_F(MgrPageTest, ComboChoiceSetsTheMediaTypeUntilTheNextStart) {
     StartWithBoth();
     panel::CCntControl control;
