@@ -29,6 +29,9 @@ inline constexpr int kCntTextMax = 512;  // 511 characters and the NUL
 struct CntTextBlock {
     CntTextStyle style;
     char text[kCntTextMax] = {};
+    // The font of a control's field, borrowed from the control: the text is drawn in it as
+    // one line centred vertically. Null: the font number and the alignment decide.
+    platform::win::HFONT font = nullptr;
 };
 
 }  // namespace panel
