@@ -173,7 +173,10 @@ void CContent::ChildDrawText(int index, const char*, HWND hwnd, HDC dc) {
     }
     const COLORREF oldColor = SetTextColor(dc, color);
     UINT align = block.style.align;
-    if (block.font) align = (align & ~UINT(DT_BOTTOM | DT_WORDBREAK | DT_EDITCONTROL)) | DT_SINGLELINE | DT_VCENTER;
+    if (block.font) {
+        align = (align & ~UINT(DT_BOTTOM | DT_WORDBREAK | DT_EDITCONTROL)) | DT_SINGLELINE | DT_VCENTER;
+        if (!(align & (DT_CENTER | DT_RIGHT))) r.left += kCntFieldInset;
+    }
     DrawText(dc, block.text, -1, &r, align | DT_END_ELLIPSIS);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);

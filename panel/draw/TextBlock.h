@@ -25,6 +25,8 @@ struct CntTextStyle {
 };
 
 inline constexpr int kCntTextMax = 512;  // 511 characters and the NUL
+// A control's field keeps its text this many pixels off its left edge, as its list's lines.
+inline constexpr int kCntFieldInset = 4;
 
 struct CntTextBlock {
     CntTextStyle style;

@@ -2,6 +2,7 @@
 // and the owner hears 7 on opening, then 8 and 9 (a line chosen) or 10 (none).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -165,17 +166,20 @@ protected:
         wintest::Pump();
         PanelTest::TearDown();
     }
-    // The rows of the field holding text (dark pixels): first and one past the last.
-    std::pair<int, int> InkRows() {
+    // The rows of the field holding text (dark pixels): first and one past the last; and
+    // the first column.
+    std::pair<int, int> InkRows(int* firstColumn = nullptr) {
         auto screen = ComposeScreen(RGB(255, 255, 255));
-        int first = -1, last = -1;
+        int first = -1, last = -1, left = 70;
         for (int y = 10; screen && y < 50; ++y)
             for (int x = 10; x < 70; ++x)
                 if ((screen->at(x, y) & 0xFF) < 80) {
                     if (first < 0) first = y;
                     last = y;
+                    left = std::min(left, x);
                     break;
                 }
+        if (firstColumn) *firstColumn = left;
         return {first, last + 1};
     }
     TracingPanel panel;
@@ -196,8 +200,12 @@ TEST_F(ComboFont, LinesAndFieldFollowTheFont) {
         EXPECT_GE(combo->LineHeight(), c.size / 10 + 2);
         combo->SetCurSel(0, 1);
         wintest::Pump();
-        const auto [top, bottom] = InkRows();
+        int left = 0;
+        const auto [top, bottom] = InkRows(&left);
         ASSERT_GE(top, 0) << "no text in the field";
+        // Kept off the field's left edge (x 10), as the lines are.
+        EXPECT_GE(left, 14);
+        EXPECT_LE(left, 17);
         EXPECT_GE(bottom - top, c.capsLow);
         EXPECT_LE(bottom - top, c.capsHigh);
         // Centred: the capitals' middle within 2 pixels of the field's (rows 10 to 49).
