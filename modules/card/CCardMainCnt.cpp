@@ -153,6 +153,7 @@ int CCardMainCnt::Init() {
         {&musicList_, kCmdMusicList, kCmdMusic, kStrMusicListHeight, kMsgMusicCombo},
         {&effectList_, kCmdEffectList, kCmdEffect, kStrEffectListHeight, kMsgEffectCombo},
     };
+    const int fontSize = std::atoi(Text(kStrListFontSize).c_str());
     for (const auto& l : lists) {
         const int height = std::atoi(Text(l.height).c_str());
         *l.list = CreateComboEx(ChildOf(l.anchor), ChildOf(l.below), height > 0 ? height : 100, 0, panel::kComboDropDown,
@@ -162,6 +163,7 @@ int CCardMainCnt::Init() {
             return 0;
         }
         (*l.list)->SetColor(kListColours[0], kListColours[1], kListColours[2]);
+        (*l.list)->SetFont(Text(kStrListFace).c_str(), fontSize, fontSize, 0);
     }
     return 1;
 }
@@ -263,13 +265,14 @@ int CCardMainCnt::Start() {
         preselect_[r.album] = {card::settings::FolderOf(*r.path), r.path->substr(r.path->find_last_of("/\\") + 1)};
     }
 
-    SetChildButtonState(ChildOf(kCmdAutoPlay), autoPlay_);
-    SetChildButtonState(ChildOf(kCmdLoop), loop_);
+    SetChildChecked(ChildOf(kCmdAutoPlay), autoPlay_);
+    SetChildChecked(ChildOf(kCmdLoop), loop_);
     GetMusicIni();
     GetEffectIni();
 
     toolbar_.reset();
-    auto toolbar = std::make_unique<card::view::CTextToolbarCnt>(this, [this](int id) { Message(id); });
+    auto toolbar = std::make_unique<card::view::CTextToolbarCnt>(
+        this, [this](int id) { Message(id); }, [this](int id) { return Text(id); });
     const std::string content = ContentFolder();
     HWND place = GetChildResponseHWND(ChildOf(kCmdFontTool));
     if (!place || !toolbar->SetUp(place, content.c_str(), kToolbarLayout, "bmp", content.c_str())) return 0;

@@ -129,12 +129,23 @@ public:
     int CreateChildWindows(HWND parent, int count);
     int CreateCustomImage(int index, int reparent);
     int SetChildButtonState(int index, int state);
+    // Latches ('%' and '@' children) or releases a child as the program wants it, with the
+    // look a click gives: checked shows its pressed image; a checked '@' child lets go of the
+    // others of its ring. No click is reported. 0 for a bad index or another kind, else 1.
+    int SetChildChecked(int index, int checked);
+    // 1 while a '%' or '@' child is latched, else 0.
+    int IsChildChecked(int index) const;
     int SetChildFace(int index, int face);
     int SetChildToolTips(int index, const char* text);
 
     // ---- Drawing, texts, fonts ---------------------------------------------------------------
     int LoadTextFromProfile(const char* iniFile, const char* section);
     int SetChildText(int index, const char* text);
+    // Makes the child's text the field of a control: drawn in `font` (borrowed: the caller
+    // keeps it alive while it is set, or sets null again) as one line centred vertically;
+    // null goes back to the child's font number and alignment. 0 for a bad index or a child
+    // without a text, else 1. It does not repaint.
+    int SetChildTextFont(int index, HFONT font);
     HBITMAP GetRespBackground(int index, const RECT* part);
     HBITMAP GetRespFace(int index, const RECT* part, int cell);
     HBITMAP GetRespFaceCell(int index, const RECT* part, int cell);

@@ -83,6 +83,13 @@ int CContent::SetChildText(int index, const char* text) {
     return 1;
 }
 
+int CContent::SetChildTextFont(int index, HFONT font) {
+    CNTCHILD* c = GetChild(index);
+    if (!c || !c->text) return 0;
+    c->text->font = font;
+    return 1;
+}
+
 int CContent::LoadTextFromProfile(const char* iniFile, const char* section) {
     DeleteFonts();
     platform::io::IniFile ini;
@@ -145,7 +152,8 @@ void CContent::ChildDrawText(int index, const char*, HWND hwnd, HDC dc) {
     const CntTextBlock& block = *owner->text;
     HGDIOBJ oldFont = nullptr;
     const int f = block.style.fontNumber;
-    if (f >= 0 && f <= 6 && m_fonts[f]) oldFont = SelectObject(dc, m_fonts[f]);
+    if (block.font) oldFont = SelectObject(dc, block.font);
+    else if (f >= 0 && f <= 6 && m_fonts[f]) oldFont = SelectObject(dc, m_fonts[f]);
     RECT r = block.style.rect;
     if (owner->hResp && hwnd) {
         POINT p{};
@@ -164,7 +172,12 @@ void CContent::ChildDrawText(int index, const char*, HWND hwnd, HDC dc) {
         OffsetRect(&r, block.style.rollOffset.x, block.style.rollOffset.y);
     }
     const COLORREF oldColor = SetTextColor(dc, color);
-    DrawText(dc, block.text, -1, &r, block.style.align | DT_END_ELLIPSIS);
+    UINT align = block.style.align;
+    if (block.font) {
+        align = (align & ~UINT(DT_BOTTOM | DT_WORDBREAK | DT_EDITCONTROL)) | DT_SINGLELINE | DT_VCENTER;
+        if (!(align & (DT_CENTER | DT_RIGHT))) r.left += kCntFieldInset;
+    }
+    DrawText(dc, block.text, -1, &r, align | DT_END_ELLIPSIS);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
     if (oldFont) SelectObject(dc, oldFont);

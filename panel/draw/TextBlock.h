@@ -25,10 +25,15 @@ struct CntTextStyle {
 };
 
 inline constexpr int kCntTextMax = 512;  // 511 characters and the NUL
+// A control's field keeps its text this many pixels off its left edge, as its list's lines.
+inline constexpr int kCntFieldInset = 4;
 
 struct CntTextBlock {
     CntTextStyle style;
     char text[kCntTextMax] = {};
+    // The font of a control's field, borrowed from the control: the text is drawn in it as
+    // one line centred vertically. Null: the font number and the alignment decide.
+    platform::win::HFONT font = nullptr;
 };
 
 }  // namespace panel

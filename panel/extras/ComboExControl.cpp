@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "panel/content/Content.h"
+#include "panel/draw/FontMaker.h"
 #include "panel/extras/SkinnedList.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -31,15 +32,35 @@ CCntComboExControl::CCntComboExControl(CContent* content, int anchor, int below,
         wc.lpszClassName = kListClass;
         RegisterClass(wc);
     }
-    HDC screen = GetDC(nullptr);
-    SIZE tg;
-    GetTextExtentPoint32(screen, "Tg", 2, &tg);
-    ReleaseDC(nullptr, screen);
-    m_lineHeight = std::max(int(tg.cy), kMinLine) + kSpacing;
+    m_lineHeight = MeasureLineHeight();
 }
 
 CCntComboExControl::~CCntComboExControl() {
     if (m_popup && IsWindow(m_popup)) DestroyWindow(m_popup);
+    if (!m_font) return;
+    m_content->SetChildTextFont(FieldChild(), nullptr);
+    DeleteObject(m_font);
+}
+
+int CCntComboExControl::MeasureLineHeight() const {
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = m_font ? SelectObject(screen, m_font) : nullptr;
+    SIZE tg;
+    GetTextExtentPoint32(screen, "Tg", 2, &tg);
+    if (old) SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return std::max(int(tg.cy), kMinLine) + kSpacing;
+}
+
+void CCntComboExControl::SetFont(const char* face, int size, int width, int style) {
+    HFONT font = MakeFont(nullptr, face, size, width, style);
+    if (!font) return;
+    const bool shown = m_content->SetChildTextFont(FieldChild(), font) != 0;
+    if (m_font) DeleteObject(m_font);
+    m_font = font;
+    m_lineHeight = MeasureLineHeight();
+    if (shown) RepaintField();
+    if (IsOpen()) InvalidateRect(m_popup, nullptr, FALSE);
 }
 
 int CCntComboExControl::AddItem(int position, const char* text, HBITMAP bitmap, LPARAM data, int) {
@@ -111,11 +132,13 @@ void CCntComboExControl::Open() {
     const SIZE extra = ListFrameExtra(&m_skin, Scrolled());
     int width = a.width() - extra.cx;
     HDC screen = GetDC(nullptr);
+    HGDIOBJ oldFont = m_font ? SelectObject(screen, m_font) : nullptr;
     for (const Item& item : m_items) {
         SIZE s;
         GetTextExtentPoint32(screen, item.text.c_str(), int(item.text.size()), &s);
         width = std::max(width, int(s.cx) + 8);
     }
+    if (oldFont) SelectObject(screen, oldFont);
     ReleaseDC(nullptr, screen);
     width += extra.cx;
     const int height = lines * m_lineHeight + extra.cy;
@@ -175,10 +198,17 @@ int CCntComboExControl::VisibleLines() const {
     return std::max(1, room / std::max(1, m_lineHeight));
 }
 
+int CCntComboExControl::FieldChild() const { return m_content->GetChild(m_below) ? m_below : m_anchor; }
+
 void CCntComboExControl::ShowChosenText() {
-    const int field = m_content->GetChild(m_below) ? m_below : m_anchor;
+    const int field = FieldChild();
     if (!m_content->SetChildText(field, GetItemText(m_selected).c_str())) return;
-    if (const CNTCHILD* c = m_content->GetChild(field)) {
+    if (m_font) m_content->SetChildTextFont(field, m_font);
+    RepaintField();
+}
+
+void CCntComboExControl::RepaintField() {
+    if (const CNTCHILD* c = m_content->GetChild(FieldChild())) {
         if (c->hImage) InvalidateRect(c->hImage, nullptr, FALSE);
         if (c->hResp) InvalidateRect(c->hResp, nullptr, FALSE);
     }
@@ -197,6 +227,7 @@ void CCntComboExControl::Paint() {
     p.top = m_top;
     p.selected = m_selected;
     p.lineHeight = m_lineHeight;
+    p.font = m_font;
     p.text = m_text;
     p.selectedBack = m_selectedBack;
     p.back = m_back;

@@ -37,6 +37,11 @@ public:
     std::string GetItemText(int line) const;
     platform::win::LPARAM GetItemUserData(int line) const;
     void SetColor(platform::win::COLORREF text, platform::win::COLORREF selected, platform::win::COLORREF background);
+    // The font of the lines and of the field, made as the panel's fonts are (size in tenths:
+    // 120 gives 12 pixels; a nonzero width scales the characters' width); the previous one
+    // is deleted. The lines' height follows it.
+    virtual void SetFont(const char* face, int size, int width, int style);
+    platform::win::HFONT Font() const { return m_font; }
     int ItemCount() const { return int(m_items.size()); }
 
     bool IsOpen() const;
@@ -66,6 +71,11 @@ private:
     // The chosen line's text shown in the field child (the positioning child, else the anchor).
     void ShowChosenText();
     int VisibleLines() const;
+    // The child the chosen line's text is drawn in.
+    int FieldChild() const;
+    void RepaintField();
+    // Line height of the font (the screen's default font when none is set).
+    int MeasureLineHeight() const;
     bool Scrolled() const { return int(m_items.size()) > VisibleLines(); }
     void Hide();
 
@@ -78,6 +88,7 @@ private:
     platform::win::LPARAM m_remembered = -1;
     platform::win::HWND m_popup = nullptr;
     int m_lineHeight = 18;
+    platform::win::HFONT m_font = nullptr;
     platform::win::COLORREF m_text = 0, m_selectedBack = 0xC0C0C0, m_back = 0xFFFFFF;
     CControlPreload m_skin;  // borrowed
     bool m_skinGiven = false;  // else the panel's own control skin, as loaded when opening

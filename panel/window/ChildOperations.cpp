@@ -63,6 +63,28 @@ int CContent::SetChildButtonState(int index, int state) {
     return 1;
 }
 
+int CContent::SetChildChecked(int index, int checked) {
+    CNTCHILD* c = GetChild(index);
+    if (!c || (c->kind() != kKindToggle && c->kind() != kKindRadio)) return 0;
+    if (checked && c->kind() == kKindRadio) {
+        for (int j = c->ringLink, steps = 0; j != index && j >= 0 && j < m_count && steps < m_count;
+             j = m_children[j].ringLink, ++steps) {
+            CNTCHILD& m = m_children[j];
+            if (!(m.state & kCntChecked)) continue;
+            m.state &= uint16_t(~kCntChecked);
+            RepaintChildImages(j, true);
+        }
+    }
+    c->state = checked ? uint16_t(c->state | kCntChecked) : uint16_t(c->state & ~kCntChecked);
+    RepaintChildImages(index, true);
+    return 1;
+}
+
+int CContent::IsChildChecked(int index) const {
+    const CNTCHILD* c = GetChild(index);
+    return c && (c->kind() == kKindToggle || c->kind() == kKindRadio) && (c->state & kCntChecked) ? 1 : 0;
+}
+
 int CContent::OptimizeContent(int) {
     for (int i = 0; i < m_count; ++i) {
         CNTCHILD& c = m_children[i];

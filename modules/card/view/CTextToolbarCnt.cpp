@@ -20,21 +20,35 @@ using namespace platform::win;
 namespace {
 
 constexpr const char* kStyleButtons[3] = {"%Bold", "%Italic", "%ULine"};
+// The lists' usual look.
 constexpr int kListHeight = 128;  // pixels of lines in each list
-constexpr COLORREF kListText = 0x224049, kListSelected = 0xBDE4EF, kListBack = 0;
+constexpr const char* kListFace = "Arial";
+constexpr int kListFontSize = 120;
+constexpr COLORREF kListText = 0x224049, kListSelected = 0xBDE4EF, kListBack = 0xCEF0F7;
 
 bool Is(const char* name, const char* want) { return name && ::strcasecmp(name, want) == 0; }
 
 }  // namespace
 
-CTextToolbarCnt::CTextToolbarCnt(CInterface* page, std::function<void(int)> showMessage)
-    : page_(page), showMessage_(std::move(showMessage)) {}
+CTextToolbarCnt::CTextToolbarCnt(CInterface* page, std::function<void(int)> showMessage,
+                                 std::function<std::string(int)> setting)
+    : page_(page), showMessage_(std::move(showMessage)), setting_(std::move(setting)) {}
 
 CTextToolbarCnt::~CTextToolbarCnt() { Close(); }
 
 int CTextToolbarCnt::Fail(int message) {
     if (showMessage_) showMessage_(message);
     return 0;
+}
+
+std::string CTextToolbarCnt::Setting(int id, const char* usual) const {
+    std::string text = setting_ ? setting_(id) : std::string();
+    return text.empty() ? usual : text;
+}
+
+int CTextToolbarCnt::SettingNumber(int id, int usual) const {
+    const int n = std::atoi(Setting(id, "").c_str());
+    return n > 0 ? n : usual;
 }
 
 int CTextToolbarCnt::SetUp(HWND parent, const char* folder, const char* layout, const char* imageExt,
@@ -50,13 +64,20 @@ int CTextToolbarCnt::SetUp(HWND parent, const char* folder, const char* layout, 
     const std::string skins = skinFolder ? std::string(skinFolder) : std::string(folder) + "/Content";
     if (!LoadControlContent(skins.c_str(), "Textbar.cnt", skins.c_str(), imageExt, 0))
         return Fail(kMsgLoadComboContent);
-    faceList_ = CreateComboEx(GetChildByName("FontName"), GetChildByName("#FontName"), kListHeight, 0,
-                              panel::kComboDropDown, this, nullptr, 1, nullptr);
+    faceList_ = CreateComboEx(GetChildByName("FontName"), GetChildByName("#FontName"),
+                              SettingNumber(kSetFaceListHeight, kListHeight), 0, panel::kComboDropDown, this, nullptr,
+                              1, nullptr);
     if (!faceList_) return Fail(kMsgCreateFontNames);
-    sizeList_ = CreateComboEx(GetChildByName("FontSize"), GetChildByName("#FontSize"), kListHeight, 0,
-                              panel::kComboDropDown, this, nullptr, 1, nullptr);
+    sizeList_ = CreateComboEx(GetChildByName("FontSize"), GetChildByName("#FontSize"),
+                              SettingNumber(kSetSizeListHeight, kListHeight), 0, panel::kComboDropDown, this, nullptr,
+                              1, nullptr);
     if (!sizeList_) return Fail(kMsgCreateFontSizes);
-    for (panel::CCntComboExControl* list : {faceList_, sizeList_}) list->SetColor(kListText, kListSelected, kListBack);
+    const std::string listFace = Setting(kSetListFace, kListFace);
+    const int listSize = SettingNumber(kSetListFontSize, kListFontSize);
+    for (panel::CCntComboExControl* list : {faceList_, sizeList_}) {
+        list->SetColor(kListText, kListSelected, kListBack);
+        list->SetFont(listFace.c_str(), listSize, listSize, 0);
+    }
     faceCount_ = 0;
     for (const std::string& face : FontFaceEntries()) {
         faceList_->AddItem(-1, face.c_str(), nullptr, faceCount_, 0);
@@ -77,7 +98,7 @@ void CTextToolbarCnt::SetStyle(int which, int on) {
     if (which < 0 || which > 2) return;
     *flags[which] = on ? 1 : 0;
     const int child = ChildOfStyleButton(which);
-    if (child >= 0) SetChildButtonState(child, on ? 1 : 0);
+    if (child >= 0) SetChildChecked(child, on ? 1 : 0);
 }
 
 void CTextToolbarCnt::ShowFont(const card::settings::FontInfo& font) {

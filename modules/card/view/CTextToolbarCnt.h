@@ -19,8 +19,11 @@ public:
     // The command (an accelerator of the page) that closes an open colour dialog.
     static constexpr unsigned short kCloseColourDialog = 43995;
 
-    // page: the card page's call-backs; showMessage shows one of the messages by number.
-    CTextToolbarCnt(CInterface* page, std::function<void(int)> showMessage);
+    // page: the card page's call-backs; showMessage shows one of the messages by number;
+    // setting gives one of the settings by number as text (null, or an empty or unusable
+    // answer: the usual value).
+    CTextToolbarCnt(CInterface* page, std::function<void(int)> showMessage,
+                    std::function<std::string(int)> setting = nullptr);
     ~CTextToolbarCnt() override;
 
     // The panel from folder/layout as a visible child of parent, the control skin
@@ -57,10 +60,13 @@ public:
 
 private:
     int Fail(int message);
+    std::string Setting(int id, const char* usual) const;
+    int SettingNumber(int id, int usual) const;
     void RunColourDialog();
 
     CInterface* page_;
     std::function<void(int)> showMessage_;
+    std::function<std::string(int)> setting_;
     std::vector<panel::CCntMapping> mapping_;
     std::string face_ = "Arial";
     int size_ = 12;

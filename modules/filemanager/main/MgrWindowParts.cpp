@@ -74,6 +74,8 @@ public:
         combo_ = page_.CreateComboEx(page_.GetChildByName("#ef"), page_.GetChildByName("ef"), height, 0,
                                      panel::kComboDropDown, &page_, nullptr, 1, textBar_);
         if (combo_) {
+            const int fontSize = std::atoi(Text(text::kComboFontSize).c_str());
+            combo_->SetFont(Text(text::kComboFont).c_str(), fontSize, fontSize, 0);
             combo_->SetColor(0x224049, 0xBDE4EF, 0xCEF0F7);
             for (size_t i = 0; i < kExportChoices.size(); ++i)
                 combo_->AddItem(int(i), Text(kExportChoices[i].text).c_str(), nullptr, kExportChoices[i].media, 0);
@@ -160,18 +162,11 @@ public:
         const int index = page_.GetChildByName(name);
         if (index >= 0) page_.EnableChild(index, on ? 1 : 0);
     }
-    // A radio child ("@2Pal", "@2Message") shows pressed while it is checked.
+    // A radio child ("@2Pal", "@2Message") latches and shows pressed; other buttons keep
+    // the pressed state as their button state.
     void PressChild(const char* name, bool pressed) override {
         const int index = page_.GetChildByName(name);
-        panel::CNTCHILD* child = index >= 0 ? page_.GetChild(index) : nullptr;
-        if (!child) return;
-        if (child->kind() != panel::kKindRadio) {
-            page_.SetChildButtonState(index, pressed ? 1 : 0);
-            return;
-        }
-        child->state = pressed ? uint16_t(child->state | panel::kCntChecked) : uint16_t(child->state & ~panel::kCntChecked);
-        for (win::HWND w : {child->hImage, child->hResp})
-            if (w) win::InvalidateRect(w, nullptr, 0);
+        if (!page_.SetChildChecked(index, pressed ? 1 : 0)) page_.SetChildButtonState(index, pressed ? 1 : 0);
     }
     void ShowTab(bool modelTab) override {
         models_.Show(modelTab ? win::SW_SHOW : win::SW_HIDE);

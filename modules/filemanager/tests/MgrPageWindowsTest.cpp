@@ -8,9 +8,11 @@
 #include "framework/QVZOProcInterface.h"
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
 #include "modules/filemanager/main/MgrTables.h"
+#include "panel/extras/ComboExControl.h"
 #include "panel/tests/PanelFixture.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
 using namespace filemanager;
@@ -128,6 +130,17 @@ TEST_F(MgrPageWindowsTest, StartBuildsTheWindowsWhereTheLayoutSaysAndLeaveTakesT
     }
     EXPECT_EQ(tabs, 2);
     EXPECT_EQ(tabsShown, 1);
+    // The export combo: its first entry, in the font of its strings (Arial, 12 pixels).
+    const panel::CNTCHILD* ef = page_->GetChild(page_->GetChildByName("#ef"));
+    ASSERT_NE(ef, nullptr);
+    ASSERT_EQ(ef->control.kind, panel::kCntControlPopupClick);
+    const auto* combo = static_cast<const panel::CCntComboExControl*>(ef->control.object);
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    ASSERT_NE(combo->Font(), nullptr);
+    win::LOGFONT lf{};
+    ASSERT_NE(win::GetObject(combo->Font(), sizeof lf, &lf), 0);
+    EXPECT_STREQ(lf.lfFaceName, "Arial");
+    EXPECT_EQ(lf.lfHeight, -12);
     // Nothing is selected: the play buttons wait.
     for (const char* name : {"play", "stop", "pause"}) EXPECT_FALSE(win::IsWindowEnabled(Place(name))) << name;
     auto checked = [&](const char* name) {

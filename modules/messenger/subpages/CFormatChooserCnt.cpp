@@ -44,11 +44,9 @@ int CFormatChooserCnt::SetUp() {
     const char* button = ButtonOf(result_);
     if (!button) return 1;
     const int index = GetChildByName(button);
-    win::HWND window = index >= 0 ? GetChildResponseHWND(index) : nullptr;
-    if (!window) return 0;
-    // Pressed as the user would press it, so the ring lets go of any other format.
-    win::SendMessage(window, win::WM_LBUTTONDOWN, win::MK_LBUTTON, 0);
-    win::SendMessage(window, win::WM_LBUTTONUP, 0, 0);
+    if (index < 0 || !GetChildResponseHWND(index)) return 0;
+    // Latched with its pressed look; the ring lets go of any other format.
+    SetChildChecked(index, 1);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "modules/common/ModuleStrings.h"
+#include "panel/dialogs/MessageBoxLayout.h"
 #include "platform/io/Paths.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
@@ -41,6 +42,7 @@ void CFormatDialog::DropChooser() {
 
 int CFormatDialog::DoModal(CQVZOProcBase* page) {
     if (page) page->DeclareFriend(this);
+    centreOn_ = page && page->m_hwnd ? page->m_hwnd : page ? page->GetMainHWND() : nullptr;
     win::DialogTemplate t;
     t.style = win::WS_POPUP;
     t.cx = 180;
@@ -65,10 +67,17 @@ bool CFormatDialog::OnInitDialog(win::HWND dialog) {
         return false;
     }
     chooser_->OptimizeContent(0);
-    // The dialog takes the chooser's place and size.
+    // The dialog takes the chooser's size, centred on the page (on the screen without one)
+    // and kept on the screen.
     win::RECT r{};
     win::GetWindowRect(chooser_->m_hwnd, &r);
-    win::MoveWindow(dialog, r.left, r.top, r.right - r.left, r.bottom - r.top, win::TRUE);
+    const win::SIZE size{r.right - r.left, r.bottom - r.top};
+    win::RECT page{};
+    const bool onPage = centreOn_ && win::IsWindow(centreOn_) && win::GetWindowRect(centreOn_, &page);
+    const win::POINT at = panel::PlaceMessageBox(size, onPage ? &page : nullptr,
+                                                 {win::GetSystemMetrics(win::SM_CXSCREEN),
+                                                  win::GetSystemMetrics(win::SM_CYSCREEN)});
+    win::MoveWindow(dialog, at.x, at.y, size.cx, size.cy, win::TRUE);
     win::SetWindowPos(chooser_->m_hwnd, nullptr, 0, 0, 0, 0, win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
     LoadProcAccelerator(chooser_->m_hwnd, nullptr);
     const std::string ui = std::string(m_tszModulePath) + "qvzoui.ini";

@@ -1,8 +1,8 @@
 #pragma once
 // The format dialog: a modal pop-up holding the format chooser (layout "2-4.cnt" of the
-// Content folder, texts of the qvzoui.ini section "QVZOMsg_Format"), which takes the
-// chooser's size and place. After "ok" the chosen format is the dialog's; "cancel", the
-// close box or Esc leave the format as it was.
+// Content folder, texts of the qvzoui.ini section "QVZOMsg_Format"); it takes the chooser's
+// size and opens centred on its page. After "ok" the chosen format is the dialog's;
+// "cancel", the close box or Esc leave the format as it was.
 #include <memory>
 #include <vector>
 
@@ -22,7 +22,7 @@ public:
     CFormatDialog(int format, panel::CControlPreload* preload, const modules::ModuleStrings* strings);
     ~CFormatDialog() override;
 
-    // Runs the dialog (over `page`, which takes it as its sub-proc while it runs): IDOK
+    // Runs the dialog (centred on `page`, which takes it as its sub-proc while it runs): IDOK
     // after "ok", else IDCANCEL (also when the chooser cannot be made or set up).
     int DoModal(CQVZOProcBase* page);
     // The format given, or the one chosen after IDOK.
@@ -48,6 +48,7 @@ private:
     const modules::ModuleStrings* strings_;
     int format_;
     platform::win::HWND dialog_ = nullptr;
+    platform::win::HWND centreOn_ = nullptr;  // the page's window
     std::vector<int> messages_;
 };
 

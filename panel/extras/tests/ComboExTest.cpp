@@ -2,13 +2,16 @@
 // and the owner hears 7 on opening, then 8 and 9 (a line chosen) or 10 (none).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "panel/controls/CntControlInterface.h"
 #include "panel/draw/TextBlock.h"
 #include "panel/extras/ComboExControl.h"
 #include "panel/tests/PanelFixture.h"
 #include "panel/window/tests/TracingPanel.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/tests/WinTestSupport.h"
 
 using namespace platform::win;
@@ -142,6 +145,84 @@ TEST_F(ComboEx, TheChosenTextIsDrawnInTheFieldChild) {
         ASSERT_TRUE(field->hImage);  // the text has a window to be drawn in
         EXPECT_TRUE(IsWindowVisible(field->hImage));
     }
+}
+
+// The drop-down's font: the lines are as high as it needs, and the field shows the chosen
+// line in it as one line centred in the field (black text on the grey background).
+class ComboFont : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        WriteStandardBitmaps(folder);
+        folder.WriteCnt("combo.cnt", ContentWith({Rec("#FIELD", 10, 10, 60, 40, -1), Rec("FIELDBTN", 72, 10, 15, 15)}));
+        ASSERT_TRUE(panel.Create(nullptr, 0, 0, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "combo.cnt",
+                                 folder.path().c_str(), "bmp", 0));
+        combo = panel.CreateComboEx(1, 0, 200, 0, panel::kComboDropDown, &owner, nullptr, 1, nullptr);
+        ASSERT_TRUE(combo);
+        combo->AddItem(-1, "HH", nullptr, 0, 0);
+    }
+    void TearDown() override {
+        panel.Close();
+        wintest::Pump();
+        PanelTest::TearDown();
+    }
+    // The rows of the field holding text (dark pixels): first and one past the last; and
+    // the first column.
+    std::pair<int, int> InkRows(int* firstColumn = nullptr) {
+        auto screen = ComposeScreen(RGB(255, 255, 255));
+        int first = -1, last = -1, left = 70;
+        for (int y = 10; screen && y < 50; ++y)
+            for (int x = 10; x < 70; ++x)
+                if ((screen->at(x, y) & 0xFF) < 80) {
+                    if (first < 0) first = y;
+                    last = y;
+                    left = std::min(left, x);
+                    break;
+                }
+        if (firstColumn) *firstColumn = left;
+        return {first, last + 1};
+    }
+    TracingPanel panel;
+    Owner owner;
+    panel::CCntComboExControl* combo = nullptr;
+};
+
+TEST_F(ComboFont, LinesAndFieldFollowTheFont) {
+    const int before = combo->LineHeight();
+    const struct {
+        int size;        // tenths, as the pages give it
+        int capsLow, capsHigh;  // the height of "HH" in pixels
+    } cases[] = {{120, 7, 11}, {240, 15, 20}, {300, 19, 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        combo->SetFont("DejaVu Sans", c.size, c.size, 0);
+        ASSERT_TRUE(combo->Font());
+        EXPECT_GE(combo->LineHeight(), c.size / 10 + 2);
+        combo->SetCurSel(0, 1);
+        wintest::Pump();
+        int left = 0;
+        const auto [top, bottom] = InkRows(&left);
+        ASSERT_GE(top, 0) << "no text in the field";
+        // Kept off the field's left edge (x 10), as the lines are.
+        EXPECT_GE(left, 14);
+        EXPECT_LE(left, 17);
+        EXPECT_GE(bottom - top, c.capsLow);
+        EXPECT_LE(bottom - top, c.capsHigh);
+        // Centred: the capitals' middle within 2 pixels of the field's (rows 10 to 49).
+        EXPECT_NEAR((top + bottom) / 2.0, 30.0, 2.0);
+    }
+    EXPECT_GT(combo->LineHeight(), before);
+}
+
+TEST_F(ComboFont, AFontSetAfterTheChoiceRedrawsTheField) {
+    combo->SetCurSel(0, 1);
+    wintest::Pump();
+    const auto [top0, bottom0] = InkRows();
+    combo->SetFont("DejaVu Sans", 300, 300, 0);
+    wintest::Pump();
+    const auto [top, bottom] = InkRows();
+    EXPECT_GT(bottom - top, bottom0 - top0);
+    EXPECT_EQ(panel.GetChild(0)->text->font, combo->Font());
 }
 
 }  // namespace

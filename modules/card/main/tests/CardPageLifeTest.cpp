@@ -121,6 +121,23 @@ TEST_F(CardPageTest, AnEntryBuildsTheCardFromTheSettings) {
     EXPECT_EQ(page->musicList()->GetItemText(1), "Tune one");
     EXPECT_EQ(page->effectList()->ItemCount(), 3);
     EXPECT_EQ(page->effectList()->GetItemText(2), "Rain");
+    // The page's lists and the toolbar's in the font their strings give: Arial, 12 pixels.
+    const struct {
+        const char* what;
+        panel::CCntComboExControl* list;
+    } lists[] = {{"music", page->musicList()},
+                 {"effect", page->effectList()},
+                 {"face", page->textToolbar()->faceList()},
+                 {"size", page->textToolbar()->sizeList()}};
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.what);
+        ASSERT_NE(l.list, nullptr);
+        ASSERT_NE(l.list->Font(), nullptr);
+        win::LOGFONT lf{};
+        ASSERT_NE(win::GetObject(l.list->Font(), sizeof lf, &lf), 0);
+        EXPECT_STREQ(lf.lfFaceName, "Arial");
+        EXPECT_EQ(lf.lfHeight, -12);
+    }
 }
 
 TEST_F(CardPageTest, AnEntryThatCannotBuildTheCardSaysWhy) {

@@ -4,7 +4,10 @@
 // (cancel changes nothing), and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "panel/tests/PanelFixture.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/tests/WinTestSupport.h"
 
 using namespace platform::win;
@@ -74,7 +78,7 @@ protected:
         wintest::Pump();
         PanelTest::TearDown();
     }
-    int Make(bool withSizes = true, bool withSkin = true) {
+    int Make(bool withSizes = true, bool withSkin = true, std::function<std::string(int)> setting = nullptr) {
         folder.WriteCnt("TxtTB.cnt", ContentWith(ToolbarRecords(withSizes)));
         if (withSkin) {
             std::filesystem::create_directories(folder.file("Content"));
@@ -82,7 +86,8 @@ protected:
             folder.WriteBmp("Content/face.bmp", 40, 200, FaceColour);
             folder.WriteCnt("Content/Textbar.cnt", ListSkin());
         }
-        toolbar = std::make_unique<CTextToolbarCnt>(&page, [this](int id) { messages.push_back(id); });
+        toolbar = std::make_unique<CTextToolbarCnt>(&page, [this](int id) { messages.push_back(id); },
+                                                    std::move(setting));
         return toolbar->SetUp(pageWindow, folder.path().c_str(), "TxtTB.cnt");
     }
     HWND pageWindow = nullptr;
@@ -142,6 +147,43 @@ TEST_F(TextToolbar, AFontShownSelectsItsEntriesOrNone) {
         EXPECT_EQ(toolbar->italic(), c.italic);
         EXPECT_EQ(toolbar->underline(), c.underline);
         EXPECT_EQ(toolbar->colour(), c.colour);
+        // The style buttons are latched as the font says.
+        const int styles[3] = {c.bold, c.italic, c.underline};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(toolbar->IsChildChecked(toolbar->ChildOfStyleButton(i)), styles[i]) << i;
+    }
+}
+
+TEST_F(TextToolbar, ListsTakeTheirFontFromTheSettings) {
+    const struct {
+        const char* what;
+        std::map<int, std::string> settings;  // by number; others answer ""
+        const char* face;
+        int height;
+    } cases[] = {
+        {"none given", {}, "Arial", -12},
+        {"the usual", {{3121, "Arial"}, {3122, "120"}, {3123, "128"}, {3124, "128"}}, "Arial", -12},
+        {"another face and size", {{3121, "DejaVu Sans"}, {3122, "300"}}, "DejaVu Sans", -30},
+        {"a size that is no number", {{3121, "DejaVu Sans"}, {3122, "big"}}, "DejaVu Sans", -12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> asked;
+        ASSERT_EQ(Make(true, true, [&](int id) {
+                      asked.push_back(id);
+                      auto it = c.settings.find(id);
+                      return it == c.settings.end() ? std::string() : it->second;
+                  }),
+                  1);
+        for (int id : {3121, 3122, 3123, 3124})
+            EXPECT_NE(std::find(asked.begin(), asked.end(), id), asked.end()) << id;
+        for (panel::CCntComboExControl* list : {toolbar->faceList(), toolbar->sizeList()}) {
+            ASSERT_NE(list->Font(), nullptr);
+            LOGFONT lf{};
+            ASSERT_NE(GetObject(list->Font(), sizeof lf, &lf), 0);
+            EXPECT_STREQ(lf.lfFaceName, c.face);
+            EXPECT_EQ(lf.lfHeight, c.height);
+        }
+        toolbar.reset();
     }
 }
 

@@ -124,6 +124,47 @@ TEST_F(FormatDialogTest, TheDialogTakesTheChoosersPlaceAndSize) {
     EXPECT_EQ(panel.bottom - panel.top, host.bottom - host.top);
 }
 
+// The page a test opens the dialog over: a 300 x 200 panel at a given place on the
+// 640 x 480 screen; the chooser is 100 x 80.
+TEST_F(FormatDialogTest, TheDialogOpensCentredOnItsPageAndStaysOnTheScreen) {
+    fs::create_directories(fs::path(folder.path()) / "page");
+    folder.WriteBmp("page/bg.bmp", 300, 200, [](int, int) { return win::RGB(90, 90, 90); });
+    fs::copy_file(fs::path(folder.path()) / "face.bmp", fs::path(folder.path()) / "page" / "face.bmp");
+    folder.WriteCnt("page/page.cnt", paneltest::ContentWith({paneltest::Rec("x", 2, 2, 6, 6)}));
+    const struct {
+        const char* what;
+        bool page;
+        int x, y;  // the page's place
+        int left, top;  // the dialog's
+    } cases[] = {
+        {"in the middle of the page", true, 100, 100, 200, 160},
+        {"at the screen's corner", true, 0, 0, 100, 60},
+        {"a page partly off the screen", true, 450, 350, 540, 400},
+        {"no page: the screen's middle", false, 0, 0, 270, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CQVZOProcBase page;
+        if (c.page) {
+            const std::string dir = folder.file("page");
+            ASSERT_TRUE(page.Create(nullptr, c.x, c.y, win::WS_POPUP | win::WS_VISIBLE, dir.c_str(), "page.cnt",
+                                    dir.c_str(), "bmp", panel::kNoWindowRegion));
+        }
+        CFormatDialog dialog(4, nullptr, nullptr);
+        win::RECT host{};
+        win::SetDialogResponder([&](win::HWND h) {
+            win::GetWindowRect(h, &host);
+            win::EndDialog(h, win::IDCANCEL);
+        });
+        dialog.DoModal(&page);
+        EXPECT_EQ(host.left, c.left);
+        EXPECT_EQ(host.top, c.top);
+        EXPECT_EQ(host.right - host.left, 100);
+        EXPECT_EQ(host.bottom - host.top, 80);
+        page.Close();
+    }
+}
+
 TEST_F(FormatDialogTest, AChooserThatCannotBeMadeOrSetUpEndsTheDialogWithItsMessage) {
     struct Case {
         const char* what;
