@@ -71,7 +71,7 @@ public:
     std::string tempFolder;         // the process's private temporary folder
     modules::ModuleStrings strings;
     platform::win::HACCEL accelerators = nullptr;
-    modules::BusyCursorFile busyCursor;  // "Content/Waiting.ANI", read again on each WM_SETCURSOR
+    modules::BusyCursorFile busyCursor;  // "Content/Waiting.ANI", looked at again on each WM_SETCURSOR
     settings::MusicList music;
     settings::EffectList effects;
     ChoiceOwner choiceOwner;

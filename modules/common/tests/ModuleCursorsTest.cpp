@@ -1,6 +1,6 @@
 // A module's cursors: the resource library's before the module's own, the module's when the
 // library lacks one or its file is missing, kept once loaded and gone with the set; and the
-// busy cursor read from the program's Content folder again on each reload.
+// busy cursor read from the program's Content folder again when it changed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,7 +79,7 @@ TEST(ModuleCursors, TheLibraryFirstThenTheModulesOwn) {
     win::FreeResourceLibrary(library);
 }
 
-TEST(BusyCursorFile, TheAnimatedFileElseTheSystemsWaitReadOnEachReload) {
+TEST(BusyCursorFile, TheAnimatedFileElseTheSystemsWaitReadAgainWhenChanged) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("qv-busycursor-"));
     const fs::path file = fs::path(dir.path()) / "content" / "waiting.ani";  // shipped in lower case
@@ -92,11 +92,18 @@ TEST(BusyCursorFile, TheAnimatedFileElseTheSystemsWaitReadOnEachReload) {
     EXPECT_EQ(win::CursorName(busy.get()), "waiting.ani");
     EXPECT_EQ(win::GetCursorShape(busy.get())->image.frames.size(), 2u);
 
-    // A reload reads the file again and the cursor on screen follows.
+    // An unchanged file keeps its cursor (one on screen goes on animating).
     const win::HCURSOR first = busy.get();
     win::SetCursor(first);
     busy.Reload();
+    EXPECT_EQ(busy.get(), first);
+
+    // A changed file is read again and the cursor on screen follows.
+    const std::vector<win::CursorFrame> three{frames[0], frames[1], frames[0]};
+    Write(file, win::EncodeAnimatedCursorFile(three, 6));
+    busy.Reload();
     EXPECT_NE(busy.get(), first);
+    EXPECT_EQ(win::GetCursorShape(busy.get())->image.frames.size(), 3u);
     EXPECT_EQ(win::GetCursor(), busy.get());
     EXPECT_EQ(win::CursorName(first), "") << "the old cursor is destroyed";
 

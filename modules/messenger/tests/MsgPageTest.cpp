@@ -274,7 +274,8 @@ TEST_F(MsgPageTest, MenuCommandsThatClose) {
 }
 
 // The module's hand over the page's links and in the format dialog, its edit cursors in the
-// frame player, and the busy cursor read again from "Content/Waiting.ANI" on WM_SETCURSOR.
+// frame player, and the busy cursor read again from a changed "Content/Waiting.ANI" on
+// WM_SETCURSOR.
 TEST_F(MsgPageTest, TheModulesCursors) {
     const std::vector<win::CursorFrame> frames{{std::make_shared<win::Surface>(2, 2, 0xFF000000u), {0, 0}},
                                                {std::make_shared<win::Surface>(2, 2, 0xFFFFFFFFu), {0, 0}}};
@@ -299,6 +300,10 @@ TEST_F(MsgPageTest, TheModulesCursors) {
 
     const win::HCURSOR busy = page_->BusyShape();
     EXPECT_EQ(win::CursorName(busy), "waiting.ani");
+    page_->BeforeProc(page_->PageWindow(), win::WM_SETCURSOR, 0, 0);
+    EXPECT_EQ(page_->BusyShape(), busy) << "the same file, the same cursor";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(Program("content/waiting.ani"),
+                                                  win::EncodeAnimatedCursorFile({frames[1], frames[0], frames[1]}, 6)));
     page_->BeforeProc(page_->PageWindow(), win::WM_SETCURSOR, 0, 0);
     EXPECT_NE(page_->BusyShape(), busy);
     EXPECT_EQ(win::CursorName(page_->BusyShape()), "waiting.ani");
