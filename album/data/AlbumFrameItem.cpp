@@ -10,7 +10,15 @@ std::vector<std::string> ALBUMFRAMEITEM::JoinedFields() const {
 }
 
 std::string ALBUMFRAMEITEM::Joined() const {
-    return common::AlbumFrameRecordFormat().Join(JoinedFields()).value_or(std::string());
+    // The default font is a font info, six values joined by "||" themselves: the messenger
+    // reads the joined text as 14 fields. Any other value must not hold the separator.
+    const std::vector<std::string> fields = JoinedFields();
+    std::vector<std::string> checked = fields;
+    const size_t parts = common::SplitFields(fields[kDefaultFontField]).size();
+    if (parts != 1 && parts != kFontInfoFields) return {};
+    checked[kDefaultFontField] = "font";
+    if (!common::AlbumFrameRecordFormat().Join(checked)) return {};
+    return common::JoinFields(fields);
 }
 
 ALBUMFRAMEITEM ReadFrameItem(const std::string& iniPath, const std::string& category) {

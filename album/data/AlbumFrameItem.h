@@ -19,8 +19,13 @@ struct ALBUMFRAMEITEM {
     std::string category;     // 260, the category folder
     std::string description;  // 260, Description
 
+    static constexpr size_t kDefaultFontField = 6;
+    static constexpr size_t kFontInfoFields = 6;  // face, size, style, background, foreground, transparent
+
     // The 9 values of the joined frame record (common::AlbumFrameRecordFormat), in order.
     std::vector<std::string> JoinedFields() const;
+    // The joined record; its default font may be a font info of six values (then the text
+    // has 14 fields). Empty when a value would not split back the same way.
     std::string Joined() const;
 };
 

@@ -187,10 +187,8 @@ int CChoicePage::ChildClick(int index, const char* name) {
 }
 
 int CChoicePage::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
-    if (params_.handOverLinks && name && static_cast<unsigned char>(name[0]) > '#') {
-        static const win::HCURSOR hand = win::LoadCursor(nullptr, win::IDC_HAND);
-        win::SetCursor(hand);
-    }
+    if (params_.handOverLinks && name && static_cast<unsigned char>(name[0]) > '#')
+        win::SetCursor(hand_ ? hand_ : win::LoadCursor(nullptr, win::IDC_HAND));
     return CQVZOProcBase::ChildMouseMove(index, name, keyFlags, x, y);
 }
 

@@ -47,6 +47,8 @@ public:
     const std::vector<int>& messages() const { return messages_; }
     // Whether the page's "ok" (and "Edit") can be clicked.
     bool CanChoose() const;
+    // The cursor over children whose name starts after "#" (null: the system's hand).
+    void SetHandCursor(platform::win::HCURSOR hand) { hand_ = hand; }
 
 private:
     void Message(int id);
@@ -64,6 +66,7 @@ private:
     std::vector<panel::CCntMapping> mapping_;
     std::unique_ptr<CScriptPreview> preview_;
     bool previewOn_ = false;
+    platform::win::HCURSOR hand_ = nullptr;
     std::vector<int> messages_;
 };
 

@@ -1,8 +1,10 @@
 #include "modules/messenger/CMsgMainCnt.h"
 
 #include "common/CommunicationInfo.h"
+#include "modules/common/BusyCursorFile.h"
 #include "modules/common/CChoicePage.h"
 #include "modules/common/CQvPackWnd.h"
+#include "modules/common/ModuleCursors.h"
 #include "modules/common/ModuleStrings.h"
 #include "modules/messenger/main/ButtonPress.h"
 #include "modules/messenger/main/EditValues.h"
@@ -13,6 +15,7 @@
 #include "modules/messenger/main/MsgPageParts.h"
 #include "modules/messenger/main/MsgPageShared.h"
 #include "modules/messenger/settings/PlayerSetup.h"
+#include "modules/messenger/subpages/MessengerCursors.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
@@ -109,6 +112,18 @@ void CMsgMainCnt::ShowAllButton(int show) {
     }
 }
 
+win::HCURSOR CMsgMainCnt::BusyShape() const { return busyCursor_ ? busyCursor_->get() : nullptr; }
+
+win::HCURSOR CMsgMainCnt::HandShape() const {
+    win::HCURSOR hand = cursors_ ? cursors_->Get(subpages::kHandCursor) : nullptr;
+    return hand ? hand : win::LoadCursor(nullptr, win::IDC_HAND);
+}
+
+void CMsgMainCnt::HandOver(const char* name) const {
+    if (name && static_cast<unsigned char>(name[0]) > '#' && !platform::io::EqualsNoCase(name, "Browse"))
+        win::SetCursor(HandShape());
+}
+
 int CMsgMainCnt::AccessIEPlayerObject(int action) { return html_ ? html_->AccessPlayerObject(action) : 0; }
 
 void CMsgMainCnt::StopPreviews() {
@@ -162,10 +177,15 @@ void CMsgMainCnt::ReleaseParts() {
 // ---- Life cycle -------------------------------------------------------------------------------
 
 int CMsgMainCnt::InitProc() {
-    BusyCursor busy;
     tempFolder_ = platform::io::ProcessTempPath();
     if (!tempFolder_.empty() && tempFolder_.back() != '/') tempFolder_ += '/';
     strings_ = std::make_unique<modules::ModuleStrings>(kMessengerStrings, ProgramFolder());
+    // The module's cursors: the hand, the busy cursor, then the edit modes' zoom, rotate, move.
+    cursors_ = std::make_unique<modules::ModuleCursors>(strings_->library(), subpages::OwnCursorPicture, "messenger");
+    cursors_->Get(subpages::kHandCursor);
+    busyCursor_ = std::make_unique<modules::BusyCursorFile>(ProgramFolder());
+    for (unsigned id : {subpages::kZoomCursor, subpages::kRotateCursor, subpages::kMoveCursor}) cursors_->Get(id);
+    BusyCursor busy(BusyShape());
     if (!parts_) parts_ = MakeMessengerParts();
     if (!choiceOwner_) choiceOwner_ = std::make_unique<MsgChoiceOwner>(*this);
     const std::string ui = ProgramFolder() + "qvzoui.ini";
@@ -206,7 +226,7 @@ int CMsgMainCnt::Init() {
 }
 
 int CMsgMainCnt::StartProc() {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     const std::string ui = ProgramFolder() + "qvzoui.ini";
     LoadTextFromProfile(ui.c_str(), "QVZOMessangerMain");
     ShowContent(win::SW_SHOW);
@@ -215,7 +235,7 @@ int CMsgMainCnt::StartProc() {
 }
 
 void CMsgMainCnt::ActiveProc() {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     Start();
     fromOutside_ = false;
 }
@@ -289,7 +309,8 @@ int CMsgMainCnt::MakeFramePlayer() {
         player_->Show(win::SW_HIDE);
         player_.reset();
     }
-    player_ = parts_->MakePlayer(messenger::settings::PlayerSetupOf(settings_), strings_ ? strings_->own() : nullptr);
+    player_ = parts_->MakePlayer(messenger::settings::PlayerSetupOf(settings_), strings_ ? strings_->own() : nullptr,
+                                 cursors_.get());
     if (player_) player_->SetEditMode(3);
     if (!player_ || !player_->Create(FrameArea(), win::WS_CHILD | win::WS_GROUP)) {
         player_.reset();
@@ -302,7 +323,7 @@ int CMsgMainCnt::MakeFramePlayer() {
 }
 
 int CMsgMainCnt::LeaveProc() {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     // An export or a mail in progress keeps the page: the message loop it runs may bring
     // this switch, and the call it serves can only end once the switch has been answered.
     if (busy_ > 0) return 0;
@@ -314,16 +335,19 @@ int CMsgMainCnt::LeaveProc() {
 }
 
 void CMsgMainCnt::DeactiveProc() {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     ShowContent(win::SW_HIDE);
 }
 
 int CMsgMainCnt::DestroyProc() {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     ReleaseParts();
     DropFrameRegion();
     if (messagePreload_) DestroyControlPreload(messagePreload_);
     messagePreload_ = nullptr;
+    busy.Release();
+    cursors_.reset();
+    busyCursor_.reset();
     Close();
     return 1;
 }
@@ -358,6 +382,8 @@ void CMsgMainCnt::OnRefresh(int kind, const char* folder, const char* file) {
 // ---- Messages, mouse and keys -------------------------------------------------------------------
 
 CQVZOProcBase::DWORD CMsgMainCnt::BeforeProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    // The busy cursor is read from its file again, so that a changed file shows at once.
+    if (message == win::WM_SETCURSOR && busyCursor_) busyCursor_->Reload();
     if (message == win::WM_COMMAND) {
         const unsigned id = unsigned(w & 0xFFFF);
         if (id == kCloseCommand || id == kCloseCommandAlt) {
@@ -374,39 +400,25 @@ int CMsgMainCnt::KeyDown(int key, long flags) {
     return CContent::KeyDown(key, flags);
 }
 
-namespace {
-
-bool ShowsHand(const char* name) {
-    return name && static_cast<unsigned char>(name[0]) > '#' && !platform::io::EqualsNoCase(name, "Browse");
-}
-
-void HandCursor(const char* name) {
-    if (!ShowsHand(name)) return;
-    static const win::HCURSOR hand = win::LoadCursor(nullptr, win::IDC_HAND);
-    win::SetCursor(hand);
-}
-
-}  // namespace
-
 int CMsgMainCnt::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
-    HandCursor(name);
+    HandOver(name);
     return CContent::ChildMouseMove(index, name, keyFlags, x, y);
 }
 
 int CMsgMainCnt::ChildMouseDown(int index, const char* name, UINT keyFlags, short button, short x, short y) {
-    HandCursor(name);
+    HandOver(name);
     return CQVZOProcBase::ChildMouseDown(index, name, keyFlags, button, x, y);
 }
 
 int CMsgMainCnt::ChildMouseUp(int index, const char* name, UINT keyFlags, short button, short x, short y) {
-    HandCursor(name);
+    HandOver(name);
     return CQVZOProcBase::ChildMouseUp(index, name, keyFlags, button, x, y);
 }
 
 // ---- Commands -----------------------------------------------------------------------------------
 
 int CMsgMainCnt::ChildClick(int index, const char* name) {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     DropRetiredPages();
     switch (MappingCode(index)) {
     case kCmdTjm:
@@ -425,7 +437,7 @@ int CMsgMainCnt::ChildClick(int index, const char* name) {
         StopPreviews();
         openSubPage_ = kFormatDialog;
         int chosen = settings_.format;
-        if (parts_->RunFormatDialog(this, settings_.format, messagePreload_, &chosen)) {
+        if (parts_->RunFormatDialog(this, settings_.format, messagePreload_, HandShape(), &chosen)) {
             const int old = settings_.format;
             settings_.format = chosen;
             if (!SelectedFormat(chosen)) settings_.format = old;

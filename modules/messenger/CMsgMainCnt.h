@@ -16,10 +16,12 @@
 #include "modules/messenger/settings/FrameSettingsFile.h"
 
 namespace modules {
+class BusyCursorFile;
 class CChoicePage;
 class CQvPack;
 class CQvPackWnd;
 class IHtmlView;
+class ModuleCursors;
 class ModuleStrings;
 enum class ChoiceKind;
 }  // namespace modules
@@ -119,6 +121,9 @@ public:
     // True while an export or a mail runs: the page cannot be left then, and its export
     // host stays until the call returns.
     bool Busy() const { return busy_ > 0; }
+    // The module's cursors and its busy cursor, from InitProc to DestroyProc (null otherwise).
+    modules::ModuleCursors* cursors() const { return cursors_.get(); }
+    platform::win::HCURSOR BusyShape() const;
 
 private:
     friend class messenger::MsgChoiceOwner;
@@ -144,6 +149,10 @@ private:
     void ShowEditButtons(int show);
     void ShowAllButton(int show);
     void StopPreviews();
+    // The module's hand (else the system's).
+    platform::win::HCURSOR HandShape() const;
+    // The hand over a child whose name starts after "#", "Browse" (the frame area) aside.
+    void HandOver(const char* name) const;
     int OpenChoicePage(modules::ChoiceKind kind);
     void CloseChoicePage(modules::ChoiceKind kind);
     std::unique_ptr<modules::CChoicePage>& ChoiceSlot(modules::ChoiceKind kind);
@@ -168,6 +177,8 @@ private:
     std::unique_ptr<messenger::MsgPageParts> parts_;
     std::unique_ptr<messenger::MsgChoiceOwner> choiceOwner_;
     std::unique_ptr<modules::ModuleStrings> strings_;
+    std::unique_ptr<modules::ModuleCursors> cursors_;
+    std::unique_ptr<modules::BusyCursorFile> busyCursor_;
     std::unique_ptr<modules::CChoicePage> chooseModel_, chooseScript_, chooseFrame_;
     // Closed choice pages, deleted once their own call into the page has returned.
     std::vector<std::unique_ptr<modules::CChoicePage>> retired_;

@@ -220,18 +220,26 @@ bool ReadCursorFilePath(const std::string& path, CursorFileImage& out, std::stri
     return true;
 }
 
-std::vector<uint8_t> EncodeIconFile(const Surface& image) {
+namespace {
+
+// One 32-bit image with its AND mask (set where the pixel is fully transparent) as an icon
+// (type 1) or cursor (type 2) file; a cursor's directory entry holds the hot spot where an
+// icon's holds planes and bit count.
+std::vector<uint8_t> EncodeImageFile(const Surface& image, uint16_t type, POINT hotSpot) {
     const int w = image.width(), h = image.height();
     if (w <= 0 || h <= 0 || w > kMaxIconSide || h > kMaxIconSide) return {};
+    if (type == 2 && (hotSpot.x < 0 || hotSpot.y < 0 || hotSpot.x >= w || hotSpot.y >= h)) return {};
     const size_t andStride = (size_t(w) + 31) / 32 * 4;
     const uint32_t dibSize = uint32_t(40 + size_t(w) * size_t(h) * 4 + andStride * size_t(h));
     std::vector<uint8_t> out;
     auto u8 = [&](uint32_t v) { out.push_back(uint8_t(v)); };
     auto u16 = [&](uint32_t v) { u8(v & 0xFF), u8(v >> 8); };
     auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
-    u16(0), u16(1), u16(1);                                                // ICONDIR: one icon
+    u16(0), u16(type), u16(1);                                                     // ICONDIR: one image
     u8(w == 256 ? 0 : uint32_t(w)), u8(h == 256 ? 0 : uint32_t(h)), u8(0), u8(0);  // ICONDIRENTRY
-    u16(1), u16(32), u32(dibSize), u32(6 + 16);
+    if (type == 2) u16(uint32_t(hotSpot.x)), u16(uint32_t(hotSpot.y));
+    else u16(1), u16(32);
+    u32(dibSize), u32(6 + 16);
     u32(40), u32(uint32_t(w)), u32(uint32_t(2 * h)), u16(1), u16(32), u32(0), u32(0);  // BITMAPINFOHEADER
     u32(0), u32(0), u32(0), u32(0);
     for (int y = h - 1; y >= 0; --y)
@@ -246,6 +254,52 @@ std::vector<uint8_t> EncodeIconFile(const Surface& image) {
             if (!(image.at(x, y) >> 24)) row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
         out.insert(out.end(), row.begin(), row.end());
     }
+    return out;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutTag(std::vector<uint8_t>& out, const char (&tag)[5]) { out.insert(out.end(), tag, tag + 4); }
+
+// A chunk: tag, size, body, and the pad byte that keeps the next chunk on an even offset.
+void PutChunk(std::vector<uint8_t>& out, const char (&tag)[5], const std::vector<uint8_t>& body) {
+    PutTag(out, tag);
+    PutU32(out, uint32_t(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() & 1) out.push_back(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeIconFile(const Surface& image) { return EncodeImageFile(image, 1, {0, 0}); }
+
+std::vector<uint8_t> EncodeCursorFile(const Surface& image, POINT hotSpot) { return EncodeImageFile(image, 2, hotSpot); }
+
+std::vector<uint8_t> EncodeAnimatedCursorFile(const std::vector<CursorFrame>& frames, uint32_t jiffies) {
+    if (frames.empty() || frames.size() > kMaxAnimationFrames || jiffies == 0) return {};
+    std::vector<uint8_t> header;  // ANIHEADER: size, frames, steps, four unused raw-image
+    PutU32(header, 36);           // fields, the default rate and the flags (frames are icons)
+    PutU32(header, uint32_t(frames.size()));
+    PutU32(header, uint32_t(frames.size()));
+    for (int i = 0; i < 4; ++i) PutU32(header, 0);
+    PutU32(header, jiffies);
+    PutU32(header, 1);
+    std::vector<uint8_t> list;
+    PutTag(list, "fram");
+    for (const CursorFrame& f : frames) {
+        if (!f.image) return {};
+        const std::vector<uint8_t> file = EncodeCursorFile(*f.image, f.hotSpot);
+        if (file.empty()) return {};
+        PutChunk(list, "icon", file);
+    }
+    std::vector<uint8_t> body;
+    PutTag(body, "ACON");
+    PutChunk(body, "anih", header);
+    PutChunk(body, "LIST", list);
+    std::vector<uint8_t> out;
+    PutChunk(out, "RIFF", body);
     return out;
 }
 

@@ -38,5 +38,12 @@ bool ReadCursorFilePath(const std::string& path, CursorFileImage& out, std::stri
 // A .ico file of one 32-bit image (with its AND mask: set where the pixel is fully
 // transparent) from a premultiplied picture; empty when a side is 0 or over kMaxIconSide.
 std::vector<uint8_t> EncodeIconFile(const Surface& image);
+// A .cur file of one 32-bit image with its hot spot; empty when a side is 0 or over
+// kMaxIconSide, or the hot spot lies outside the picture.
+std::vector<uint8_t> EncodeCursorFile(const Surface& image, POINT hotSpot);
+// A .ani file (RIFF "ACON": header, then the frames as cursor files in a "fram" list)
+// showing the frames in order, each for `jiffies` 1/60 s; empty when a frame cannot be
+// encoded, there are none or more than kMaxAnimationFrames, or jiffies is 0.
+std::vector<uint8_t> EncodeAnimatedCursorFile(const std::vector<CursorFrame>& frames, uint32_t jiffies);
 
 }  // namespace platform::win

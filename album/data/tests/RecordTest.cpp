@@ -107,6 +107,26 @@ TEST(AlbumItems, FrameRecordJoinsNineFieldsCategoryLast) {
     EXPECT_EQ(separators, 8u);
     EXPECT_EQ(joined.substr(joined.rfind("||") + 2), "/album/Frames/");
     EXPECT_EQ(ReadFrameItem(temp.file("f2.ini"), "/c/").name, "");
+
+    // A default font of six values (as the sample frames have) gives the 14 fields the
+    // messenger reads; any other count, or a separator elsewhere, gives no record.
+    const struct {
+        const char* font;
+        const char* name;
+        size_t fields;  // 0: refused
+    } cases[] = {
+        {"DejaVu Sans||140||1||16777215||3355443||1", "Gold", 14},
+        {"Arial", "Gold", 9},
+        {"Arial||12", "Gold", 0},
+        {"DejaVu Sans||140||1||16777215||3355443||1", "Go||ld", 0},
+    };
+    for (const auto& c : cases) {
+        ALBUMFRAMEITEM g = f;
+        g.defaultFont = c.font;
+        g.name = c.name;
+        const std::string text = g.Joined();
+        EXPECT_EQ(text.empty() ? 0 : common::SplitFields(text).size(), c.fields) << c.font << " " << c.name;
+    }
 }
 
 TEST(AlbumItems, FileItemAndFieldCuts) {

@@ -58,7 +58,7 @@ int CCardMainCnt::ChildClick(int index, const char* name) {
     const panel::CNTCHILD* child = GetChild(index);
     const int code = child ? child->mappingCode : -1;
     if (!parts_) return CQVZOProcBase::ChildClick(index, name);
-    BusyCursor busy(parts_->busyCursor);
+    BusyCursor busy(parts_->busyCursor.get());
     switch (code) {
     case kCmdChooseCard:
     case kCmdChooseModel:

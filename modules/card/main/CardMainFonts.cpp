@@ -155,6 +155,8 @@ CQVZOProcBase::DWORD CCardMainCnt::BeforeProc(HWND hwnd, UINT message, WPARAM w,
         if (parts_) parts_->closed.clear();
         return 1;
     }
+    // The busy cursor is read from its file again, so that a changed file shows at once.
+    if (cardView_ && message == win::WM_SETCURSOR && parts_) parts_->busyCursor.Reload();
     if (cardView_ && message == win::WM_COMMAND && hwnd == m_hwnd) {
         if (focusedWindow_) focusedEdit_ = EditIndexOf(focusedWindow_);
         const int id = win::LOWORD(w);

@@ -64,12 +64,6 @@ win::HACCEL LoadKeys(const modules::ModuleStrings& strings) {
     return keys ? keys : win::LoadAccelerators(strings.own(), win::MAKEINTRESOURCE(kCardAccelerators));
 }
 
-win::HCURSOR LoadBusyCursor(const std::string& programFolder) {
-    const std::string file = platform::io::FindInFolder(programFolder, "Content/Waiting.ANI");
-    win::HCURSOR cursor = file.empty() ? nullptr : win::LoadCursorFromFile(file);
-    return cursor ? cursor : win::LoadCursor(nullptr, win::IDC_WAIT);
-}
-
 }  // namespace
 
 CardPageParts::CardPageParts(CCardMainCnt& page, const std::string& program)
@@ -79,7 +73,7 @@ CardPageParts::CardPageParts(CCardMainCnt& page, const std::string& program)
       tempFolder(platform::io::ProcessTempPath()),
       strings(kCardResources, program),
       accelerators(LoadKeys(strings)),
-      busyCursor(LoadBusyCursor(program)),
+      busyCursor(program),
       choiceOwner(page),
       source(page),
       generator(source, &exporter, tempFolder),

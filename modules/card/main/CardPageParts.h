@@ -14,6 +14,7 @@
 #include "modules/card/settings/CardFolders.h"
 #include "modules/card/settings/EffectList.h"
 #include "modules/card/settings/MusicList.h"
+#include "modules/common/BusyCursorFile.h"
 #include "modules/common/ChoicePageOwner.h"
 #include "modules/common/ModuleStrings.h"
 #include "platform/win/WinMessages.h"
@@ -70,7 +71,7 @@ public:
     std::string tempFolder;         // the process's private temporary folder
     modules::ModuleStrings strings;
     platform::win::HACCEL accelerators = nullptr;
-    platform::win::HCURSOR busyCursor = nullptr;
+    modules::BusyCursorFile busyCursor;  // "Content/Waiting.ANI", looked at again on each WM_SETCURSOR
     settings::MusicList music;
     settings::EffectList effects;
     ChoiceOwner choiceOwner;

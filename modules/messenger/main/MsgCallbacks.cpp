@@ -68,6 +68,7 @@ int CMsgMainCnt::OpenChoicePage(ChoiceKind kind) {
         return 0;
     }
     DeclareFriend(page.get());
+    page->SetHandCursor(HandShape());
     page->OptimizeContent(0);
     const std::string ui = ProgramFolder() + "qvzoui.ini";
     page->LoadTextFromProfile(ui.c_str(), params.section);
@@ -150,7 +151,7 @@ int CMsgMainCnt::BuildPreviewPage() {
 }
 
 int CMsgMainCnt::SelectedFormat(int format) {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     settings_.format = format;
     win::HWND area = FrameArea();
     if (format == 1 || format == 2) {
@@ -196,7 +197,7 @@ int CMsgMainCnt::SelectedFormat(int format) {
 }
 
 int CMsgMainCnt::SelectedFrame(const char* itemText) {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     if (!itemText || !*itemText) return 0;
     if (std::string(itemText).find("||") == std::string::npos) {
         messages_.push_back(messenger::settings::kFrameTextError);
@@ -215,7 +216,7 @@ int CMsgMainCnt::SelectedFrame(const char* itemText) {
 }
 
 int CMsgMainCnt::SelectedFile(const char* path, bool model) {
-    BusyCursor busy;
+    BusyCursor busy(BusyShape());
     if (!path || !*path) return 0;
     (model ? settings_.modelPath : settings_.scriptPath) = path;
     std::vector<char> remembered(path, path + std::char_traits<char>::length(path) + 1);

@@ -32,9 +32,9 @@ public:
 
 class MessengerParts final : public MsgPageParts {
 public:
-    std::unique_ptr<FramePlayerPort> MakePlayer(const frameplayer::STILLPLAYERINFO& setup,
-                                                win::HINSTANCE instance) override {
-        return MakeFramePlayer(setup, instance);
+    std::unique_ptr<FramePlayerPort> MakePlayer(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance,
+                                                modules::ModuleCursors* cursors) override {
+        return MakeFramePlayer(setup, instance, cursors);
     }
     std::unique_ptr<modules::IHtmlView> MakeHtmlView(CQVZOProcBase* owner, win::HWND parent, const win::RECT& rect,
                                                      win::DWORD style, int id) override {
@@ -42,8 +42,9 @@ public:
         if (!view->Create(owner, parent, rect, style, id)) return nullptr;
         return view;
     }
-    bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, int* chosen) override {
-        return messenger::RunFormatDialog(page, format, preload, chosen);
+    bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, win::HCURSOR hand,
+                         int* chosen) override {
+        return messenger::RunFormatDialog(page, format, preload, hand, chosen);
     }
     bool ChooseSaveFile(win::HWND owner, const std::string& filter, const char* defaultExt, const std::string& folder,
                         std::string* chosen) override {

@@ -15,22 +15,28 @@ class CQVZOProcBase;
 namespace panel {
 struct CControlPreload;
 }
+namespace modules {
+class ModuleCursors;
+}
 
 namespace messenger {
 
 class MsgPageParts {
 public:
     virtual ~MsgPageParts() = default;
-    // A frame player of that set-up (not yet created); null when none can be made.
+    // A frame player of that set-up (not yet created) whose edit modes show the module's
+    // cursors; null when none can be made.
     virtual std::unique_ptr<FramePlayerPort> MakePlayer(const frameplayer::STILLPLAYERINFO& setup,
-                                                        platform::win::HINSTANCE instance) = 0;
+                                                        platform::win::HINSTANCE instance,
+                                                        modules::ModuleCursors* cursors) = 0;
     // The view of formats 1 and 2, made over rect of parent; null when it cannot be made.
     virtual std::unique_ptr<modules::IHtmlView> MakeHtmlView(CQVZOProcBase* owner, platform::win::HWND parent,
                                                              const platform::win::RECT& rect,
                                                              platform::win::DWORD style, int id) = 0;
-    // The format dialog run modally over page with the current format; true with the
-    // chosen format after OK.
-    virtual bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, int* chosen) = 0;
+    // The format dialog run modally over page with the current format and the module's
+    // hand cursor over its buttons; true with the chosen format after OK.
+    virtual bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload,
+                                 platform::win::HCURSOR hand, int* chosen) = 0;
     // The save dialog (overwrite prompt, not resizable): filter in the module's string
     // form ("CAB Files(*.cab)|*.cab||"), default extension, first folder. False on cancel.
     virtual bool ChooseSaveFile(platform::win::HWND owner, const std::string& filter, const char* defaultExt,

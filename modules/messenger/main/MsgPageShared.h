@@ -13,10 +13,13 @@ inline constexpr unsigned kCloseCommandAlt = 45999;
 // The preview page's file in the temporary folder.
 inline constexpr const char* kPreviewPageName = "QVPreview.htm";
 
-// The busy cursor while a page operation runs; the arrow again when it ends.
+// The busy cursor (the page's, else the system's wait) while a page operation runs; the
+// arrow again when it ends.
 class BusyCursor {
 public:
-    BusyCursor() { platform::win::SetCursor(platform::win::LoadCursor(nullptr, platform::win::IDC_WAIT)); }
+    explicit BusyCursor(platform::win::HCURSOR busy) {
+        platform::win::SetCursor(busy ? busy : platform::win::LoadCursor(nullptr, platform::win::IDC_WAIT));
+    }
     ~BusyCursor() { Release(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;

@@ -13,12 +13,16 @@ class CQVZOProcBase;
 namespace panel {
 struct CControlPreload;
 }
+namespace modules {
+class ModuleCursors;
+}
 
 namespace messenger {
 
 std::unique_ptr<FramePlayerPort> MakeFramePlayer(const frameplayer::STILLPLAYERINFO& setup,
-                                                 platform::win::HINSTANCE instance);
+                                                 platform::win::HINSTANCE instance, modules::ModuleCursors* cursors);
 // Runs the format dialog over page with the current format; true with the chosen one on OK.
-bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, int* chosen);
+bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, platform::win::HCURSOR hand,
+                     int* chosen);
 
 }  // namespace messenger

@@ -76,10 +76,7 @@ int CFormatChooserCnt::ChildMouseDown(int index, const char* name, platform::win
 }
 
 int CFormatChooserCnt::ChildMouseMove(int index, const char* name, platform::win::UINT keyFlags, short x, short y) {
-    if (name && static_cast<unsigned char>(name[0]) > '#') {
-        static const win::HCURSOR hand = win::LoadCursor(nullptr, win::IDC_HAND);
-        win::SetCursor(hand);
-    }
+    if (name && static_cast<unsigned char>(name[0]) > '#') win::SetCursor(hand_ ? hand_ : win::LoadCursor(nullptr, win::IDC_HAND));
     return CContent::ChildMouseMove(index, name, keyFlags, x, y);
 }
 

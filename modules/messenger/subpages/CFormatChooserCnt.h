@@ -17,6 +17,8 @@ public:
 
     // The window that "ok", "cancel" and "exit" answer, and that "#title" drags.
     void SetDialog(platform::win::HWND dialog) { dialog_ = dialog; }
+    // The cursor over children whose name starts after "#" (null: the system's hand).
+    void SetHandCursor(platform::win::HCURSOR hand) { hand_ = hand; }
     // Once the panel is made: the mapping, and the button of the format shown pressed.
     // 0 when a child of the mapping, or the button of the format, is missing.
     int SetUp();
@@ -36,6 +38,7 @@ private:
     int result_;
     int pending_;
     platform::win::HWND dialog_ = nullptr;
+    platform::win::HCURSOR hand_ = nullptr;
     std::vector<panel::CCntMapping> mapping_;
 };
 

@@ -60,6 +60,7 @@ bool CFormatDialog::OnInitDialog(win::HWND dialog) {
     const std::string content = platform::io::FindInFolder(m_tszModulePath, "content");
     chooser_ = std::make_unique<CFormatChooserCnt>(format_);
     chooser_->SetDialog(dialog);
+    chooser_->SetHandCursor(hand_);
     if (content.empty() ||
         !chooser_->Create(dialog, 0, 0, win::WS_CHILD, content.c_str(), "2-4.cnt", content.c_str(), ".bmp", DWORD(-2))) {
         Message(kCreateFailed);

@@ -27,6 +27,8 @@ public:
     int DoModal(CQVZOProcBase* page);
     // The format given, or the one chosen after IDOK.
     int format() const { return format_; }
+    // The chooser's cursor over its buttons (null: the system's hand).
+    void SetHandCursor(platform::win::HCURSOR hand) { hand_ = hand; }
     // The chooser while the dialog runs (null before and after).
     CFormatChooserCnt* chooser() const { return chooser_.get(); }
     platform::win::HWND dialog() const { return dialog_; }
@@ -47,6 +49,7 @@ private:
     panel::CControlPreload* preload_;
     const modules::ModuleStrings* strings_;
     int format_;
+    platform::win::HCURSOR hand_ = nullptr;
     platform::win::HWND dialog_ = nullptr;
     platform::win::HWND centreOn_ = nullptr;  // the page's window
     std::vector<int> messages_;

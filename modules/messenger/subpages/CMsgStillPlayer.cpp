@@ -1,13 +1,16 @@
 #include "modules/messenger/subpages/CMsgStillPlayer.h"
 
+#include "modules/common/ModuleCursors.h"
+#include "modules/messenger/subpages/MessengerCursors.h"
 #include "platform/win/Cursor.h"
 
 namespace messenger::subpages {
 
 namespace win = platform::win;
 
-CMsgStillPlayer::CMsgStillPlayer(const frameplayer::STILLPLAYERINFO* info, win::HINSTANCE resources)
-    : CStillPlayer(info, resources), resources_(resources) {}
+CMsgStillPlayer::CMsgStillPlayer(const frameplayer::STILLPLAYERINFO* info, win::HINSTANCE instance,
+                                 modules::ModuleCursors* cursors)
+    : CStillPlayer(info, instance), cursors_(cursors) {}
 
 CMsgStillPlayer::~CMsgStillPlayer() = default;
 
@@ -32,13 +35,10 @@ int CMsgStillPlayer::OnKeyDown(int key) {
 }
 
 void CMsgStillPlayer::ShowEditCursor(int mode) {
-    const unsigned id = mode == 1 ? kRotateCursor : mode == 2 ? kMoveCursor : kZoomCursor;
-    win::HCURSOR cursor = resources_ ? win::LoadCursor(resources_, win::MAKEINTRESOURCE(id)) : nullptr;
-    if (!cursor) {
-        const char* shape = mode == 1 ? win::IDC_SIZEWE : mode == 2 ? win::IDC_SIZEALL : win::IDC_SIZENS;
-        cursor = win::LoadCursor(nullptr, shape);
-    }
-    win::SetCursor(cursor);
+    const unsigned id = EditModeCursor(mode);
+    if (!id) return;
+    const char* shape = id == kRotateCursor ? win::IDC_SIZEWE : id == kMoveCursor ? win::IDC_SIZEALL : win::IDC_SIZENS;
+    win::SetCursor(cursors_ ? cursors_->Get(id, shape) : win::LoadCursor(nullptr, shape));
 }
 
 void CMsgStillPlayer::ShowArrowCursor() { win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW)); }

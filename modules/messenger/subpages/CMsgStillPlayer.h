@@ -5,16 +5,18 @@
 #include "frameplayer/StillPlayer.h"
 #include "modules/messenger/subpages/FrameInputFilter.h"
 
-namespace messenger::subpages {
+namespace modules {
+class ModuleCursors;
+}
 
-// The cursors of the edit modes in the module's resources.
-inline constexpr unsigned kMoveCursor = 5992, kRotateCursor = 5993, kZoomCursor = 5994;
+namespace messenger::subpages {
 
 class CMsgStillPlayer final : public frameplayer::CStillPlayer, private FrameInputTarget {
 public:
-    // resources: the module's resource library (its cursors); null, or a cursor it lacks,
-    // gives the system's nearest shape.
-    CMsgStillPlayer(const frameplayer::STILLPLAYERINFO* info, platform::win::HINSTANCE resources);
+    // cursors: the module's (they outlive the player); null, or a cursor they lack, gives
+    // the system's nearest shape.
+    CMsgStillPlayer(const frameplayer::STILLPLAYERINFO* info, platform::win::HINSTANCE instance,
+                    modules::ModuleCursors* cursors = nullptr);
     ~CMsgStillPlayer() override;
 
     // 0 home, 1 rotate, 2 move, 3 zoom (3 at creation).
@@ -35,7 +37,7 @@ private:
     void MouseUp(int x, int y) override;
     void KeyDown(int mode, int key) override;
 
-    platform::win::HINSTANCE resources_;
+    modules::ModuleCursors* cursors_;
     FrameInputFilter filter_{*this};
 };
 

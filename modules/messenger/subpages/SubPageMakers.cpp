@@ -15,7 +15,8 @@ namespace {
 
 class MsgStillPlayerPort final : public FramePlayerPort {
 public:
-    MsgStillPlayerPort(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance) : player_(&setup, instance) {}
+    MsgStillPlayerPort(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance, modules::ModuleCursors* cursors)
+        : player_(&setup, instance, cursors) {}
     int Create(win::HWND parent, win::DWORD style) override { return player_.Create(parent, style); }
     void Show(int cmdShow) override { player_.Show(cmdShow); }
     void Stop() override { player_.Stop(); }
@@ -37,13 +38,15 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FramePlayerPort> MakeFramePlayer(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance) {
-    return std::make_unique<MsgStillPlayerPort>(setup, instance);
+std::unique_ptr<FramePlayerPort> MakeFramePlayer(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE instance,
+                                                 modules::ModuleCursors* cursors) {
+    return std::make_unique<MsgStillPlayerPort>(setup, instance, cursors);
 }
 
-bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, int* chosen) {
+bool RunFormatDialog(CQVZOProcBase* page, int format, panel::CControlPreload* preload, win::HCURSOR hand, int* chosen) {
     const modules::ModuleStrings strings(kMessengerStrings, CQVZOProcBase::m_tszModulePath);
     subpages::CFormatDialog dialog(format, preload, &strings);
+    dialog.SetHandCursor(hand);
     if (dialog.DoModal(page) != win::IDOK) return false;
     if (chosen) *chosen = dialog.format();
     return true;

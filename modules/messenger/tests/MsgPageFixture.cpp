@@ -8,6 +8,7 @@
 #include "modules/messenger/main/MsgCommands.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/Interfaces.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/User.h"
 #include "platform/win/tests/WinTestSupport.h"
@@ -93,9 +94,10 @@ private:
 class FakeParts final : public messenger::MsgPageParts {
 public:
     explicit FakeParts(Script& s) : s_(s), chooser_(s) {}
-    std::unique_ptr<messenger::FramePlayerPort> MakePlayer(const frameplayer::STILLPLAYERINFO& setup,
-                                                           win::HINSTANCE) override {
+    std::unique_ptr<messenger::FramePlayerPort> MakePlayer(const frameplayer::STILLPLAYERINFO& setup, win::HINSTANCE,
+                                                           modules::ModuleCursors* cursors) override {
         ++s_.players;
+        s_.playerCursors = cursors;
         s_.log.push_back("new player " + Name(setup.content));
         return std::make_unique<FakePlayer>(s_);
     }
@@ -103,8 +105,9 @@ public:
                                                      int) override {
         return std::make_unique<FakeView>(s_, parent);
     }
-    bool RunFormatDialog(CQVZOProcBase*, int format, panel::CControlPreload*, int* chosen) override {
+    bool RunFormatDialog(CQVZOProcBase*, int format, panel::CControlPreload*, win::HCURSOR hand, int* chosen) override {
         s_.log.push_back("format dialog " + std::to_string(format));
+        s_.formatHand = win::CursorName(hand);
         *chosen = s_.formatChosen;
         return s_.formatOk;
     }

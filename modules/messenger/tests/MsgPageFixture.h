@@ -14,6 +14,10 @@
 #include "panel/tests/PanelFixture.h"
 #include "platform/dispatch/Interfaces.h"
 
+namespace modules {
+class ModuleCursors;
+}
+
 namespace msgtest {
 
 // What the stand-ins did, in order, and what they are to answer.
@@ -27,6 +31,8 @@ struct Script {
     std::string saveAs;    // empty: the save dialog is cancelled
     std::string openFile;  // empty: the launch file dialog is cancelled
     int players = 0;       // frame players made so far
+    modules::ModuleCursors* playerCursors = nullptr;  // the cursors the last player was given
+    std::string formatHand;                           // the format dialog's hand cursor
 };
 
 class Host final : public CQVZOProcInterface {

@@ -12,6 +12,9 @@
 #include "panel/region/BitmapRegion.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/TempDir.h"
+#include "platform/io/FileIO.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/CursorFile.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -268,6 +271,46 @@ TEST_F(MsgPageTest, MenuCommandsThatClose) {
         page_->BeforeProc(page_->PageWindow(), win::WM_COMMAND, c.command, 0);
         EXPECT_EQ(host_->calls == std::vector<std::string>{"exit"}, c.closes) << c.command;
     }
+}
+
+// The module's hand over the page's links and in the format dialog, its edit cursors in the
+// frame player, and the busy cursor read again from a changed "Content/Waiting.ANI" on
+// WM_SETCURSOR.
+TEST_F(MsgPageTest, TheModulesCursors) {
+    const std::vector<win::CursorFrame> frames{{std::make_shared<win::Surface>(2, 2, 0xFF000000u), {0, 0}},
+                                               {std::make_shared<win::Surface>(2, 2, 0xFFFFFFFFu), {0, 0}}};
+    ASSERT_TRUE(platform::io::WriteFileAtomically(Program("content/waiting.ani"), win::EncodeAnimatedCursorFile(frames, 6)));
+    Enter();
+    ASSERT_NE(page_->cursors(), nullptr);
+    EXPECT_EQ(script_.playerCursors, page_->cursors());
+
+    const struct {
+        const char* child;
+        const char* shown;
+    } cases[] = {{"Tjm", "messenger cursor 5997"}, {"%Loop", "messenger cursor 5997"}, {"@1zoom", "messenger cursor 5997"},
+                 {"#Loop", "arrow"}, {"Browse", "arrow"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.child);
+        win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+        page_->ChildMouseMove(page_->GetChildByName(c.child), c.child, 0, 1, 1);
+        EXPECT_EQ(win::CursorName(win::GetCursor()), c.shown);
+    }
+    Click("Format");
+    EXPECT_EQ(script_.formatHand, "messenger cursor 5997");
+
+    const win::HCURSOR busy = page_->BusyShape();
+    EXPECT_EQ(win::CursorName(busy), "waiting.ani");
+    page_->BeforeProc(page_->PageWindow(), win::WM_SETCURSOR, 0, 0);
+    EXPECT_EQ(page_->BusyShape(), busy) << "the same file, the same cursor";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(Program("content/waiting.ani"),
+                                                  win::EncodeAnimatedCursorFile({frames[1], frames[0], frames[1]}, 6)));
+    page_->BeforeProc(page_->PageWindow(), win::WM_SETCURSOR, 0, 0);
+    EXPECT_NE(page_->BusyShape(), busy);
+    EXPECT_EQ(win::CursorName(page_->BusyShape()), "waiting.ani");
+    EXPECT_EQ(win::CursorName(busy), "") << "the cursor read before is destroyed";
+
+    page_->DestroyProc();
+    EXPECT_EQ(page_->cursors(), nullptr);
 }
 
 TEST_F(MsgPageTest, HandOversOfCode1Only) {

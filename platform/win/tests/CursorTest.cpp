@@ -75,6 +75,74 @@ TEST(CursorFile, WrittenIconsReadBackPixelForPixel) {
     }
 }
 
+uint32_t U32At(const std::vector<uint8_t>& b, size_t at) {
+    return at + 4 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24
+                              : 0xDEADBEEF;
+}
+uint16_t U16At(const std::vector<uint8_t>& b, size_t at) { return uint16_t(U32At(b, at) & 0xFFFF); }
+std::string TagAt(const std::vector<uint8_t>& b, size_t at) {
+    return at + 4 <= b.size() ? std::string(b.begin() + long(at), b.begin() + long(at) + 4) : "";
+}
+
+// Written cursors and animated cursors hold the fields where the public layout puts them
+// (checked byte by byte, not only through our own reader) and read back as drawn.
+TEST(CursorFile, WrittenCursorsAndAnimationsFollowTheFileLayout) {
+    const auto a = std::make_shared<Surface>(3, 2, 0xFF102030u), b = std::make_shared<Surface>(3, 2, 0u);
+    b->at(2, 1) = 0xFFFFFFFFu;
+    const auto cur = EncodeCursorFile(*a, {2, 1});
+    ASSERT_EQ(cur.size(), 6u + 16 + 40 + 3 * 2 * 4 + 4 * 2);
+    EXPECT_EQ(U16At(cur, 0), 0);   // reserved
+    EXPECT_EQ(U16At(cur, 2), 2);   // a cursor
+    EXPECT_EQ(U16At(cur, 4), 1);   // one image
+    EXPECT_EQ(cur[6], 3);          // width
+    EXPECT_EQ(cur[7], 2);          // height
+    EXPECT_EQ(U16At(cur, 10), 2);  // hot spot
+    EXPECT_EQ(U16At(cur, 12), 1);
+    EXPECT_EQ(U32At(cur, 14), cur.size() - 22);  // image bytes
+    EXPECT_EQ(U32At(cur, 18), 22u);              // image offset
+    EXPECT_EQ(U32At(cur, 22), 40u);              // BITMAPINFOHEADER, twice the height
+    EXPECT_EQ(U32At(cur, 30), 4u);
+    EXPECT_TRUE(EncodeCursorFile(*a, {3, 0}).empty());  // hot spot outside
+    EXPECT_TRUE(EncodeCursorFile(*a, {0, -1}).empty());
+
+    const std::vector<CursorFrame> frames{{a, {2, 1}}, {b, {0, 0}}};
+    const auto ani = EncodeAnimatedCursorFile(frames, 9);
+    const size_t icon1 = 6 + 16 + 40 + 3 * 2 * 4 + 4 * 2;
+    ASSERT_EQ(ani.size(), 12u + 8 + 36 + 12 + 2 * (8 + icon1));
+    struct Field {
+        size_t at;
+        const char* tag;  // or null: the number
+        uint32_t value;
+    } const layout[] = {{0, "RIFF", 0},   {4, nullptr, uint32_t(ani.size() - 8)},
+                        {8, "ACON", 0},   {12, "anih", 0},
+                        {16, nullptr, 36}, {20, nullptr, 36},  // chunk size, then the header's own
+                        {24, nullptr, 2}, {28, nullptr, 2},    // frames, steps
+                        {48, nullptr, 9}, {52, nullptr, 1},    // rate, flags: icon frames
+                        {56, "LIST", 0},  {60, nullptr, uint32_t(ani.size() - 64)},
+                        {64, "fram", 0},  {68, "icon", 0},
+                        {72, nullptr, uint32_t(icon1)}, {76 + icon1, "icon", 0}};
+    for (const Field& f : layout) {
+        SCOPED_TRACE(f.at);
+        if (f.tag) EXPECT_EQ(TagAt(ani, f.at), f.tag);
+        else EXPECT_EQ(U32At(ani, f.at), f.value);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(ani.begin() + 76, ani.begin() + 76 + long(icon1)), cur);
+
+    CursorFileImage img;
+    std::string error;
+    ASSERT_TRUE(ReadCursorFile(ani, img, &error)) << error;
+    ASSERT_EQ(img.frames.size(), 2u);
+    EXPECT_EQ(img.frames[0].hotSpot, (POINT{2, 1}));
+    EXPECT_EQ(img.frames[0].image->pixels(), a->pixels());
+    EXPECT_EQ(img.frames[1].image->pixels(), b->pixels());
+    EXPECT_EQ(img.sequence, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(img.jiffies, (std::vector<uint32_t>{9, 9}));
+
+    EXPECT_TRUE(EncodeAnimatedCursorFile({}, 9).empty());
+    EXPECT_TRUE(EncodeAnimatedCursorFile(frames, 0).empty());
+    EXPECT_TRUE(EncodeAnimatedCursorFile({{a, {5, 5}}}, 9).empty());
+}
+
 TEST(CursorFile, RefusesDamagedFilesWithAReason) {
     auto good = IconFile(2, 2, 2, 32, kTwoByTwo);
     auto patched = [&](size_t at, std::vector<uint8_t> bytes) {

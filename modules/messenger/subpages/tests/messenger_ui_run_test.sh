@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # The messenger page end to end, headless, driven by a UI script against the main program
-# with a fresh home: loop and play-at-once set, the talking head in its frame saved as a
-# package (out.exe) and as a cabinet (out.cab) and sent, then the format dialog switches to
-# the web page in the mail, which is saved as out.htm. Checked: the package lists its
-# entries in order with the launch name "stillplayer.exe" and the /p and /l arguments; the
-# cabinet holds only out.exe; out.exe run headless with the silent sound output plays to
-# its end, exits 0 and leaves its temporary folder empty; the dropped mail carries the
-# script's cabinet; out.htm is a whole page; the program ended with 0.
-# The program runs with a registry of its own, where the export control is registered first.
-# Usage: messenger_ui_run_test.sh QVZOMAIN QVDISPATCH LIBQVPACK
+# with a fresh home: the frame "f2", the model "synthetic" and the script "greeting" chosen
+# in their albums (not the ones a first start takes), loop and play-at-once set, the
+# talking head in its frame saved as a package (out.exe) and as a cabinet (out.cab) and
+# sent, then the format dialog switches to the web page in the mail, which is saved as
+# out.htm. Checked: the package lists its entries in order with the launch name
+# "stillplayer.exe", the /p and /l arguments and the chosen frame and model; the cabinet
+# holds only out.exe; out.exe run headless with the silent sound output plays to its end,
+# exits 0 and leaves its temporary folder empty; the dropped mail carries the script's
+# cabinet; out.htm is a whole page; the program ended with 0.
+# The program runs with a registry of its own, where the controls the page hosts (the
+# export control, the album control) are registered first.
+# Usage: messenger_ui_run_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
 set -euo pipefail
-main=$1 qvdispatch=$2 qvpack=$3
+main=$1 qvdispatch=$2
+shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../../.." && pwd)
 for tool in python3 gcab; do
@@ -22,7 +26,9 @@ fail() { echo "messenger run: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
 export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail QV_REGISTRY_DIR=$work/registry
 mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin" "$QV_REGISTRY_DIR"
-"$qvdispatch" register "$qvpack" > /dev/null || { echo "messenger run: cannot register $qvpack" >&2; exit 1; }
+for library in "$@"; do
+  "$qvdispatch" register "$library" > /dev/null || { echo "messenger run: cannot register $library" >&2; exit 1; }
+done
 # The opener does nothing (the web formats hand their page to it).
 printf '#!/bin/sh\nexit 0\n' > "$work/bin/xdg-open"
 chmod 755 "$work/bin/xdg-open"
@@ -30,6 +36,16 @@ export PATH=$work/bin:$PATH
 
 cat > "$work/messenger.ui" <<SCRIPT
 page 2
+# the frame, the model and the script from their albums
+click Frame
+select f2
+click ok
+click Tjm
+select synthetic
+click Ok
+click Tps
+select greeting
+click Ok
 click %Loop
 click %AutoPlay
 answer save $work/out/out.exe
@@ -55,16 +71,16 @@ status=0
 [ -s "$work/out/out.exe" ] || fail "no out.exe was saved"
 listing=$(python3 "$here/list_package.py" "$work/out/out.exe") || fail "out.exe is no package"
 expected='launch stillplayer.exe
-args "/p" "/l" "_qvzopk.ini" "astronaut.tjm" "_qvzopk.tps"
-entry cab astronaut.tjm
+args "/p" "/l" "_qvzopk.ini" "synthetic.tjm" "_qvzopk.tps"
+entry cab synthetic.tjm
 entry cab _qvzopk.tps
 entry cab _qvzopk.ini
 entry cab stillplayer.exe
-entry cab f1.cnt
-entry cab f1.jpg
-entry cab f1_r.jpg
-entry cab f1.rgn
-entry cab f1_m.jpg'
+entry cab f2.cnt
+entry cab f2.jpg
+entry cab f2_r.jpg
+entry cab f2.rgn
+entry cab f2_m.jpg'
 [ "$listing" = "$expected" ] || fail "out.exe lists: $listing"
 
 # The cabinet holds the package alone.
