@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -263,6 +264,10 @@ std::string UiScriptRunner::Click(const std::string& child, win::HWND* response)
 
 std::string UiScriptRunner::Type(const std::string& child, const std::string& text) {
     if (std::string why = Click(child); !why.empty()) return why;
+    // The click leaves the caret where it landed, inside the text already there; the typed
+    // text goes after it, as a user would put it.
+    if (win::HWND focus = win::GetFocus(); focus && platform::io::EqualsNoCase(win::GetClassNameString(focus), "EDIT"))
+        win::SendMessage(focus, win::EM_SETSEL, win::WPARAM(INT32_MAX), win::LPARAM(INT32_MAX));
     for (char ch : text) {
         if (ch == '\n') {
             win::input::KeyPress(win::VK_RETURN, '\r');
