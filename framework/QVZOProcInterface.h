@@ -5,12 +5,18 @@
 // iReadyToExit, which agrees.
 #include "common/LaunchInfo.h"
 #include "framework/QVZOExport.h"
+#include "platform/win/WinMessages.h"
 #include "platform/win/WinTypes.h"
 
 namespace panel {
 class CContent;
 }
 class CQVZOProcBase;
+
+// Posted to the main window (iGetMainHWND): a switch to the page in wParam, carried out when
+// the message is taken from the queue. A page that held a switch through a call running its
+// own message loop hands it back so once the call has returned.
+inline constexpr platform::win::UINT kQVZOGotoPageMessage = platform::win::WM_APP + 1;
 
 class QVZO_API CQVZOProcInterface {
 public:

@@ -42,7 +42,7 @@ public:
     static constexpr int kTemplateId = 1997;
     static constexpr platform::win::UINT kExitCommand = 1024;
     // A page switch asked for by another process, run after its request has been answered.
-    static constexpr platform::win::UINT kGotoPageMessage = platform::win::WM_APP + 1;
+    static constexpr platform::win::UINT kGotoPageMessage = kQVZOGotoPageMessage;
     static constexpr platform::win::UINT_PTR kTipsTimer = 150;
     static constexpr platform::win::UINT_PTR kCaptureTimer = 151;
     // iErrorExit and a failed start end the process with this status.

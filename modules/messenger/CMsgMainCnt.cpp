@@ -326,12 +326,18 @@ int CMsgMainCnt::LeaveProc() {
     BusyCursor busy(BusyShape());
     // An export or a mail in progress keeps the page: the message loop it runs may bring
     // this switch, and the call it serves can only end once the switch has been answered.
+    // The switch is held (OnProcChanged) and asked for again when the call is done.
     if (busy_ > 0) return 0;
     fromOutside_ = false;
     settings_.format = 4;
     ReleaseParts();
     openSubPage_ = kNoSubPage;
     return 1;
+}
+
+void CMsgMainCnt::OnProcChanged(int from, int to) {
+    // A request for this page itself needs nothing once the call is done.
+    if (busy_ > 0) heldPage_ = to == from ? -1 : to;
 }
 
 void CMsgMainCnt::DeactiveProc() {

@@ -59,8 +59,12 @@ public:
     int ChildMouseUp(int index, const char* name, UINT keyFlags, short button, short x, short y) override;
     int InitProc() override;
     int StartProc() override;
-    // Never refuses; every entry starts again in format 4.
+    // Refuses while an export or a mail runs; every entry starts again in format 4.
     int LeaveProc() override;
+    // While an export or a mail runs the page cannot be left: the wanted switch is kept (a
+    // later one replaces it) and handed back to the main window once the call has returned.
+    void OnProcChanged(int from, int to) override;
+    int HeldSwitch() const override { return busy_ > 0 ? heldPage_ : -1; }
     void DeactiveProc() override;
     void ActiveProc() override;
     int DestroyProc() override;
@@ -199,5 +203,6 @@ private:
     std::vector<int> messages_;
     int busy_ = 0;
     bool releaseExportHost_ = false;
+    int heldPage_ = -1;
     std::string tempFolder_;
 };

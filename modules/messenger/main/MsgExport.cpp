@@ -1,6 +1,7 @@
 // The messenger page's outputs: the export control's properties, the frame package or web
 // page written to a file or packed into a cabinet, the mail, and the page's settings file.
 #include <filesystem>
+#include <utility>
 
 #include "modules/common/CQvPack.h"
 #include "modules/common/CQvPackWnd.h"
@@ -148,10 +149,16 @@ void CMsgMainCnt::Send() {
 }
 
 void CMsgMainCnt::ExportEnded() {
-    if (--busy_ > 0 || !releaseExportHost_) return;
-    releaseExportHost_ = false;
-    pack_ = nullptr;
-    packWnd_.reset();
+    if (--busy_ > 0) return;
+    if (releaseExportHost_) {
+        releaseExportHost_ = false;
+        pack_ = nullptr;
+        packWnd_.reset();
+    }
+    // Posted, not switched here: the code that ran the call still goes on after it. Should
+    // another call have started by the time the message is taken, the switch is held again.
+    if (const int held = std::exchange(heldPage_, -1); held >= 0)
+        if (win::HWND main = GetMainHWND()) win::PostMessage(main, kQVZOGotoPageMessage, win::WPARAM(held), 0);
 }
 
 // ---- The settings file ------------------------------------------------------------------------

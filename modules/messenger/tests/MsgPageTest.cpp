@@ -247,6 +247,58 @@ TEST_F(MsgPageTest, WhileAMailIsMadeThePageStays) {
     EXPECT_EQ(page_->LeaveProc(), 1);
 }
 
+// A switch asked for while the mail runs is held, the later request replacing the earlier,
+// and handed back to the main window as one posted switch once the mail is sent.
+TEST_F(MsgPageTest, ASwitchAskedForDuringTheMailIsHeldAndAskedForAgainAfterIt) {
+    const struct {
+        const char* name;
+        std::vector<int> requests;  // pages asked for while the mail runs
+        int posted;                 // the switch posted afterwards; -1 none
+    } cases[] = {
+        {"no request", {}, -1},
+        {"one request", {6}, 6},
+        {"a later request replaces it", {6, 1}, 1},
+        {"a request for this page itself", {6, 2}, -1},
+    };
+    static std::function<void()> during;
+    win::WNDCLASS wc{};
+    wc.lpfnWndProc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+        if (m == win::WM_USER + 1 && during) during();
+        return win::DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = "QvMsgTestHeld";
+    win::RegisterClass(wc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Enter();
+        win::HWND switcher = win::CreateWindowEx(0, "QvMsgTestHeld", "", win::WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                                 nullptr, nullptr);
+        std::vector<int> held;
+        during = [&] {
+            for (int page : c.requests) {
+                page_->OnProcChanged(2, page);
+                EXPECT_EQ(page_->LeaveProc(), 0);
+                held.push_back(page_->HeldSwitch());
+            }
+        };
+        win::PostMessage(switcher, win::WM_USER + 1, 0, 0);
+        Click("Send");
+        during = nullptr;
+        win::DestroyWindow(switcher);
+        std::vector<int> expectHeld;
+        for (int page : c.requests) expectHeld.push_back(page == 2 ? -1 : page);
+        EXPECT_EQ(held, expectHeld);
+        EXPECT_EQ(page_->HeldSwitch(), -1);
+        std::vector<int> posted;
+        win::MSG m{};
+        while (win::PeekMessage(&m, main_, kQVZOGotoPageMessage, kQVZOGotoPageMessage, win::PM_REMOVE))
+            posted.push_back(int(m.wParam));
+        EXPECT_EQ(posted, c.posted < 0 ? std::vector<int>{} : std::vector<int>{c.posted});
+        EXPECT_EQ(page_->LeaveProc(), 1);
+    }
+}
+
 TEST_F(MsgPageTest, LeavingAndComingBackStartsInFormat4) {
     Enter();
     ASSERT_EQ(page_->SelectedFormat(2), 1);
