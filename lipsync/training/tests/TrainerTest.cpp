@@ -282,10 +282,11 @@ TEST(NetworkTrainer, CachesWeightsAndValidVoicesChooseTheUtterances) {
         std::vector<float> phoneWeights;
     };
     const Case same[] = {
-        {"two caches, real weighted 0, synthetic held-out voice", {"synthetic.feat", "real.feat"}, {{"real:", 0.0f}}, {"flite"}},
-        {"one cache, real weighted 0", {"both.feat"}, {{"real:", 0.0f}}, {"flite:rms"}},
-        {"first matching weight counts", {"both.feat"}, {{"ktuberling", 0.0f}, {"real:", 0.5f}}, {"rms", "nobody"}},
-        {"weight 1 given", {"synthetic.feat"}, {{"flite", 1.0f}}, {}},
+        {"two caches, real weighted 0, synthetic held-out voice", {"synthetic.feat", "real.feat"}, {{"real:", 0.0f}}, {"flite"},
+         {}},
+        {"one cache, real weighted 0", {"both.feat"}, {{"real:", 0.0f}}, {"flite:rms"}, {}},
+        {"first matching weight counts", {"both.feat"}, {{"ktuberling", 0.0f}, {"real:", 0.5f}}, {"rms", "nobody"}, {}},
+        {"weight 1 given", {"synthetic.feat"}, {{"flite", 1.0f}}, {}, {}},
         {"every phone weighted 1", {"synthetic.feat"}, {}, {}, std::vector<float>(kNetOutputs, 1.0f)},
     };
     for (const Case& c : same) {
