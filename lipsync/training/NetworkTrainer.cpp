@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "lipsync/training/Corpus.h"
 #include "platform/io/ByteReader.h"
 #include "platform/io/ByteWriter.h"
 #include "platform/io/FileIO.h"
@@ -113,7 +114,7 @@ bool ReadWeightFile(const std::string& path, NetworkParameters& p, std::string* 
 
 SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::vector<const Utterance*>& utterances,
                                          int32_t direction, Matrix* gradient, float scale, float dropout,
-                                         uint64_t dropoutSeed) {
+                                         uint64_t dropoutSeed, const float* labelWeights) {
     Result result;
     utts_ = utterances;
     direction_ = direction;
@@ -176,7 +177,8 @@ SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::
             auto o = a_.col(col).tail(kNetOutputs);
             Eigen::Index best;
             o.maxCoeff(&best);
-            result.loss -= std::log(std::max(o(label), 1e-30f));
+            const double weight = labelWeights ? labelWeights[label] : 1.0;
+            result.loss -= weight * std::log(std::max(o(label), 1e-30f));
             result.correct += best == label;
             ++result.frames;
         }
@@ -196,8 +198,9 @@ SequenceBatch::Result SequenceBatch::Run(const NetworkParameters& p, const std::
                 int32_t t = s - kLeadSteps;
                 if (t >= u.frames) continue;
                 int32_t label = u.labels[static_cast<size_t>(frameOf(t, u.frames, direction))];
-                d_.col(b).tail(kNetOutputs) = scale * as.col(b).tail(kNetOutputs);
-                d_(S + label, b) -= scale;
+                const float weighted = labelWeights ? scale * labelWeights[label] : scale;
+                d_.col(b).tail(kNetOutputs) = weighted * as.col(b).tail(kNetOutputs);
+                d_(S + label, b) -= weighted;
             }
         gradient->noalias() += d_ * x_.middleCols(static_cast<Eigen::Index>(s) * B, B).transpose();
         if (s > 0) {
@@ -318,7 +321,8 @@ public:
     explicit ParallelRunner(int32_t threads) : workers_(static_cast<size_t>(std::max(threads, 1))) {}
 
     SequenceBatch::Result Run(const NetworkParameters& p, const std::vector<const Utterance*>& batch, int32_t direction,
-                              Matrix* gradient, float scale, float dropout = 0.0f, uint64_t dropoutSeed = 0) {
+                              Matrix* gradient, float scale, float dropout = 0.0f, uint64_t dropoutSeed = 0,
+                              const float* labelWeights = nullptr) {
         const size_t n = std::min(workers_.size(), batch.size());
         std::vector<SequenceBatch::Result> results(n);
         grads_.resize(n);
@@ -331,7 +335,7 @@ public:
                 grads_[k].setZero(p.Rows(), p.Columns());
                 g = &grads_[k];
             }
-            results[k] = workers_[k].Run(p, part, direction, g, scale, dropout, dropoutSeed * 31 + k);
+            results[k] = workers_[k].Run(p, part, direction, g, scale, dropout, dropoutSeed * 31 + k, labelWeights);
         };
         for (size_t k = 1; k < n; ++k) threads.emplace_back(work, k);
         if (n > 0) work(0);
@@ -409,6 +413,10 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
             valid.push_back(&u);
         }
     }
+    if (!o.phoneWeights.empty() && o.phoneWeights.size() != static_cast<size_t>(kNetOutputs)) {
+        std::fprintf(stderr, "lipsync-train: %zu phone weights, expected %d\n", o.phoneWeights.size(), kNetOutputs);
+        return 1;
+    }
     if (train.empty() || valid.empty()) {
         std::fprintf(stderr, "lipsync-train: %s: no %s or no %s utterances\n", names.c_str(), o.trainSplit.c_str(),
                      o.validSplit.c_str());
@@ -453,6 +461,15 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
     std::fprintf(log, "%zu training and %zu held-out utterances, %d state units, %s network, %d threads, dropout %.2f\n",
                  trainCount, valid.size(), c.stateUnits, c.direction == 1 ? "forward" : "backward", o.threads,
                  o.dropout);
+    std::string weighted;
+    for (size_t k = 0; k < o.phoneWeights.size(); ++k)
+        if (o.phoneWeights[k] != 1.0f) {
+            char one[48];
+            std::snprintf(one, sizeof one, "%s%s %g", weighted.empty() ? "" : ", ", PhoneName(static_cast<int32_t>(k)),
+                          static_cast<double>(o.phoneWeights[k]));
+            weighted += one;
+        }
+    if (!weighted.empty()) std::fprintf(log, "training frames weighted by phone: %s\n", weighted.c_str());
     std::fflush(log);
 
     ParallelRunner runner(o.threads);
@@ -531,7 +548,8 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
             gradient.setZero();
             SequenceBatch::Result r = runner.Run(c.params, batch, c.direction, &gradient,
                                                  batchWeights[chosen] / float(frames),
-                                                 o.dropout, static_cast<uint64_t>(c.adam.t) * 7919u + o.seed);
+                                                 o.dropout, static_cast<uint64_t>(c.adam.t) * 7919u + o.seed,
+                                                 o.phoneWeights.empty() ? nullptr : o.phoneWeights.data());
             c.adam.Step(c.params, gradient, c.learningRate, o.clipNorm);
             epochLoss += r.loss, epochFrames += r.frames, epochCorrect += r.correct;
             bool timeUp = o.maxMinutes > 0 && elapsed() >= o.maxMinutes * 60.0;

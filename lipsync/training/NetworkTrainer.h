@@ -47,7 +47,8 @@ bool ReadWeightFile(const std::string& path, NetworkParameters& p, std::string* 
 class SequenceBatch {
 public:
     struct Result {
-        double loss = 0.0;       // summed cross-entropy (nats) over labelled frames
+        double loss = 0.0;       // summed cross-entropy (nats) over labelled frames, each frame
+                                 // counted by its label's weight when weights are given
         int64_t frames = 0;      // labelled frames
         int64_t correct = 0;     // frames whose most likely output is the label
     };
@@ -56,8 +57,11 @@ public:
     // A dropout above 0 (training only) drops each previous-state input of an utterance with
     // that probability for the whole utterance (one mask per utterance from dropoutSeed) and
     // scales the kept ones up, so the network computes the same on average.
+    // labelWeights, when given, holds kNetOutputs factors: a frame's cross-entropy (and its
+    // gradient) counts the factor of its label.
     Result Run(const NetworkParameters& p, const std::vector<const Utterance*>& utterances, int32_t direction,
-               Matrix* gradient, float scale, float dropout = 0.0f, uint64_t dropoutSeed = 0);
+               Matrix* gradient, float scale, float dropout = 0.0f, uint64_t dropoutSeed = 0,
+               const float* labelWeights = nullptr);
     // Output probabilities of utterance b for its frames in time order (frames x 41, row by
     // row), from the last Run.
     std::vector<float> Probabilities(size_t b) const;
@@ -106,6 +110,9 @@ struct TrainingOptions {
     std::string trainSplit = "train", validSplit = "valid";
     // The first entry whose text a training utterance's voice holds gives its weight (1 when none).
     std::vector<VoiceWeight> voiceWeights;
+    // Empty, or kNetOutputs factors: a training frame counts its label's factor in the loss
+    // (the held-out loss that decides when to stop counts every frame once).
+    std::vector<float> phoneWeights;
     // When given, only held-out utterances whose voice holds one of these decide when to stop.
     std::vector<std::string> validVoices;
     // A weight file to start from instead of random weights (only when there is no

@@ -7,11 +7,14 @@ They are another recogniser's alignment, not hand labels.
 
   python3 tools/lipsync-eval/real-speech-corpus.py OUT
   python3 tools/lipsync-eval/real-speech-corpus.py OUT --list REAL-SPEECH.TSV --speakers S1,S2 [--per-speaker N]
+                                                   [--per-text N]
 
 Sources: alsa-utils' spoken channel names (/usr/share/sounds/alsa), pocketsphinx-testdata's
 LibriVox sentences and card names (/usr/share/pocketsphinx/test/data). With --list, instead the
 English clips of the named speakers of a real-speech list (fetch-real-speech.py), at most N per
-speaker in list order (default all): the held-out speakers of training, measured the same way."""
+speaker in list order (default all; --per-text: at most N of one text by one speaker, so that a
+speaker of ten digits does not bring 500 clips): the held-out speakers of training, measured the
+same way."""
 import argparse
 import os
 import re
@@ -39,9 +42,9 @@ def sources():
             yield "cards-" + m.group(2), os.path.join(TEST, "cards", m.group(2) + ".wav"), m.group(1)
 
 
-def listed(path, speakers, per_speaker):
+def listed(path, speakers, per_speaker, per_text=0):
     """(id, audio, text, speaker) of the list's English clips by the given speakers."""
-    folder, taken = os.path.dirname(path), {}
+    folder, taken, said = os.path.dirname(path), {}, {}
     with open(path, encoding="utf-8") as f:
         header = f.readline().rstrip("\n").split("\t")
         col = {name: header.index(name) for name in ("audio", "text", "language", "speaker")}
@@ -52,8 +55,11 @@ def listed(path, speakers, per_speaker):
             speaker = row[col["speaker"]]
             if speaker not in speakers or not row[col["language"]].startswith("en"):
                 continue
+            if per_text and said.get((speaker, row[col["text"]]), 0) >= per_text:
+                continue
             if per_speaker and taken.get(speaker, 0) >= per_speaker:
                 continue
+            said[(speaker, row[col["text"]])] = said.get((speaker, row[col["text"]]), 0) + 1
             taken[speaker] = taken.get(speaker, 0) + 1
             audio = row[col["audio"]]
             ident = re.sub(r"[^A-Za-z0-9.-]", "_", os.path.splitext(audio)[0])
@@ -111,11 +117,13 @@ def main():
     parser.add_argument("--list")
     parser.add_argument("--speakers", default="")
     parser.add_argument("--per-speaker", type=int, default=0)
+    parser.add_argument("--per-text", type=int, default=0)
     args = parser.parse_args()
     out = args.out
     os.makedirs(out, exist_ok=True)
     if args.list:
-        clips = list(listed(args.list, set(filter(None, args.speakers.split(","))), args.per_speaker))
+        clips = list(listed(args.list, set(filter(None, args.speakers.split(","))), args.per_speaker,
+                            args.per_text))
     else:
         clips = [(ident, src, text, ident.split("-")[0]) for ident, src, text in sources()]
     words = lexicon()

@@ -4,15 +4,25 @@
 # tools/lipsync-eval/real-speech-corpus.py: the same alignment as the check clips' labels):
 #   sh tools/lipsync-train/fine-tune-english.sh WORK START MINUTES SYNTH LIST
 # SYNTH: a synthetic corpus (tools/lipsync-corpus generate); LIST: the real-speech list of
-# tools/lipsync-corpus/fetch-real-speech.py. Up to 60 clips of each English speaker below are
-# aligned into WORK/english; klettres-en_GB (16 kHz) and fsdd-yweweler (8 kHz) go to the valid
-# split, the others train; fsdd-theo and the Fish Fillets speakers stay out (held out). The real
-# recordings count half as much as a synthetic utterance; each network stops on the held-out
+# tools/lipsync-corpus/fetch-real-speech.py. Up to PER_SPEAKER clips of each English speaker
+# below are aligned into WORK/english; klettres-en_GB (16 kHz) and fsdd-yweweler (8 kHz) go to the
+# valid split, the others train; fsdd-theo and the Fish Fillets speakers stay out (held out). The
+# real recordings count half as much as a synthetic utterance; each network stops on the held-out
 # loss of the synthetic valid voices and the real valid speakers together. Resumable; two jobs at
 # a time, one thread each, at the lowest priority; nothing is copied into data/OsculaData.
+# Settings by environment (the defaults give the plain run):
+#   PER_SPEAKER=N        clips aligned of each speaker (default 60; 0: all)
+#   DIGIT_CAP=N          at most N clips of one text by one speaker (each digit of a digit
+#                        speaker), counted before PER_SPEAKER (default 0: no cap)
+#   WIDEN_CLOSURES=MS    p, b and m of the aligned labels widened by MS ms on each side (default 0)
+#   PHONE_WEIGHT=P,..=W  training frames of those phones count W times (default: none)
 set -eu
 [ $# -eq 5 ] || { echo "usage: fine-tune-english.sh WORK START MINUTES SYNTH LIST" >&2; exit 2; }
 WORK=$1; START=$2; MINUTES=$3; SYNTH=$4; LIST=$5
+PER_SPEAKER=${PER_SPEAKER:-60}
+DIGIT_CAP=${DIGIT_CAP:-0}
+WIDEN_CLOSURES=${WIDEN_CLOSURES:-0}
+PHONE_WEIGHT=${PHONE_WEIGHT:-}
 SPEAKERS=ktuberling-en,klettres-en,klettres-en_GB,fsdd-lucas,fsdd-george,fsdd-jackson,fsdd-nicolas,fsdd-yweweler
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$SRC/build/rel
@@ -22,7 +32,7 @@ TOOL=$BUILD/tools/lipsync-train/lipsync-train
 mkdir -p "$WORK"
 ALIGNED=$WORK/english-aligned
 [ -f "$ALIGNED/items.tsv" ] || nice -n 19 python3 "$SRC/tools/lipsync-eval/real-speech-corpus.py" "$ALIGNED" \
-  --list "$LIST" --speakers "$SPEAKERS" --per-speaker 60 >> "$WORK/align.log" 2>&1
+  --list "$LIST" --speakers "$SPEAKERS" --per-speaker "$PER_SPEAKER" --per-text "$DIGIT_CAP" >> "$WORK/align.log" 2>&1
 ENGLISH=$WORK/english
 if [ ! -f "$ENGLISH/items.tsv" ]; then
   mkdir -p "$ENGLISH"
@@ -33,7 +43,8 @@ if [ ! -f "$ENGLISH/items.tsv" ]; then
 fi
 features() {  # OUT.feat RATE CHANNEL-COPIES
   [ -f "$WORK/$1" ] || nice -n 19 "$TOOL" features "$WORK/$1" "$SYNTH" "$ENGLISH" --rate "$2" --noise-copies 1 \
-    --speed-copies 1 --speed-range 0.80 1.25 --channel-copies "$3" --jobs 2 >> "$WORK/features.log" 2>&1
+    --speed-copies 1 --speed-range 0.80 1.25 --channel-copies "$3" --widen-closures "$WIDEN_CLOSURES" --jobs 2 \
+    >> "$WORK/features.log" 2>&1
 }
 features 16k.feat 16000 2
 features 8k.feat 8000 1
@@ -46,7 +57,7 @@ weights() {  # weight file name of a rate and direction
 job() {  # RATE DIRECTION
   nice -n 19 "$TOOL" train "$WORK/$1.feat" "$WORK/$1-$2" --direction "$2" --state 256 --threads 1 --batch 4 --seed 1 \
     --lr 0.0002 --patience 2 --minutes "$MINUTES" --eval-batches 200 --init "$START/$(weights "$1" "$2")" \
-    --weight "real:=0.5" >> "$WORK/$1-$2.log" 2>&1
+    --weight "real:=0.5" ${PHONE_WEIGHT:+--phone-weight "$PHONE_WEIGHT"} >> "$WORK/$1-$2.log" 2>&1
 }
 job 16k forward & job 16k backward & wait
 job 8k forward & job 8k backward & wait

@@ -22,6 +22,8 @@
 #include "platform/io/DataRootOption.h"
 #include "platform/io/TempDir.h"
 #include "tools/lipsync-train/ChannelCopy.h"
+#include "tools/lipsync-train/ClosureWidening.h"
+#include "tools/lipsync-train/PhoneWeightOption.h"
 
 namespace {
 
@@ -34,11 +36,12 @@ void onSignal(int) { g_stop = true; }
 void usage(FILE* out) {
     std::fputs(
         "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
-        "                     [--speed-copies N] [--speed-range LO HI] [--channel-copies N] [--jobs N]\n"
+        "                     [--speed-copies N] [--speed-range LO HI] [--channel-copies N] [--widen-closures MS]\n"
+        "                     [--jobs N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat] [--weight TEXT=W]...\n"
-        "                     [--valid-voice TEXT]...\n"
+        "                     [--valid-voice TEXT]... [--phone-weight PHONE,...=W]...\n"
         "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME] [--voice TEXT]\n"
         "                     [--confusions N]\n"
         "  features  reads each CORPUS/items.tsv and every item's .wav and .lab; keeps the items the engine\n"
@@ -49,7 +52,9 @@ void usage(FILE* out) {
         "            (--speed-range LO HI: LO..0.96 and 1.04..HI); --channel-copies adds N copies\n"
         "            through a channel taken in turn (telephone band, GSM and AMR round trips, MP3 at\n"
         "            16-32 kbit/s, room reverberation, pitch moved by up to 1.5 semitones; sox and\n"
-        "            ffmpeg; a copy that fails is left out and counted); --jobs sets the number of worker\n"
+        "            ffmpeg; a copy that fails is left out and counted); --widen-closures widens p, b and m\n"
+        "            in the labels of recordings (engine \"real\": an aligner's labels) by MS ms on each side\n"
+        "            into the phones beside them (not into silence); --jobs sets the number of worker\n"
         "            processes (default: one per processor; the output is the same for any number)\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
@@ -57,7 +62,9 @@ void usage(FILE* out) {
         "            a new run from a weight file's weights instead of random ones; FEATURES may name several\n"
         "            caches separated by commas; --weight makes the training utterances whose voice holds TEXT\n"
         "            count W times in the loss (0 leaves them out; the first match counts); --valid-voice keeps\n"
-        "            only the held-out utterances whose voice holds TEXT for stopping (any of those given)\n"
+        "            only the held-out utterances whose voice holds TEXT for stopping (any of those given);\n"
+        "            --phone-weight makes the training frames labelled with the phones given count W times\n"
+        "            in the loss (the held-out loss counts every frame once)\n"
         "  score     frame accuracy of the two networks and of their merge on a split (default test);\n"
         "            --voice keeps the voices whose name holds TEXT, --confusions lists the N most\n"
         "            frequent (label, merged answer) mistakes\n",
@@ -68,6 +75,7 @@ struct FeatureOptions {
     uint32_t wantRate = 0;
     int noiseCopies = 0, speedCopies = 0, channelCopies = 0;
     double speedLow = 0.88, speedHigh = 1.12;
+    double widenClosures = 0.0;  // seconds, on each side of p, b and m of recordings' labels
 };
 
 // Appends items [begin, end) of one corpus (ids prefixed with the corpus folder's name).
@@ -90,10 +98,12 @@ void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, 
         Utterance u{name + "/" + item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
         uint32_t rate = 0;
         std::vector<TimedLabel> phones;
-        if (!ExtractFeatures(corpus + "/" + item.id + ".wav", u.features, u.frames, rate, &error, nullptr, 0,
-                             wantRate == 8000) ||
-            !ReadLabelFile(corpus + "/" + item.id + ".lab", LabelFormat::Detect, phones, &error) ||
-            !LabelFrames(phones, u.frames, u.labels, &error)) {
+        bool read = ExtractFeatures(corpus + "/" + item.id + ".wav", u.features, u.frames, rate, &error, nullptr, 0,
+                                    wantRate == 8000) &&
+                    ReadLabelFile(corpus + "/" + item.id + ".lab", LabelFormat::Detect, phones, &error);
+        // A recording's labels come from an aligner; a synthesiser's are its own segments, exact.
+        if (read && item.engine == "real") WidenClosures(phones, o.widenClosures);
+        if (!read || !LabelFrames(phones, u.frames, u.labels, &error)) {
             std::fprintf(stderr, "lipsync-train: %s: %s (skipped)\n", item.id.c_str(), error.c_str());
             ++skipped;
             continue;
@@ -234,6 +244,15 @@ int features(int argc, char** argv) {
             o.speedCopies = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc)
             jobs = std::clamp(std::atoi(argv[++i]), 1, 256);
+        else if (!std::strcmp(argv[i], "--widen-closures") && i + 1 < argc) {
+            char* end = nullptr;
+            const double ms = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(ms >= 0.0 && ms <= 200.0)) {
+                std::fprintf(stderr, "lipsync-train: --widen-closures wants milliseconds from 0 to 200\n");
+                return 2;
+            }
+            o.widenClosures = ms / 1000.0;
+        }
         else if (!std::strcmp(argv[i], "--speed-range") && i + 2 < argc) {
             o.speedLow = std::strtod(argv[++i], nullptr);
             o.speedHigh = std::strtod(argv[++i], nullptr);
@@ -315,6 +334,12 @@ int train(int argc, char** argv) {
             o.voiceWeights.push_back({std::string(v, equals), weight});
         } else if (a == "--valid-voice") {
             o.validVoices.push_back(v);
+        } else if (a == "--phone-weight") {
+            std::string error;
+            if (!ParsePhoneWeight(v, o.phoneWeights, &error)) {
+                std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+                return 2;
+            }
         } else {
             return usage(stderr), 2;
         }

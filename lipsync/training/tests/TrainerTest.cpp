@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -32,21 +33,32 @@ NetworkParameters randomNetwork(int32_t state, uint64_t seed) {
     return p;
 }
 
+// Factors of 0, 0.75 and 1.5 in turn over the outputs.
+std::vector<float> unevenWeights() {
+    std::vector<float> w;
+    for (int32_t k = 0; k < kNetOutputs; ++k) w.push_back(0.75f * static_cast<float>(k % 3));
+    return w;
+}
+
 // The gradient of back-propagation through time against finite differences, for both
 // directions and utterances of different lengths side by side.
 TEST(NetworkTrainer, GradientMatchesFiniteDifferences) {
     NetworkParameters p = randomNetwork(3, 7);
     Utterance a = randomUtterance(6, 1), b = randomUtterance(9, 2);
+    const std::vector<float> uneven = unevenWeights();
     struct Case {
         int32_t direction;
         float dropout;
+        const float* labelWeights;
     };
-    for (Case cs : {Case{1, 0.0f}, Case{0, 0.0f}, Case{1, 0.5f}}) {
-        SCOPED_TRACE(testing::Message() << "direction " << cs.direction << ", dropout " << cs.dropout);
+    for (Case cs : {Case{1, 0.0f, nullptr}, Case{0, 0.0f, nullptr}, Case{1, 0.5f, nullptr}, Case{0, 0.0f, uneven.data()},
+                    Case{1, 0.5f, uneven.data()}}) {
+        SCOPED_TRACE(testing::Message() << "direction " << cs.direction << ", dropout " << cs.dropout
+                                        << (cs.labelWeights ? ", weighted labels" : ""));
         const int32_t direction = cs.direction;
         SequenceBatch batch;
         Matrix g = Matrix::Zero(p.Rows(), p.Columns());
-        batch.Run(p, {&a, &b}, direction, &g, 1.0f, cs.dropout, 9);
+        batch.Run(p, {&a, &b}, direction, &g, 1.0f, cs.dropout, 9, cs.labelWeights);
         // The losses below need the same dropout mask: a gradient run into a scratch matrix.
         Matrix scratch = Matrix::Zero(p.Rows(), p.Columns());
         std::mt19937 rng(3);
@@ -56,13 +68,47 @@ TEST(NetworkTrainer, GradientMatchesFiniteDifferences) {
             NetworkParameters q = p;
             const float h = 1e-2f;
             q.weights(r, c) = p.weights(r, c) + h;
-            double up = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9).loss;
+            double up = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9, cs.labelWeights).loss;
             q.weights(r, c) = p.weights(r, c) - h;
-            double down = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9).loss;
+            double down = batch.Run(q, {&a, &b}, direction, &scratch, 1.0f, cs.dropout, 9, cs.labelWeights).loss;
             double numeric = (up - down) / (2 * h);
             EXPECT_NEAR(g(r, c), numeric, 2e-2 + 2e-2 * std::fabs(numeric)) << r << "," << c;
         }
     }
+}
+
+// With label weights every frame's cross-entropy counts its label's factor (0 leaves it out),
+// and the gradient is that of the weighted sum: a phone weighted 0 everywhere gives none.
+TEST(NetworkTrainer, LabelWeightsScaleEachFramesLoss) {
+    NetworkParameters p = randomNetwork(4, 11);
+    Utterance a = randomUtterance(12, 5);
+    const std::vector<float> uneven = unevenWeights();
+    for (int32_t direction : {1, 0}) {
+        SequenceBatch batch;
+        batch.Run(p, {&a}, direction, nullptr, 0.0f);
+        const std::vector<float> probabilities = batch.Probabilities(0);
+        double expected = 0;
+        for (int32_t t = 0; t < a.frames; ++t) {
+            const int32_t label = a.labels[static_cast<size_t>(t)];
+            expected -= uneven[static_cast<size_t>(label)] *
+                        std::log(probabilities[static_cast<size_t>(t) * kNetOutputs + static_cast<size_t>(label)]);
+        }
+        EXPECT_NEAR(batch.Run(p, {&a}, direction, nullptr, 0.0f, 0.0f, 0, uneven.data()).loss, expected,
+                    1e-4 * std::fabs(expected))
+            << direction;
+    }
+    Utterance same = a;
+    std::fill(same.labels.begin(), same.labels.end(), static_cast<int8_t>(3));  // weighted 0 in `uneven`
+    SequenceBatch batch;
+    Matrix g = Matrix::Zero(p.Rows(), p.Columns());
+    batch.Run(p, {&same}, 1, &g, 1.0f, 0.0f, 0, uneven.data());
+    EXPECT_EQ(g.squaredNorm(), 0.0f);
+    std::fill(same.labels.begin(), same.labels.end(), static_cast<int8_t>(4));  // weighted 0.75
+    g.setZero();
+    Matrix plain = Matrix::Zero(p.Rows(), p.Columns());
+    batch.Run(p, {&same}, 1, &g, 1.0f, 0.0f, 0, uneven.data());
+    batch.Run(p, {&same}, 1, &plain, 1.0f);
+    EXPECT_LT((g - 0.75f * plain).norm(), 1e-5f * plain.norm());
 }
 
 // The trainer's probabilities are what the engine computes with the exported weight file:
@@ -206,7 +252,8 @@ TEST(NetworkTrainer, CachesWeightsAndValidVoicesChooseTheUtterances) {
 
     int run = 0;
     auto train = [&](std::vector<std::string> caches, std::vector<VoiceWeight> weights,
-                     std::vector<std::string> validVoices, NetworkParameters& best) {
+                     std::vector<std::string> validVoices, NetworkParameters& best,
+                     std::vector<float> phoneWeights = {}) {
         TrainingOptions o;
         for (const std::string& c : caches) o.featurePaths.push_back(dir.file(c));
         o.outDir = dir.file("run" + std::to_string(run++));
@@ -218,6 +265,7 @@ TEST(NetworkTrainer, CachesWeightsAndValidVoicesChooseTheUtterances) {
         o.maxEpochs = 3;
         o.voiceWeights = std::move(weights);
         o.validVoices = std::move(validVoices);
+        o.phoneWeights = std::move(phoneWeights);
         std::FILE* log = std::tmpfile();
         const int32_t status = Train(o, log);
         std::fclose(log);
@@ -231,16 +279,19 @@ TEST(NetworkTrainer, CachesWeightsAndValidVoicesChooseTheUtterances) {
         std::vector<std::string> caches;
         std::vector<VoiceWeight> weights;
         std::vector<std::string> validVoices;
+        std::vector<float> phoneWeights;
     };
     const Case same[] = {
-        {"two caches, real weighted 0, synthetic held-out voice", {"synthetic.feat", "real.feat"}, {{"real:", 0.0f}}, {"flite"}},
-        {"one cache, real weighted 0", {"both.feat"}, {{"real:", 0.0f}}, {"flite:rms"}},
-        {"first matching weight counts", {"both.feat"}, {{"ktuberling", 0.0f}, {"real:", 0.5f}}, {"rms", "nobody"}},
-        {"weight 1 given", {"synthetic.feat"}, {{"flite", 1.0f}}, {}},
+        {"two caches, real weighted 0, synthetic held-out voice", {"synthetic.feat", "real.feat"}, {{"real:", 0.0f}}, {"flite"},
+         {}},
+        {"one cache, real weighted 0", {"both.feat"}, {{"real:", 0.0f}}, {"flite:rms"}, {}},
+        {"first matching weight counts", {"both.feat"}, {{"ktuberling", 0.0f}, {"real:", 0.5f}}, {"rms", "nobody"}, {}},
+        {"weight 1 given", {"synthetic.feat"}, {{"flite", 1.0f}}, {}, {}},
+        {"every phone weighted 1", {"synthetic.feat"}, {}, {}, std::vector<float>(kNetOutputs, 1.0f)},
     };
     for (const Case& c : same) {
         NetworkParameters best;
-        ASSERT_TRUE(train(c.caches, c.weights, c.validVoices, best)) << c.name << ": " << error;
+        ASSERT_TRUE(train(c.caches, c.weights, c.validVoices, best, c.phoneWeights)) << c.name << ": " << error;
         EXPECT_EQ(best.weights, reference.weights) << c.name;
     }
 
@@ -249,11 +300,17 @@ TEST(NetworkTrainer, CachesWeightsAndValidVoicesChooseTheUtterances) {
     ASSERT_TRUE(train({"both.feat"}, {{"real:", 0.5f}}, {"flite"}, half)) << error;
     EXPECT_NE(full.weights, reference.weights);
     EXPECT_NE(half.weights, full.weights);
+    NetworkParameters phones;
+    std::vector<float> twice(kNetOutputs, 1.0f);
+    twice[5] = 2.0f;
+    ASSERT_TRUE(train({"synthetic.feat"}, {}, {}, phones, twice)) << error;
+    EXPECT_NE(phones.weights, reference.weights);
 
     // A missing cache, or no held-out utterance of the voices asked for, stops the run.
     NetworkParameters none;
     EXPECT_FALSE(train({"synthetic.feat", "missing.feat"}, {}, {}, none));
     EXPECT_FALSE(train({"synthetic.feat"}, {}, {"real:"}, none));
+    EXPECT_FALSE(train({"synthetic.feat"}, {}, {}, none, {2.0f, 2.0f}));  // not one weight per phone
 }
 
 }  // namespace
