@@ -216,28 +216,38 @@ TEST_F(MsgPageTest, SendChecksTheFormatsFilesThenMails) {
     }
 }
 
-TEST_F(MsgPageTest, WhileAMailIsMadeThePageStays) {
-    Enter();
-    // A switch to another page arrives through the message loop the mail keeps running.
-    static std::function<void()> during;
-    win::WNDCLASS wc{};
-    wc.lpfnWndProc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
-        if (m == win::WM_USER + 1 && during) during();
-        return win::DefWindowProc(h, m, w, l);
-    };
-    wc.lpszClassName = "QvMsgTestSwitch";
-    win::RegisterClass(wc);
+// Runs `during` from the message loop the mail keeps running while "Send" is clicked, the way
+// a switch to another page arrives.
+void SendWhile(const std::function<void()>& during, const std::function<void()>& click) {
+    static std::function<void()> now;
+    static const bool registered = [] {
+        win::WNDCLASS wc{};
+        wc.lpfnWndProc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
+            if (m == win::WM_USER + 1 && now) now();
+            return win::DefWindowProc(h, m, w, l);
+        };
+        wc.lpszClassName = "QvMsgTestSwitch";
+        return win::RegisterClass(wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
     win::HWND switcher = win::CreateWindowEx(0, "QvMsgTestSwitch", "", win::WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                              nullptr, nullptr);
-    std::vector<int> answers;
-    during = [&] {
-        answers.push_back(page_->LeaveProc());
-        answers.push_back(page_->Busy() ? 1 : 0);
-    };
+    now = during;
     win::PostMessage(switcher, win::WM_USER + 1, 0, 0);
-    Click("Send");
-    during = nullptr;
+    click();
+    now = nullptr;
     win::DestroyWindow(switcher);
+}
+
+TEST_F(MsgPageTest, WhileAMailIsMadeThePageStays) {
+    Enter();
+    std::vector<int> answers;
+    SendWhile(
+        [&] {
+            answers.push_back(page_->LeaveProc());
+            answers.push_back(page_->Busy() ? 1 : 0);
+        },
+        [&] { Click("Send"); });
     EXPECT_EQ(answers, (std::vector<int>{0, 1}));
     EXPECT_EQ(ExportLog(true), "SendMail(4);");
     EXPECT_TRUE(page_->messages().empty());
@@ -260,32 +270,20 @@ TEST_F(MsgPageTest, ASwitchAskedForDuringTheMailIsHeldAndAskedForAgainAfterIt) {
         {"a later request replaces it", {6, 1}, 1},
         {"a request for this page itself", {6, 2}, -1},
     };
-    static std::function<void()> during;
-    win::WNDCLASS wc{};
-    wc.lpfnWndProc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) -> win::LRESULT {
-        if (m == win::WM_USER + 1 && during) during();
-        return win::DefWindowProc(h, m, w, l);
-    };
-    wc.lpszClassName = "QvMsgTestHeld";
-    win::RegisterClass(wc);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fresh();
         Enter();
-        win::HWND switcher = win::CreateWindowEx(0, "QvMsgTestHeld", "", win::WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                                 nullptr, nullptr);
         std::vector<int> held;
-        during = [&] {
-            for (int page : c.requests) {
-                page_->OnProcChanged(2, page);
-                EXPECT_EQ(page_->LeaveProc(), 0);
-                held.push_back(page_->HeldSwitch());
-            }
-        };
-        win::PostMessage(switcher, win::WM_USER + 1, 0, 0);
-        Click("Send");
-        during = nullptr;
-        win::DestroyWindow(switcher);
+        SendWhile(
+            [&] {
+                for (int page : c.requests) {
+                    page_->OnProcChanged(2, page);
+                    EXPECT_EQ(page_->LeaveProc(), 0);
+                    held.push_back(page_->HeldSwitch());
+                }
+            },
+            [&] { Click("Send"); });
         std::vector<int> expectHeld;
         for (int page : c.requests) expectHeld.push_back(page == 2 ? -1 : page);
         EXPECT_EQ(held, expectHeld);
