@@ -15,4 +15,7 @@ cmake --build "$build" -j "$jobs"
 # leak checker's tracer then dies at exit ("Tracer caught signal 11") although the test passed.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Tests' scratch files under this build, so runs from two clones never share a name in /tmp.
+export TEST_TMPDIR="$build/test-tmp"
+rm -rf "$TEST_TMPDIR" && mkdir -p "$TEST_TMPDIR"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
