@@ -1,7 +1,8 @@
 // The whole phone-loop analysis of a 60 s 44.1 kHz file through the engine interface, and
 // its stages, on one core; the same with the trained networks committed in data/OsculaData
-// on the harmonic file and on 60 s of espeak-ng speech. Items are seconds of sound: 1 / items_per_second is the
-// real-time factor (target 0.01 or less with 256 state units).
+// on the harmonic file and on 60 s of espeak-ng speech; and the energy network grown to 384 state
+// units, the cost of a larger trained set. Items are seconds of sound: 1 / items_per_second is the
+// real-time factor (target 0.01 or less).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,17 +24,20 @@
 namespace {
 
 constexpr int32_t kStateUnits = 256;
+constexpr int32_t kLargeStateUnits = 384;
 
 // A data folder with the 256-state energy network and a 60 s speech-like file: 0.3 s of a
 // 120 Hz harmonic voice, 0.2 s of quiet noise, repeated.
 struct Fixture {
     platform::io::PrivateTempDir dir;
-    std::string data, wav16, wav44, trained, wavSpeech;
+    std::string data, dataLarge, wav16, wav44, trained, wavSpeech;
     bool haveTrained = false;
     Fixture() {
         dir.Create("lipsync-bench-");
         data = dir.file("OsculaData");
         lipsync::WriteEnergyDataFolder(data, kStateUnits);
+        dataLarge = dir.file("OsculaDataLarge");
+        lipsync::WriteEnergyDataFolder(dataLarge, kLargeStateUnits);
         wav44 = write(44100, "a44.wav");
         wav16 = write(16000, "a16.wav");
         // The trained networks beside the energy folder's placeholders.
@@ -118,6 +122,12 @@ void Analysis(benchmark::State& state, bool rate44) {
     RunAnalysis(state, f.data, rate44 ? f.wav44 : f.wav16);
 }
 
+// The same analysis with 384 state units in each network.
+void AnalysisLarge(benchmark::State& state, bool rate44) {
+    Fixture& f = fixture();
+    RunAnalysis(state, f.dataLarge, rate44 ? f.wav44 : f.wav16);
+}
+
 void AnalysisTrained(benchmark::State& state, bool speech) {
     Fixture& f = fixture();
     if (!f.haveTrained || (speech && f.wavSpeech.empty())) {
@@ -169,6 +179,8 @@ void MatVec(benchmark::State& state, lipsync::MatVecKernel kernel) {
 
 BENCHMARK_CAPTURE(Analysis, phone_loop_60s_44100, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(Analysis, phone_loop_60s_16000, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AnalysisLarge, phone_loop_60s_44100_384, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AnalysisLarge, phone_loop_60s_16000_384, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(AnalysisTrained, phone_loop_60s_44100, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(AnalysisTrained, phone_loop_60s_speech_22050, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FrontEnd)->Unit(benchmark::kMillisecond);

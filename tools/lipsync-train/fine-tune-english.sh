@@ -16,6 +16,8 @@
 #                        speaker), counted before PER_SPEAKER (default 0: no cap)
 #   WIDEN_CLOSURES=MS    p, b and m of the aligned labels widened by MS ms on each side (default 0)
 #   PHONE_WEIGHT=P,..=W  training frames of those phones count W times (default: none)
+#   PAUSE_NOISE=N        N copies of every training item with noise cut from the pauses of the
+#                        aligned training recordings (default 0)
 set -eu
 [ $# -eq 5 ] || { echo "usage: fine-tune-english.sh WORK START MINUTES SYNTH LIST" >&2; exit 2; }
 WORK=$1; START=$2; MINUTES=$3; SYNTH=$4; LIST=$5
@@ -23,6 +25,7 @@ PER_SPEAKER=${PER_SPEAKER:-60}
 DIGIT_CAP=${DIGIT_CAP:-0}
 WIDEN_CLOSURES=${WIDEN_CLOSURES:-0}
 PHONE_WEIGHT=${PHONE_WEIGHT:-}
+PAUSE_NOISE=${PAUSE_NOISE:-0}
 SPEAKERS=ktuberling-en,klettres-en,klettres-en_GB,fsdd-lucas,fsdd-george,fsdd-jackson,fsdd-nicolas,fsdd-yweweler
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$SRC/build/rel
@@ -43,7 +46,8 @@ if [ ! -f "$ENGLISH/items.tsv" ]; then
 fi
 features() {  # OUT.feat RATE CHANNEL-COPIES
   [ -f "$WORK/$1" ] || nice -n 19 "$TOOL" features "$WORK/$1" "$SYNTH" "$ENGLISH" --rate "$2" --noise-copies 1 \
-    --speed-copies 1 --speed-range 0.80 1.25 --channel-copies "$3" --widen-closures "$WIDEN_CLOSURES" --jobs 2 \
+    --speed-copies 1 --speed-range 0.80 1.25 --channel-copies "$3" --widen-closures "$WIDEN_CLOSURES" \
+    --pause-noise-copies "$PAUSE_NOISE" --jobs 2 \
     >> "$WORK/features.log" 2>&1
 }
 features 16k.feat 16000 2

@@ -21,8 +21,10 @@
 #include "lipsync/training/NetworkTrainer.h"
 #include "platform/io/DataRootOption.h"
 #include "platform/io/TempDir.h"
+#include "platform/wave/WavFile.h"
 #include "tools/lipsync-train/ChannelCopy.h"
 #include "tools/lipsync-train/ClosureWidening.h"
+#include "tools/lipsync-train/PauseNoise.h"
 #include "tools/lipsync-train/PhoneWeightOption.h"
 
 namespace {
@@ -37,7 +39,7 @@ void usage(FILE* out) {
     std::fputs(
         "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
         "                     [--speed-copies N] [--speed-range LO HI] [--channel-copies N] [--widen-closures MS]\n"
-        "                     [--jobs N]\n"
+        "                     [--pause-noise-copies N] [--jobs N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat] [--weight TEXT=W]...\n"
@@ -54,7 +56,10 @@ void usage(FILE* out) {
         "            16-32 kbit/s, room reverberation, pitch moved by up to 1.5 semitones; sox and\n"
         "            ffmpeg; a copy that fails is left out and counted); --widen-closures widens p, b and m\n"
         "            in the labels of recordings (engine \"real\": an aligner's labels) by MS ms on each side\n"
-        "            into the phones beside them (not into silence); --jobs sets the number of worker\n"
+        "            into the phones beside them (not into silence); --pause-noise-copies adds N copies of\n"
+        "            every training item with noise cut from the pauses of the training recordings (engine\n"
+        "            \"real\": silence of 0.1 s or more, 30 ms in from each edge) 10 to 35 dB below the speech;\n"
+        "            --jobs sets the number of worker\n"
         "            processes (default: one per processor; the output is the same for any number)\n"
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
@@ -76,7 +81,44 @@ struct FeatureOptions {
     int noiseCopies = 0, speedCopies = 0, channelCopies = 0;
     double speedLow = 0.88, speedHigh = 1.12;
     double widenClosures = 0.0;  // seconds, on each side of p, b and m of recordings' labels
+    int pauseNoiseCopies = 0;
+    const PauseNoisePool* pauseNoise = nullptr;
 };
+
+// The shortest pause the noise copies take, and what is left out at each edge of one.
+constexpr double kMinPause = 0.1, kPauseMargin = 0.03;
+
+// Collects the pauses of the training recordings of every corpus for the noise copies.
+bool collectPauseNoise(const std::vector<std::string>& corpora, PauseNoisePool& pool) {
+    size_t recordings = 0;
+    for (const std::string& corpus : corpora) {
+        std::vector<CorpusItem> items;
+        std::string error;
+        if (!ReadCorpusItems(corpus, items, &error)) {
+            std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
+            return false;
+        }
+        for (const CorpusItem& item : items) {
+            if (item.engine != "real" || item.split != "train") continue;
+            platform::wave::WavData wav;
+            std::vector<TimedLabel> phones;
+            if (!platform::wave::ReadWavFile(corpus + "/" + item.id + ".wav", wav, &error) ||
+                !ReadLabelFile(corpus + "/" + item.id + ".lab", LabelFormat::Detect, phones, &error)) {
+                std::fprintf(stderr, "lipsync-train: %s: %s (no pause noise)\n", item.id.c_str(), error.c_str());
+                continue;
+            }
+            if (wav.format.wBitsPerSample != 16 || wav.format.nChannels != 1) continue;
+            std::vector<int16_t> samples(wav.data.size() / 2);
+            std::memcpy(samples.data(), wav.data.data(), samples.size() * 2);
+            const size_t before = pool.Count();
+            pool.Add(samples, wav.format.nSamplesPerSec, FindPauses(phones, kMinPause, kPauseMargin), kMinPause);
+            recordings += pool.Count() > before;
+        }
+    }
+    std::fprintf(stderr, "pause noise: %zu pauses, %.1f s, from %zu recordings\n", pool.Count(), pool.Seconds(),
+                 recordings);
+    return true;
+}
 
 // Appends items [begin, end) of one corpus (ids prefixed with the corpus folder's name).
 void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, size_t begin, size_t end,
@@ -89,10 +131,10 @@ void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, 
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     name = name.substr(name.find_last_of('/') + 1);
     platform::io::PrivateTempDir scratch;
-    if (o.channelCopies > 0 && !scratch.Create("lipsync-train-", {}, &error)) {
+    if ((o.channelCopies > 0 || o.pauseNoiseCopies > 0) && !scratch.Create("lipsync-train-", {}, &error)) {
         std::fprintf(stderr, "lipsync-train: %s (no channel copies)\n", error.c_str());
     }
-    size_t channelFailures = 0;
+    size_t channelFailures = 0, pauseFailures = 0;
     for (size_t i = begin; i < end; ++i) {
         const CorpusItem& item = items[i];
         Utterance u{name + "/" + item.id, item.engine + ":" + item.voice, item.split, 0, {}, {}};
@@ -157,9 +199,42 @@ void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, 
                                  ChannelName(channel), error.c_str());
                 }
             }
+        if (item.split == "train" && !scratch.path().empty() && o.pauseNoise)
+            for (int copy = 0; copy < o.pauseNoiseCopies; ++copy) {
+                const uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 301;
+                const double snr = 10.0 + 25.0 * double(seed * 0x9E3779B97F4A7C15ull >> 11) / double(1ull << 53);
+                const std::string copyPath = scratch.path() + "/pause-noise.wav";
+                Utterance noisy{u.id + "+pause" + std::to_string(copy + 1), u.voice, u.split, 0, {}, u.labels};
+                platform::wave::WavData wav;
+                uint32_t copyRate = 0;
+                bool made = platform::wave::ReadWavFile(corpus + "/" + item.id + ".wav", wav, &error);
+                if (made && (wav.format.wBitsPerSample != 16 || wav.format.nChannels != 1)) {
+                    error = "not 16-bit mono";
+                    made = false;
+                }
+                if (made) {
+                    std::vector<int16_t> samples(wav.data.size() / 2);
+                    std::memcpy(samples.data(), wav.data.data(), samples.size() * 2);
+                    made = o.pauseNoise->Mix(samples, wav.format.nSamplesPerSec, snr, seed);
+                    if (!made) error = "no pause noise";
+                    std::memcpy(wav.data.data(), samples.data(), samples.size() * 2);
+                }
+                made = made && platform::wave::WriteWavFile(copyPath, wav.format, wav.data, &error) &&
+                       ExtractFeatures(copyPath, noisy.features, noisy.frames, copyRate, &error, nullptr, 0,
+                                       wantRate == 8000) &&
+                       (!wantRate || copyRate == wantRate) && noisy.frames == u.frames;
+                if (made)
+                    utterances.push_back(std::move(noisy));
+                else if (++pauseFailures <= 3)
+                    std::fprintf(stderr, "lipsync-train: %s with pause noise: %s (left out)\n", item.id.c_str(),
+                                 error.c_str());
+            }
         utterances.push_back(std::move(u));
         if ((i + 1 - begin) % 200 == 0) std::fprintf(stderr, "%s: %zu of items %zu-%zu\n", name.c_str(), i + 1, begin + 1, end);
     }
+    if (pauseFailures > 0)
+        std::fprintf(stderr, "%s: %zu pause-noise copies of items %zu-%zu left out\n", name.c_str(), pauseFailures,
+                     begin + 1, end);
     if (channelFailures > 0)
         std::fprintf(stderr, "%s: %zu channel copies of items %zu-%zu left out\n", name.c_str(), channelFailures,
                      begin + 1, end);
@@ -240,6 +315,8 @@ int features(int argc, char** argv) {
             o.noiseCopies = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--channel-copies") && i + 1 < argc)
             o.channelCopies = std::clamp(std::atoi(argv[++i]), 0, 2 * kChannelCount);
+        else if (!std::strcmp(argv[i], "--pause-noise-copies") && i + 1 < argc)
+            o.pauseNoiseCopies = std::clamp(std::atoi(argv[++i]), 0, 16);
         else if (!std::strcmp(argv[i], "--speed-copies") && i + 1 < argc)
             o.speedCopies = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc)
@@ -269,6 +346,15 @@ int features(int argc, char** argv) {
     std::string error;
     std::vector<Utterance> utterances;
     size_t skipped = 0;
+    PauseNoisePool pauseNoise;
+    if (o.pauseNoiseCopies > 0) {
+        if (!collectPauseNoise(corpora, pauseNoise)) return 1;
+        if (pauseNoise.Count() == 0) {
+            std::fprintf(stderr, "lipsync-train: --pause-noise-copies: no pauses in the training recordings\n");
+            return 1;
+        }
+        o.pauseNoise = &pauseNoise;
+    }
     for (const std::string& corpus : corpora)
         if (!readCorpus(corpus, out, jobs, o, utterances, skipped)) return 1;
     if (!WriteUtterances(out, utterances, &error)) {
