@@ -6,25 +6,10 @@
 #include <vector>
 
 #include "tools/lipsync-train/ClosureWidening.h"
+#include "tools/lipsync-train/tests/LabelText.h"
 
 namespace lipsync::training {
 namespace {
-
-// "name start end; ..." with times in milliseconds.
-std::vector<TimedLabel> Labels(const std::string& text) {
-    std::vector<TimedLabel> out;
-    std::istringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ';')) {
-        std::istringstream one(part);
-        TimedLabel l;
-        double start = 0, end = 0;
-        one >> l.label >> start >> end;
-        l.start = start / 1000.0, l.end = end / 1000.0;
-        out.push_back(l);
-    }
-    return out;
-}
 
 std::string Text(const std::vector<TimedLabel>& labels) {
     std::ostringstream out;
