@@ -23,6 +23,7 @@
 #include "platform/io/TempDir.h"
 #include "platform/wave/WavFile.h"
 #include "tools/lipsync-train/ChannelCopy.h"
+#include "tools/lipsync-train/ChannelListOption.h"
 #include "tools/lipsync-train/ClosureWidening.h"
 #include "tools/lipsync-train/PauseNoise.h"
 #include "tools/lipsync-train/PhoneWeightOption.h"
@@ -39,7 +40,7 @@ void usage(FILE* out) {
     std::fputs(
         "usage: lipsync-train features OUT.feat CORPUS... [--rate 16000|8000] [--noise-copies N]\n"
         "                     [--speed-copies N] [--speed-range LO HI] [--channel-copies N] [--widen-closures MS]\n"
-        "                     [--pause-noise-copies N] [--jobs N]\n"
+        "                     [--channels NAME,...] [--pause-noise-copies N] [--jobs N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
         "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat] [--weight TEXT=W]...\n"
@@ -54,7 +55,9 @@ void usage(FILE* out) {
         "            (--speed-range LO HI: LO..0.96 and 1.04..HI); --channel-copies adds N copies\n"
         "            through a channel taken in turn (telephone band, GSM and AMR round trips, MP3 at\n"
         "            16-32 kbit/s, room reverberation, pitch moved by up to 1.5 semitones; sox and\n"
-        "            ffmpeg; a copy that fails is left out and counted); --widen-closures widens p, b and m\n"
+        "            ffmpeg; a copy that fails is left out and counted); --channels takes the copies'\n"
+        "            channels in turn from the list given instead (names: telephone, gsm, amr, mp3, reverb,\n"
+        "            pitch); --widen-closures widens p, b and m\n"
         "            in the labels of recordings (engine \"real\": an aligner's labels) by MS ms on each side\n"
         "            into the phones beside them (not into silence); --pause-noise-copies adds N copies of\n"
         "            every training item with noise cut from the pauses of the training recordings (engine\n"
@@ -82,6 +85,7 @@ struct FeatureOptions {
     double speedLow = 0.88, speedHigh = 1.12;
     double widenClosures = 0.0;  // seconds, on each side of p, b and m of recordings' labels
     int pauseNoiseCopies = 0;
+    std::vector<Channel> channels = AllChannels();  // the channel copies take these in turn
     const PauseNoisePool* pauseNoise = nullptr;
 };
 
@@ -183,7 +187,7 @@ void readItems(const std::string& corpus, const std::vector<CorpusItem>& items, 
             }
         if (item.split == "train" && !scratch.path().empty())
             for (int copy = 0; copy < o.channelCopies; ++copy) {
-                const auto channel = static_cast<Channel>((i + static_cast<size_t>(copy)) % kChannelCount);
+                const Channel channel = o.channels[(i + static_cast<size_t>(copy)) % o.channels.size()];
                 const uint64_t seed = (static_cast<uint64_t>(i) << 8) + static_cast<uint64_t>(copy) + 201;
                 const std::string copyPath = scratch.path() + "/copy.wav";
                 Utterance through{u.id + "+" + ChannelName(channel), u.voice, u.split, 0, {}, {}};
@@ -315,7 +319,13 @@ int features(int argc, char** argv) {
             o.noiseCopies = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--channel-copies") && i + 1 < argc)
             o.channelCopies = std::clamp(std::atoi(argv[++i]), 0, 2 * kChannelCount);
-        else if (!std::strcmp(argv[i], "--pause-noise-copies") && i + 1 < argc)
+        else if (!std::strcmp(argv[i], "--channels") && i + 1 < argc) {
+            std::string error;
+            if (!ParseChannelList(argv[++i], o.channels, &error)) {
+                std::fprintf(stderr, "lipsync-train: --channels: %s\n", error.c_str());
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--pause-noise-copies") && i + 1 < argc)
             o.pauseNoiseCopies = std::clamp(std::atoi(argv[++i]), 0, 16);
         else if (!std::strcmp(argv[i], "--speed-copies") && i + 1 < argc)
             o.speedCopies = std::atoi(argv[++i]);
