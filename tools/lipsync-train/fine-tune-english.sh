@@ -18,6 +18,9 @@
 #   PHONE_WEIGHT=P,..=W  training frames of those phones count W times (default: none)
 #   PAUSE_NOISE=N        N copies of every training item with noise cut from the pauses of the
 #                        aligned training recordings (default 0)
+#   CHANNEL_COPIES_8K=N  channel copies of every training item of the 8 kHz networks (default 1)
+#   CHANNELS_8K=NAME,..  the channels those copies take in turn (default: all; e.g.
+#                        telephone,gsm,amr for the narrow-band ones)
 set -eu
 [ $# -eq 5 ] || { echo "usage: fine-tune-english.sh WORK START MINUTES SYNTH LIST" >&2; exit 2; }
 WORK=$1; START=$2; MINUTES=$3; SYNTH=$4; LIST=$5
@@ -26,6 +29,8 @@ DIGIT_CAP=${DIGIT_CAP:-0}
 WIDEN_CLOSURES=${WIDEN_CLOSURES:-0}
 PHONE_WEIGHT=${PHONE_WEIGHT:-}
 PAUSE_NOISE=${PAUSE_NOISE:-0}
+CHANNEL_COPIES_8K=${CHANNEL_COPIES_8K:-1}
+CHANNELS_8K=${CHANNELS_8K:-}
 SPEAKERS=ktuberling-en,klettres-en,klettres-en_GB,fsdd-lucas,fsdd-george,fsdd-jackson,fsdd-nicolas,fsdd-yweweler
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$SRC/build/rel
@@ -44,14 +49,15 @@ if [ ! -f "$ENGLISH/items.tsv" ]; then
   awk -F'\t' -v OFS='\t' 'NR > 1 { $5 = ($3 == "fsdd-yweweler" || $3 == "klettres-en_GB") ? "valid" : "train" } 1' \
     "$ALIGNED/items.tsv" > "$ENGLISH/items.tsv"
 fi
-features() {  # OUT.feat RATE CHANNEL-COPIES
+features() {  # OUT.feat RATE CHANNEL-COPIES [CHANNELS]
   [ -f "$WORK/$1" ] || nice -n 19 "$TOOL" features "$WORK/$1" "$SYNTH" "$ENGLISH" --rate "$2" --noise-copies 1 \
-    --speed-copies 1 --speed-range 0.80 1.25 --channel-copies "$3" --widen-closures "$WIDEN_CLOSURES" \
+    --speed-copies 1 --speed-range 0.80 1.25 --channel-copies "$3" ${4:+--channels "$4"} \
+    --widen-closures "$WIDEN_CLOSURES" \
     --pause-noise-copies "$PAUSE_NOISE" --jobs 2 \
     >> "$WORK/features.log" 2>&1
 }
 features 16k.feat 16000 2
-features 8k.feat 8000 1
+features 8k.feat 8000 "$CHANNEL_COPIES_8K" "$CHANNELS_8K"
 weights() {  # weight file name of a rate and direction
   case $1-$2 in
     16k-forward) echo Wt16M9fs.dat ;; 16k-backward) echo Wt16M9bs.dat ;;
