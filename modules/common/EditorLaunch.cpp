@@ -3,12 +3,11 @@
 #include <vector>
 
 #include "framework/QVZOProcBase.h"
-#include "platform/win/Cursor.h"
+#include "modules/common/ScopedBusyCursor.h"
 #include "platform/win/User.h"
 
 namespace modules {
 
-namespace win = platform::win;
 
 namespace {
 
@@ -19,24 +18,12 @@ struct Field {
     std::vector<char> text;
 };
 
-// Shows the busy cursor until it goes out of scope.
-class BusyCursor {
-public:
-    BusyCursor() : old_(win::SetCursor(win::LoadCursor(nullptr, win::IDC_WAIT))) {}
-    ~BusyCursor() { win::SetCursor(old_); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    win::HCURSOR old_;
-};
-
 }  // namespace
 
 int RunEditorLaunch(CQVZOProcBase& page, const LaunchRequest& request, const LaunchTexts& texts,
                     const LaunchServices& services) {
     if (request.dialog == LaunchDialog::None && request.editor == LaunchEditor::None) return 0;
-    BusyCursor busy;
+    ScopedBusyCursor busy;
     LaunchRequest r = request;
     if (r.dialog != LaunchDialog::None) {
         const bool wave = r.dialog == LaunchDialog::Wave;

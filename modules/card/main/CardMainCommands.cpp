@@ -13,6 +13,7 @@
 #include "modules/card/view/CTextToolbarCnt.h"
 #include "modules/common/CChoicePage.h"
 #include "modules/common/CPreviewPage.h"
+#include "modules/common/ScopedBusyCursor.h"
 #include "panel/content/CntControlObject.h"
 #include "panel/extras/ComboExControl.h"
 #include "platform/io/Paths.h"
@@ -38,18 +39,6 @@ constexpr ChoiceRow kChoiceRows[] = {
     {CCardMainCnt::kChoosingScript, modules::ChoiceKind::Script, kMsgCreateChooseScript},
 };
 
-// Shows the busy cursor until it goes out of scope.
-class BusyCursor {
-public:
-    explicit BusyCursor(win::HCURSOR busy) : old_(win::SetCursor(busy ? busy : win::LoadCursor(nullptr, win::IDC_WAIT))) {}
-    ~BusyCursor() { win::SetCursor(old_); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    win::HCURSOR old_;
-};
-
 std::string FileName(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
 }  // namespace
@@ -58,7 +47,7 @@ int CCardMainCnt::ChildClick(int index, const char* name) {
     const panel::CNTCHILD* child = GetChild(index);
     const int code = child ? child->mappingCode : -1;
     if (!parts_) return CQVZOProcBase::ChildClick(index, name);
-    BusyCursor busy(parts_->busyCursor.get());
+    modules::ScopedBusyCursor busy(parts_->busyCursor.get());
     switch (code) {
     case kCmdChooseCard:
     case kCmdChooseModel:
