@@ -19,7 +19,9 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 DISPLAY=":$n" xsetroot -solid '#707070'
 cp "$frame"/f1* "$work"/
 printf '[info]\ncontent=f1.cnt\nrgn=f1.rgn\nmask=f1_m.jpg\nimage=.jpg\nfontname=DejaVu Sans\nfontsize=140\nfontstyle=1\nforeground=4210752\ntransparent=1\nFP_ROTATE=-8.0\nFP_SCALE=1.1\nFP_TRANSLATEX=0\nFP_TRANSLATEY=4\n' > "$work/_qvzopk.ini"
-(cd "$work" && DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} exec "$player" /p _qvzopk.ini "$model" "$script") &
+# The player is stopped by a signal, so its temporary folder goes with the work folder.
+mkdir "$work/tmp"
+(cd "$work" && DISPLAY=":$n" TMPDIR="$work/tmp" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} exec "$player" /p _qvzopk.ini "$model" "$script") &
 app=$!
 sleep ${SHOT_DELAY:-2.5}
 DISPLAY=":$n" import -window root "$out"
