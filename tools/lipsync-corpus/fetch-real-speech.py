@@ -13,7 +13,13 @@ the cache folder, default OUT/cache; nothing is installed):
                     the game's spoken dialogues (English, Czech, Dutch), text from the
                     level scripts (dialogs_LANG.lua; English: the dialogue's own line);
   --fsdd PATH       the Free Spoken Digit Dataset: a folder holding recordings/ or a bare git
-                    repository of it (digits 0-9 by six speakers, 8 kHz).
+                    repository of it (digits 0-9 by six speakers, 8 kHz);
+  --gcompris PATH   GCompris' voices (a folder or a bare git repository of GCompris-voices), English
+                    only: the words (text from the file name), countries, colours, letters and
+                    numbers, a few words of praise, and the activities' spoken introductions, whose
+                    text comes from the activities' descriptions in gcompris-qt-data (each
+                    activity's "intro:" line); speaker and licence from the voices' LICENSE list.
+                    Other languages' words are named in English, so their text is not known.
 
 Every clip is copied as 16-bit mono WAV at its own rate into OUT/audio/SOURCE/... and listed in
 OUT/real-speech.tsv (audio path relative to OUT, text, language, speaker, licence, source, rate,
@@ -36,6 +42,8 @@ HEADER = "audio\ttext\tlanguage\tspeaker\tlicence\tsource\trate\tseconds"
 PACKAGES = ["ktuberling-data", "klettres-data", "fillets-ng-data", "fillets-ng-data-cs", "fillets-ng-data-nl"]
 # Reserved for checks made elsewhere: never training material.
 RESERVED = re.compile(r"^(asterisk-.*|pocketsphinx-testdata|alsa-utils)$")
+# The activities' descriptions, which hold the text of their spoken introductions.
+GCOMPRIS_PACKAGES = ["gcompris-qt-data"]
 DIGITS = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"]
 
 
@@ -53,10 +61,10 @@ def run(cmd, **kw):
         raise Failure("%s: %s" % (" ".join(cmd[:3]), lines[-1] if lines else "failed (exit %d)" % e.returncode))
 
 
-def unpack_packages(cache):
+def unpack_packages(cache, packages):
     debs, root = os.path.join(cache, "debs"), os.path.join(cache, "root")
     os.makedirs(debs, exist_ok=True)
-    for package in PACKAGES:
+    for package in packages:
         if RESERVED.match(package):
             raise Failure("%s is reserved for checks and never used here" % package)
         if not glob.glob(os.path.join(debs, package + "_*.deb")):
@@ -151,24 +159,115 @@ def fillets(root):
                 yield src, text, lang, "fillets-%s-%s" % (lang, who or "narrator")
 
 
+def checkout(path, cache, name, paths):
+    """The folder of a data set given as a folder or as a bare git repository (then its files
+    under paths are unpacked once into the cache)."""
+    if os.path.exists(os.path.join(path, paths[0])):
+        return path
+    if not os.path.exists(os.path.join(path, "HEAD")):
+        raise Failure("%s: neither a folder with %s nor a git repository" % (path, paths[0]))
+    out = os.path.join(cache, name)
+    stamp = os.path.join(out, ".unpacked")
+    if not os.path.exists(stamp):
+        os.makedirs(out, exist_ok=True)
+        archive = subprocess.run(["git", "--git-dir", path, "archive", "HEAD"] + paths,
+                                 capture_output=True, check=False)
+        if archive.returncode != 0:
+            raise Failure("%s: git archive failed" % path)
+        subprocess.run(["tar", "-x", "-C", out], input=archive.stdout, check=True)
+        open(stamp, "w").close()
+    return out
+
+
 def fsdd(path, cache):
-    folder = os.path.join(path, "recordings")
-    if not os.path.isdir(folder):
-        if not os.path.exists(os.path.join(path, "HEAD")):
-            raise Failure("%s: neither a folder with recordings/ nor a git repository" % path)
-        out = os.path.join(cache, "fsdd")
-        folder = os.path.join(out, "recordings")
-        if not os.path.isdir(folder):
-            os.makedirs(out, exist_ok=True)
-            archive = subprocess.run(["git", "--git-dir", path, "archive", "HEAD", "recordings"],
-                                     capture_output=True, check=False)
-            if archive.returncode != 0:
-                raise Failure("%s: git archive failed" % path)
-            subprocess.run(["tar", "-x", "-C", out], input=archive.stdout, check=True)
+    folder = os.path.join(checkout(path, cache, "fsdd", ["recordings"]), "recordings")
     for src in sorted(glob.glob(os.path.join(folder, "*.wav"))):
         m = re.match(r"^(\d)_([a-z]+)_(\d+)\.wav$", os.path.basename(src))
         if m:
             yield src, DIGITS[int(m.group(1))], "en", "fsdd-" + m.group(2)
+
+
+GCOMPRIS_FOLDERS = ["words", "geography", "colors", "alphabet", "misc", "intro"]
+# The words of praise and the like whose recording says its file's name (others, such as
+# "click_on_letter", say a sentence that is not known exactly).
+GCOMPRIS_MISC = {"about": "about", "awesome": "awesome", "back": "back", "by": "by",
+                 "configuration": "configuration", "equal": "equal", "fantastic": "fantastic", "good": "good",
+                 "great": "great", "help": "help", "level": "level", "minus": "minus", "perfect": "perfect",
+                 "plus": "plus", "quit": "quit", "super": "super", "welcome": "welcome", "outof": "out of",
+                 "waytogo": "way to go"}
+TEENS = ["ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen",
+         "nineteen", "twenty"]
+
+
+def gcompris_authors(folder):
+    """{(subfolder, file): author and licence} from the voices' LICENSE list."""
+    authors, section = {}, None
+    path = os.path.join(folder, "LICENSE")
+    if not os.path.exists(path):
+        raise Failure("%s: missing (the voices' authors and licences)" % path)
+    with open(path, encoding="utf-8-sig", errors="replace") as f:
+        lines = f.read().splitlines()
+    for line in lines:
+        line = line.strip().lstrip("\ufeff")
+        m = re.match(r"^\./en/([a-z_]+):$", line)
+        if m or line.startswith("./"):
+            section = m.group(1) if m else None
+            continue
+        m = re.match(r"^(\S+\.ogg)\s+(.+)$", line)
+        if section and m:
+            authors[(section, m.group(1))] = m.group(2).strip()
+    return authors
+
+
+def gcompris_intros(root):
+    """{activity: the text of its spoken introduction} from the activities' resource files, where
+    each activity's description holds its introduction as an "intro:" line (often commented)."""
+    intros = {}
+    for path in sorted(glob.glob(os.path.join(root, "usr/share/gcompris-qt/rcc/*.rcc"))):
+        with open(path, "rb") as f:
+            data = f.read().decode("latin-1")
+        m = re.search(r'^\s*(?://)?\s*intro:\s*(?:qsTr\()?"((?:[^"\\\n]|\\.)*)"', data, re.M)
+        if m:
+            intros[os.path.basename(path)[:-len(".rcc")]] = clean(m.group(1).encode("latin-1").decode("utf-8", "replace"))
+    return intros
+
+
+def slug(text):
+    return re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-")
+
+
+def gcompris(folder, root):
+    authors = gcompris_authors(folder)
+    intros = gcompris_intros(root)
+    for sub in GCOMPRIS_FOLDERS:
+        for src in sorted(glob.glob(os.path.join(folder, "en", sub, "*.ogg"))):
+            name = os.path.basename(src)[:-len(".ogg")]
+            text = None
+            if sub in ("words", "geography", "colors"):
+                text = name.replace("-color", "").replace("_", " ")
+            elif sub == "alphabet":
+                m = re.match(r"^U00([0-9A-F]{2})$", name)
+                if m and 0x61 <= int(m.group(1), 16) <= 0x7A:
+                    text = chr(int(m.group(1), 16))
+                elif m and 0x30 <= int(m.group(1), 16) <= 0x39:
+                    text = DIGITS[int(m.group(1), 16) - 0x30]
+                elif name.isdigit() and 10 <= int(name) <= 20:
+                    text = TEENS[int(name) - 10]
+            elif sub == "misc":
+                text = GCOMPRIS_MISC.get(name)
+            elif sub == "intro":
+                text = intros.get(name)
+            author = authors.get((sub, os.path.basename(src)), "")
+            if text and author:
+                yield src, text, "en", "gcompris-en-" + ("art4apps" if "art4apps" in author else
+                                                         slug(re.split(r"\s*/|\s+\d{4}|\s+http", author)[0])), \
+                    gcompris_licence(author)
+
+
+def gcompris_licence(author):
+    if "art4apps" in author:
+        return "CC-BY-SA-3.0 (Art4Apps, GCompris voices)"
+    return ("GPL-3+" if re.search(r"GPL\s*(V)?3", author) else "GPL") + " (GCompris voices)"
 
 
 LICENCES = {"ktuberling": "GPL-2+ (ktuberling-data)", "klettres": "GPL-2+ (klettres-data)",
@@ -214,6 +313,7 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--cache")
     parser.add_argument("--fsdd")
+    parser.add_argument("--gcompris")
     parser.add_argument("--jobs", type=int, default=2)
     args = parser.parse_args()
     out = os.path.abspath(args.out)
@@ -222,19 +322,27 @@ def main():
     if fsdd_path and not os.path.isdir(os.path.join(fsdd_path, "recordings")) and \
             not os.path.exists(os.path.join(fsdd_path, "HEAD")):
         raise Failure("%s: neither a folder with recordings/ nor a git repository" % fsdd_path)
+    gcompris_path = os.path.abspath(args.gcompris) if args.gcompris else None
+    if gcompris_path and not os.path.exists(os.path.join(gcompris_path, "LICENSE")) and \
+            not os.path.exists(os.path.join(gcompris_path, "HEAD")):
+        raise Failure("%s: neither a folder of GCompris' voices nor a git repository" % gcompris_path)
     os.makedirs(out, exist_ok=True)
-    root = unpack_packages(cache)
-    sources = [("ktuberling", ktuberling(root)), ("klettres", klettres(root)), ("fillets", fillets(root))]
+    root = unpack_packages(cache, PACKAGES + (GCOMPRIS_PACKAGES if gcompris_path else []))
+    sources = [("ktuberling", ktuberling(root), root), ("klettres", klettres(root), root),
+               ("fillets", fillets(root), root)]
     if fsdd_path:
-        sources.append(("fsdd", fsdd(fsdd_path, cache)))
+        sources.append(("fsdd", fsdd(fsdd_path, cache), None))
+    if gcompris_path:
+        voices = checkout(gcompris_path, cache, "gcompris-voices", ["LICENSE"] + ["en/" + f for f in GCOMPRIS_FOLDERS])
+        sources.append(("gcompris", gcompris(voices, root), voices))
     rows, jobs = [], []
-    for source, clips in sources:
-        for src, text, lang, speaker in clips:
+    for source, clips, base in sources:
+        for src, text, lang, speaker, *licence in clips:
             if not text or "\t" in text:
                 continue
-            rel = os.path.relpath(src, root) if src.startswith(root) else os.path.basename(src)
+            rel = os.path.relpath(src, base) if base else os.path.basename(src)
             audio = os.path.join("audio", source, os.path.splitext(rel)[0] + ".wav")
-            rows.append([audio, text, lang, speaker, LICENCES[source], source])
+            rows.append([audio, text, lang, speaker, licence[0] if licence else LICENCES[source], source])
             jobs.append((src, os.path.join(out, audio)))
     with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
         for row, (rate, seconds) in zip(rows, pool.map(convert, jobs)):

@@ -14,7 +14,13 @@ LibriVox sentences and card names (/usr/share/pocketsphinx/test/data). With --li
 English clips of the named speakers of a real-speech list (fetch-real-speech.py), at most N per
 speaker in list order (default all; --per-text: at most N of one text by one speaker, so that a
 speaker of ten digits does not bring 500 clips): the held-out speakers of training, measured the
-same way."""
+same way. --strict leaves out, and counts, every clip with a word the dictionary does not know
+(the aligner would skip it and stretch the others over its sound) or an aligned phone longer than
+MAX_PHONE seconds (a text that is not what the recording says) or whose word and phone
+alignments disagree (a word's ends more than WORD_SLACK seconds apart, or a pause inside a word:
+pocketsphinx puts silence inside a word it cannot match), and aligns each recording as one
+utterance with a wider search: pocketsphinx otherwise cuts a sentence at its pauses and finds no
+alignment for any part."""
 import argparse
 import os
 import re
@@ -22,6 +28,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+MAX_PHONE = 0.4
+# How far the word and the phone alignments of one recording may disagree on a word's ends, and
+# the longest pause the phone alignment may put inside a word.
+WORD_SLACK = 0.05
 
 MODEL = "/usr/share/pocketsphinx/model/en-us"
 TEST = "/usr/share/pocketsphinx/test/data"
@@ -76,13 +87,17 @@ def lexicon():
     return words
 
 
-def align(wav, tokens, dictionary, work):
+# One utterance however long its pauses, and beams wide enough for a sentence of ten seconds.
+WHOLE_RECORDING = ["-remove_silence", "no", "-beam", "1e-100", "-wbeam", "1e-80", "-pbeam", "1e-100"]
+
+
+def align(wav, tokens, dictionary, work, options=()):
     """Forced alignment of wav against the token sequence: (start, end, token) for each."""
     gram = os.path.join(work, "g.gram")
     with open(gram, "w") as g:
         g.write("#JSGF V1.0;\ngrammar g;\npublic <s> = %s ;\n" % " ".join(tokens))
     out = subprocess.run(["pocketsphinx_continuous", "-infile", wav, "-hmm", os.path.join(MODEL, "en-us"),
-                          "-dict", dictionary, "-jsgf", gram, "-time", "yes", "-logfn", os.devnull],
+                          "-dict", dictionary, "-jsgf", gram, "-time", "yes", "-logfn", os.devnull] + list(options),
                          capture_output=True, text=True, check=True).stdout
     result = []
     for line in out.splitlines():
@@ -90,6 +105,22 @@ def align(wav, tokens, dictionary, work):
         if len(f) == 4 and re.match(r"^[0-9.]+$", f[1]):
             result.append((float(f[1]), float(f[2]) + 0.01, re.sub(r"\(\d+\)$", "", f[0])))
     return result
+
+
+def disagree(word_times, phone_times, pronunciations):
+    """True when the phone alignment does not fit the word alignment: phones are grouped into
+    words by their pronunciations, and each group must span its word and have no pause inside."""
+    if len(word_times) != len(pronunciations) or len(phone_times) != sum(len(p) for p in pronunciations):
+        return True
+    i = 0
+    for (start, stop, _), pron in zip(word_times, pronunciations):
+        group = phone_times[i:i + len(pron)]
+        i += len(pron)
+        if abs(group[0][0] - start) > WORD_SLACK or abs(group[-1][1] - stop) > WORD_SLACK:
+            return True
+        if any(b[0] - a[1] > WORD_SLACK for a, b in zip(group, group[1:])):
+            return True
+    return False
 
 
 def labels(items, end):
@@ -118,6 +149,7 @@ def main():
     parser.add_argument("--speakers", default="")
     parser.add_argument("--per-speaker", type=int, default=0)
     parser.add_argument("--per-text", type=int, default=0)
+    parser.add_argument("--strict", action="store_true")
     args = parser.parse_args()
     out = args.out
     os.makedirs(out, exist_ok=True)
@@ -128,6 +160,8 @@ def main():
         clips = [(ident, src, text, ident.split("-")[0]) for ident, src, text in sources()]
     words = lexicon()
     rows = ["id\tengine\tvoice\trate\tsplit\tseconds"]
+    dropped = {"no alignment": 0, "unknown word": 0, "phone over %.1f s" % MAX_PHONE: 0,
+               "word and phone alignments disagree": 0}
     with tempfile.TemporaryDirectory() as work:
         phone_dict = os.path.join(work, "phones.dict")
         phones = sorted({p for pron in words.values() for p in pron})
@@ -141,18 +175,36 @@ def main():
             seconds = float(subprocess.run(["soxi", "-D", wav], capture_output=True, text=True).stdout)
             rate = int(subprocess.run(["soxi", "-r", wav], capture_output=True, text=True).stdout)
             text_words = [w for w in text.split() if w in words]
+            if args.strict and len(text_words) != len(text.split()):
+                print("real-speech-corpus.py: %s: a word not in the dictionary (left out)" % src, file=sys.stderr)
+                dropped["unknown word"] += 1
+                os.remove(wav)
+                continue
             ps_wav = os.path.join(work, "16k.wav")
             subprocess.run(["sox", wav, "-r", "16000", ps_wav], check=True)
             try:
-                word_times = [w for w in align(ps_wav, text_words, os.path.join(MODEL, "cmudict-en-us.dict"), work)
+                options = WHOLE_RECORDING if args.strict else []
+                word_times = [w for w in align(ps_wav, text_words, os.path.join(MODEL, "cmudict-en-us.dict"), work,
+                                               options)
                               if not w[2].startswith("<") and not w[2].startswith("[")]
                 sequence = ["ph_" + p.lower() for w in text_words for p in words[w]]
-                phone_times = [(a, b, n[3:]) for a, b, n in align(ps_wav, sequence, phone_dict, work)
+                phone_times = [(a, b, n[3:]) for a, b, n in align(ps_wav, sequence, phone_dict, work, options)
                                if n.startswith("ph_")]
             except subprocess.CalledProcessError:
                 word_times = []
             if not text_words or not word_times:
                 print("real-speech-corpus.py: %s: no alignment (left out)" % src, file=sys.stderr)
+                dropped["no alignment"] += 1
+                os.remove(wav)
+                continue
+            if args.strict and any(b - a > MAX_PHONE for a, b, _ in phone_times):
+                print("real-speech-corpus.py: %s: a phone over %.1f s (left out)" % (src, MAX_PHONE), file=sys.stderr)
+                dropped["phone over %.1f s" % MAX_PHONE] += 1
+                os.remove(wav)
+                continue
+            if args.strict and disagree(word_times, phone_times, [words[w] for w in text_words]):
+                print("real-speech-corpus.py: %s: word and phone alignments disagree (left out)" % src, file=sys.stderr)
+                dropped["word and phone alignments disagree"] += 1
                 os.remove(wav)
                 continue
             with open(os.path.join(out, ident + ".lab"), "w") as f:
@@ -164,6 +216,9 @@ def main():
             rows.append("%s\treal\t%s\t%d\ttest\t%.3f" % (ident, voice, rate, seconds))
     with open(os.path.join(out, "items.tsv"), "w") as f:
         f.write("\n".join(rows) + "\n")
+    if args.strict:
+        print("real-speech-corpus.py: kept %d clips; left out %s" % (
+            len(rows) - 1, ", ".join("%d (%s)" % (n, why) for why, n in dropped.items())), file=sys.stderr)
 
 
 if __name__ == "__main__":

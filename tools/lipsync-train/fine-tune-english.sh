@@ -21,6 +21,9 @@
 #   CHANNEL_COPIES_8K=N  channel copies of every training item of the 8 kHz networks (default 1)
 #   CHANNELS_8K=NAME,..  the channels those copies take in turn (default: all; e.g.
 #                        telephone,gsm,amr for the narrow-band ones)
+#   EXTRA_SPEAKERS=S,..  more training speakers, aligned with real-speech-corpus.py --strict (a
+#                        clip with a word the dictionary lacks or a phone over 0.4 s is left out)
+#                        and never capped (e.g. gcompris-en-julia-wycherley; default: none)
 set -eu
 [ $# -eq 5 ] || { echo "usage: fine-tune-english.sh WORK START MINUTES SYNTH LIST" >&2; exit 2; }
 WORK=$1; START=$2; MINUTES=$3; SYNTH=$4; LIST=$5
@@ -31,6 +34,7 @@ PHONE_WEIGHT=${PHONE_WEIGHT:-}
 PAUSE_NOISE=${PAUSE_NOISE:-0}
 CHANNEL_COPIES_8K=${CHANNEL_COPIES_8K:-1}
 CHANNELS_8K=${CHANNELS_8K:-}
+EXTRA_SPEAKERS=${EXTRA_SPEAKERS:-}
 SPEAKERS=ktuberling-en,klettres-en,klettres-en_GB,fsdd-lucas,fsdd-george,fsdd-jackson,fsdd-nicolas,fsdd-yweweler
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$SRC/build/rel
@@ -41,13 +45,23 @@ mkdir -p "$WORK"
 ALIGNED=$WORK/english-aligned
 [ -f "$ALIGNED/items.tsv" ] || nice -n 19 python3 "$SRC/tools/lipsync-eval/real-speech-corpus.py" "$ALIGNED" \
   --list "$LIST" --speakers "$SPEAKERS" --per-speaker "$PER_SPEAKER" --per-text "$DIGIT_CAP" >> "$WORK/align.log" 2>&1
+EXTRA=$WORK/extra-aligned
+if [ -n "$EXTRA_SPEAKERS" ] && [ ! -f "$EXTRA/items.tsv" ]; then
+  nice -n 19 python3 "$SRC/tools/lipsync-eval/real-speech-corpus.py" "$EXTRA" --list "$LIST" \
+    --speakers "$EXTRA_SPEAKERS" --strict >> "$WORK/align.log" 2>&1
+fi
 ENGLISH=$WORK/english
 if [ ! -f "$ENGLISH/items.tsv" ]; then
   mkdir -p "$ENGLISH"
   for f in "$ALIGNED"/*.wav "$ALIGNED"/*.lab "$ALIGNED"/*.words; do ln -sf "$f" "$ENGLISH/"; done
   # shellcheck disable=SC2016
   awk -F'\t' -v OFS='\t' 'NR > 1 { $5 = ($3 == "fsdd-yweweler" || $3 == "klettres-en_GB") ? "valid" : "train" } 1' \
-    "$ALIGNED/items.tsv" > "$ENGLISH/items.tsv"
+    "$ALIGNED/items.tsv" > "$ENGLISH/items.tsv.part"
+  if [ -n "$EXTRA_SPEAKERS" ]; then
+    for f in "$EXTRA"/*.wav "$EXTRA"/*.lab "$EXTRA"/*.words; do ln -sf "$f" "$ENGLISH/"; done
+    awk -F'\t' -v OFS='\t' 'NR > 1 { $5 = "train"; print }' "$EXTRA/items.tsv" >> "$ENGLISH/items.tsv.part"
+  fi
+  mv "$ENGLISH/items.tsv.part" "$ENGLISH/items.tsv"
 fi
 features() {  # OUT.feat RATE CHANNEL-COPIES [CHANNELS]
   [ -f "$WORK/$1" ] || nice -n 19 "$TOOL" features "$WORK/$1" "$SYNTH" "$ENGLISH" --rate "$2" --noise-copies 1 \
