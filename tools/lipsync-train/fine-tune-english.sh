@@ -21,6 +21,8 @@
 #   CHANNEL_COPIES_8K=N  channel copies of every training item of the 8 kHz networks (default 1)
 #   CHANNELS_8K=NAME,..  the channels those copies take in turn (default: all; e.g.
 #                        telephone,gsm,amr for the narrow-band ones)
+#   PATIENCE=N           held-out checks without a better loss before the learning rate is halved
+#                        (default 2)
 #   EXTRA_SPEAKERS=S,..  more training speakers, aligned with real-speech-corpus.py --strict (a
 #                        clip with a word the dictionary lacks or a phone over 0.4 s is left out)
 #                        and never capped (e.g. gcompris-en-julia-wycherley; default: none)
@@ -35,6 +37,7 @@ PAUSE_NOISE=${PAUSE_NOISE:-0}
 CHANNEL_COPIES_8K=${CHANNEL_COPIES_8K:-1}
 CHANNELS_8K=${CHANNELS_8K:-}
 EXTRA_SPEAKERS=${EXTRA_SPEAKERS:-}
+PATIENCE=${PATIENCE:-2}
 SPEAKERS=ktuberling-en,klettres-en,klettres-en_GB,fsdd-lucas,fsdd-george,fsdd-jackson,fsdd-nicolas,fsdd-yweweler
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$SRC/build/rel
@@ -80,7 +83,7 @@ weights() {  # weight file name of a rate and direction
 }
 job() {  # RATE DIRECTION
   nice -n 19 "$TOOL" train "$WORK/$1.feat" "$WORK/$1-$2" --direction "$2" --state 256 --threads 1 --batch 4 --seed 1 \
-    --lr 0.0002 --patience 2 --minutes "$MINUTES" --eval-batches 200 --init "$START/$(weights "$1" "$2")" \
+    --lr 0.0002 --patience "$PATIENCE" --minutes "$MINUTES" --eval-batches 200 --init "$START/$(weights "$1" "$2")" \
     --weight "real:=0.5" ${PHONE_WEIGHT:+--phone-weight "$PHONE_WEIGHT"} >> "$WORK/$1-$2.log" 2>&1
 }
 job 16k forward & job 16k backward & wait
