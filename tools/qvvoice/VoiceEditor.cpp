@@ -41,17 +41,43 @@ bool VoiceEditor::StartEmpty() {
     return true;
 }
 
+uint32_t VoiceEditor::LeadInStillInFront() const {
+    if (leadIn_ <= 0 || !haveFormat_ || format_.nBlockAlign == 0) return 0;
+    // As many bytes as the lip-sync put in front (an even count, as it rounds them).
+    const uint64_t bytes = uint64_t(double(leadIn_) * format_.nAvgBytesPerSec / 1000.0 + 0.5) & ~uint64_t(1);
+    if (bytes == 0 || bytes % format_.nBlockAlign != 0 || bytes >= sampleBytes_) return 0;
+    for (uint64_t i = 0; i < bytes; ++i)
+        if (samples_[size_t(i)] != 0) return 0;  // edited since: not the silence it put there
+    return uint32_t(bytes);
+}
+
 int VoiceEditor::LipSyncAgain() {
     if (!IsWaveData()) return 10;
     const std::string folder = platform::io::ProcessTempPath();
     if (folder.empty()) return 10;
     const std::string path = folder + "/qvvoice-lipsync.wav";
+    const uint32_t lead = LeadInStillInFront();
+    const std::vector<uint8_t> before = samples_;
+    const uint32_t bytesBefore = sampleBytes_;
+    const double timeBefore = totalTime_;
+    if (lead > 0) {
+        samples_.erase(samples_.begin(), samples_.begin() + lead);
+        sampleBytes_ -= lead;
+        totalTime_ = double(sampleBytes_) * 1000.0 / format_.nAvgBytesPerSec;
+    }
     int result = ExportWave(path.c_str());
     if (result == 0) result = AnalysisWave(path.c_str());
     ::unlink(path.c_str());
-    if (result != 0) return result;
+    if (result != 0) {
+        samples_ = before;
+        sampleBytes_ = bytesBefore;
+        totalTime_ = timeBefore;
+        ResetView();
+        return result;
+    }
     BlockVisual();
     RefreshKeyTrack();
+    EnsureWindowedEndKeys();  // as an import does: a key at each end of the voice
     changed_ = 1;
     SyncUpdate();
     return 0;

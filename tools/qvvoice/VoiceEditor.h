@@ -38,10 +38,17 @@ public:
     // Empties the editor after asking to save changes; false when the user cancelled.
     bool StartEmpty();
     // Lip-sync of the voice as it is now (through a temporary WAV), the expression
-    // ranges marked again. 0 on success, else the analysis's result (10 without a voice).
+    // ranges marked again. The silence the last lip-sync put in front of the voice (for
+    // keys that start before the speech) is taken off first, as long as it is still
+    // there: the analysis puts its own in front, and the voice would otherwise grow by it
+    // with every lip-sync. 0 on success, else the analysis's result (10 without a voice;
+    // the voice is then as it was).
     int LipSyncAgain();
 
 private:
+    // The bytes of silence the last lip-sync put in front that are still at the front.
+    uint32_t LeadInStillInFront() const;
+
     VoiceEditorHost* host_;
 };
 

@@ -143,13 +143,25 @@ TEST_F(Window, ACancelledEditRequestChangesNothing) {
 
 TEST_F(Window, LipSyncAgainMakesTheKeysFromTheVoice) {
     ASSERT_TRUE(window->OpenFile(voice_));
-    const int keys = window->editor().GetKeyCount();
+    auto keyTimes = [&] {
+        std::vector<int> times;
+        for (int i = 0; i < window->editor().GetKeyCount(); ++i) times.push_back(int(window->editor().GetKeys()[i].time));
+        return times;
+    };
+    const std::vector<int> imported = keyTimes();
+    const uint32_t bytes = window->editor().GetSampleBytes();
+    ASSERT_GT(window->editor().GetLeadIn(), 0) << "the sample's keys start before its speech";
     window->editor().SetSelection(0, 1500);
     window->editor().Del();
-    EXPECT_LT(window->editor().GetKeyCount(), keys);
+    EXPECT_LT(window->editor().GetKeyCount(), int(imported.size()));
     window->editor().Undo();
-    window->Command(qvvoice::kCmdLipSync);
-    EXPECT_EQ(window->editor().GetKeyCount(), keys) << window->status();
+    // Again and again: the silence the import put in front is not put there twice, so the
+    // voice keeps its length and the keys their times.
+    for (int round = 1; round <= 2; ++round) {
+        window->Command(qvvoice::kCmdLipSync);
+        EXPECT_EQ(window->editor().GetSampleBytes(), bytes) << "lip-sync " << round;
+        EXPECT_EQ(keyTimes(), imported) << "lip-sync " << round << ": " << window->status();
+    }
     EXPECT_TRUE(boxes.empty());
 }
 
