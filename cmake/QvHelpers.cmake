@@ -43,6 +43,18 @@ function(qv_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${environment}")
 endfunction()
 
+# A Python unittest script registered with CTest (left out where there is no python3).
+#   qv_add_python_test(name SCRIPT file LABEL label)
+function(qv_add_python_test name)
+  cmake_parse_arguments(A "" "SCRIPT;LABEL" "" ${ARGN})
+  find_program(QV_PYTHON3 NAMES python3)
+  if(NOT QV_TESTS OR NOT QV_PYTHON3)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${QV_PYTHON3} -W error ${A_SCRIPT})
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 60)
+endfunction()
+
 # A libFuzzer target. In a QV_FUZZ build it is a real fuzzer; in every other build its
 # committed corpus is replayed as a CTest test through a small driver.
 #   qv_add_fuzzer(name SOURCE file CORPUS dir LIBS ... LABEL label)

@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
 """The GCompris source of fetch-real-speech.py on a small voices folder and resource files:
 which recordings get which text, speaker and licence, and which are left out."""
-import importlib.util
 import os
+import runpy
 import sys
 import tempfile
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("fetch", os.path.join(HERE, "..", "fetch-real-speech.py"))
-fetch = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(fetch)
+fetch = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "..", "fetch-real-speech.py")))
 
 LICENSE = """./de/words:
 alligator.ogg  Someone Else / GPL

@@ -1,14 +1,13 @@
 #!/usr/bin/env python3
 """The check real-speech-corpus.py --strict makes of one recording's word and phone alignments."""
-import importlib.util
 import os
+import runpy
 import sys
+import types
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("corpus", os.path.join(HERE, "..", "real-speech-corpus.py"))
-corpus = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(corpus)
+corpus = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "..", "real-speech-corpus.py")))
 
 # "big dog": b ih g | d ao g
 PRONUNCIATIONS = [["B", "IH", "G"], ["D", "AO", "G"]]
