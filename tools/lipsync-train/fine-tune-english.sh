@@ -24,8 +24,9 @@
 #   PATIENCE=N           held-out checks without a better loss before the learning rate is halved
 #                        (default 2)
 #   EXTRA_SPEAKERS=S,..  more training speakers, aligned with real-speech-corpus.py --strict (a
-#                        clip with a word the dictionary lacks or a phone over 0.4 s is left out)
-#                        and never capped (e.g. gcompris-en-julia-wycherley; default: none)
+#                        clip with a word the dictionary lacks, a phone over 0.4 s, or word and
+#                        phone alignments that disagree is left out), never capped, all in
+#                        training (e.g. gcompris-en-julia-wycherley; default: none)
 set -eu
 [ $# -eq 5 ] || { echo "usage: fine-tune-english.sh WORK START MINUTES SYNTH LIST" >&2; exit 2; }
 WORK=$1; START=$2; MINUTES=$3; SYNTH=$4; LIST=$5
