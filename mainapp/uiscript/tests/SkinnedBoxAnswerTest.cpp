@@ -26,13 +26,7 @@ class SkinnedBoxes : public paneltest::PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        paneltest::WriteStandardBitmaps(folder);
-        folder.WriteCnt("main.cnt", paneltest::ContentWith({paneltest::Rec("BTN", 10, 10, 15, 15)}));
-        folder.WriteCnt("skin.cnt", paneltest::SkinImage());
-        ASSERT_TRUE(owner.Create(nullptr, 100, 100, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "main.cnt",
-                                 folder.path().c_str(), "bmp", 0));
-        ASSERT_TRUE(owner.LoadControlContent(folder.path().c_str(), "skin.cnt", folder.path().c_str(), "bmp",
-                                             panel::kNoWindowRegion));
+        ASSERT_TRUE(paneltest::OpenSkinnedOwner(owner, folder));
     }
     void TearDown() override {
         SetDialogResponder(nullptr);

@@ -23,13 +23,7 @@ class MessageBoxes : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        WriteStandardBitmaps(folder);
-        folder.WriteCnt("main.cnt", ContentWith({Rec("BTN", 10, 10, 15, 15)}));
-        folder.WriteCnt("skin.cnt", SkinImage());
-        ASSERT_TRUE(owner.Create(nullptr, 100, 100, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "main.cnt",
-                                 folder.path().c_str(), "bmp", 0));
-        ASSERT_TRUE(owner.LoadControlContent(folder.path().c_str(), "skin.cnt", folder.path().c_str(), "bmp",
-                                             panel::kNoWindowRegion));
+        ASSERT_TRUE(OpenSkinnedOwner(owner, folder));
     }
     void TearDown() override {
         SetDialogResponder(nullptr);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "panel/content/Content.h"
 #include "panel/tests/PanelFixture.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Input.h"
@@ -25,6 +26,21 @@ inline panel::ContentFileImage SkinImage() {
         Rec("BTNCAN", 40, 44, 20, 10, 0, 30), Rec("_11", 40, 44, 20, 10, 20, 30),
         Rec("BTN", 40, 56, 20, 10, 0, 40), Rec("_13", 40, 56, 20, 10, 20, 40),
     });
+}
+
+// Opens `owner` as a visible 100x100 panel of `folder` with the control skin above, for the
+// boxes and dialogs it shows.
+inline ::testing::AssertionResult OpenSkinnedOwner(panel::CContent& owner, const PanelFolder& folder) {
+    WriteStandardBitmaps(folder);
+    folder.WriteCnt("main.cnt", ContentWith({Rec("BTN", 10, 10, 15, 15)}));
+    folder.WriteCnt("skin.cnt", SkinImage());
+    if (!owner.Create(nullptr, 100, 100, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "main.cnt",
+                      folder.path().c_str(), "bmp", 0))
+        return ::testing::AssertionFailure() << "the owner panel was not made";
+    if (!owner.LoadControlContent(folder.path().c_str(), "skin.cnt", folder.path().c_str(), "bmp",
+                                  panel::kNoWindowRegion))
+        return ::testing::AssertionFailure() << "the control skin was not loaded";
+    return ::testing::AssertionSuccess();
 }
 
 inline HWND FindChildNamed(HWND parent, const std::string& name) {
