@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fetches recordings of real speakers whose text is known and writes one manifest of them.
 
-  python3 tools/lipsync-corpus/fetch-real-speech.py OUT [--cache DIR] [--fsdd PATH] [--jobs N]
+  python3 tools/lipsync-corpus/fetch-real-speech.py OUT [--cache DIR] [--fsdd PATH] [--gcompris PATH]
+                                                    [--ljspeech PATH] [--jobs N]
 
 Sources (Debian packages are fetched with apt-get download and unpacked with dpkg-deb -x into
 the cache folder, default OUT/cache; nothing is installed):
@@ -20,6 +21,11 @@ the cache folder, default OUT/cache; nothing is installed):
                     text comes from the activities' descriptions in gcompris-qt-data (each
                     activity's "intro:" line); speaker and licence from the voices' LICENSE list.
                     Other languages' words are named in English, so their text is not known.
+  --ljspeech PATH   recordings of the LJ Speech Dataset (one reader of non-fiction, 22 kHz, public
+                    domain): a folder holding wavs/ and metadata.csv (ID|text|normalised text), or a
+                    bare git repository holding such a folder as tests/data/ljspeech (Coqui TTS'
+                    test subset), whose texts are taken from every stored version of its
+                    metadata.csv (the newest lists 8 of the 32 recordings).
 
 Every clip is copied as 16-bit mono WAV at its own rate into OUT/audio/SOURCE/... and listed in
 OUT/real-speech.tsv (audio path relative to OUT, text, language, speaker, licence, source, rate,
@@ -270,8 +276,43 @@ def gcompris_licence(author):
     return ("GPL-3+" if re.search(r"GPL\s*(V)?3", author) else "GPL") + " (GCompris voices)"
 
 
+LJSPEECH = "tests/data/ljspeech"
+
+
+def ljspeech_rows(text):
+    """{clip: text} of an LJ Speech metadata list (ID|text|normalised text; the normalised text,
+    with numbers and abbreviations spelled out, where there is one)."""
+    texts = {}
+    for line in text.splitlines():
+        fields = line.strip().split("|")
+        if len(fields) >= 2 and re.match(r"^LJ\d{3}-\d{4}$", fields[0]):
+            texts[fields[0]] = clean(fields[2] if len(fields) > 2 and fields[2].strip() else fields[1])
+    return texts
+
+
+def ljspeech(path, cache):
+    if os.path.exists(os.path.join(path, "metadata.csv")):
+        folder = path
+        with open(os.path.join(path, "metadata.csv"), encoding="utf-8") as f:
+            texts = ljspeech_rows(f.read())
+    else:
+        folder = os.path.join(checkout(path, cache, "ljspeech", [LJSPEECH]), LJSPEECH)
+        texts = {}
+        commits = run(["git", "--git-dir", path, "log", "--format=%H", "--", LJSPEECH + "/metadata.csv"]).split()
+        for commit in reversed(commits):
+            shown = subprocess.run(["git", "--git-dir", path, "show", "%s:%s/metadata.csv" % (commit, LJSPEECH)],
+                                   capture_output=True, check=False)
+            if shown.returncode == 0:
+                texts.update(ljspeech_rows(shown.stdout.decode("utf-8", "replace")))
+    for clip, text in sorted(texts.items()):
+        src = os.path.join(folder, "wavs", clip + ".wav")
+        if os.path.exists(src) and text:
+            yield src, text, "en", "ljspeech"
+
+
 LICENCES = {"ktuberling": "GPL-2+ (ktuberling-data)", "klettres": "GPL-2+ (klettres-data)",
-            "fillets": "GPL-2+ (fillets-ng-data)", "fsdd": "CC-BY-SA-4.0 (Free Spoken Digit Dataset)"}
+            "fillets": "GPL-2+ (fillets-ng-data)", "fsdd": "CC-BY-SA-4.0 (Free Spoken Digit Dataset)",
+            "ljspeech": "public domain (LJ Speech Dataset)"}
 
 
 def pcm16_mono(path):
@@ -314,6 +355,7 @@ def main():
     parser.add_argument("--cache")
     parser.add_argument("--fsdd")
     parser.add_argument("--gcompris")
+    parser.add_argument("--ljspeech")
     parser.add_argument("--jobs", type=int, default=2)
     args = parser.parse_args()
     out = os.path.abspath(args.out)
@@ -326,6 +368,10 @@ def main():
     if gcompris_path and not os.path.exists(os.path.join(gcompris_path, "LICENSE")) and \
             not os.path.exists(os.path.join(gcompris_path, "HEAD")):
         raise Failure("%s: neither a folder of GCompris' voices nor a git repository" % gcompris_path)
+    lj_path = os.path.abspath(args.ljspeech) if args.ljspeech else None
+    if lj_path and not os.path.exists(os.path.join(lj_path, "metadata.csv")) and \
+            not os.path.exists(os.path.join(lj_path, "HEAD")):
+        raise Failure("%s: neither a folder with metadata.csv nor a git repository" % lj_path)
     os.makedirs(out, exist_ok=True)
     root = unpack_packages(cache, PACKAGES + (GCOMPRIS_PACKAGES if gcompris_path else []))
     sources = [("ktuberling", ktuberling(root), root), ("klettres", klettres(root), root),
@@ -335,6 +381,8 @@ def main():
     if gcompris_path:
         voices = checkout(gcompris_path, cache, "gcompris-voices", ["LICENSE"] + ["en/" + f for f in GCOMPRIS_FOLDERS])
         sources.append(("gcompris", gcompris(voices, root), voices))
+    if lj_path:
+        sources.append(("ljspeech", ljspeech(lj_path, cache), None))
     rows, jobs = [], []
     for source, clips, base in sources:
         for src, text, lang, speaker, *licence in clips:

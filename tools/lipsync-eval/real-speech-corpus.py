@@ -7,7 +7,7 @@ They are another recogniser's alignment, not hand labels.
 
   python3 tools/lipsync-eval/real-speech-corpus.py OUT
   python3 tools/lipsync-eval/real-speech-corpus.py OUT --list REAL-SPEECH.TSV --speakers S1,S2 [--per-speaker N]
-                                                   [--per-text N]
+                                                   [--per-text N] [--strict | --known-words]
 
 Sources: alsa-utils' spoken channel names (/usr/share/sounds/alsa), pocketsphinx-testdata's
 LibriVox sentences and card names (/usr/share/pocketsphinx/test/data). With --list, instead the
@@ -20,7 +20,13 @@ MAX_PHONE seconds (a text that is not what the recording says) or whose word and
 alignments disagree (a word's ends more than WORD_SLACK seconds apart, or a pause inside a word:
 pocketsphinx puts silence inside a word it cannot match), and aligns each recording as one
 utterance with a wider search: pocketsphinx otherwise cuts a sentence at its pauses and finds no
-alignment for any part."""
+alignment for any part.
+--known-words leaves out the clips with a word the dictionary does not know or a phone over
+MAX_PHONE seconds and aligns the others as one utterance with the wider search, without the
+agreement check (long sentences rarely pass it), for held-out sentences that start with speech at
+once (pocketsphinx's voice detection misses their first words); there the phone alignment may also
+put a pause between two words, as the word alignment does: without one, the phones either side of
+a pause stretch over it."""
 import argparse
 import os
 import re
@@ -107,6 +113,21 @@ def align(wav, tokens, dictionary, work, options=()):
     return result
 
 
+# The phone alignment's optional pause between words (a word of the phone dictionary).
+PAUSE = "ph_pause"
+
+
+def phone_sequence(text_words, words, pauses):
+    """The grammar's tokens for a phone alignment: every phone of every word, with an optional pause
+    between two words when pauses is set."""
+    tokens = []
+    for k, word in enumerate(text_words):
+        if pauses and k:
+            tokens.append("[ %s ]" % PAUSE)
+        tokens += ["ph_" + p.lower() for p in words[word]]
+    return tokens
+
+
 def disagree(word_times, phone_times, pronunciations):
     """True when the phone alignment does not fit the word alignment: phones are grouped into
     words by their pronunciations, and each group must span its word and have no pause inside."""
@@ -149,7 +170,9 @@ def main():
     parser.add_argument("--speakers", default="")
     parser.add_argument("--per-speaker", type=int, default=0)
     parser.add_argument("--per-text", type=int, default=0)
-    parser.add_argument("--strict", action="store_true")
+    checks = parser.add_mutually_exclusive_group()
+    checks.add_argument("--strict", action="store_true")
+    checks.add_argument("--known-words", action="store_true")
     args = parser.parse_args()
     out = args.out
     os.makedirs(out, exist_ok=True)
@@ -168,6 +191,7 @@ def main():
         with open(phone_dict, "w") as d:
             for p in phones:
                 d.write("ph_%s %s\n" % (p.lower(), p))
+            d.write("%s SIL\n" % PAUSE)
         for ident, src, text, voice in clips:
             wav = os.path.join(out, ident + ".wav")
             # 16-bit mono at the source's rate (sox only copies; the engine resamples).
@@ -175,7 +199,7 @@ def main():
             seconds = float(subprocess.run(["soxi", "-D", wav], capture_output=True, text=True).stdout)
             rate = int(subprocess.run(["soxi", "-r", wav], capture_output=True, text=True).stdout)
             text_words = [w for w in text.split() if w in words]
-            if args.strict and len(text_words) != len(text.split()):
+            if (args.strict or args.known_words) and len(text_words) != len(text.split()):
                 print("real-speech-corpus.py: %s: a word not in the dictionary (left out)" % src, file=sys.stderr)
                 dropped["unknown word"] += 1
                 os.remove(wav)
@@ -183,13 +207,13 @@ def main():
             ps_wav = os.path.join(work, "16k.wav")
             subprocess.run(["sox", wav, "-r", "16000", ps_wav], check=True)
             try:
-                options = WHOLE_RECORDING if args.strict else []
+                options = WHOLE_RECORDING if args.strict or args.known_words else []
                 word_times = [w for w in align(ps_wav, text_words, os.path.join(MODEL, "cmudict-en-us.dict"), work,
                                                options)
                               if not w[2].startswith("<") and not w[2].startswith("[")]
-                sequence = ["ph_" + p.lower() for w in text_words for p in words[w]]
+                sequence = phone_sequence(text_words, words, pauses=args.known_words)
                 phone_times = [(a, b, n[3:]) for a, b, n in align(ps_wav, sequence, phone_dict, work, options)
-                               if n.startswith("ph_")]
+                               if n.startswith("ph_") and n != PAUSE]
             except subprocess.CalledProcessError:
                 word_times = []
             if not text_words or not word_times:
@@ -197,7 +221,7 @@ def main():
                 dropped["no alignment"] += 1
                 os.remove(wav)
                 continue
-            if args.strict and any(b - a > MAX_PHONE for a, b, _ in phone_times):
+            if (args.strict or args.known_words) and any(b - a > MAX_PHONE for a, b, _ in phone_times):
                 print("real-speech-corpus.py: %s: a phone over %.1f s (left out)" % (src, MAX_PHONE), file=sys.stderr)
                 dropped["phone over %.1f s" % MAX_PHONE] += 1
                 os.remove(wav)
@@ -216,7 +240,7 @@ def main():
             rows.append("%s\treal\t%s\t%d\ttest\t%.3f" % (ident, voice, rate, seconds))
     with open(os.path.join(out, "items.tsv"), "w") as f:
         f.write("\n".join(rows) + "\n")
-    if args.strict:
+    if args.strict or args.known_words:
         print("real-speech-corpus.py: kept %d clips; left out %s" % (
             len(rows) - 1, ", ".join("%d (%s)" % (n, why) for why, n in dropped.items())), file=sys.stderr)
 

@@ -6,10 +6,10 @@
 # SYNTH: a synthetic corpus (tools/lipsync-corpus generate); LIST: the real-speech list of
 # tools/lipsync-corpus/fetch-real-speech.py. Up to PER_SPEAKER clips of each English speaker
 # below are aligned into WORK/english; klettres-en_GB (16 kHz) and fsdd-yweweler (8 kHz) go to the
-# valid split, the others train; fsdd-theo and the Fish Fillets speakers stay out (held out). The
-# real recordings count half as much as a synthetic utterance; each network stops on the held-out
-# loss of the synthetic valid voices and the real valid speakers together. Resumable; two jobs at
-# a time, one thread each, at the lowest priority; nothing is copied into data/OsculaData.
+# valid split, the others train; fsdd-theo, the Fish Fillets speakers and ljspeech stay out (held
+# out). The real recordings count half as much as a synthetic utterance; each network stops on the
+# held-out loss of the synthetic valid voices and the real valid speakers together. Resumable; two
+# jobs at a time, one thread each, at the lowest priority; nothing is copied into data/OsculaData.
 # Settings by environment (the defaults give the plain run):
 #   PER_SPEAKER=N        clips aligned of each speaker (default 60; 0: all)
 #   DIGIT_CAP=N          at most N clips of one text by one speaker (each digit of a digit
