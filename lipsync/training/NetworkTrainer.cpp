@@ -48,6 +48,22 @@ void InitialiseParameters(NetworkParameters& p, int32_t stateUnits, uint64_t see
     }
 }
 
+bool WidenParameters(const NetworkParameters& from, int32_t stateUnits, uint64_t seed, NetworkParameters& to) {
+    const int32_t s = from.stateUnits;
+    if (stateUnits < s) return false;
+    // Random weights for every unit, centred as a random start is; then the old ones copied in.
+    InitialiseParameters(to, stateUnits, seed, std::vector<double>(kNetOutputs, 1.0 / kNetOutputs));
+    const Eigen::Index inputs = 1 + kNetInputs, added = stateUnits - s;
+    // Old state units: their weights on the fixed unit, the inputs and the old states; none on
+    // the new states.
+    to.weights.topLeftCorner(s, inputs + s) = from.weights.topLeftCorner(s, inputs + s);
+    to.weights.block(0, inputs + s, s, added).setZero();
+    // Outputs: likewise.
+    to.weights.block(stateUnits, 0, kNetOutputs, inputs + s) = from.weights.block(s, 0, kNetOutputs, inputs + s);
+    to.weights.block(stateUnits, inputs + s, kNetOutputs, added).setZero();
+    return true;
+}
+
 WeightFileContents ToWeightFile(const NetworkParameters& p) {
     const int32_t s = p.stateUnits;
     WeightFileContents w;
@@ -451,9 +467,17 @@ int32_t Train(const TrainingOptions& o, std::FILE* log) {
                 std::fprintf(stderr, "lipsync-train: %s\n", error.c_str());
                 return 1;
             }
+            if (o.widenTo > c.params.stateUnits) {
+                NetworkParameters wide;
+                WidenParameters(c.params, o.widenTo, o.seed, wide);
+                std::fprintf(log, "starting from %s, widened from %d to %d state units\n", o.initPath.c_str(),
+                             c.params.stateUnits, o.widenTo);
+                c.params = std::move(wide);
+            } else {
+                std::fprintf(log, "starting from %s\n", o.initPath.c_str());
+            }
             c.stateUnits = c.params.stateUnits;
             checkStart = true;
-            std::fprintf(log, "starting from %s\n", o.initPath.c_str());
         }
         c.best = c.params;
         c.adam.Reset(c.params);

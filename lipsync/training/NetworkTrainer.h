@@ -35,6 +35,12 @@ struct NetworkParameters {
 // Small random weights from seed; output biases at the log of the given phone frequencies.
 void InitialiseParameters(NetworkParameters& p, int32_t stateUnits, uint64_t seed, const std::vector<double>& phonePriors);
 
+// A network of more state units that computes what `from` computes: its units keep their
+// weights, the new ones get small random weights (seed) and start with no weight on any output
+// or old unit, so that training can put them to use from where `from` stands. False when
+// stateUnits is smaller than from's.
+bool WidenParameters(const NetworkParameters& from, int32_t stateUnits, uint64_t seed, NetworkParameters& to);
+
 // The engine's weight-file layout for these parameters (fixed unit 0, inputs 1..13,
 // recurrent inputs, state units, outputs; the recurrent inputs start at 0) and back.
 WeightFileContents ToWeightFile(const NetworkParameters& p);
@@ -118,6 +124,9 @@ struct TrainingOptions {
     // A weight file to start from instead of random weights (only when there is no
     // checkpoint yet); its state size replaces stateUnits.
     std::string initPath;
+    // With initPath, when larger than the file's state size: its network widened to this many
+    // state units (WidenParameters).
+    int32_t widenTo = 0;
     // Set (by a signal handler) to stop at the next batch with a checkpoint.
     const std::atomic<bool>* stop = nullptr;
 };

@@ -43,7 +43,7 @@ void usage(FILE* out) {
         "                     [--channels NAME,...] [--pause-noise-copies N] [--jobs N]\n"
         "       lipsync-train train FEATURES OUTDIR --direction forward|backward [--state N] [--threads N]\n"
         "                     [--batch N] [--lr X] [--seed N] [--minutes M] [--epochs N] [--patience N]\n"
-        "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat] [--weight TEXT=W]...\n"
+        "                     [--eval-batches N] [--dropout P] [--init WEIGHTS.dat [--widen N]] [--weight TEXT=W]...\n"
         "                     [--valid-voice TEXT]... [--phone-weight PHONE,...=W]...\n"
         "       lipsync-train score FEATURES FORWARD.dat BACKWARD.dat [--split NAME] [--voice TEXT]\n"
         "                     [--confusions N]\n"
@@ -67,7 +67,8 @@ void usage(FILE* out) {
         "  train     trains one network on the \"train\" split, stops early on the \"valid\" split;\n"
         "            resumes from OUTDIR/checkpoint.bin, writes OUTDIR/best.dat (a weight file);\n"
         "            SIGINT or SIGTERM stops it after the current batch with a checkpoint; --init starts\n"
-        "            a new run from a weight file's weights instead of random ones; FEATURES may name several\n"
+        "            a new run from a weight file's weights instead of random ones (--widen: its network grown to\n"
+        "            N state units, computing the same until trained); FEATURES may name several\n"
         "            caches separated by commas; --weight makes the training utterances whose voice holds TEXT\n"
         "            count W times in the loss (0 leaves them out; the first match counts); --valid-voice keeps\n"
         "            only the held-out utterances whose voice holds TEXT for stopping (any of those given);\n"
@@ -419,6 +420,8 @@ int train(int argc, char** argv) {
             o.evalBatches = std::atoi(v);
         } else if (a == "--init") {
             o.initPath = v;
+        } else if (a == "--widen") {
+            o.widenTo = std::atoi(v);
         } else if (a == "--weight") {
             const char* equals = std::strrchr(v, '=');
             char* end = nullptr;
@@ -440,7 +443,8 @@ int train(int argc, char** argv) {
             return usage(stderr), 2;
         }
     }
-    if (!haveDirection || o.featurePaths.empty() || !(o.dropout >= 0.0f && o.dropout < 1.0f) || o.stateUnits < 1 || o.stateUnits > 4096 || o.threads < 1 || o.batch < 1)
+    if (!haveDirection || o.featurePaths.empty() || !(o.dropout >= 0.0f && o.dropout < 1.0f) || o.stateUnits < 1 || o.stateUnits > 4096 || o.widenTo < 0 || o.widenTo > 4096 || (o.widenTo && o.initPath.empty()) ||
+        o.threads < 1 || o.batch < 1)
         return usage(stderr), 2;
     ::mkdir(o.outDir.c_str(), 0755);
     o.stop = &g_stop;

@@ -225,6 +225,50 @@ TEST(NetworkTrainer, InitStartsFromAWeightFile) {
     EXPECT_EQ(best.weights, start.weights);
 }
 
+// A widened network computes what it was widened from, in both directions, and its new units
+// have weights of their own to learn from; a run widens its start when asked.
+TEST(NetworkTrainer, WideningKeepsWhatTheNetworkComputes) {
+    const NetworkParameters narrow = randomNetwork(5, 11);
+    NetworkParameters wide;
+    ASSERT_TRUE(WidenParameters(narrow, 9, 3, wide));
+    EXPECT_EQ(wide.stateUnits, 9);
+    const Utterance u = randomUtterance(23, 4);
+    for (int32_t direction : {1, 0}) {
+        const std::vector<float> a = NetworkProbabilities(narrow, u, direction), b = NetworkProbabilities(wide, u, direction);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << "direction " << direction << ", " << i;
+    }
+    EXPECT_GT(wide.weights.block(5, 0, 4, wide.Columns()).norm(), 0.0f);
+    EXPECT_FALSE(WidenParameters(wide, 5, 3, wide));
+
+    platform::io::PrivateTempDir dir;
+    std::string error;
+    ASSERT_TRUE(dir.Create("trainer-widen-", {}, &error)) << error;
+    std::vector<Utterance> utterances = {randomUtterance(30, 1), randomUtterance(31, 2)};
+    utterances[0].id = "a", utterances[0].split = "train";
+    utterances[1].id = "b", utterances[1].split = "valid";
+    ASSERT_TRUE(WriteUtterances(dir.file("f.feat"), utterances, &error)) << error;
+    ASSERT_TRUE(WriteWeightFile(dir.file("start.dat"), ToWeightFile(narrow), &error)) << error;
+    TrainingOptions o;
+    o.featurePaths = {dir.file("f.feat")};
+    o.outDir = dir.path();
+    o.direction = 1;
+    o.threads = 1;
+    o.learningRate = 0.0f;
+    o.maxEpochs = 1;
+    o.initPath = dir.file("start.dat");
+    o.widenTo = 9;
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(Train(o, log), 0);
+    std::fclose(log);
+    NetworkParameters best;
+    ASSERT_TRUE(ReadWeightFile(dir.file("best.dat"), best, &error)) << error;
+    EXPECT_EQ(best.stateUnits, 9);
+    const std::vector<float> a = NetworkProbabilities(narrow, utterances[1], 1), b = NetworkProbabilities(best, utterances[1], 1);
+    for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6) << i;
+}
+
 // The utterances a run learns from and stops on: several caches read as one, a voice weighted
 // 0 left out, held-out voices chosen by text. Each case must give the network the run on the
 // synthetic voices alone gives; a weight between 0 and 1 must change it.
