@@ -174,6 +174,19 @@ TEST(NetworkTrainer, WeightFileRoundTrip) {
     EXPECT_FALSE(FromWeightFile(other, q, &error));
 }
 
+// One epoch at a learning rate of 0 on dir's f.feat, started from init: the start unchanged.
+TrainingOptions stillRun(const platform::io::PrivateTempDir& dir, int32_t direction, const std::string& init) {
+    TrainingOptions o;
+    o.featurePaths = {dir.file("f.feat")};
+    o.outDir = dir.path();
+    o.direction = direction;
+    o.threads = 1;
+    o.learningRate = 0.0f;
+    o.maxEpochs = 1;
+    o.initPath = init;
+    return o;
+}
+
 // A run started from a weight file takes that file's weights and state size; with a zero
 // learning rate the first held-out evaluation keeps them, so best.dat is the same network.
 // A missing start file stops the run before anything is written.
@@ -191,14 +204,7 @@ TEST(NetworkTrainer, InitStartsFromAWeightFile) {
     const NetworkParameters start = randomNetwork(5, 11);
     ASSERT_TRUE(WriteWeightFile(dir.file("start.dat"), ToWeightFile(start), &error)) << error;
 
-    TrainingOptions o;
-    o.featurePaths = {dir.file("f.feat")};
-    o.outDir = dir.path();
-    o.direction = 0;
-    o.threads = 1;
-    o.learningRate = 0.0f;
-    o.maxEpochs = 1;
-    o.initPath = dir.file("missing.dat");
+    TrainingOptions o = stillRun(dir, 0, dir.file("missing.dat"));
     std::FILE* log = std::tmpfile();
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(Train(o, log), 1);
@@ -249,14 +255,7 @@ TEST(NetworkTrainer, WideningKeepsWhatTheNetworkComputes) {
     utterances[1].id = "b", utterances[1].split = "valid";
     ASSERT_TRUE(WriteUtterances(dir.file("f.feat"), utterances, &error)) << error;
     ASSERT_TRUE(WriteWeightFile(dir.file("start.dat"), ToWeightFile(narrow), &error)) << error;
-    TrainingOptions o;
-    o.featurePaths = {dir.file("f.feat")};
-    o.outDir = dir.path();
-    o.direction = 1;
-    o.threads = 1;
-    o.learningRate = 0.0f;
-    o.maxEpochs = 1;
-    o.initPath = dir.file("start.dat");
+    TrainingOptions o = stillRun(dir, 1, dir.file("start.dat"));
     o.widenTo = 9;
     std::FILE* log = std::tmpfile();
     ASSERT_NE(log, nullptr);
