@@ -191,7 +191,8 @@ def main():
         with open(phone_dict, "w") as d:
             for p in phones:
                 d.write("ph_%s %s\n" % (p.lower(), p))
-            d.write("%s SIL\n" % PAUSE)
+            if args.known_words:
+                d.write("%s SIL\n" % PAUSE)
         for ident, src, text, voice in clips:
             wav = os.path.join(out, ident + ".wav")
             # 16-bit mono at the source's rate (sox only copies; the engine resamples).
@@ -205,7 +206,9 @@ def main():
                 os.remove(wav)
                 continue
             ps_wav = os.path.join(work, "16k.wav")
-            subprocess.run(["sox", wav, "-r", "16000", ps_wav], check=True)
+            # No dither: it is random, and the alignment of one recording must come out the same
+            # every time.
+            subprocess.run(["sox", "-D", wav, "-r", "16000", ps_wav], check=True)
             try:
                 options = WHOLE_RECORDING if args.strict or args.known_words else []
                 word_times = [w for w in align(ps_wav, text_words, os.path.join(MODEL, "cmudict-en-us.dict"), work,
