@@ -51,6 +51,10 @@ void InitialiseParameters(NetworkParameters& p, int32_t stateUnits, uint64_t see
 bool WidenParameters(const NetworkParameters& from, int32_t stateUnits, uint64_t seed, NetworkParameters& to) {
     const int32_t s = from.stateUnits;
     if (stateUnits < s) return false;
+    if (&from == &to) {
+        const NetworkParameters copy = from;
+        return WidenParameters(copy, stateUnits, seed, to);
+    }
     // Random weights for every unit, centred as a random start is; then the old ones copied in.
     InitialiseParameters(to, stateUnits, seed, std::vector<double>(kNetOutputs, 1.0 / kNetOutputs));
     const Eigen::Index inputs = 1 + kNetInputs, added = stateUnits - s;

@@ -246,6 +246,9 @@ TEST(NetworkTrainer, WideningKeepsWhatTheNetworkComputes) {
     }
     EXPECT_GT(wide.weights.block(5, 0, 4, wide.Columns()).norm(), 0.0f);
     EXPECT_FALSE(WidenParameters(wide, 5, 3, wide));
+    NetworkParameters same = narrow;
+    ASSERT_TRUE(WidenParameters(same, 9, 3, same));  // in place
+    EXPECT_EQ(same.weights, wide.weights);
 
     platform::io::PrivateTempDir dir;
     std::string error;
