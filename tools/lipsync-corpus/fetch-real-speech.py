@@ -293,17 +293,20 @@ def ljspeech_rows(text):
 def ljspeech(path, cache):
     if os.path.exists(os.path.join(path, "metadata.csv")):
         folder = path
-        with open(os.path.join(path, "metadata.csv"), encoding="utf-8") as f:
-            texts = ljspeech_rows(f.read())
     else:
         folder = os.path.join(checkout(path, cache, "ljspeech", [LJSPEECH]), LJSPEECH)
-        texts = {}
+    texts = {}
+    if os.path.exists(os.path.join(path, "HEAD")):
+        # A repository: the texts of every stored version of the list, oldest first.
         commits = run(["git", "--git-dir", path, "log", "--format=%H", "--", LJSPEECH + "/metadata.csv"]).split()
         for commit in reversed(commits):
             shown = subprocess.run(["git", "--git-dir", path, "show", "%s:%s/metadata.csv" % (commit, LJSPEECH)],
                                    capture_output=True, check=False)
             if shown.returncode == 0:
                 texts.update(ljspeech_rows(shown.stdout.decode("utf-8", "replace")))
+    if os.path.exists(os.path.join(folder, "metadata.csv")):
+        with open(os.path.join(folder, "metadata.csv"), encoding="utf-8") as f:
+            texts.update(ljspeech_rows(f.read()))
     for clip, text in sorted(texts.items()):
         src = os.path.join(folder, "wavs", clip + ".wav")
         if os.path.exists(src) and text:

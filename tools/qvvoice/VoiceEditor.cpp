@@ -57,8 +57,6 @@ int VoiceEditor::LipSyncAgain() {
     if (folder.empty()) return 10;
     const std::string path = folder + "/qvvoice-lipsync.wav";
     const uint32_t lead = LeadInStillInFront();
-    const std::vector<uint8_t> before = samples_;
-    const uint32_t bytesBefore = sampleBytes_;
     const double timeBefore = totalTime_;
     if (lead > 0) {
         samples_.erase(samples_.begin(), samples_.begin() + lead);
@@ -69,10 +67,14 @@ int VoiceEditor::LipSyncAgain() {
     if (result == 0) result = AnalysisWave(path.c_str());
     ::unlink(path.c_str());
     if (result != 0) {
-        samples_ = before;
-        sampleBytes_ = bytesBefore;
-        totalTime_ = timeBefore;
-        ResetView();
+        // The analysis leaves the samples alone when it fails: only the silence taken off
+        // (all zero bytes) goes back in front.
+        if (lead > 0) {
+            samples_.insert(samples_.begin(), lead, 0);
+            sampleBytes_ += lead;
+            totalTime_ = timeBefore;
+            ResetView();
+        }
         return result;
     }
     BlockVisual();
