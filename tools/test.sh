@@ -15,6 +15,9 @@ cmake --build "$build" -j "$jobs"
 # leak checker's tracer then dies at exit ("Tracer caught signal 11") although the test passed.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Programs show their windows wherever DISPLAY points: the tests that want a display start a
+# private one of their own, the others run headless, never on the developer's screen.
+unset DISPLAY
 # Tests' scratch files under this build, so runs from two clones never share a name in /tmp.
 export TEST_TMPDIR="$build/test-tmp"
 rm -rf "$TEST_TMPDIR" && mkdir -p "$TEST_TMPDIR"

@@ -11,20 +11,51 @@ constexpr char16_t kHighControls[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, uint32_t c) {
+}  // namespace
+
+void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
         out += char(0xC0 | (c >> 6));
         out += char(0x80 | (c & 0x3F));
-    } else {
+    } else if (c < 0x10000) {
         out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
         out += char(0x80 | ((c >> 6) & 0x3F));
         out += char(0x80 | (c & 0x3F));
     }
 }
 
-}  // namespace
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const uint8_t b = uint8_t(s[i]);
+        size_t n = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 4;
+        if (n == 4 || s.size() - i <= n) {
+            ++i;  // a stray or cut-off byte
+            continue;
+        }
+        char32_t c = n == 0 ? b : n == 1 ? (b & 0x1F) : n == 2 ? (b & 0x0F) : (b & 0x07);
+        bool ok = true;
+        for (size_t k = 1; k <= n; ++k) {
+            const uint8_t t = uint8_t(s[i + k]);
+            ok = ok && (t & 0xC0) == 0x80;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if (!ok) {
+            ++i;
+            continue;
+        }
+        out += c;
+        i += n + 1;
+    }
+    return out;
+}
 
 bool IsValidUtf8(std::string_view s) {
     size_t i = 0;
@@ -57,7 +88,7 @@ std::string Cp1252ToUtf8(std::string_view s) {
     out.reserve(s.size() * 2);
     for (char ch : s) {
         const uint8_t b = uint8_t(ch);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? uint32_t(kHighControls[b - 0x80]) : uint32_t(b));
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? char32_t(kHighControls[b - 0x80]) : char32_t(b));
     }
     return out;
 }

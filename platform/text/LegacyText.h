@@ -14,5 +14,9 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // The bytes as they are when they are valid UTF-8, else read as Windows-1252.
 std::string LegacyToUtf8(std::string_view bytes);
+// One character's UTF-8 bytes appended to `out`.
+void AppendUtf8(std::string& out, char32_t codepoint);
+// The characters of UTF-8 text; malformed and cut-off bytes are skipped.
+std::u32string DecodeUtf8(std::string_view bytes);
 
 }  // namespace platform::text

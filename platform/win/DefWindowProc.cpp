@@ -198,15 +198,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETICON:
     case WM_GETICON: {
         size_t which = wp == ICON_SMALL ? 0 : 1;
-        std::lock_guard lock(S().m);
-        Window* w = Find(hwnd);
-        if (!w) return 0;
-        HICON old = w->icons[which];
-        if (msg == WM_SETICON) {
+        HICON old;
+        bool top;
+        {
+            std::lock_guard lock(S().m);
+            Window* w = Find(hwnd);
+            if (!w) return 0;
+            old = w->icons[which];
+            top = IsTopLevel(w);
+            if (msg == WM_GETICON) return reinterpret_cast<LRESULT>(old);
             w->icons[which] = reinterpret_cast<HICON>(lp);
             w->ncPaint = true;
             w->queue->wake();
         }
+        if (top) ActivePresenter().windowIconChanged(hwnd);
         return reinterpret_cast<LRESULT>(old);
     }
     case WM_NCLBUTTONDOWN:

@@ -6,19 +6,16 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/win/Clipboard.h"
 #include "platform/win/ControlSupport.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Internal.h"
+#include "platform/text/LegacyText.h"
 
 namespace platform::win {
 using namespace detail;
 
 namespace {
-
-std::string& Clipboard() {
-    static std::string c;
-    return c;
-}
 
 struct EditState {
     std::string text;
@@ -27,6 +24,7 @@ struct EditState {
     bool modified = false, focus = false, dragging = false;
     std::string undo;
     bool canUndo = false;
+    std::string pendingChar;  // the bytes of a UTF-8 character that arrives one WM_CHAR a byte
     int scrollX = 0;
     int leftMargin = 2, rightMargin = 2;
     HFONT font = nullptr;
@@ -71,11 +69,16 @@ bool FitsHeight(HWND h, EditState* st, const std::string& next) {
     return after <= shown || after <= before;
 }
 
+// Continuation bytes of UTF-8 (10xxxxxx).
+bool IsTrailByte(char c) { return (uint8_t(c) & 0xC0) == 0x80; }
+
 bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
     auto [a, b] = Sel(st);
     size_t room = st->limit - std::min(st->limit, st->text.size() - (b - a));
     bool cut = insert.size() > room;
     if (cut) {
+        // Never half a character.
+        while (room > 0 && room < insert.size() && IsTrailByte(insert[room])) --room;
         insert.resize(room);
         if (notify) NotifyParent(h, EN_MAXTEXT);
         if (insert.empty() && a == b) return false;
@@ -115,6 +118,21 @@ size_t UnitLength(const std::string& t, size_t i) {
     uint8_t c = uint8_t(t[i]);
     size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     return std::min(n, t.size() - i);
+}
+
+// The caret position one character before or after `pos`: CR LF and a UTF-8 sequence are one.
+size_t PrevPos(const std::string& t, size_t pos) {
+    if (pos == 0) return 0;
+    if (pos >= 2 && t.compare(pos - 2, 2, "\r\n") == 0) return pos - 2;
+    --pos;
+    while (pos > 0 && IsTrailByte(t[pos])) --pos;
+    return pos;
+}
+
+size_t NextPos(const std::string& t, size_t pos) {
+    if (pos >= t.size()) return t.size();
+    if (t.compare(pos, 2, "\r\n") == 0) return pos + 2;
+    return pos + UnitLength(t, pos);
 }
 
 // Breaks one hard line [from, to) to `width` pixels: after the last blank that fits, or
@@ -196,15 +214,18 @@ size_t PosFromPoint(HWND h, EditState* st, int x, int y) {
     if (li + 1 < lines.size() && lines[li + 1].first == lines[li].first + lines[li].second && usable > 0) --usable;
     size_t best = 0;
     int left = st->leftMargin - st->scrollX;
-    for (size_t k = 0; k <= usable; ++k) {
+    // Only between characters, never inside a UTF-8 sequence.
+    for (size_t k = 0; k <= usable;) {
+        size_t n = k < usable ? std::min(UnitLength(line, k), usable - k) : 1;
         SIZE sz;
         GetTextExtentPoint32(dc, line.c_str(), int(k), &sz);
         if (sz.cx + left <= x) best = k;
         SIZE next;
         if (k < usable) {
-            GetTextExtentPoint32(dc, line.c_str(), int(k + 1), &next);
-            if ((sz.cx + next.cx) / 2 + left <= x) best = k + 1;
+            GetTextExtentPoint32(dc, line.c_str(), int(k + n), &next);
+            if ((sz.cx + next.cx) / 2 + left <= x) best = k + n;
         }
+        k += n;
     }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -240,18 +261,21 @@ void Paint(HWND h, HDC dc, EditState* st) {
         if (!multi && li > 0) break;
         std::string line = Shown(h, st->text.substr(lines[li].first, lines[li].second));
         int x = st->leftMargin - st->scrollX;
-        for (size_t k = 0; k < line.size(); ++k) {
+        // A character at a time (all the bytes of a UTF-8 sequence together).
+        for (size_t k = 0; k < line.size();) {
+            size_t n = UnitLength(line, k);
             size_t abs = lines[li].first + k;
             bool selected = st->focus && abs >= a && abs < b;
             SetBkColor(dc, selected ? GetSysColor(COLOR_HIGHLIGHT) : GetBkColor(dc));
             COLORREF oldText = GetTextColor(dc);
             if (selected) SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
             SetBkMode(dc, selected ? OPAQUE : TRANSPARENT);
-            TextOut(dc, x, y, line.c_str() + k, 1);
+            TextOut(dc, x, y, line.c_str() + k, int(n));
             SetTextColor(dc, oldText);
             SIZE sz;
-            GetTextExtentPoint32(dc, line.c_str() + k, 1, &sz);
+            GetTextExtentPoint32(dc, line.c_str() + k, int(n), &sz);
             x += sz.cx;
+            k += n;
         }
         if (st->focus && li == caretLine) {
             SIZE sz;
@@ -359,10 +383,8 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         size_t li = LineOf(lines, st->selEnd);
         size_t col = st->selEnd - lines[li].first;
         switch (w) {
-        case VK_LEFT: MoveCaret(st, st->selEnd ? st->selEnd - (st->selEnd >= 2 && st->text.compare(st->selEnd - 2, 2, "\r\n") == 0 ? 2 : 1) : 0, shift); break;
-        case VK_RIGHT:
-            MoveCaret(st, std::min(st->text.size(), st->selEnd + (st->text.compare(st->selEnd, 2, "\r\n") == 0 ? 2 : 1)), shift);
-            break;
+        case VK_LEFT: MoveCaret(st, PrevPos(st->text, st->selEnd), shift); break;
+        case VK_RIGHT: MoveCaret(st, NextPos(st->text, st->selEnd), shift); break;
         case VK_HOME: MoveCaret(st, lines[li].first, shift); break;
         case VK_END: MoveCaret(st, lines[li].first + lines[li].second, shift); break;
         case VK_UP:
@@ -373,10 +395,14 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
             break;
         case VK_DELETE:
             if (readOnly) break;
-            if (st->selStart == st->selEnd && st->selEnd < st->text.size())
-                st->selEnd += st->text.compare(st->selEnd, 2, "\r\n") == 0 ? 2 : 1;
+            if (shift) return SendMessage(h, WM_CUT, 0, 0);
+            if (st->selStart == st->selEnd) st->selEnd = NextPos(st->text, st->selEnd);
             if (st->selStart != st->selEnd) Replace(h, st, "");
             break;
+        case VK_INSERT:
+            if (shift) return SendMessage(h, WM_PASTE, 0, 0);
+            if (GetKeyState(VK_CONTROL) < 0) return SendMessage(h, WM_COPY, 0, 0);
+            return 0;
         default: return 0;
         }
         InvalidateRect(h, nullptr, TRUE);
@@ -385,9 +411,27 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CHAR: {
         if (readOnly) return 0;
         char c = char(w);
+        if (uint8_t(c) >= 0x80) {
+            // A character beyond ASCII comes as its UTF-8 bytes, lead byte first; it goes
+            // in whole once its last byte is there.
+            if (!IsTrailByte(c)) st->pendingChar.clear();
+            else if (st->pendingChar.empty()) return 0;  // a stray continuation byte
+            st->pendingChar += c;
+            auto lead = uint8_t(st->pendingChar[0]);
+            size_t whole = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            if (st->pendingChar.size() < whole) return 0;
+            std::string character;
+            character.swap(st->pendingChar);
+            if (Style(h) & ES_NUMBER) {
+                MessageBeep(0);  // refused where it can be seen, not dropped without a sign
+                return 0;
+            }
+            Replace(h, st, character);
+            return 0;
+        }
+        st->pendingChar.clear();
         if (c == 8) {
-            if (st->selStart == st->selEnd && st->selEnd > 0)
-                st->selStart = st->selEnd - (st->selEnd >= 2 && st->text.compare(st->selEnd - 2, 2, "\r\n") == 0 ? 2 : 1);
+            if (st->selStart == st->selEnd) st->selStart = PrevPos(st->text, st->selEnd);
             if (st->selStart != st->selEnd) Replace(h, st, "");
             return 0;
         }
@@ -405,7 +449,10 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (c == 24) return SendMessage(h, WM_CUT, 0, 0);
         if (c == 26) return SendMessage(h, WM_UNDO, 0, 0);
         if (uint8_t(c) < 32 && c != '\t') return 0;
-        if ((Style(h) & ES_NUMBER) && !std::isdigit(uint8_t(c))) return 0;
+        if ((Style(h) & ES_NUMBER) && !std::isdigit(uint8_t(c))) {
+            MessageBeep(0);
+            return 0;
+        }
         Replace(h, st, std::string(1, c));
         return 0;
     }
@@ -502,13 +549,39 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CUT: {
         auto [a, b] = Sel(st);
         if (a == b || (Style(h) & ES_PASSWORD)) return 0;
-        Clipboard() = st->text.substr(a, b - a);
+        // Other programs take lines ending in LF.
+        std::string copied;
+        for (size_t i = a; i < b; ++i)
+            if (!(st->text[i] == '\r' && i + 1 < b && st->text[i + 1] == '\n')) copied += st->text[i];
+        SetClipboardText(copied);
         if (msg == WM_CUT && !readOnly) Replace(h, st, "");
         return 0;
     }
-    case WM_PASTE:
-        if (!readOnly) Replace(h, st, Clipboard());
+    case WM_PASTE: {
+        if (readOnly) return 0;
+        auto text = GetClipboardText();
+        if (!text) return 0;
+        if (!platform::text::IsValidUtf8(*text)) *text = platform::text::LegacyToUtf8(*text);
+        std::string insert;
+        for (size_t i = 0; i < text->size(); ++i) {
+            char c = (*text)[i];
+            if (c == '\r' || c == '\n') {
+                if (!multi) break;  // a one-line field takes the first line
+                if (c == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
+                insert += "\r\n";
+                continue;
+            }
+            if (uint8_t(c) < 32 && c != '\t') continue;
+            insert += c;
+        }
+        if (Style(h) & ES_NUMBER)
+            if (std::any_of(insert.begin(), insert.end(), [](char ch) { return !std::isdigit(uint8_t(ch)); })) {
+                MessageBeep(0);
+                return 0;
+            }
+        Replace(h, st, insert);
         return 0;
+    }
     case WM_CLEAR:
         if (!readOnly && st->selStart != st->selEnd) Replace(h, st, "");
         return 0;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/text/LegacyText.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Drop.h"
 #include "platform/win/Internal.h"
@@ -235,7 +236,7 @@ HWND KeyTarget() {
     return nullptr;
 }
 
-void KeyEvent(UINT vk, bool down, char ch) {
+void KeyEvent(UINT vk, bool down, char ch, char32_t codepoint = 0) {
     RawInput r;
     {
         std::lock_guard lock(S().m);
@@ -255,6 +256,7 @@ void KeyEvent(UINT vk, bool down, char ch) {
     r.kind = down ? 3 : 4;
     r.vk = vk;
     r.ch = ch;
+    if (down && codepoint >= 0x80) r.ch = 0, r.codepoint = codepoint;
     QueueRaw(r);
 }
 
@@ -268,7 +270,10 @@ void ConvertKey(const RawInput& r) {
     if (r.alt) l |= LPARAM(1) << 29;
     if (r.wasDown) l |= LPARAM(1) << 30;
     if (!down) l |= LPARAM(3) << 30;
-    PostInput(target, msg, r.vk, LPARAM(DWORD(l)), r.time, r.pt);
+    l = LPARAM(DWORD(l));
+    // A character beyond ASCII rides above the 32 bits of the key data.
+    if (r.codepoint) l |= LPARAM(uint64_t(r.codepoint) << 32);
+    PostInput(target, msg, r.vk, l, r.time, r.pt);
 }
 
 }  // namespace
@@ -299,6 +304,14 @@ void Click(Button b, int x, int y) {
     ButtonUp(b, x, y);
 }
 void KeyDown(UINT vk, char ch) { KeyEvent(vk, true, ch); }
+void KeyDownChar(UINT vk, char32_t codepoint) {
+    if (codepoint < 0x80)
+        KeyEvent(vk, true, char(codepoint));
+    else if (codepoint <= 0x10FFFF && (codepoint < 0xD800 || codepoint > 0xDFFF))
+        KeyEvent(vk, true, 0, codepoint);
+    else
+        KeyEvent(vk, true, 0);
+}
 void KeyUp(UINT vk) { KeyEvent(vk, false, 0); }
 void KeyPress(UINT vk, char ch) {
     KeyDown(vk, ch);
@@ -328,9 +341,19 @@ BOOL DropFiles(int x, int y, const std::vector<std::string>& files) {
 
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    if (auto cp = char32_t(uint64_t(msg->lParam) >> 32)) {
+        // The UTF-8 bytes of the character, one message each, as a multi-byte code page
+        // sends its lead and trail bytes.
+        std::string bytes;
+        platform::text::AppendUtf8(bytes, cp);
+        LPARAM keyData = LPARAM(DWORD(msg->lParam));
+        for (char b : bytes) PostMessage(msg->hwnd, charMsg, WPARAM(uint8_t(b)), keyData);
+        return TRUE;
+    }
     char ch = char((msg->lParam >> 16) & 0xFF);
     if (!ch) return FALSE;
-    PostMessage(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, WPARAM(uint8_t(ch)), msg->lParam);
+    PostMessage(msg->hwnd, charMsg, WPARAM(uint8_t(ch)), msg->lParam);
     return TRUE;
 }
 
@@ -388,7 +411,7 @@ HWND SetActiveWindow(HWND hwnd) {
         }
     }
     if (hwnd && q->active == hwnd) {
-        ActivePresenter().windowActivated(hwnd);
+        if (!FromDesktopNow()) ActivePresenter().windowActivated(hwnd);
         SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
         SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
     }

@@ -19,6 +19,9 @@ void Click(Button b, int x, int y);
 // `ch` is the character the key makes (0: derived from the key for letters, digits, space,
 // Enter, Tab, Backspace and Escape).
 void KeyDown(UINT vk, char ch = 0);
+// A key that makes the character `codepoint` (any Unicode character): TranslateMessage
+// turns it into WM_CHAR messages carrying its UTF-8 bytes, lead byte first.
+void KeyDownChar(UINT vk, char32_t codepoint);
 void KeyUp(UINT vk);
 void KeyPress(UINT vk, char ch = 0);
 // Files dropped at a screen point: the window under it, or its nearest ancestor that

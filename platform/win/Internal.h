@@ -126,6 +126,7 @@ struct RawInput {
     WPARAM keyFlags = 0;
     UINT vk = 0;
     char ch = 0;
+    char32_t codepoint = 0;  // a character beyond ASCII (ch is then 0)
     bool wasDown = false, alt = false, ctrl = false;
     DWORD time = 0;
 };
@@ -189,5 +190,14 @@ HWND FindPaintWindow(ThreadQueue& q, HWND filter);
 bool ConvertOneRawInput();
 // Brings the thread's key state up to an input message it takes from its queue.
 void SyncKeyState(ThreadQueue& q, const MSG& m);
+// What the desktop did to a top-level window, posted by the presenter (DesktopEvents.cpp):
+// true when `m` was such a message and has been applied.
+inline constexpr UINT WM_QV_DESKTOP = 0x03FE;
+bool HandleDesktopMessage(const MSG& m);
+// True while the layer applies a change that came from the desktop: the presenter is not
+// told of it again.
+bool FromDesktopNow();
+// True when the desktop's window manager frames this top-level window (Presenter.h).
+bool FramedByDesktop(const Window* w);
 
 }  // namespace platform::win::detail

@@ -233,6 +233,9 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
     auto q = CurrentQueue();
+    // What the display has for us (input, the window manager's requests) joins the queues
+    // first, so a loop that only peeks still hears the keyboard and the close box.
+    if (Presenter* p = ExistingPresenter()) p->pumpEvents();
     bool remove = (flags & PM_REMOVE) != 0;
     ProcessSentMessages(*q);
     MSG m;
@@ -318,6 +321,7 @@ BOOL WaitMessage() {
 
 LRESULT DispatchMessage(const MSG* m) {
     if (!m) return 0;
+    if (HandleDesktopMessage(*m)) return 0;
     if (m->message == WM_TIMER && m->lParam) {
         if (m->hwnd && !IsWindow(m->hwnd)) return 0;
         reinterpret_cast<TIMERPROC>(m->lParam)(m->hwnd, WM_TIMER, m->wParam, GetTickCount());

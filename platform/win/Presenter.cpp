@@ -44,9 +44,24 @@ Presenter& ActivePresenter() {
     std::lock_guard lock(g_m);
     if (!g_presenter) {
         const char* s = std::getenv("QV_PRESENTER");
-        g_presenter = MakePresenter(s ? s : "headless");
+        if (s && *s) {
+            g_presenter = MakePresenter(s);
+        } else {
+#ifdef QV_WIN_HAVE_X11
+            // On a desktop the windows show without being asked; a display that does not
+            // answer leaves the program headless, as without one.
+            const char* display = std::getenv("DISPLAY");
+            if (display && *display) g_presenter = MakeX11Presenter();
+#endif
+            if (!g_presenter) g_presenter = MakeHeadless();
+        }
     }
     return *g_presenter;
+}
+
+Presenter* ExistingPresenter() {
+    std::lock_guard lock(g_m);
+    return g_presenter.get();
 }
 
 void SetPresenter(std::unique_ptr<Presenter> presenter) {

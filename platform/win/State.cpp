@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/win/Internal.h"
+#include "platform/win/Presenter.h"
 
 namespace platform::win {
 
@@ -116,7 +117,15 @@ std::vector<HWND>& SiblingList(Window* w) {
     return S().topLevels;
 }
 
+bool FramedByDesktop(const Window* w) {
+    return IsTopLevel(w) && (w->style & WS_CAPTION) == WS_CAPTION && ActivePresenter().framesCaptionedWindows();
+}
+
 RECT ClientInsets(const Window* w) {
+    if (FramedByDesktop(w)) {
+        int edge = (w->exStyle & WS_EX_CLIENTEDGE) ? 2 : 0;
+        return {edge, edge, edge, edge};
+    }
     int b = 0;
     if (w->style & WS_THICKFRAME)
         b = 4;

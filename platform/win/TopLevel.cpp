@@ -25,6 +25,11 @@ BOOL FlashWindow(HWND hwnd, BOOL invert) {
     return wasActive;
 }
 
+BOOL MessageBeep(UINT) {
+    ActivePresenter().beep();
+    return TRUE;
+}
+
 HWND GetLastActivePopup(HWND owner) {
     std::lock_guard lock(S().m);
     Window* w = Find(owner);

@@ -122,6 +122,8 @@ int GetSystemMetrics(int index);
 // Draws the caption in the other state (invert) or back in its real state; answers
 // whether it was drawn active before the call.
 BOOL FlashWindow(HWND hwnd, BOOL invert);
+// The desktop's warning sound (the display's bell); the type is not told apart.
+BOOL MessageBeep(UINT type);
 // The owned popup (of `owner`'s owner chain) that was active last, when it still exists,
 // is visible and enabled; else `owner` itself.
 HWND GetLastActivePopup(HWND owner);

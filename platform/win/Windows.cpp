@@ -37,7 +37,7 @@ void CopyOut(const std::string& s, char* buffer, int size, int* written) {
 bool MatchesText(const std::string& have, const char* want) { return !want || have == want; }
 
 void NotifyPresenterMove(Window* w) {
-    if (IsTopLevel(w)) ActivePresenter().windowMoved(w->handle, w->rect);
+    if (IsTopLevel(w) && !FromDesktopNow()) ActivePresenter().windowMoved(w->handle, w->rect);
 }
 
 }  // namespace
@@ -308,7 +308,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             w->iconic = true;
             w->style |= WS_VISIBLE;
         }
-        if (top) ActivePresenter().windowIconified(hwnd, true);
+        if (top && !FromDesktopNow()) ActivePresenter().windowIconified(hwnd, true);
         SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
         if (GetActiveWindow() == hwnd) SetActiveWindow(nullptr);
         break;
@@ -322,7 +322,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
             w->iconic = false;
         }
         if (wasIconic && top) {
-            ActivePresenter().windowIconified(hwnd, false);
+            if (!FromDesktopNow()) ActivePresenter().windowIconified(hwnd, false);
             RECT rc;
             GetClientRect(hwnd, &rc);
             SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(unsigned(rc.right), unsigned(rc.bottom)));

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "kernel/player/HeadPlayer.h"
 #include "kernel/player/WinPlayerWindow.h"
@@ -37,6 +36,10 @@ win::LRESULT WindowProc(win::HWND h, win::UINT msg, win::WPARAM w, win::LPARAM l
         return 0;
     }
     if (msg == win::WM_ERASEBKGND) return 1;
+    if (msg == win::WM_KEYDOWN && w == win::VK_ESCAPE) {
+        win::PostMessage(h, win::WM_CLOSE, 0, 0);
+        return 0;
+    }
     if (msg == win::WM_DESTROY) {
         gClosed = true;
         return 0;
@@ -113,11 +116,15 @@ int main(int argc, char** argv) {
     if (!player.LoadScript(script.c_str(), 1)) return Refuse(window, "cannot load the script \"" + script + "\"");
     player.Play(0);
     const auto start = std::chrono::steady_clock::now();
+    // The loop sleeps until a message, an event of the display or this tick comes; the tick
+    // lets it see that the player has stopped.
+    win::SetTimer(window, 1, 50, nullptr);
     while (!gClosed) {
         PumpAll();
+        if (gClosed) break;
         if (headless && player.started && !player.IsPlaying()) break;
         if (headless && std::chrono::steady_clock::now() - start > std::chrono::minutes(10)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        win::WaitMessage();
     }
     player.Stop();
     gPlayer = nullptr;

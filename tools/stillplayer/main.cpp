@@ -10,7 +10,6 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
-#include <thread>
 
 #include "frameplayer/StillPlayer.h"
 #include "platform/io/DataRootOption.h"
@@ -161,15 +160,19 @@ int main(int argc, char** argv) {
     // never started, ends with an error.
     const auto start = std::chrono::steady_clock::now();
     auto silentSince = start;
-    while (!player.closed) {
+    // The loop sleeps until a message, an event of the display or the tick of this timer
+    // comes; the tick lets it see that the play has ended.
+    const win::UINT_PTR tick = win::SetTimer(nullptr, 0, 50, nullptr);
+    while (!player.closed && win::IsWindow(player.Window())) {
         PumpAll();
         const auto now = std::chrono::steady_clock::now();
         if (player.IsPlaying()) silentSince = now;
         if (headless && player.ReachedEnd()) break;
         if (headless && now - silentSince > std::chrono::seconds(player.started ? 3 : 30)) break;
         if (headless && now - start > std::chrono::minutes(10)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        win::WaitMessage();
     }
+    win::KillTimer(nullptr, tick);
     player.Stop();
     if (headless && !player.ReachedEnd()) return std::fprintf(stderr, "stillplayer: the script did not play to its end\n"), 1;
     return 0;

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The programs as a person meets them on a desktop: a private Xvfb display with the openbox
+# window manager, driven only by real X input through xdotool (no UI script, no injected
+# messages), without QV_PRESENTER (the programs find the display themselves).
+#  - The gallery's window is in the manager's client list with its title; typed text arrives
+#    whole (punctuation, shifted symbols, accented letters), also with a German layout;
+#    Ctrl+C and Ctrl+V exchange it with another program (xclip) through the CLIPBOARD.
+#  - Minimised through the manager and activated again it is back on the screen; Alt+F4 (the
+#    manager's close) ends it with status 0.
+#  - A click into the voice editor gives it the keyboard focus; F12 there opens its save
+#    dialog, a typed path with punctuation, capital and small accented letters saves the
+#    script there.
+#  - The package player shows its window; the window closed from outside (xdotool
+#    windowclose) ends it with status 0.
+# Screenshots go to OUT_DIR; look at them.
+#   run.sh BIN_DIR WINGALLERY OUT_DIR
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: run.sh BIN_DIR WINGALLERY OUT_DIR" >&2; exit 2; }
+src=$(cd "$(dirname "$0")/../.." && pwd)
+bin=$(cd "$1" && pwd)
+gallery=$2
+mkdir -p "$3"
+out=$(cd "$3" && pwd)
+for tool in xdotool xprop xwininfo xclip setxkbmap import openbox; do
+  command -v "$tool" > /dev/null || { echo "desktop: $tool is missing (bash tools/install-deps.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/desktop-XXXXXX")
+QV_XVFB_PID= QV_WM_PID=
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+  [ -n "$QV_WM_PID" ] && kill "$QV_WM_PID" 2> /dev/null
+  [ -n "$QV_XVFB_PID" ] && kill "$QV_XVFB_PID" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "desktop: $*" >&2
+  for f in "$work"/*.log; do [ -s "$f" ] && sed "s|^|  $(basename "$f"): |" "$f" >&2; done
+  import -window root "$out/failure.png" 2> /dev/null || true
+  exit 1
+}
+. "$src/tools/xvfb/desktop.sh" "$work" 1024x768
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+export TMPDIR=$work/tmp QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_AUDIO_IN=null QV_REGISTRY_DIR=$work/registry
+unset QV_PRESENTER
+mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$TMPDIR" "$QV_REGISTRY_DIR"
+
+shot() { sleep "${2:-0.5}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
+window_of() {  # TITLE-REGEX WHAT: the visible window's id (20 s)
+  local id=
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "$2"
+  echo "$id"
+}
+managed() {  # ID: listed by the window manager, as a taskbar shows it
+  xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"
+}
+viewable() { xwininfo -id "$1" | grep -q "IsViewable"; }
+ended_with() {  # PID STATUS WHAT: the program ends (10 s) with that status
+  local status=
+  for _ in $(seq 100); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$1" 2> /dev/null && fail "$3: still running"
+  wait "$1" && status=0 || status=$?
+  [ "$status" = "$2" ] || fail "$3: ended with $status"
+}
+
+# ---- The gallery: a managed window, typing and the clipboard ----
+"$gallery" > "$work/gallery.log" 2>&1 &
+gallery_pid=$!
+pids+=("$gallery_pid")
+g=$(window_of "^Window layer gallery$" "the gallery showed no window")
+managed "$g" || fail "the gallery's window is not in the window manager's list"
+xprop -id "$g" _NET_WM_NAME | grep -q '"Window layer gallery"' || fail "no UTF-8 title on the gallery's window"
+eval "$(xdotool getwindowgeometry --shell "$g")"  # X, Y of the client area
+xdotool mousemove $((X + 230)) $((Y + 55)) click 1  # the single-line edit
+sleep 0.3
+# Characters a layout has no key for, xdotool types on a key it binds for a moment; the slower
+# pace leaves the program time to read the key while it is bound.
+typed_reads_back() {  # TEXT: typed into the edit, copied, read by another program
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 100 "$1"
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+  local got
+  got=$(timeout 5 xclip -o -selection clipboard 2> /dev/null || true)
+  [ "$got" = "$1" ] || fail "typed '$1', the edit holds '$got'"
+}
+typed_reads_back "Hello, Ann! 3.5 - ok?"
+typed_reads_back "Grüße"
+typed_reads_back '~/Pictures/face.png @:;_"<>'
+shot 1-gallery-typed
+setxkbmap de
+typed_reads_back "äöü ß /"
+typed_reads_back "Hello, Ann! 3.5 - ok?"
+setxkbmap us
+# Another program's text comes in with Ctrl+V.
+printf 'from another program' | xclip -i -selection clipboard
+sleep 0.2
+xdotool key ctrl+a ctrl+v ctrl+a ctrl+c
+sleep 0.3
+[ "$(timeout 5 xclip -o -selection clipboard)" = "from another program" ] || fail "Ctrl+V did not take the other program's text"
+
+# Minimised by the manager, activated again.
+xdotool windowminimize --sync "$g"
+viewable "$g" && fail "the minimised gallery is still on the screen"
+xdotool windowactivate --sync "$g"
+sleep 0.3
+viewable "$g" || fail "activation did not bring the gallery back"
+
+# ---- The voice editor: focus by click, its save dialog takes a typed path ----
+"$bin/qvvoice" "$src/data/samples/speech.wav" > "$work/qvvoice.log" 2>&1 &
+voice_pid=$!
+pids+=("$voice_pid")
+v=$(window_of "^Parlamo talkwriter - speech.wav" "the voice editor showed no window")
+managed "$v" || fail "the voice editor's window is not in the window manager's list"
+eval "$(xdotool getwindowgeometry --shell "$v")"
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.5
+focus=$(xdotool getwindowfocus)
+[ "$focus" = "$v" ] || fail "a click into the voice editor left the focus on $focus"
+shot 2-voice-editor
+mkdir -p "$HOME/a-b_c.d"
+target="$HOME/a-b_c.d/Ünïcode name.tps"
+xdotool key F12
+d=$(window_of "^Save voice script$" "F12 opened no save dialog")
+[ "$(xdotool getwindowfocus)" = "$d" ] || fail "the save dialog did not get the focus"
+xdotool key ctrl+a BackSpace
+# Typed with a German layout, which has a key for Ü: on a US layout xdotool types letters
+# the layout lacks on a borrowed key without Shift, and every X client then reads ü.
+setxkbmap de
+xdotool type --delay 100 "$target"
+setxkbmap us
+shot 3-save-dialog-typed
+xdotool key Return
+for _ in $(seq 100); do [ -s "$target" ] && break; sleep 0.1; done
+[ -s "$target" ] || fail "the typed path did not arrive whole (nothing saved at $target; saved: $(find "$HOME" -name '*.tps'))"
+# Closed from outside: the editor asks first (the script was saved without its PCM voice),
+# and ends once the question is answered No.
+xdotool windowclose "$v"
+q=$(window_of "^Parlamo$" "closing the voice editor asked nothing about its unsaved voice")
+shot 4-voice-editor-asks
+[ "$(xdotool getwindowfocus)" = "$q" ] || fail "the question did not get the focus"
+xdotool key Tab space  # from Yes to No, pressed
+ended_with "$voice_pid" 0 "the voice editor after its window was closed"
+
+# ---- The package player: a window of its own, closed from outside ----
+"$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &
+player_pid=$!
+pids+=("$player_pid")
+p=$(window_of "^Talking message$" "the package player showed no window")
+managed "$p" || fail "the package player's window is not in the window manager's list"
+shot 5-package-player 1.5
+xdotool windowclose "$p"
+ended_with "$player_pid" 0 "the package player after its window was closed"
+
+# ---- The manager's close (Alt+F4) ends the gallery ----
+xdotool windowactivate --sync "$g"
+sleep 0.3
+xdotool key alt+F4
+ended_with "$gallery_pid" 0 "the gallery after Alt+F4"
+echo "desktop: all checks passed"

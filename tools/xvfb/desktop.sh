@@ -1,0 +1,22 @@
+# Sourced by the desktop tests: a private display (private-display.sh) with the openbox window
+# manager running on it, as a person's desktop has one: titles, the taskbar's list
+# (_NET_CLIENT_LIST), focus by click, minimise and close through the manager. Returns once the
+# manager has taken the screen. QV_XVFB_PID and QV_WM_PID are left for the caller's exit trap.
+#   . desktop.sh WORK WIDTHxHEIGHT
+qv_desktop() {
+  local work=$1 size=$2
+  command -v openbox > /dev/null || { echo "desktop: missing openbox (apt-get install openbox)" >&2; return 1; }
+  command -v xprop > /dev/null || { echo "desktop: missing xprop (apt-get install x11-utils)" >&2; return 1; }
+  . "$(dirname "${BASH_SOURCE[0]}")/private-display.sh" "$work" "$size" || return 1
+  # The manager's own settings, not the user's.
+  mkdir -p "$work/wm-config"
+  XDG_CONFIG_HOME=$work/wm-config openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  QV_WM_PID=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  echo "desktop: openbox did not start (see $work/openbox.log)" >&2
+  return 1
+}
+qv_desktop "$@"
