@@ -1,28 +1,29 @@
 #!/usr/bin/env bash
-# The main program end to end on a private Xvfb display, driven with xdotool: the Tip of the
-# day at start (Next, Close), the main page with the speaking face (Enter), a module page and
-# back (Esc), the create-model page (IMAGE), More then Home, the create-script page (MESSAGE)
+# The main program end to end on a private desktop (Xvfb with the openbox window manager),
+# driven by real X input through xdotool only, without QV_PRESENTER (the program finds the
+# display itself): the Tip of the day at start (Next, Close), the main page with the speaking
+# face (Enter), a module page and back (Esc), the create-model page (IMAGE), More then Home, the create-script page (MESSAGE)
 # starting the script editor (qvvoice as editor/talkwriter.exe) on a typed text whose save
-# reaches the page, a second start handing over, then CLOSE on a page and Yes end it with 0.
+# reaches the page; a click into the editor gives it the keyboard, and its Escape stays
+# there; a second start handing over; the page's minimise button sends it to the taskbar and
+# the taskbar's activation brings it back; then CLOSE on a page and Yes end it with 0.
 # Screenshots go to OUT-DIR; look at them.
 #   xvfb-e2e.sh <QVZOMain> <out-dir>
 set -euo pipefail
 main=$1
 out=$2
-for tool in Xvfb xdotool import; do
-  command -v "$tool" > /dev/null || { echo "missing $tool (apt-get install xvfb xdotool imagemagick)"; exit 1; }
+for tool in Xvfb openbox xdotool xwininfo import; do
+  command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/install-deps.sh)"; exit 1; }
 done
 mkdir -p "$out"
 work=$(mktemp -d)
-n=91
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
+QV_XVFB_PID= QV_WM_PID=
 app=
 editor=
-trap '[ -n "$editor" ] && kill $editor 2>/dev/null; [ -n "$app" ] && kill $app 2>/dev/null; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-export DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
+trap '[ -n "$editor" ] && kill $editor 2>/dev/null; [ -n "$app" ] && kill $app 2>/dev/null; kill $QV_WM_PID $QV_XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../xvfb/desktop.sh" "$work" 1024x768
+unset QV_PRESENTER
+export QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
 mkdir -p "$HOME/Documents"
 fail() { echo "e2e: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 expect() {  # LINE WHAT: waits up to 10 s for a trace line
@@ -56,12 +57,15 @@ shot 0-next-tip
 xdotool mousemove $((TX + 399)) $((TY + 250)); sleep 0.4; xdotool click 1  # Close
 expect "tips closed" "Close did not end the Tip of the day"
 
-xdotool key --window "$window" Return  # the face speaks
+activate() { xdotool windowactivate --sync "$1" 2> /dev/null; sleep 0.3; }  # as a taskbar does
+viewable() { xwininfo -id "$1" | grep -q IsViewable; }
+activate "$window"
+xdotool key Return  # the face speaks
 shot 1-main-speaking 2.0
 click 124 82  # ECARD: the card page (not built yet)
 expect "switch 0 -> 1" "ECARD did not open the card page"
 shot 2-card-page
-xdotool key --window "$window" Escape
+xdotool key Escape
 expect "switch 1 -> 0" "Esc did not lead back"
 shot 3-back-home
 click 124 210  # IMAGE: the create-model page
@@ -79,7 +83,7 @@ expect "launch script 9 started" "TEXT did not start the script editor"
 find_window "^Type the text to speak$" "the script editor did not ask for the text" > /dev/null
 editor=$(pgrep -P "$app" | head -1 || true)
 shot 7-script-editor-asks 1.0
-# Typed through the pointer's window (no window manager: the keyboard follows the pointer).
+# A click into the question's field, then typed.
 typing=$(find_window "^Type the text to speak$" "the script editor did not ask for the text")
 eval "$(xdotool getwindowgeometry --shell "$typing" | sed 's/^X=/DX=/; s/^Y=/DY=/')"
 xdotool mousemove $((DX + 100)) $((DY + 60)); sleep 0.3; xdotool click 1; sleep 0.3
@@ -91,8 +95,10 @@ for _ in $(seq 150); do
   sleep 0.2
 done
 shot 8-script-editor-spoken 2.0
-xdotool windowactivate --sync "$talkwriter" 2>/dev/null || true
-xdotool key --window "$talkwriter" ctrl+s
+eval "$(xdotool getwindowgeometry --shell "$talkwriter" | sed 's/^X=/EX=/; s/^Y=/EY=/')"
+xdotool mousemove $((EX + 400)) $((EY + 200)); sleep 0.3; xdotool click 1; sleep 0.5
+[ "$(xdotool getwindowfocus)" = "$talkwriter" ] || fail "a click into the script editor did not give it the keyboard"
+xdotool key ctrl+s
 saving=$(find_window "^Save voice script$" "Ctrl+S did not open the save dialog")
 shot 9-save-dialog 0.6
 xdotool mousemove --window "$saving" 232 135; sleep 0.4; xdotool click 1  # OK
@@ -103,14 +109,27 @@ if ! grep -q "^copydata refresh 1 $HOME/Documents/untitled.tps$" "$work/trace.lo
   fail "the editor's save did not reach the main program"
 fi
 [ -s "$HOME/Documents/untitled.tps" ] || fail "the script editor wrote no script"
-# (the editor is ended here: without a window manager its window would stay on top)
+# Escape pressed in the editor is the editor's: the page behind it stays.
+switches=$(grep -c "^switch " "$work/trace.log" || true)
+xdotool key Escape
+sleep 1
+[ "$(grep -c "^switch " "$work/trace.log" || true)" = "$switches" ] || fail "Escape in the script editor reached the main program"
 if [ -n "$editor" ]; then kill "$editor" 2>/dev/null || true; editor=; fi
 shot 10-script-saved-on-the-page 1.0
-xdotool key --window "$window" Escape
+activate "$window"
+xdotool key Escape
 expect "switch 4 -> 0" "Esc did not lead back from the create-script page"
 "$main" --trace 2> "$work/second.log" || fail "the second start ended with $?"
 grep -q "^hand over 2$" "$work/second.log" || fail "the second start did not hand over"
 shot 11-after-second-start 0.3
+click 596 16  # MINI: to the taskbar
+for _ in $(seq 50); do viewable "$window" || break; sleep 0.1; done
+viewable "$window" && fail "the minimise button left the main window on the screen"
+xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$window")" || fail "the minimised main window is not in the taskbar's list"
+activate "$window"
+for _ in $(seq 50); do viewable "$window" && break; sleep 0.1; done
+viewable "$window" || fail "activation from the taskbar did not bring the main window back"
+shot 11b-restored 0.5
 click 124 210
 expect "switch 0 -> 3" "IMAGE did not open the create-model page again"
 click 616 16  # CLOSE on a page: the question, answered Yes (its default)
