@@ -265,6 +265,21 @@ TEST_F(MainHost, TheTipOfTheDayAtStartUp) {
     }
 }
 
+TEST_F(MainHost, TheSystemMenuIconTakesItsOwnClicks) {
+    Run([&] {
+        const int ico = host->GetChildByName("#ico");
+        ASSERT_GE(ico, 0);
+        const win::HWND icon = host->GetChildResponseHWND(ico);
+        ASSERT_TRUE(icon);
+        win::RECT r{};
+        win::GetWindowRect(icon, &r);
+        // Its middle and its corners: no caption strip lies over it.
+        for (const win::POINT p : {win::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, win::POINT{r.left, r.top},
+                                   win::POINT{r.right - 1, r.bottom - 1}})
+            EXPECT_EQ(win::WindowFromPoint(p), icon) << p.x << "," << p.y;
+    });
+}
+
 TEST_F(MainHost, TheTipsButtonStopsTheFaceAndOpensTheTipOfTheDay) {
     Run([&] {
         ASSERT_NE(host->welcome(), nullptr);
