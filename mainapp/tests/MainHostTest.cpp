@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "kernel/player/WavePlayer.h"
 #include "mainapp/MainHostDlg.h"
@@ -278,6 +282,51 @@ TEST_F(MainHost, TheSystemMenuIconTakesItsOwnClicks) {
                                    win::POINT{r.right - 1, r.bottom - 1}})
             EXPECT_EQ(win::WindowFromPoint(p), icon) << p.x << "," << p.y;
     });
+}
+
+TEST_F(MainHost, ACaptureEndsTheProgramAlsoWhileTheTipOfTheDayIsOpen) {
+    SetTipsAtStartUp(true);
+    win::UseVirtualClock(1000);
+    MainOptions o;
+    o.capture = home.path() + "/main.png";
+    o.captureAtMs = 1500;
+    win::HWND tips = nullptr;
+    // Should the capture leave the tips' loop running, this ends it (the test fails).
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) return;
+        rescued = true;
+        if (tips) win::EndDialog(tips, win::IDCANCEL);
+    });
+    const win::INT_PTR result = Run(
+        [&] {
+            win::SetDialogResponder([&](win::HWND dialog) {
+                if (!host->tips() || dialog != host->tips()->dialog()) return;
+                {
+                    std::lock_guard lock(m);
+                    tips = dialog;
+                }
+                win::AdvanceClock(300);  // the capture is due while the tips are open
+            });
+            win::AdvanceClock(1200);
+            Pump();
+        },
+        o);
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    win::UseRealClock();
+    EXPECT_TRUE(tips) << "the Tip of the day opened";
+    EXPECT_FALSE(rescued) << "the capture left the Tip of the day's loop running";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(Traced("end 0"));
+    EXPECT_TRUE(std::filesystem::exists(o.capture));
 }
 
 TEST_F(MainHost, TheTipsButtonStopsTheFaceAndOpensTheTipOfTheDay) {
