@@ -676,6 +676,9 @@ void CMainHostDlg::OnTimer(win::UINT_PTR id) {
         if (!screen || !win::WritePng(options_.capture, *screen, true, &error))
             std::fprintf(stderr, "QVZOMain: cannot write %s: %s\n", options_.capture.c_str(), error.c_str());
         EndDialog(0);
+        // A dialog open over the main window (the Tip of the day, a box) runs a loop of its
+        // own: the quit message ends every loop on the way out.
+        win::PostQuitMessage(0);
         return;
     }
     if (id != kTipsTimer) return;

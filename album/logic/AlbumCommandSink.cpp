@@ -1,7 +1,6 @@
 #include "album/logic/AlbumCommandSink.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "album/data/CategoryInfo.h"
 #include "album/data/FileOperation.h"
@@ -22,24 +21,6 @@ bool IsFileKind(DisplayType type) { return type == DisplayType::Models || type =
 constexpr unsigned kBoxOk = 0;
 constexpr unsigned kBoxYesNo = 4;
 constexpr int kAnswerYes = 6;
-
-enum OverwriteAnswer { kOverwriteYes = 0, kOverwriteYesAll = 1, kOverwriteNo = 2, kOverwriteCancel = 3 };
-
-panel::MSGBUTTONLIST Row(int id, const char* name, int image, int isDefault) {
-    panel::MSGBUTTONLIST row;
-    row.id = id;
-    std::snprintf(row.name, sizeof row.name, "%s", name);
-    row.image = image;
-    row.isDefault = isDefault;
-    return row;
-}
-
-const std::vector<panel::MSGBUTTONLIST>& OverwriteButtons() {
-    static const std::vector<panel::MSGBUTTONLIST> rows = {
-        Row(kOverwriteYes, "Yes", 0, 0), Row(kOverwriteYesAll, "Yes_All", 1, 0), Row(kOverwriteNo, "No", 2, 1),
-        Row(kOverwriteCancel, "Cancel", 3, 0)};
-    return rows;
-}
 
 // Stands in when the album has no trash: every operation that would need one refuses.
 class NoTrash final : public Trash {
@@ -301,10 +282,10 @@ int CAlbumCommandSink::PasteItems() {
             if (ask) {
                 int answer = core_.view().MessageBox(
                     FormatMessageText(core_.strings().Load(text::kOverwriteQuestion), clip.b[k]), "",
-                    OverwriteButtons(), true);
-                if (answer == kOverwriteCancel) break;
-                if (answer == kOverwriteNo) continue;
-                if (answer == kOverwriteYesAll) ask = false;
+                    panel::OverwriteQuestionButtons(), true);
+                if (answer == panel::kOverwriteCancel) break;
+                if (answer == panel::kOverwriteNo) continue;
+                if (answer == panel::kOverwriteYesAll) ask = false;
             }
             if (!trash.Available()) {
                 Say(text::kNoTrash, {}, kBoxOk);

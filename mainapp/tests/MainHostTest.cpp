@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "kernel/player/WavePlayer.h"
 #include "mainapp/MainHostDlg.h"
@@ -263,6 +267,66 @@ TEST_F(MainHost, TheTipOfTheDayAtStartUp) {
             o);
         win::UseRealClock();
     }
+}
+
+TEST_F(MainHost, TheSystemMenuIconTakesItsOwnClicks) {
+    Run([&] {
+        const int ico = host->GetChildByName("#ico");
+        ASSERT_GE(ico, 0);
+        const win::HWND icon = host->GetChildResponseHWND(ico);
+        ASSERT_TRUE(icon);
+        win::RECT r{};
+        win::GetWindowRect(icon, &r);
+        // Its middle and its corners: no caption strip lies over it.
+        for (const win::POINT p : {win::POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, win::POINT{r.left, r.top},
+                                   win::POINT{r.right - 1, r.bottom - 1}})
+            EXPECT_EQ(win::WindowFromPoint(p), icon) << p.x << "," << p.y;
+    });
+}
+
+TEST_F(MainHost, ACaptureEndsTheProgramAlsoWhileTheTipOfTheDayIsOpen) {
+    SetTipsAtStartUp(true);
+    win::UseVirtualClock(1000);
+    MainOptions o;
+    o.capture = home.path() + "/main.png";
+    o.captureAtMs = 1500;
+    win::HWND tips = nullptr;
+    // Should the capture leave the tips' loop running, this ends it (the test fails).
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) return;
+        rescued = true;
+        if (tips) win::EndDialog(tips, win::IDCANCEL);
+    });
+    const win::INT_PTR result = Run(
+        [&] {
+            win::SetDialogResponder([&](win::HWND dialog) {
+                if (!host->tips() || dialog != host->tips()->dialog()) return;
+                {
+                    std::lock_guard lock(m);
+                    tips = dialog;
+                }
+                win::AdvanceClock(300);  // the capture is due while the tips are open
+            });
+            win::AdvanceClock(1200);
+            Pump();
+        },
+        o);
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    win::UseRealClock();
+    EXPECT_TRUE(tips) << "the Tip of the day opened";
+    EXPECT_FALSE(rescued) << "the capture left the Tip of the day's loop running";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(Traced("end 0"));
+    EXPECT_TRUE(std::filesystem::exists(o.capture));
 }
 
 TEST_F(MainHost, TheTipsButtonStopsTheFaceAndOpensTheTipOfTheDay) {

@@ -155,6 +155,22 @@ TEST_F(TipsDialog, OpensOnlyWithAValidCountAndATipToShow) {
     }
 }
 
+TEST_F(TipsDialog, TheTipTextKeepsTheMarginTheShippedTextsGiveIt) {
+    WriteProgramFile(TipsText("Count=1", 1, {0}));
+    CTipsDlg tips(nullptr, program.c_str());
+    win::RECT text{}, box{};
+    EXPECT_TRUE(Run(tips, [&](CTipsDlg& t) {
+        const panel::CNTCHILD* c = t.panel()->GetChild(t.panel()->GetChildByName("#TEXT2"));
+        ASSERT_TRUE(c && c->text);
+        text = c->text->style.rect;
+        box = {0, 0, c->resp.cx, c->resp.cy};
+    }));
+    EXPECT_GT(text.left, box.left);
+    EXPECT_GT(text.top, box.top);
+    EXPECT_LT(text.right, box.right);
+    EXPECT_LT(text.bottom, box.bottom);
+}
+
 TEST_F(TipsDialog, NextWalksTheOrderAndTheWriteBackGoesToTheUserCopy) {
     const std::string original = TipsText("Count=3\nSequence=2,0,1\nCurrent=0\nStartUp=1", 3, {0, 1, 2});
     WriteProgramFile(original);

@@ -5,6 +5,8 @@
 
 #include "panel/dialogs/ControlSkin.h"
 #include "panel/dialogs/MessageBoxLayout.h"
+#include "panel/draw/ProfileValues.h"
+#include "panel/draw/TextBlock.h"
 #include "platform/io/IniFile.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -17,10 +19,8 @@ namespace {
 
 constexpr DWORD kSetForeground = 0x200;
 
-// Button pieces of the skin by the row's picture: OK, No, Cancel, plain.
+// Button pieces of the skin by picture: OK, No, Cancel, plain.
 constexpr int kButtonPiece[] = {kSkinBtnOk, kSkinBtnNo, kSkinBtnCan, kSkinBtn};
-
-int ButtonPiece(int image) { return kButtonPiece[image >= 0 && image <= 3 ? image : 3]; }
 
 SIZE MeasureText(HDC dc, const std::string& text) {
     RECT r{0, 0, 0, 0};
@@ -100,7 +100,12 @@ void CContentMessageBox::AddDialogChildren() {
     MessageBoxMetrics m{0, 0, 0, plain.width(), plain.height(), int(m_rows.size()), m_margin};
     const std::vector<int> lefts = MessageButtonLefts(m, width);
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        const int piece = ButtonPiece(m_rows[i].image);
+        // The face says what the button does: the picture that carries its word, else the
+        // plain picture with the word drawn on it.
+        const std::string word = MessageButtonWord(m_rows[i], ProfileLabel(m_rows[i].name));
+        MessageButtonPicture picture = PictureForWord(word);
+        if (!SkinPiece(skin, kButtonPiece[picture])) picture = kPicturePlain;
+        const int piece = kButtonPiece[picture];
         const CNTCHILD* source = SkinPiece(skin, piece);
         if (!source) continue;
         const int dx = lefts[i] - source->resp.x, dy = top - source->resp.y;
@@ -108,6 +113,7 @@ void CContentMessageBox::AddDialogChildren() {
         const int index = AddChild(&button);
         if (index < 0) continue;
         if (m_firstButton < 0) m_firstButton = index;
+        m_faces.push_back({index, word, picture});
         CopyFromSkin(SkinRect(skin, piece), lefts[i], top);
         // An image child names its target by two digits.
         if (index > 99 || !SkinPiece(skin, piece + 1)) continue;
@@ -127,9 +133,32 @@ void CContentMessageBox::AddDialogChildren() {
     m_textChild = AddChild(&text);
 }
 
+std::string CContentMessageBox::ProfileLabel(const char* buttonName) const {
+    if (!m_ownerContent || !m_ownerContent->m_messageProfile[0]) return {};
+    return platform::io::ProfileGetString(m_ownerContent->m_messageProfile, m_ownerContent->m_messageSection,
+                                          ProfileKeyPrefix(buttonName) + "_text", "");
+}
+
+void CContentMessageBox::LabelButtons() {
+    for (const ButtonFace& face : m_faces) {
+        CNTCHILD* c = GetChild(face.index);
+        if (!c) continue;
+        if (face.picture != kPicturePlain) {
+            // The picture carries the word: a profile text would write it a second time.
+            if (c->text) SetChildText(face.index, "");
+            continue;
+        }
+        if (c->text && c->text->text[0]) continue;  // the profile's text in the profile's style
+        if (!SetChildText(face.index, face.word.c_str()) || !c->text) continue;
+        c->text->style.rect = RECT{0, 0, c->resp.cx, c->resp.cy};
+        c->text->style.align = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    }
+}
+
 int CContentMessageBox::InitDialogTexts() {
     if (m_ownerContent && m_ownerContent->m_messageProfile[0])
         LoadTextFromProfile(m_ownerContent->m_messageProfile, m_ownerContent->m_messageSection);
+    LabelButtons();
     if (m_titleTextChild >= 0) SetChildText(m_titleTextChild, m_caption.c_str());
     if (m_textChild >= 0) SetChildText(m_textChild, m_wrapped.c_str());
     return 1;

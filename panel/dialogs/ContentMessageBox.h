@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "panel/dialogs/ContentDialog.h"
+#include "panel/dialogs/MessageBoxLayout.h"
 #include "panel/dialogs/MessageButtonList.h"
 
 namespace panel {
@@ -27,8 +28,19 @@ public:
     const std::vector<MSGBUTTONLIST>& Rows() const { return m_rows; }
 
 private:
+    // What each button's face shows: its child, its word and the skin picture under it
+    // (the word is drawn as text on the plain picture).
+    struct ButtonFace {
+        int index;
+        std::string word;
+        MessageButtonPicture picture;
+    };
+
     static platform::win::DialogTemplate BoxTemplate();
     bool IsButtonChild(int index) const;
+    // The text the message profile gives the button of that name (empty: none).
+    std::string ProfileLabel(const char* buttonName) const;
+    void LabelButtons();
 
     CContent* m_ownerContent;
     std::string m_text;
@@ -37,6 +49,7 @@ private:
     std::string m_fontName = "MS Shell Dlg";
     int m_fontSize = 16;
     std::vector<MSGBUTTONLIST> m_rows;
+    std::vector<ButtonFace> m_faces;
     int m_margin = 32;
     int m_firstButton = -1;
     int m_textChild = -1;

@@ -46,6 +46,29 @@ std::optional<int> MessageAnswerForButton(std::string_view name, const std::vect
     return std::nullopt;
 }
 
+std::string MessageButtonWord(const MSGBUTTONLIST& row, std::string_view label) {
+    if (!label.empty()) return std::string(label);
+    const std::string name(row.name, strnlen(row.name, sizeof row.name));
+    static const struct {
+        const char* name;
+        const char* word;
+    } fixed[] = {{"idok", "OK"}, {"idyes", "Yes"}, {"idno", "No"}, {"idcancel", "Cancel"}};
+    for (const auto& f : fixed)
+        if (strcasecmp(name.c_str(), f.name) == 0) return f.word;
+    std::string word = name;
+    for (char& c : word)
+        if (c == '_') c = ' ';
+    return word;
+}
+
+MessageButtonPicture PictureForWord(std::string_view word) {
+    const std::string w(word);
+    if (strcasecmp(w.c_str(), "OK") == 0) return kPictureOk;
+    if (strcasecmp(w.c_str(), "No") == 0) return kPictureNo;
+    if (strcasecmp(w.c_str(), "Cancel") == 0) return kPictureCancel;
+    return kPicturePlain;
+}
+
 std::string WrapMessageText(std::string_view text, int maxWidth, const TextWidth& width) {
     if (width(text) <= maxWidth) return std::string(text);
     constexpr size_t kLookAhead = 19;

@@ -20,6 +20,16 @@ MSGBUTTONLIST MessageButton(int id, const char* name, int image, int isDefault);
 // "idno" 7, "idcancel" 2, else the id of the row of that name; none when no row has it.
 std::optional<int> MessageAnswerForButton(std::string_view name, const std::vector<MSGBUTTONLIST>& rows);
 
+// The word a button's face shows: `label` when the message profile gives one for the
+// button, else the word of its fixed name ("idok" OK, "idyes" Yes, "idno" No, "idcancel"
+// Cancel, in any case), else its name with every '_' as a blank. The face follows what the
+// button does, never the picture number of its row: a "No" face on a button that answers
+// "Yes to all" overwrote a user's files.
+std::string MessageButtonWord(const MSGBUTTONLIST& row, std::string_view label);
+
+// The picture that shows `word` (in any case); any other word is drawn as text on the plain one.
+MessageButtonPicture PictureForWord(std::string_view word);
+
 // Pixel width of a run of text in the box's font.
 using TextWidth = std::function<int(std::string_view)>;
 

@@ -48,19 +48,6 @@ LONG ClampedSum(LONG a, LONG b) {
     return LONG(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
-// The key prefix of a child: its name with '#' read as 'c', '%' as 'p', '@' as 'a'.
-std::string KeyPrefix(const char* name) {
-    std::string prefix = name;
-    if (prefix.empty()) return prefix;
-    switch (prefix[0]) {
-    case '#': prefix[0] = 'c'; break;
-    case '%': prefix[0] = 'p'; break;
-    case '@': prefix[0] = 'a'; break;
-    default: break;
-    }
-    return prefix;
-}
-
 }  // namespace
 
 // A child that draws text needs an image window to draw into.
@@ -115,7 +102,7 @@ int CContent::LoadTextFromProfile(const char* iniFile, const char* section) {
     common.align = ParseAlignValue(Cut(ini.GetString(sec, "align")));
 
     for (int i = 0; i < m_count; ++i) {
-        const std::string prefix = KeyPrefix(m_children[i].name);
+        const std::string prefix = ProfileKeyPrefix(m_children[i].name);
         const std::string tips = Cut(ini.GetString(sec, prefix + "_tips"));
         if (!tips.empty()) {
             CntTextBlock scratch;

@@ -104,4 +104,16 @@ uint32_t ParseAlignValue(const std::string& raw) {
     return flags;
 }
 
+std::string ProfileKeyPrefix(const char* name) {
+    std::string prefix = name ? name : "";
+    if (prefix.empty()) return prefix;
+    switch (prefix[0]) {
+    case '#': prefix[0] = 'c'; break;
+    case '%': prefix[0] = 'p'; break;
+    case '@': prefix[0] = 'a'; break;
+    default: break;
+    }
+    return prefix;
+}
+
 }  // namespace panel

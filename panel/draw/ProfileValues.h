@@ -27,4 +27,8 @@ void ApplyRectValue(const std::string& value, platform::win::RECT& rect);
 // The DT_* flags the words of an align value give.
 uint32_t ParseAlignValue(const std::string& value);
 
+// The key prefix of a child's values ("<prefix>_text" ...): its name with a leading '#'
+// read as 'c', '%' as 'p', '@' as 'a'.
+std::string ProfileKeyPrefix(const char* name);
+
 }  // namespace panel

@@ -116,14 +116,15 @@ void CCntComboExControl::Open() {
     const CNTCHILD* anchor = m_content->GetChild(m_anchor);
     if (!anchor || !anchor->hResp || IsOpen()) return;
     if (!m_skinGiven) m_skin = CControlPreload{m_content->m_controlPreload, m_content->m_controlMapping};
+    // The list opens under the whole drop-down: the field and its small button.
     RECT a;
     GetWindowRect(anchor->hResp, &a);
-    int bottom = a.bottom;
     if (const CNTCHILD* below = m_content->GetChild(m_below); below && below->hResp) {
         RECT b;
         GetWindowRect(below->hResp, &b);
-        bottom = b.bottom;
+        UnionRect(&a, &a, &b);
     }
+    const int bottom = a.bottom;
     const int visible = VisibleLines();
     // The last page is full.
     m_top = std::clamp(m_selected, 0, std::max(0, int(m_items.size()) - visible));

@@ -200,7 +200,17 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& t, HWND
 }
 
 namespace {
-INT_PTR RunModal(HWND dlg, HWND owner, int filterCode) {
+// Gives the keyboard back to `had`, the window that had it before a modal dialog took it,
+// when the dialog left the focus nowhere or on that window's top-level window (where
+// activation puts it), and `had` can still take keys.
+void GiveFocusBack(HWND had) {
+    if (!had || !IsWindow(had) || !IsWindowVisible(had) || !IsWindowEnabled(had)) return;
+    const HWND now = GetFocus();
+    if (now == had || (now && now != GetAncestor(had, GA_ROOT))) return;
+    SetFocus(had);
+}
+
+INT_PTR RunModal(HWND dlg, HWND owner, int filterCode, HWND focusBefore) {
     auto st = StateOf(dlg);
     if (!st) return -1;
     bool ownerWasEnabled = owner && IsWindowEnabled(owner);
@@ -235,6 +245,7 @@ INT_PTR RunModal(HWND dlg, HWND owner, int filterCode) {
     if (ownerWasEnabled) EnableWindow(owner, TRUE);
     if (owner && GetActiveWindow() == dlg) SetActiveWindow(owner);
     DestroyWindow(dlg);
+    GiveFocusBack(focusBefore);
     return result;
 }
 }  // namespace
@@ -242,9 +253,10 @@ INT_PTR RunModal(HWND dlg, HWND owner, int filterCode) {
 INT_PTR DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM param) {
     DialogTemplate hidden = t;
     hidden.style &= ~WS_VISIBLE;
+    const HWND focus = GetFocus();
     HWND dlg = CreateDialogIndirectParam(instance, hidden, owner, proc, param);
     if (!dlg) return -1;
-    return RunModal(dlg, owner ? GetAncestor(owner, GA_ROOT) : nullptr, MSGF_DIALOGBOX);
+    return RunModal(dlg, owner ? GetAncestor(owner, GA_ROOT) : nullptr, MSGF_DIALOGBOX, focus);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
@@ -504,11 +516,12 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
         DWORD style = WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | (i == 0 ? WS_GROUP : 0);
         t.items.push_back({"BUTTON", ButtonText(buttons[i]), buttons[i], style, x, t.cy - 20, bw, 14});
     }
+    const HWND focus = GetFocus();
     HWND dlg = CreateDialogIndirectParam(nullptr, t, owner, BoxProc, LPARAM(type));
     if (!dlg) return 0;
     if (HWND d = GetDlgItem(dlg, buttons[def])) FocusControl(dlg, d);
     SendMessage(dlg, DM_SETDEFID, WPARAM(buttons[def]), 0);
-    return int(RunModal(dlg, owner ? GetAncestor(owner, GA_ROOT) : nullptr, MSGF_MESSAGEBOX));
+    return int(RunModal(dlg, owner ? GetAncestor(owner, GA_ROOT) : nullptr, MSGF_MESSAGEBOX, focus));
 }
 
 }  // namespace platform::win

@@ -141,6 +141,14 @@ LRESULT VoiceWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
         case WM_ACTIVATE:
             if (LOWORD(w) != WA_INACTIVE) PostMessage(hwnd_, kMsgFollowRequest, 0, 0);
             break;
+        case WM_SETFOCUS:
+            // The keys are the editor's: the window passes the focus on when it gets it
+            // back (activated again, or after a dialog).
+            if (HWND e = editor_.GetEditorWindow(); e && IsWindowVisible(e)) {
+                SetFocus(e);
+                return 0;
+            }
+            break;
         case kMsgFollowRequest:
             if (!busy_) FollowRequest();
             return 0;

@@ -1,7 +1,5 @@
 #include "modules/filemanager/main/MgrTables.h"
 
-#include <cstring>
-
 namespace filemanager {
 
 std::array<panel::CCntMapping, kCmdCount + 1> CommandTable() {
@@ -13,18 +11,6 @@ std::array<panel::CCntMapping, kCmdCount + 1> CommandTable() {
         table[size_t(code)] = {code, kNames[code], code == kCmdApply ? panel::kMappingOptional : 0};
     table[kCmdCount] = {panel::kMappingEnd, nullptr, 0};
     return table;
-}
-
-std::array<panel::MSGBUTTONLIST, 4> OverwriteButtons() {
-    std::array<panel::MSGBUTTONLIST, 4> rows{};
-    const char* names[4] = {"Yes", "Yes_All", "No", "Cancel"};
-    for (int i = 0; i < 4; ++i) {
-        rows[size_t(i)].id = i;
-        std::strncpy(rows[size_t(i)].name, names[i], sizeof rows[size_t(i)].name - 1);
-        rows[size_t(i)].image = i;
-        rows[size_t(i)].isDefault = i == 2 ? 1 : 0;
-    }
-    return rows;
 }
 
 const char* const kMgrStrings = R"([Strings]

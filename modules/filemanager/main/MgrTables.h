@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "panel/content/CntMapping.h"
-#include "panel/dialogs/MessageButtonList.h"
 
 namespace filemanager {
 
@@ -29,9 +28,6 @@ struct ExportChoice {
 inline constexpr std::array<ExportChoice, 6> kExportChoices{{
     {11010, 4}, {11011, 2}, {11009, 1}, {11013, 5}, {11012, 6}, {11015, 9}}};
 inline constexpr int16_t kStartMedia = 4;
-
-// The overwrite question's buttons: "Yes", "Yes_All", "No" (the default), "Cancel".
-std::array<panel::MSGBUTTONLIST, 4> OverwriteButtons();
 
 // String ids.
 namespace text {

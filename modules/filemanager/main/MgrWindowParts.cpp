@@ -203,7 +203,7 @@ public:
     std::string Text(int id) override { return resources_.String(unsigned(id)); }
     void Message(const std::string& text) override { page_.CntMessageBox(text.c_str(), nullptr, DWORD(7)); }
     OverwriteAnswer AskOverwrite(const std::string& text) override {
-        const auto buttons = OverwriteButtons();
+        const auto buttons = panel::OverwriteQuestionButtons();
         const int answer = page_.CntMessageBox(text.c_str(), nullptr, buttons.data(), int(buttons.size()), question_);
         return answer >= 0 && answer <= 3 ? OverwriteAnswer(answer) : OverwriteAnswer::Closed;
     }

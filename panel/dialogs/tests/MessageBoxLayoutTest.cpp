@@ -43,6 +43,31 @@ TEST(MessageBoxLayout, RowsByType) {
     }
 }
 
+TEST(MessageBoxLayout, AButtonsFaceFollowsItsWordNotItsRowsPicture) {
+    const struct {
+        MSGBUTTONLIST row;
+        const char* label;  // the message profile's text for the button
+        const char* word;
+        MessageButtonPicture picture;
+    } cases[] = {
+        {MessageButton(1, "IDOK", kPictureOk, 1), "", "OK", kPictureOk},
+        {MessageButton(1, "idyes", kPictureOk, 1), "", "Yes", kPicturePlain},  // the OK picture says OK
+        {MessageButton(7, "IDNO", kPictureNo, 0), "", "No", kPictureNo},
+        {MessageButton(2, "IdCancel", kPicturePlain, 0), "", "Cancel", kPictureCancel},
+        {MessageButton(1, "Yes_All", kPictureNo, 0), "", "Yes All", kPicturePlain},
+        {MessageButton(1, "Yes_All", kPictureNo, 0), "Yes to all", "Yes to all", kPicturePlain},
+        {MessageButton(2, "No", kPictureCancel, 1), "", "No", kPictureNo},
+        {MessageButton(7, "IDNO", kPictureNo, 0), "Nein", "Nein", kPicturePlain},
+        {MessageButton(3, "cancel", kPicturePlain, 0), "", "cancel", kPictureCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row.name) + " / " + c.label);
+        const std::string word = MessageButtonWord(c.row, c.label);
+        EXPECT_EQ(word, c.word);
+        EXPECT_EQ(PictureForWord(word), c.picture);
+    }
+}
+
 TEST(MessageBoxLayout, AnswerOfAChosenButton) {
     std::vector<MSGBUTTONLIST> rows = {MessageButton(42, "idyes", 0, 1), MessageButton(4, "Retry", 3, 0),
                                        MessageButton(9, "Later", 3, 0)};

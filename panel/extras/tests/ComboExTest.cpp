@@ -83,7 +83,9 @@ TEST_F(ComboEx, ChoosingALineReportsOpenCloseChosen) {
     EXPECT_EQ(owner.codes, (std::vector<int>{7}));
     RECT r;
     GetWindowRect(combo->Popup(), &r);
-    EXPECT_EQ(r.left, 60);
+    // Under the field and its button, not under the button alone.
+    EXPECT_EQ(r.left, 10);
+    EXPECT_GE(r.right, 75);
     EXPECT_EQ(r.top, 25);
     ClickAt(r.left + 5, r.top + combo->LineHeight() + 3);  // the second line
     EXPECT_FALSE(combo->IsOpen());

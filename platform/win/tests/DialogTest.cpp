@@ -2,6 +2,8 @@
 // another thread, and message boxes answered by the scripted responder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "platform/diag/Diagnostics.h"
@@ -216,6 +218,66 @@ TEST_F(Dialogs, ThePlainBoxIsADialog) {
     EXPECT_EQ(MessageBox(owner, "Go on?", "Question", MB_YESNO), IDYES);
     SetDialogResponder([&](HWND) { input::KeyPress(VK_ESCAPE); });
     EXPECT_EQ(MessageBox(owner, "Done.", "Info", MB_OK), IDOK);
+}
+
+LRESULT KeyLogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_KEYDOWN) Log("key " + std::to_string(w));
+    return DefWindowProc(h, msg, w, l);
+}
+
+TEST_F(Dialogs, AClosedDialogGivesTheKeyboardBackToTheControlThatHadIt) {
+    EnsureClass("KeyLogWnd", KeyLogProc);
+    HWND control = CreateWindowEx(0, "KeyLogWnd", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, owner, nullptr, nullptr,
+                                  nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"dialog ended by Enter",
+         [&] {
+             SetDialogResponder([](HWND) { input::KeyPress(VK_RETURN); });
+             DialogBoxIndirectParam(nullptr, NameDialog(), owner, NameProc, 0);
+         }},
+        {"dialog ended by Escape, owned by the control",
+         [&] {
+             SetDialogResponder([](HWND) { input::KeyPress(VK_ESCAPE); });
+             DialogBoxIndirectParam(nullptr, NameDialog(), control, NameProc, 0);
+         }},
+        {"plain message box",
+         [&] {
+             SetDialogResponder([](HWND) { input::KeyPress(VK_RETURN); });
+             MessageBox(owner, "Done.", "Info", MB_OK);
+         }},
+        {"a box over a dialog",
+         [&] {
+             HWND edit = nullptr, afterBox = nullptr;
+             SetDialogResponder([&](HWND dlg) {
+                 SetDialogResponder([](HWND) { input::KeyPress(VK_RETURN); });
+                 edit = GetDlgItem(dlg, IDC_NAME);
+                 MessageBox(dlg, "Give a name.", "Name", MB_OK);
+                 afterBox = GetFocus();
+                 EndDialog(dlg, IDCANCEL);
+             });
+             DialogBoxIndirectParam(nullptr, NameDialog(), owner, NameProc, 0);
+             EXPECT_EQ(afterBox, edit) << "the box gives the dialog's field its keys back";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFocus(control);
+        Pump();
+        TakeTrace();
+        c.run();
+        Pump();
+        EXPECT_EQ(GetFocus(), control);
+        TakeTrace();
+        input::KeyPress('A');
+        Pump();
+        const auto trace = TakeTrace();
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "key " + std::to_string(int('A'))), trace.end());
+    }
+    SetDialogResponder(nullptr);
+    DestroyWindow(control);
 }
 
 }  // namespace

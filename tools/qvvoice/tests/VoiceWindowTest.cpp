@@ -2,6 +2,7 @@
 // headless screen), its saves and replies, and a second start handing over.
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "mainapp/editors/CommunicationWindow.h"
@@ -89,6 +90,32 @@ TEST_F(Window, OpenSelectCutAndPasteByKeysAndMouse) {
     Shortcut('Z');
     Pump();
     EXPECT_NEAR(window->editor().GetTotalTime(), total - cut, 3) << "undo takes the paste back";
+}
+
+TEST_F(Window, TheEditorHasTheKeysAfterADialogOrAnotherWindow) {
+    const HWND editor = window->editor().GetEditorWindow();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a voice opened (its progress dialog)", [&] { ASSERT_TRUE(window->OpenFile(voice_)); }},
+        {"another window active for a while",
+         [&] {
+             SetActiveWindow(nullptr);
+             SetActiveWindow(window->hwnd());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.run();
+        Pump();
+        EXPECT_EQ(GetFocus(), editor);
+        window->editor().SetSelection(200, 800);
+        ASSERT_TRUE(window->editor().IsWaveSelection());
+        in::KeyPress(VK_HOME);  // the cursor to the start, the selection gone
+        Pump();
+        EXPECT_FALSE(window->editor().IsWaveSelection());
+    }
 }
 
 TEST_F(Window, ExpressionAndEffectsThroughTheEditRequest) {
