@@ -37,10 +37,12 @@ int SyncPath(const std::string& path, bool folder) {
 }
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxBytes) {
-    out.clear();
+namespace {
+template <class Bytes>
+bool ReadWholeFile(const std::string& path, Bytes& out, std::string* error, uint64_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        out.clear();
         setError(error, "cannot open", path, errno);
         return false;
     }
@@ -48,14 +50,17 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int err = errno ? errno : EISDIR;
         ::close(fd);
+        out.clear();
         setError(error, "not a readable file", path, err);
         return false;
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
+        out.clear();
         if (error) *error = "file too large '" + path + "'";
         return false;
     }
+    // The read overwrites every byte it keeps, so the buffer is not cleared first.
     out.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     while (got < out.size()) {
@@ -64,6 +69,7 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
         if (n < 0) {
             int err = errno;
             ::close(fd);
+            out.clear();
             setError(error, "cannot read", path, err);
             return false;
         }
@@ -73,6 +79,15 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
     out.resize(got);
     ::close(fd);
     return true;
+}
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxBytes) {
+    return ReadWholeFile(path, out, error, maxBytes);
+}
+
+bool ReadFileBytes(const std::string& path, ByteBuffer& out, std::string* error, uint64_t maxBytes) {
+    return ReadWholeFile(path, out, error, maxBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Abort(); }

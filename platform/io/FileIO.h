@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "common/ByteBuffer.h"
+
 namespace platform::io {
 
-// Reads a whole file. False with a one-line reason in `error` (when given) on failure.
+// Reads a whole file into `out`, whose memory is reused: only bytes past its old size are
+// cleared before the read (none with a ByteBuffer). False with a one-line reason in
+// `error` (when given) on failure.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr,
+                   uint64_t maxBytes = uint64_t(1) << 32);
+bool ReadFileBytes(const std::string& path, ByteBuffer& out, std::string* error = nullptr,
                    uint64_t maxBytes = uint64_t(1) << 32);
 
 // Writes a file by way of a temporary file in the same folder that replaces the target
