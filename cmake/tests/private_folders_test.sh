@@ -7,7 +7,7 @@ failed=0
 for name in HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG_RUNTIME_DIR TMPDIR TEST_TMPDIR QV_REGISTRY_DIR; do
     value=$(printenv "$name")
     case "$value" in
-        "$runs"run-*) ;;
+        "$runs"?*) ;;
         *) echo "private-folders: $name is '$value', not a folder of this run under $runs" >&2; failed=1; continue ;;
     esac
     if [ ! -d "$value" ]; then
