@@ -12,7 +12,7 @@ void DeltaCodeWriter::Start(int n, bool runLength, size_t reserveBytes) {
     escape_ = runLength && n >= 3;
     byte_ = 0;
     shift_ = 0;
-    data_.assign(reserveBytes, 0);
+    data_.resize(reserveBytes);
     codes_ = 0;
     pending_ = 0;
     last_ = -1;
@@ -33,7 +33,7 @@ size_t DeltaCodeWriter::DataSize() const {
     return (static_cast<uint64_t>(n_) * codes_ + 7) / 8;
 }
 
-void DeltaCodeWriter::grow() { data_.resize(std::max(data_.size() * 2, byte_ + 64), 0); }
+void DeltaCodeWriter::grow() { data_.resize(std::max(data_.size() * 2, byte_ + 64)); }
 
 void DeltaCodeWriter::Finish() { flush(); }
 

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/ByteBuffer.h"
+
 namespace scriptfile {
 
 class DeltaCodeWriter {
 public:
-    // n bits per code (1 to 5); run length on or off; bytes to reserve up front.
+    // n bits per code (1 to 5); run length on or off; bytes to reserve up front (left
+    // uncleared: each byte is written whole by its first code).
     void Start(int bitsPerCode, bool runLength, size_t reserveBytes = 0);
 
     // One code of the stream; equal codes in a row are collected into a pending run.
@@ -29,8 +32,10 @@ public:
     void Put(int code) {
         if (byte_ + 1 >= data_.size()) grow();
         const unsigned v = static_cast<unsigned>(code) & mask_;
-        data_[byte_] |= static_cast<uint8_t>(v << shift_);
-        if (shift_ + n_ > 8) data_[byte_ + 1] |= static_cast<uint8_t>(v >> (8 - shift_));
+        // The first code of a byte sets it whole; later ones add their bits.
+        if (shift_ == 0) data_[byte_] = static_cast<uint8_t>(v);
+        else data_[byte_] |= static_cast<uint8_t>(v << shift_);
+        if (shift_ + n_ > 8) data_[byte_ + 1] = static_cast<uint8_t>(v >> (8 - shift_));
         ++codes_;
         // 3-bit codes run on across bytes; the others never straddle one.
         shift_ += n_;
@@ -43,8 +48,9 @@ public:
     size_t CodeCount() const { return codes_; }
     // (n x codes + 7) / 8 bytes; with 5-bit codes, one byte a code.
     size_t DataSize() const;
-    const std::vector<uint8_t>& Data() const { return data_; }
-    std::vector<uint8_t>& Data() { return data_; }
+    // The packed codes; bytes from DataSize() on are not part of them.
+    const ByteBuffer& Data() const { return data_; }
+    ByteBuffer& Data() { return data_; }
     void Clear();
 
 private:
@@ -56,7 +62,7 @@ private:
     bool runLength_ = true;
     bool escape_ = true;
     unsigned mask_ = 15;
-    std::vector<uint8_t> data_;
+    ByteBuffer data_;
     size_t codes_ = 0;
     size_t byte_ = 0;      // where the next code goes
     unsigned shift_ = 0;

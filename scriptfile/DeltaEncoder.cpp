@@ -136,7 +136,7 @@ int CDeltaEncoder::Run() {
 
     try {
         // Room for one code a sample; the writer grows in the rare case that run codes
-        // need more. The buffer is cleared as it is reserved, so it is kept to that.
+        // need more.
         m_writer.Start(m_param.bitsPerCode, m_param.runLength != 0,
                        static_cast<size_t>(nOut * uint64_t(m_param.bitsPerCode) / 8 + 64));
     } catch (const std::bad_alloc&) {
@@ -160,6 +160,11 @@ int CDeltaEncoder::Run() {
     m_param.sampleCount = static_cast<int32_t>(nOut);
     m_param.sampleRate = static_cast<int32_t>(rate);
     return 0;
+}
+
+std::span<const uint8_t> CDeltaEncoder::Packed() const {
+    if (m_writer.CodeCount() == 0) return {};
+    return {m_writer.Data().data(), m_writer.DataSize()};
 }
 
 int CDeltaEncoder::GetData(void* out) {

@@ -2,6 +2,7 @@
 // Encoder of the adaptive-delta voice codec: PCM (8 or 16 bits, mono or stereo, first
 // channel used) becomes codes of 1 to 5 bits, optionally at a lower rate.
 #include <cstdint>
+#include <span>
 
 #include "platform/wave/WaveFormat.h"
 #include "scriptfile/DeltaCodeWriter.h"
@@ -25,6 +26,8 @@ public:
     int Run();
     // -1 when no code was written; with out null the data size, else copies the data.
     int GetData(void* out);
+    // The packed codes GetData copies, in place (empty when no code was written).
+    std::span<const uint8_t> Packed() const;
     int Close();
     // The decoder's value after the last encoded sample, as the encoder followed it.
     int64_t Prediction() const { return m_prediction; }

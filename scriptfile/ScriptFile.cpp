@@ -91,7 +91,7 @@ int CScriptFile::ProbeType(const char* path) {
 
 int CScriptFile::CheckOrigin(const char* path) {
     if (emptyPath(path)) return 0;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (!platform::io::ReadFileBytes(path, bytes)) return 0;
     ByteReader r(bytes);
     TPSHEADER h;
@@ -110,7 +110,7 @@ int CScriptFile::CheckOrigin(const char* path) {
 
 int CScriptFile::Read(const char* path) {
     if (emptyPath(path)) return kScriptOk;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (!platform::io::ReadFileBytes(path, bytes)) return kScriptCannotOpen;
     return parse(bytes);
 }
@@ -140,8 +140,9 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
             if (!codecKnown(next.m_voice.codec)) return kScriptBadVoice;
             if (!ReadRecord(r, next.m_param)) return kScriptBadData;
             if (int c = checkParam(next.m_voice, next.m_param, r.remaining())) return c;
-            next.m_voiceData.resize(static_cast<size_t>(next.m_param.dataSize));
-            r.bytes(next.m_voiceData.data(), next.m_voiceData.size());
+            std::span<const uint8_t> data;
+            r.view(static_cast<size_t>(next.m_param.dataSize), data);
+            next.m_voiceData.assign(data.begin(), data.end());
             return kScriptOk;
         };
 
@@ -272,7 +273,7 @@ int CScriptFile::Write(const char* path, int px0) {
 int CScriptFile::Export(const char* source, const char* target) {
     if (emptyPath(source) || emptyPath(target)) return 0;
     if (std::strcmp(source, target) == 0 || platform::io::SameFile(source, target)) return 0;
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;
     if (!platform::io::ReadFileBytes(source, bytes)) return 0;
     ByteReader r(bytes);
     ByteWriter w;

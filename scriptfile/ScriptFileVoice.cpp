@@ -125,11 +125,8 @@ int CScriptFile::EncodeVoice(const WAVEFORMATEX* format, const char* pcm, unsign
             encoder.m_param.sampleRate = std::min<int64_t>(q.rate, format->nSamplesPerSec);
             if (bytes > 0) {
                 if (encoder.Encode(format, pcm, bytes) != 0) return 0;
-                const int size = encoder.GetData(nullptr);
-                if (size > 0) {
-                    data.resize(static_cast<size_t>(size));
-                    encoder.GetData(data.data());
-                }
+                const std::span<const uint8_t> packed = encoder.Packed();
+                data.assign(packed.begin(), packed.end());
                 if (progress) progress(80);
             }
             param = encoder.m_param;

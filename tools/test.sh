@@ -18,7 +18,30 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Programs show their windows wherever DISPLAY points: the tests that want a display start a
 # private one of their own, the others run headless, never on the developer's screen.
 unset DISPLAY
-# Tests' scratch files under this build, so runs from two clones never share a name in /tmp.
-export TEST_TMPDIR="$build/test-tmp"
-rm -rf "$TEST_TMPDIR" && mkdir -p "$TEST_TMPDIR"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900
+# Each CTest run gives the tests a home, XDG folders, registry and temporary folder of their
+# own under the build (cmake/TestEnvironment.cmake.in). What the run may not touch is listed
+# before and after it: the machine-wide registry, the user's config and data folders, /tmp.
+places=(/usr/local/etc "${XDG_CONFIG_HOME:-$HOME/.config}" "${XDG_DATA_HOME:-$HOME/.local/share}" /tmp)
+[ -n "${TMPDIR:-}" ] && [ "$TMPDIR" != /tmp ] && places+=("$TMPDIR")
+# One line per entry: path, type, and for files and links size and change time; a folder's
+# own times change with what others put in it, so only its name counts. The compiler's
+# temporaries (/tmp/ccXXXXXX.s and the like) come and go with builds beside the run.
+listing() {
+    local place
+    for place in "${places[@]}"; do
+        [ -e "$place" ] || continue
+        find "$place" -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
+    done | grep -Ev '^/tmp/cc[[:alnum:]]{6}\.[a-z]+ ' | LC_ALL=C sort
+}
+before=$(mktemp -d "$build/places-XXXXXX")
+trap 'rm -rf "$before"' EXIT
+listing > "$before/before"
+status=0
+ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 || status=$?
+listing > "$before/after"
+if ! changes=$(diff "$before/before" "$before/after"); then
+    echo "the test run changed places outside its own folders (< before, > after):" >&2
+    echo "$changes" | grep '^[<>]' >&2
+    [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

@@ -147,11 +147,11 @@ FileOpResult CFileOperation::Move(const std::string& from, const std::string& to
     if (err == 0) return {};
     if (err == EEXIST || err == ENOTEMPTY) return Fail(FileOpStatus::Exists, to + ": exists", from);
     if (err != EXDEV) return Fail(FileOpStatus::Failed, Why(from, "cannot move", err), from);
-    // Another file system: a flushed copy first, then the source goes.
+    // Another file system: a flushed copy under its name first, then the source goes.
     FileOpResult r = Copy(from, to);
     if (!r.ok()) return r;
     std::string why;
-    if (!platform::io::SyncVolume(to, &why)) {
+    if (!platform::io::SyncWrittenFiles(std::span<const std::string>(&to, 1), &why)) {
         ::unlink(to.c_str());
         return Fail(FileOpStatus::Failed, to + ": " + why, from);
     }

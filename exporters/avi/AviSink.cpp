@@ -49,6 +49,7 @@ bool exists(const std::string& path) {
 
 struct CAviSink::Impl {
     platform::media::Dib24 frame;  // the current frame as a packed 24-bit DIB
+    std::vector<uint8_t> frameFile;  // the bytes of the current frame's file, reused frame after frame
     bool haveFrame = false;
     int32_t width = 0, height = 0;  // frame size of the silent movie
     platform::media::AviWriter silent;
@@ -194,6 +195,7 @@ void CAviSink::Initialize() {
 
 void CAviSink::FreeFrames() {
     m_impl->frame = {};
+    m_impl->frameFile = {};
     m_impl->haveFrame = false;
 }
 
@@ -277,7 +279,7 @@ int CAviSink::Export(void* owner, const char* output) {
 }
 
 int CAviSink::convertBitmap() {
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = m_impl->frameFile;
     std::string why;
     const std::string frame = "frame " + std::to_string(m_nFrameIndex) + " '" + m_strFrameFile + "'";
     try {
@@ -285,8 +287,8 @@ int CAviSink::convertBitmap() {
             Print(exists(m_strFrameFile) ? "Unable read image source !\n" : "Unable open image source !\n");
             return fail(kErrInput, "frame " + std::to_string(m_nFrameIndex) + ": " + why);
         }
-        platform::media::Dib24 dib;
-        switch (platform::media::DecodeBmp(bytes, dib, &why)) {
+        // A frame that cannot be decoded leaves the current one as it was.
+        switch (platform::media::DecodeBmp(bytes, m_impl->frame, &why)) {
             case platform::media::BmpStatus::Ok: break;
             case platform::media::BmpStatus::TooShort:
                 Print("Unmatched image file size !\n");
@@ -301,7 +303,6 @@ int CAviSink::convertBitmap() {
                 Print("Unmatched image data size !\n");
                 return fail(kErrImageData, frame + ": " + why);
         }
-        m_impl->frame = std::move(dib);
         m_impl->haveFrame = true;
     } catch (const std::bad_alloc&) {
         Print("Insufficient memory !\n");

@@ -14,6 +14,7 @@
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace platform::win;
 using ::testing::_;
@@ -40,9 +41,8 @@ protected:
         fs::create_directories(root + "/home");
         fs::create_directories(root + "/registry");
         fs::create_directories(root + "/share/talkinghead");
-        if (const char* h = std::getenv("HOME")) oldHome = h;
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("QV_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+        env.Set("HOME", root + "/home");
+        env.Set("QV_REGISTRY_DIR", root + "/registry");
         platform::io::SetDataRoot(root);
         documents = platform::io::DocumentsFolder();
         fs::create_directories(documents);
@@ -58,8 +58,7 @@ protected:
         CQVZOProcBase::FinalDeconstructor();
         CQVZOProcBase::m_tszModulePath[0] = 0;
         platform::io::SetDataRoot({});
-        unsetenv("QV_REGISTRY_DIR");
-        if (!oldHome.empty()) setenv("HOME", oldHome.c_str(), 1);
+        env.Restore();
     }
     std::string Get(QVZODOCTYPE kind, const char* name = nullptr) {
         char target[2048] = "untouched";
@@ -72,7 +71,8 @@ protected:
         SetString(HKEY_LOCAL_MACHINE, "Software\\DORNVAL\\Parlamo", "Parlamo Data Directory", path);
     }
     platform::io::PrivateTempDir tmp;
-    std::string root, documents, oldHome;
+    std::string root, documents;
+    testenv::Env env;
     NiceMock<MockHost> host;
     CQVZOProcBase page;
 };

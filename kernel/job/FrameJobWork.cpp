@@ -147,9 +147,15 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     // two closing frames with the last pose
     draw();
     if (!emit(done + 2)) return false;
-    if (!list && !platform::io::SyncVolume(FrameFileName(path, 0))) {
-        job.ReportError(kErrorFrameWrite);
-        return false;
+    if (!list) {
+        // The frames and their folder reach the disk; other programs' writes are not waited for.
+        std::vector<std::string> names;
+        names.reserve(size_t(written));
+        for (int i = 0; i < written; ++i) names.push_back(FrameFileName(path, i));
+        if (!platform::io::SyncWrittenFiles(names)) {
+            job.ReportError(kErrorFrameWrite);
+            return false;
+        }
     }
     if (!list) job.SetFramesWritten(written);  // the cap of GetVisualCount follows BMP renderings only
     // The walk reports the keys begun; the finished rendering is the whole of its stage.

@@ -1,5 +1,6 @@
 #include "platform/io/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,12 +13,36 @@ namespace {
 void setError(std::string* error, const std::string& what, const std::string& path, int err) {
     if (error) *error = what + " '" + path + "': " + std::strerror(err);
 }
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// fsync of a file or folder by name; errno of the failure, 0 on success.
+int SyncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : O_NOFOLLOW));
+    if (fd < 0) return errno;
+    int err = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        // A folder that cannot be flushed on its own (some network file systems) is
+        // made durable by the server; nothing more can be done for it here.
+        if (!(folder && (errno == EINVAL || errno == EROFS))) err = errno;
+        break;
+    }
+    ::close(fd);
+    return err;
+}
 }  // namespace
 
-bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxBytes) {
-    out.clear();
+namespace {
+template <class Bytes>
+bool ReadWholeFile(const std::string& path, Bytes& out, std::string* error, uint64_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
+        out.clear();
         setError(error, "cannot open", path, errno);
         return false;
     }
@@ -25,14 +50,17 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int err = errno ? errno : EISDIR;
         ::close(fd);
+        out.clear();
         setError(error, "not a readable file", path, err);
         return false;
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
+        out.clear();
         if (error) *error = "file too large '" + path + "'";
         return false;
     }
+    // The read overwrites every byte it keeps, so the buffer is not cleared first.
     out.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     while (got < out.size()) {
@@ -41,6 +69,7 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
         if (n < 0) {
             int err = errno;
             ::close(fd);
+            out.clear();
             setError(error, "cannot read", path, err);
             return false;
         }
@@ -50,6 +79,15 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
     out.resize(got);
     ::close(fd);
     return true;
+}
+}  // namespace
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxBytes) {
+    return ReadWholeFile(path, out, error, maxBytes);
+}
+
+bool ReadFileBytes(const std::string& path, ByteBuffer& out, std::string* error, uint64_t maxBytes) {
+    return ReadWholeFile(path, out, error, maxBytes);
 }
 
 AtomicFileWriter::~AtomicFileWriter() { Abort(); }
@@ -130,6 +168,13 @@ bool AtomicFileWriter::Commit(std::string* error) {
         return false;
     }
     temp_.clear();
+    // The new name is durable once its folder is on the disk too.
+    if (flush_) {
+        if (int err = SyncPath(FolderOf(target_), true)) {
+            setError(error, "cannot flush the folder of", target_, err);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -159,17 +204,26 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     return w.Commit(error);
 }
 
-bool SyncVolume(const std::string& path, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, "cannot open", path, errno);
-        return false;
+bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error) {
+    std::vector<std::string> folders;
+    for (const std::string& path : paths) {
+        if (int err = SyncPath(path, false)) {
+            setError(error, "cannot flush", path, err);
+            return false;
+        }
+        std::string folder = FolderOf(path);
+        // Sets of files mostly share one folder: the last one seen is the usual repeat.
+        if (folders.empty() || folders.back() != folder) folders.push_back(std::move(folder));
     }
-    const bool ok = ::syncfs(fd) == 0;
-    const int err = errno;
-    ::close(fd);
-    if (!ok) setError(error, "cannot flush the volume of", path, err);
-    return ok;
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders) {
+        if (int err = SyncPath(folder, true)) {
+            setError(error, "cannot flush the folder", folder, err);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

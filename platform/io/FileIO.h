@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "common/ByteBuffer.h"
+
 namespace platform::io {
 
-// Reads a whole file. False with a one-line reason in `error` (when given) on failure.
+// Reads a whole file into `out`, whose memory is reused: only bytes past its old size are
+// cleared before the read (none with a ByteBuffer). False with a one-line reason in
+// `error` (when given) on failure.
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error = nullptr,
+                   uint64_t maxBytes = uint64_t(1) << 32);
+bool ReadFileBytes(const std::string& path, ByteBuffer& out, std::string* error = nullptr,
                    uint64_t maxBytes = uint64_t(1) << 32);
 
 // Writes a file by way of a temporary file in the same folder that replaces the target
@@ -15,15 +21,18 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
 // The same temporary file and rename, without flushing the file to the disk: for sets of
-// re-creatable files (rendered frames) whose writer flushes the volume once at the end
-// (SyncVolume). A failure still leaves the old file untouched.
+// re-creatable files (rendered frames) whose writer flushes them together at the end
+// (SyncWrittenFiles). A failure still leaves the old file untouched.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
-// Flushes everything written to the file system that holds `path` (a file or folder).
-bool SyncVolume(const std::string& path, std::string* error = nullptr);
+// Flushes the given files to the disk, then each folder that holds them (once), so that
+// the files and their names survive a crash. Only these files are waited for, never
+// what other programs write to the same volume.
+bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error = nullptr);
 
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
-// removes the temporary file. Without `flush` Commit does not wait for the disk.
+// removes the temporary file. With `flush` Commit flushes the file before the rename and
+// the folder after it; without, Commit does not wait for the disk.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(bool flush = true) : flush_(flush) {}

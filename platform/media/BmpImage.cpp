@@ -71,16 +71,23 @@ BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why)
                     "pixels cut short (" + std::to_string(have) + " of " + std::to_string(need) + " bytes)");
     }
 
-    Dib24 dib = MakeDib24(h.biWidth, static_cast<int32_t>(height));
+    // Everything is checked: the pixels go into `out`, whose memory is reused (frame after
+    // frame of one size, nothing is allocated or cleared) and whose every byte is written.
+    Dib24& dib = out;
+    dib.width = h.biWidth;
+    dib.height = static_cast<int32_t>(height);
+    dib.stride = static_cast<uint32_t>(DibStride(static_cast<uint64_t>(h.biWidth), 24));
+    dib.bits.resize(static_cast<size_t>(dib.stride) * static_cast<size_t>(height));
     const uint8_t* src = file.data() + offset;
     if (h.biBitCount == 24 && bottomUp) {
         std::memcpy(dib.bits.data(), src, dib.bits.size());
     } else {
+        const size_t row = static_cast<size_t>(h.biWidth) * 3;
         for (int64_t y = 0; y < height; ++y) {
             const uint8_t* s = src + static_cast<size_t>(srcStride) * static_cast<size_t>(bottomUp ? y : height - 1 - y);
             uint8_t* d = dib.bits.data() + static_cast<size_t>(dib.stride) * static_cast<size_t>(y);
             if (h.biBitCount == 24) {
-                std::memcpy(d, s, static_cast<size_t>(h.biWidth) * 3);
+                std::memcpy(d, s, row);
             } else {
                 for (int32_t x = 0; x < h.biWidth; ++x) {
                     d[3 * x] = s[4 * x];
@@ -88,9 +95,9 @@ BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why)
                     d[3 * x + 2] = s[4 * x + 2];
                 }
             }
+            std::memset(d + row, 0, dib.stride - row);  // the row's padding
         }
     }
-    out = std::move(dib);
     return BmpStatus::Ok;
 }
 

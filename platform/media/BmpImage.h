@@ -32,7 +32,8 @@ constexpr int32_t kMaxBmpSide = 16384;
 // Reads a BMP file image (24 bits, or 32 bits with the fourth byte dropped; top-down
 // files are turned bottom-up). Every size and offset is checked before use. On failure
 // `why` (when given) tells what is wrong in a few words: "8 bits per pixel", "pixels cut
-// short (300 of 480 bytes)".
+// short (300 of 480 bytes)", and `out` is left as it was; on success `out`'s memory is
+// reused, so decoding frame after frame of one size allocates nothing.
 BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why = nullptr);
 
 // A 24-bit BMP file image of a DIB (54-byte headers, no colour table).

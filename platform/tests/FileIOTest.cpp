@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "platform/io/FileIO.h"
@@ -70,4 +71,28 @@ TEST(SameFile, TellsLinksApart) {
     EXPECT_TRUE(SameFile(d.file("a"), d.path() + "/./a"));
     EXPECT_FALSE(SameFile(d.file("a"), d.file("b")));
     EXPECT_FALSE(SameFile(d.file("a"), d.file("missing")));
+}
+
+// Files written without a flush are flushed together with their folders; a name that is not
+// there fails with the name in the reason.
+TEST(SyncWrittenFiles, FlushesTheGivenFilesOrNamesTheOneThatFails) {
+    PrivateTempDir d;
+    ASSERT_TRUE(d.Create("qvtest-"));
+    ASSERT_TRUE(std::filesystem::create_directory(d.file("sub")));
+    const std::vector<uint8_t> bytes{1, 2, 3};
+    for (const char* name : {"a", "b", "sub/c"}) ASSERT_TRUE(WriteFileReplacing(d.file(name), bytes));
+    struct Case {
+        std::vector<std::string> paths;
+        const char* failing;  // null when the flush succeeds
+    };
+    for (const Case& c : {Case{{}, nullptr}, Case{{d.file("a"), d.file("sub/c"), d.file("b")}, nullptr},
+                          Case{{d.file("a"), d.file("missing")}, "missing"}}) {
+        std::string error;
+        const bool ok = SyncWrittenFiles(c.paths, &error);
+        EXPECT_EQ(ok, c.failing == nullptr) << error;
+        if (c.failing) {
+            EXPECT_NE(error.find(d.file(c.failing)), std::string::npos) << error;
+        }
+    }
+    EXPECT_EQ(readAll(d.file("sub/c")), std::string("\1\2\3"));
 }

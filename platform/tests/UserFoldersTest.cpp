@@ -12,33 +12,14 @@
 #include "platform/io/DataRootOption.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace platform::io;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class Env {
-public:
-    void Set(const std::string& name, const char* value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) setenv(name.c_str(), value, 1);
-        else unsetenv(name.c_str());
-    }
-    ~Env() {
-        for (auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+using testenv::Env;
 
 class UserFolders : public ::testing::Test {
 protected:

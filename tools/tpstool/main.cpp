@@ -134,8 +134,8 @@ int decode(const std::string& in, const std::string& out) {
 }
 
 int encode(const std::string& in, const std::string& out, int quality) {
-    // The samples are encoded where they lie in the file's bytes.
-    std::vector<uint8_t> bytes;
+    // The samples are encoded where they lie in the file's bytes, read without clearing first.
+    ByteBuffer bytes;
     std::string error;
     if (!platform::io::ReadFileBytes(in, bytes, &error)) return fail(error);
     WAVEFORMATEX format;

@@ -20,6 +20,7 @@
 #include "platform/win/ListView.h"
 #include "platform/win/headless/HeadlessPresenter.h"
 #include "platform/win/tests/WinTestSupport.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace platform::dispatch;
 using namespace platform::win;
@@ -74,7 +75,7 @@ protected:
         SetPresenter(std::make_unique<HeadlessPresenter>(720, 480));
         ASSERT_TRUE(dir_.Create("album-ctrl-"));
         platform::io::SetDataRoot(dir_.path());
-        ::setenv("QV_REGISTRY_DIR", dir_.file("registry").c_str(), 1);
+        env_.Set("QV_REGISTRY_DIR", dir_.file("registry"));
         SetMessageBoxResponder([](const MessageBoxRecord&) { return 1; });
         skins_ = dir_.file("skins");
         fs::create_directories(skins_);
@@ -102,10 +103,11 @@ protected:
         if (IsWindow(host_)) DestroyWindow(host_);
         wintest::Pump();
         SetMessageBoxResponder(nullptr);
-        ::unsetenv("QV_REGISTRY_DIR");
+        env_.Restore();
         platform::io::SetDataRoot({});
         SetPresenter(nullptr);
     }
+    testenv::Env env_;
 
     Variant Call(const char* name, std::vector<Variant> args = {}) {
         DISPID id = 0;
@@ -233,7 +235,8 @@ TEST(AlbumControlIdentity, QvDispatchCreatesItByItsProgId) {
 TEST(AlbumControlIdentity, RegistrationNamesTheClassAndItsProgId) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("album-reg-"));
-    ::setenv("QV_REGISTRY_DIR", dir.file("registry").c_str(), 1);
+    testenv::Env env;
+    env.Set("QV_REGISTRY_DIR", dir.file("registry"));
     std::string error;
     ASSERT_EQ(RegisterLibrary(QVALBUM_PATH, false, &error), S_OK) << error;
     CLSID clsid;
@@ -241,7 +244,6 @@ TEST(AlbumControlIdentity, RegistrationNamesTheClassAndItsProgId) {
     EXPECT_EQ(clsid, album::kAlbumClsid);
     ASSERT_EQ(RegisterLibrary(QVALBUM_PATH, true, &error), S_OK) << error;
     EXPECT_EQ(ClassIdFromText("QVALBUM.AlbumCtrl.1", &clsid), CO_E_CLASSSTRING);
-    ::unsetenv("QV_REGISTRY_DIR");
 }
 
 }  // namespace

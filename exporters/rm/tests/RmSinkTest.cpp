@@ -8,6 +8,7 @@
 #include "exporters/rm/RmSink.h"
 #include "platform/io/FileIO.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace avitest;
 using namespace platform::win;
@@ -17,9 +18,10 @@ namespace {
 // A private registry and a library root with the four shipped folders.
 struct Root {
     platform::io::PrivateTempDir dir;
+    testenv::Env env;
     Root() {
         EXPECT_TRUE(dir.Create("qv-rmsink-"));
-        ::setenv("QV_REGISTRY_DIR", dir.path().c_str(), 1);
+        env.Set("QV_REGISTRY_DIR", dir.path());
         for (const char* f : {"Realbin", "Realbin/Codecs", "Realbin/Common", "Realbin/Encoder", "Realbin/Plugins", "common"})
             ::mkdir(dir.file(f).c_str(), 0700);
         EXPECT_TRUE(platform::io::WriteFileAtomically(dir.file("Realbin/Encoder/ENLV3260.DLL"), std::vector<uint8_t>{'m'}));
@@ -31,7 +33,6 @@ struct Root {
                       static_cast<DWORD>(common.size() + 1));
         RegCloseKey(k);
     }
-    ~Root() { ::unsetenv("QV_REGISTRY_DIR"); }
     std::string root() const { return dir.file("Realbin"); }
 };
 

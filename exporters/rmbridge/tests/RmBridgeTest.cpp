@@ -10,6 +10,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace avitest;
 using namespace platform::win;
@@ -32,10 +33,11 @@ struct Bridge : CRmBridge {
 // A private registry, common-files folder and shipped library folders.
 struct Libraries {
     platform::io::PrivateTempDir dir;
+    testenv::Env env;
     std::map<std::string, std::string> versions;  // file name -> version text
     Libraries() {
         EXPECT_TRUE(dir.Create("qv-rmlib-"));
-        ::setenv("QV_REGISTRY_DIR", dir.path().c_str(), 1);
+        env.Set("QV_REGISTRY_DIR", dir.path());
         for (const char* f : {"shipped", "shipped/Codecs", "shipped/Common", "shipped/Encoder", "shipped/Plugins", "common"})
             ::mkdir(dir.file(f).c_str(), 0700);
         write("shipped/Codecs/rv20.so", "codec");
@@ -58,7 +60,6 @@ struct Libraries {
         });
     }
     ~Libraries() {
-        ::unsetenv("QV_REGISTRY_DIR");
         CRmBridge::SetVersionReader(nullptr);
     }
     void write(const std::string& name, const std::string& text) const {

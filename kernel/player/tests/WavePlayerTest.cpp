@@ -13,6 +13,7 @@
 #include "platform/audio/alsa/AlsaAudio.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
 #include "scriptfile/ScriptFile.h"
 
 using namespace platform::audio;
@@ -507,9 +508,9 @@ TEST(WavePlayerKeys, HostileKeysAndLengthsEnd) {
 
 // ALSA's "file" device (a file over "null") keeps what was played: exactly the voice.
 TEST(WavePlayerAlsa, TheFileDeviceReceivesTheVoice) {
-    char folder[] = "/tmp/qv-wavefile-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string raw = std::string(folder) + "/played.raw";
+    platform::io::PrivateTempDir folder;
+    ASSERT_TRUE(folder.Create("qv-wavefile-"));
+    const std::string raw = folder.file("played.raw");
     AlsaAudioBackend backend("file:FILE=" + raw + ",FORMAT=raw");
     CountingPlayer player;
     for (int quality : {3, 4}) {
@@ -523,6 +524,4 @@ TEST(WavePlayerAlsa, TheFileDeviceReceivesTheVoice) {
         ASSERT_TRUE(platform::io::ReadFileBytes(raw, played));
         EXPECT_EQ(std::vector<char>(played.begin(), played.end()), voice.Slice(0, 700 * 16));
     }
-    std::remove(raw.c_str());
-    rmdir(folder);
 }

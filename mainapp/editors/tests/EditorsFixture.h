@@ -16,6 +16,7 @@
 #include "platform/win/Presenter.h"
 #include "platform/win/headless/HeadlessPresenter.h"
 #include "platform/win/process/ProcessLauncher.h"
+#include "platform/tests/ScopedEnv.h"
 
 namespace editorstest {
 
@@ -28,7 +29,7 @@ protected:
         install = root + "/share/talkinghead";
         std::filesystem::create_directories(install + "/editor");
         std::filesystem::create_directories(root + "/registry");
-        setenv("QV_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+        env.Set("QV_REGISTRY_DIR", root + "/registry");
         setenv("QV_WIN_RENDEZVOUS", (root + "/rv").c_str(), 1);
         platform::io::SetDataRoot(root);
         std::snprintf(CQVZOProcBase::m_tszModulePath, kQVZOPathSize, "%s/", install.c_str());
@@ -43,8 +44,9 @@ protected:
         CQVZOProcBase::m_tszModulePath[0] = 0;
         platform::io::SetDataRoot({});
         unsetenv("QV_WIN_RENDEZVOUS");
-        unsetenv("QV_REGISTRY_DIR");
+        env.Restore();
     }
+    testenv::Env env;
     std::string ConfigFile(const std::string& name) const {
         return platform::io::UserFolder(platform::io::UserFolderKind::Config) + "/" + name;
     }

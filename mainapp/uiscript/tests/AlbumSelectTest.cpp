@@ -19,6 +19,7 @@
 #include "platform/win/Dialog.h"
 #include "platform/win/headless/HeadlessPresenter.h"
 #include "platform/win/tests/WinTestSupport.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace platform::dispatch;
 using namespace platform::win;
@@ -32,7 +33,7 @@ protected:
         SetPresenter(std::make_unique<HeadlessPresenter>(720, 480));
         ASSERT_TRUE(dir_.Create("ui-select-"));
         platform::io::SetDataRoot(dir_.path());
-        ::setenv("QV_REGISTRY_DIR", dir_.file("registry").c_str(), 1);
+        env_.Set("QV_REGISTRY_DIR", dir_.file("registry"));
         SetMessageBoxResponder([](const MessageBoxRecord&) { return 1; });
         const std::string root = dir_.file("models");
         fs::create_directories(root + "/Faces");
@@ -71,10 +72,11 @@ protected:
         if (IsWindow(page_)) DestroyWindow(page_);
         wintest::Pump();
         SetMessageBoxResponder(nullptr);
-        ::unsetenv("QV_REGISTRY_DIR");
+        env_.Restore();
         platform::io::SetDataRoot({});
         SetPresenter(nullptr);
     }
+    testenv::Env env_;
     Variant Call(const char* name, std::vector<Variant> args = {}) {
         DISPID id = 0;
         EXPECT_EQ(control_->GetIDOfName(name, &id), S_OK) << name;

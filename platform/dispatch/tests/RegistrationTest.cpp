@@ -9,6 +9,7 @@
 #include "platform/dispatch/tests/TestControl.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/tests/ScopedEnv.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ class Registration : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.Create("dispatch-reg-"));
-        ::setenv("QV_REGISTRY_DIR", dir_.path().c_str(), 1);
+        env_.Set("QV_REGISTRY_DIR", dir_.path());
     }
-    void TearDown() override { ::unsetenv("QV_REGISTRY_DIR"); }
+    void TearDown() override { env_.Restore(); }
+    testenv::Env env_;
 
     static std::string ReadDefault(const std::string& path) {
         win::HKEY key = nullptr;
@@ -82,7 +84,7 @@ TEST_F(Registration, FailuresGiveTheirCodes) {
     // A registry that cannot be written: the type library is the first to fail.
     std::string blocker = dir_.file("not-a-folder");
     std::ofstream(blocker) << "x";
-    ::setenv("QV_REGISTRY_DIR", (blocker + "/registry").c_str(), 1);
+    env_.Set("QV_REGISTRY_DIR", blocker + "/registry");
     EXPECT_EQ(RegisterLibrary(TEST_CONTROL_GOOD, false, &error), SELFREG_E_TYPELIB);
     // A library that is not there, a class nobody registered, text that is no class.
     EXPECT_EQ(RegisterLibrary(dir_.file("missing.so"), false, &error), CO_E_DLLNOTFOUND);

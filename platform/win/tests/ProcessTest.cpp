@@ -11,6 +11,7 @@
 #include "platform/win/process/Opener.h"
 #include "platform/win/process/ProcessLauncher.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace platform::win;
 
@@ -56,15 +57,16 @@ class Opener : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.Create("opener"));
-        setenv("QV_REGISTRY_DIR", tmp.path().c_str(), 1);
+        env.Set("QV_REGISTRY_DIR", tmp.path());
         auto rec = std::make_unique<RecordingLauncher>();
         recorder = rec.get();
         SetProcessLauncher(std::move(rec));
     }
     void TearDown() override {
         SetProcessLauncher(nullptr);
-        unsetenv("QV_REGISTRY_DIR");
+        env.Restore();
     }
+    testenv::Env env;
     static void SetClassesDefault(const char* key, const char* value) {
         HKEY k = nullptr;
         ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);

@@ -12,6 +12,7 @@
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/registry/Registry.h"
+#include "platform/tests/ScopedEnv.h"
 
 using namespace platform::win;
 
@@ -21,9 +22,10 @@ class Registry : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.Create("reg"));
-        setenv("QV_REGISTRY_DIR", tmp.path().c_str(), 1);
+        env.Set("QV_REGISTRY_DIR", tmp.path());
     }
-    void TearDown() override { unsetenv("QV_REGISTRY_DIR"); }
+    void TearDown() override { env.Restore(); }
+    testenv::Env env;
     platform::io::PrivateTempDir tmp;
 };
 
@@ -138,7 +140,7 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
 // Without QV_REGISTRY_DIR the user's file lives in the user config folder, and a data root
 // moves the install-wide files too; values written there are read back.
 TEST_F(Registry, FilesFollowTheUserFoldersAndTheDataRoot) {
-    unsetenv("QV_REGISTRY_DIR");
+    env.Set("QV_REGISTRY_DIR", nullptr);
     platform::io::SetDataRoot(tmp.path());
     EXPECT_EQ(RegistryFile(HKEY_CURRENT_USER), tmp.file("config/user.reg"));
     EXPECT_EQ(RegistryFile(HKEY_LOCAL_MACHINE), tmp.file("etc/machine.reg"));

@@ -29,6 +29,7 @@
 #include "tools/qvvoice/SaveDialog.h"
 #include "tools/qvvoice/TextDialog.h"
 #include "tools/qvvoice/VoiceWindow.h"
+#include "platform/tests/ScopedEnv.h"
 
 namespace qvvoicetest {
 
@@ -57,7 +58,7 @@ protected:
         ASSERT_TRUE(tmp.Create("qvvoice-"));
         root = tmp.path();
         std::filesystem::create_directories(root + "/registry");
-        setenv("QV_REGISTRY_DIR", (root + "/registry").c_str(), 1);
+        env.Set("QV_REGISTRY_DIR", root + "/registry");
         setenv("QV_WIN_RENDEZVOUS", (root + "/rv").c_str(), 1);
         platform::io::SetDataRoot(root);
         SetPresenter(std::make_unique<HeadlessPresenter>(1280, 800));
@@ -85,7 +86,7 @@ protected:
         SetPresenter(nullptr);
         platform::io::SetDataRoot({});
         unsetenv("QV_WIN_RENDEZVOUS");
-        unsetenv("QV_REGISTRY_DIR");
+        env.Restore();
     }
 
     static bool Ours(const std::string& title) {
@@ -140,6 +141,7 @@ protected:
     static inline std::string voice_;
     platform::io::PrivateTempDir tmp;
     std::string root;
+    testenv::Env env;
     std::vector<std::string> boxes, dialogs;
     std::function<void(HWND)> answer;
     std::unique_ptr<qvvoice::VoiceWindow> window;

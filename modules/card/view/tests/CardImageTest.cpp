@@ -14,6 +14,7 @@
 #include "platform/image/ImageLibrary.h"
 #include "platform/win/Controls.h"
 #include "platform/win/tests/WinTestSupport.h"
+#include "platform/io/TempDir.h"
 
 using namespace platform::win;
 using namespace card::view;
@@ -59,8 +60,8 @@ protected:
         DeleteObject(brush);
         SelectObject(mem, old);
         DeleteDC(mem);
-        char pattern[] = "/tmp/card-image-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = platform::io::SystemTempPath() + "/card-image-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
     void TearDown() override {
