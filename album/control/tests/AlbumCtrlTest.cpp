@@ -234,6 +234,9 @@ TEST(AlbumControlIdentity, RegistrationNamesTheClassAndItsProgId) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("album-reg-"));
     ::setenv("QV_REGISTRY_DIR", dir.file("registry").c_str(), 1);
+    // (a data root of its own: no registrations shipped with an install beneath this one)
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(dir.path());
     std::string error;
     ASSERT_EQ(RegisterLibrary(QVALBUM_PATH, false, &error), S_OK) << error;
     CLSID clsid;
@@ -241,6 +244,7 @@ TEST(AlbumControlIdentity, RegistrationNamesTheClassAndItsProgId) {
     EXPECT_EQ(clsid, album::kAlbumClsid);
     ASSERT_EQ(RegisterLibrary(QVALBUM_PATH, true, &error), S_OK) << error;
     EXPECT_EQ(ClassIdFromText("QVALBUM.AlbumCtrl.1", &clsid), CO_E_CLASSSTRING);
+    platform::io::SetDataRoot(before);
     ::unsetenv("QV_REGISTRY_DIR");
 }
 
