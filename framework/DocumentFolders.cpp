@@ -1,6 +1,7 @@
 // Where the user last took or put each kind of document, shared by every page of the run,
 // with the documents folder as the default: the registry's data directory, the desktop's
-// documents folder, the "Personal" shell folder, else the install folder's samples.
+// documents folder (made when missing), the "Personal" shell folder, else a documents folder
+// in the user's data folder. Never the install folder: an ordinary user cannot write there.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -50,24 +51,17 @@ std::string RegistryFolder(HKEY root, const char* key, const char* value) {
     return s;
 }
 
-std::string ProgramFolder() {
-    std::string folder = CQVZOProcBase::m_tszModulePath;
-    if (folder.empty()) folder = platform::io::InstallFolder();
-    DropOneSeparator(&folder);
-    return folder;
-}
-
 // The documents folder; the registry's data directory is the first choice only when asked.
 std::string DocumentsFolder(bool withDataDirectory) {
     if (withDataDirectory) {
         std::string data = RegistryFolder(HKEY_LOCAL_MACHINE, kDataDirectoryKey, kDataDirectoryValue);
         if (IsFolder(data)) return data;
     }
-    std::string documents = platform::io::DocumentsFolder();
+    std::string documents = platform::io::MakeDocumentsFolder();
     if (IsFolder(documents)) return documents;
     std::string personal = RegistryFolder(HKEY_CURRENT_USER, kShellFoldersKey, kPersonalValue);
     if (IsFolder(personal)) return personal;
-    return ProgramFolder() + "/samples";
+    return platform::io::OwnDocumentsFolder();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "common/CommunicationInfo.h"
 #include "mainapp/MenuItems.h"
 #include "mainapp/PictureTextDlg.h"
 #include "mainapp/TipsDlg.h"
@@ -237,6 +238,8 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
     if (options_.openFileManager) {
         options_.openFileManager = false;
         iGotoProcedure(6);
+    } else if (!options_.model.empty() || !options_.script.empty()) {
+        ReplyOpenFiles(options_.model, options_.script);
     }
     return true;
 }
@@ -637,6 +640,21 @@ void CMainHostDlg::ReplyGotoPage(int page) {
     // longer: the switch runs once the request has been answered.
     Trace("copydata goto " + std::to_string(page));
     if (dialog_) win::PostMessage(dialog_, kGotoPageMessage, win::WPARAM(page), 0);
+}
+
+constexpr int kCardPageSlot = 1;
+
+// A model and a script from the command line (or a later start's): the card page opens with
+// them, as when the file manager hands a choice on.
+void CMainHostDlg::ReplyOpenFiles(const std::string& model, const std::string& script) {
+    Trace("open files " + model + " " + script);
+    std::string m = model, s = script;
+    CommunicationInfo info;
+    info.nCode = 0;
+    info.lpszModel = m.data();
+    info.lpszScript = s.data();
+    iFireCommunication(&info);
+    if (dialog_) win::PostMessage(dialog_, kGotoPageMessage, win::WPARAM(kCardPageSlot), 0);
 }
 
 void CMainHostDlg::ReplyRefresh(int code, const char* folder, const char* file) {

@@ -91,6 +91,7 @@ public:
     int ReplyCurrentPage() override { return pages_.current(); }
     void ReplyGotoPage(int page) override;
     void ReplyRefresh(int code, const char* folder, const char* file) override;
+    void ReplyOpenFiles(const std::string& model, const std::string& script) override;
 
     // ---- the dialog's handlers -----------------------------------------------------------------
     bool OnInitDialog(platform::win::HWND dialog);

@@ -48,9 +48,15 @@ int main(int argc, char** argv) {
     }
 
     mainapp::InstanceGate gate;
+    if (gate.unusable()) {
+        std::fprintf(stderr, "QVZOMain: cannot start: %s (the rendezvous folder must be yours, mode 0700)\n",
+                     gate.error().c_str());
+        return 1;
+    }
     if (!gate.first()) {
-        trace(std::string("hand over ") + (options.openFileManager ? "3" : "2"));
-        if (!mainapp::InstanceGate::HandOver(options.openFileManager, &error)) {
+        const bool files = !options.openFileManager && (!options.model.empty() || !options.script.empty());
+        trace(std::string("hand over ") + (options.openFileManager ? "3" : files ? "4" : "2"));
+        if (!mainapp::InstanceGate::HandOver(options.openFileManager, options.model, options.script, &error)) {
             std::fprintf(stderr, "QVZOMain: another copy runs, but %s\n", error.c_str());
             return 1;
         }

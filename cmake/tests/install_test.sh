@@ -50,6 +50,27 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
 done
 # The registry's machine-wide seed is installed (and not staged in the build tree).
 grep -q '"Product Build"' "$prefix/etc/qv/machine.reg" 2>/dev/null || fail "$prefix/etc/qv/machine.reg is missing its seed"
+# The registrations of the install's own controls name the libraries by the prefix.
+grep -q 'InprocServer32\]' "$share/registry/classes.reg" || fail "$share/registry/classes.reg holds no control"
+if grep -q "$build" "$share/registry/classes.reg"; then fail "the shipped registrations name the build tree"; fi
+# The desktop's entries, file types and icon; the entries start the installed programs.
+for entry in talkinghead talkinghead-voice-editor; do
+  desktop-file-validate "$prefix/share/applications/$entry.desktop" || fail "$entry.desktop does not validate"
+  grep -q "^Exec=$prefix/bin/" "$prefix/share/applications/$entry.desktop" || fail "$entry.desktop does not start $prefix/bin"
+done
+[ -s "$prefix/share/icons/hicolor/32x32/apps/talkinghead.png" ] || fail "the icon is missing"
+update-mime-database "$prefix/share/mime" > /dev/null 2>&1 || fail "update-mime-database refuses the file types"
+update-desktop-database "$prefix/share/applications" || fail "update-desktop-database refuses the entries"
+for pair in samples/greeting.tps:application/x-talkinghead-script models/astronaut.tjm:application/x-talkinghead-model; do
+  file=$share/${pair%%:*} wanted=${pair#*:}
+  # (as a desktop's opener sees it; xdg-mime outside a desktop session asks file(1) instead)
+  type=$(XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$work/no-data-home gio info -a standard::content-type "$file" |
+         sed -n 's/^ *standard::content-type: //p')
+  [ "$type" = "$wanted" ] || fail "the desktop takes $file for '$type'"
+  default=$(XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$work/no-data-home XDG_CONFIG_HOME=$work/no-config \
+            xdg-mime query default "$wanted")
+  [ "$default" = talkinghead.desktop ] || fail "$wanted opens with '$default'"
+done
 # (outputs taken whole first: under pipefail, grep -q ending early would fail the writer)
 links=$(find "$prefix" -type l -lname "$build/*")
 [ -z "$links" ] || fail "the install links into the build tree"
@@ -119,6 +140,15 @@ diff -r "$work/from-install/frames" "$work/root-out" > /dev/null || fail "frames
 size=$("$prefix/bin/qvdispatch" --data-root "$work/root" create QVPACK.QvPackCtrl.1 get SizeW) \
   || fail "qvdispatch cannot make the installed export control"
 [ "$size" = 256 ] || fail "the installed export control answers SizeW $size"
+# Without any registration step, from the read-only install and an empty home, the
+# install's own controls are made by their ProgIDs.
+size=$("$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 get SizeW) \
+  || fail "the installed export control is not found without registering it"
+[ "$size" = 256 ] || fail "the unregistered export control answers SizeW $size"
+"$prefix/bin/qvdispatch" create QVALBUM.AlbumCtrl.1 > /dev/null || fail "the installed album control is not found"
+# A user's own registration goes to the user's folder and leaves the others alone.
+"$prefix/bin/qvdispatch" register "$prefix/lib/libQvPack.so" || fail "a user cannot register the installed QvPack"
+[ -s "$HOME/.config/talkinghead/classes.reg" ] || fail "the user's registration is not in the user's folder"
 # The installed main program starts headless from the read-only install with its data and
 # resource library: a main page painted and captured.
 if [ -x "$prefix/bin/QVZOMain" ]; then
@@ -126,5 +156,28 @@ if [ -x "$prefix/bin/QVZOMain" ]; then
     "$prefix/bin/QVZOMain" --capture "$work/main.png" --at 300 > /dev/null 2> "$work/main.err" \
     || fail "the installed QVZOMain failed: $(head -1 "$work/main.err")"
   [ -s "$work/main.png" ] || fail "the installed QVZOMain wrote no capture"
+fi
+# An ordinary user (nobody, an empty home of its own) on the root-owned, read-only install:
+# the controls are found, the user's registration and settings land in that home, and a
+# second user's registration by root before does not stand in the way.
+if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1; then
+  chmod a+rx "$work"
+  other=$work/nobody-home
+  mkdir -p "$other/tmp"
+  chown -R nobody "$other"
+  as_nobody() {
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -i PATH="$PATH" HOME="$other" \
+      TMPDIR="$other/tmp" QV_WIN_RENDEZVOUS="$other/rendezvous" QV_PRESENTER=headless QV_AUDIO=null \
+      ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" "$@"
+  }
+  size=$(as_nobody "$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 get SizeW) \
+    || fail "an ordinary user cannot make the installed export control"
+  [ "$size" = 256 ] || fail "the export control answers SizeW $size to an ordinary user"
+  as_nobody "$prefix/bin/qvdispatch" register "$prefix/lib/libQvPack.so" || fail "an ordinary user cannot register"
+  [ -s "$other/.config/talkinghead/classes.reg" ] || fail "the ordinary user's registration is not in its home"
+  as_nobody "$prefix/bin/QVZOMain" --capture "$other/main.png" --at 300 > /dev/null 2> "$work/nobody.err" \
+    || fail "QVZOMain fails for an ordinary user: $(head -1 "$work/nobody.err")"
+  written=$(find "$prefix" -newer "$work/stamp" | head -3)
+  [ -z "$written" ] || fail "an ordinary user's run wrote into the install: $written"
 fi
 echo "install test: $(ls "$work/from-install/frames" | wc -l) files of frames and sound, a movie, an analysis, a scene and a model summary alike from the build tree and the read-only install"

@@ -3,11 +3,13 @@
 // temporary home, data root and registry.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "framework/tests/MockHost.h"
@@ -82,7 +84,7 @@ struct ChainCase {
     const char* what;
     QVZODOCTYPE kind;
     const char* dataDirectory;  // relative to the root; null: no value
-    bool documentsExist;
+    enum { kExists, kMissing, kBlocked } documents;  // blocked: a file where the folder would be
     const char* personal;  // relative to the root; null: no value
     const char* expected;  // relative to the root
 };
@@ -94,7 +96,8 @@ TEST_P(DocumentChain, PicksTheFirstFolderThatExists) {
     fs::create_directories(root + "/data");
     fs::create_directories(root + "/personal");
     if (c.dataDirectory) SetDataDirectory(root + "/" + c.dataDirectory);
-    if (!c.documentsExist) fs::remove_all(documents);
+    if (c.documents != ChainCase::kExists) fs::remove_all(documents);
+    if (c.documents == ChainCase::kBlocked) std::ofstream(documents) << "not a folder";
     if (c.personal)
         SetString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                   "Personal", root + "/" + c.personal + "\\");
@@ -105,22 +108,29 @@ TEST_P(DocumentChain, PicksTheFirstFolderThatExists) {
 INSTANTIATE_TEST_SUITE_P(
     Table, DocumentChain,
     ::testing::Values(
-        ChainCase{"model, no data directory", QVZODOC_MODEL_FOLDER, nullptr, true, nullptr, "documents/Parlamo Model"},
-        ChainCase{"script, data directory missing", QVZODOC_SCRIPT_FOLDER, "gone", true, nullptr,
+        ChainCase{"model, no data directory", QVZODOC_MODEL_FOLDER, nullptr, ChainCase::kExists, nullptr,
+                  "documents/Parlamo Model"},
+        ChainCase{"script, data directory missing", QVZODOC_SCRIPT_FOLDER, "gone", ChainCase::kExists, nullptr,
                   "documents/Parlamo Script"},
-        ChainCase{"model, data directory", QVZODOC_MODEL_FOLDER, "data", true, nullptr, "data/Parlamo Model"},
-        ChainCase{"wave import, trailing slash", QVZODOC_WAVE_IMPORT_FOLDER, "data/", true, nullptr,
+        ChainCase{"model, data directory", QVZODOC_MODEL_FOLDER, "data", ChainCase::kExists, nullptr,
+                  "data/Parlamo Model"},
+        ChainCase{"wave import, trailing slash", QVZODOC_WAVE_IMPORT_FOLDER, "data/", ChainCase::kExists, nullptr,
                   "data/Parlamo Script"},
-        ChainCase{"image import", QVZODOC_IMAGE_IMPORT_FOLDER, nullptr, true, nullptr, "documents/Parlamo Model"},
-        ChainCase{"messenger package skips the data directory", QVZODOC_MESSENGER_PACKAGE_FOLDER, "data", true,
-                  nullptr, "documents"},
-        ChainCase{"export folder", QVZODOC_EXPORT_FOLDER, nullptr, true, nullptr, "documents"},
-        ChainCase{"no documents: the shell folder", QVZODOC_CARD_PACKAGE_FOLDER, nullptr, false, "personal",
-                  "personal"},
-        ChainCase{"no documents, no shell folder: samples", QVZODOC_CARD_MUSIC_FOLDER, nullptr, false, nullptr,
-                  "share/talkinghead/samples"},
-        ChainCase{"shell folder missing: samples", QVZODOC_MESSENGER_SAVE_FOLDER, nullptr, false, "nowhere",
-                  "share/talkinghead/samples"}),
+        ChainCase{"image import", QVZODOC_IMAGE_IMPORT_FOLDER, nullptr, ChainCase::kExists, nullptr,
+                  "documents/Parlamo Model"},
+        ChainCase{"messenger package skips the data directory", QVZODOC_MESSENGER_PACKAGE_FOLDER, "data",
+                  ChainCase::kExists, nullptr, "documents"},
+        ChainCase{"export folder", QVZODOC_EXPORT_FOLDER, nullptr, ChainCase::kExists, nullptr, "documents"},
+        ChainCase{"no documents: made", QVZODOC_CARD_PACKAGE_FOLDER, nullptr, ChainCase::kMissing, "personal",
+                  "documents"},
+        ChainCase{"no documents, no folder for them: the shell folder", QVZODOC_CARD_PACKAGE_FOLDER, nullptr,
+                  ChainCase::kBlocked, "personal", "personal"},
+        ChainCase{"nor a shell folder: the user's own, never the install folder", QVZODOC_CARD_MUSIC_FOLDER,
+                  nullptr, ChainCase::kBlocked, nullptr, "data/documents"},
+        ChainCase{"shell folder missing: the user's own", QVZODOC_MESSENGER_SAVE_FOLDER, nullptr,
+                  ChainCase::kBlocked, "nowhere", "data/documents"},
+        ChainCase{"model, no documents: made with its sub-folder", QVZODOC_MODEL_FOLDER, nullptr,
+                  ChainCase::kMissing, nullptr, "documents/Parlamo Model"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DocumentFolders, ARememberedFolderIsKeptWhileItExistsAndReplacedWhenDeleted) {

@@ -1,6 +1,7 @@
 #include "mainapp/editors/CommunicationWindow.h"
 
 #include <string>
+#include <string_view>
 
 #include "mainapp/editors/EditorFiles.h"
 #include "platform/diag/Diagnostics.h"
@@ -39,6 +40,19 @@ LRESULT OnCopyData(HWND hwnd, const COPYDATASTRUCT* data) {
         SetForegroundWindow(main);
         FlashWindow(main, FALSE);
         host->ReplyGotoPage(kFileManagerPage);
+        return 1;
+    }
+    if (code == kOpenFiles) {
+        // Two NUL-ended strings, checked before use.
+        const char* bytes = static_cast<const char*>(data->lpData);
+        const std::string_view all(bytes ? bytes : "", bytes ? data->cbData : 0);
+        const size_t first = all.find('\0');
+        const size_t second = first == std::string_view::npos ? first : all.find('\0', first + 1);
+        if (second == std::string_view::npos) return 0;
+        RestoreIfMinimised(main);
+        BringWindowToTop(main);
+        SetForegroundWindow(main);
+        host->ReplyOpenFiles(std::string(all.substr(0, first)), std::string(all.substr(first + 1, second - first - 1)));
         return 1;
     }
     std::string folder, file;

@@ -1,8 +1,12 @@
 #pragma once
 // The hidden window "QVZOCommuClass"/"QVZOCOMM" through which the editors answer and a
 // second start hands over: WM_COPYDATA with code 0 (a model was saved), 1 (a script was
-// saved), 2 (come to the front) or 3 (come to the front on the file manager page). The
+// saved), 2 (come to the front), 3 (come to the front on the file manager page) or 4 (come
+// to the front and open a model and a script: the bytes "model\0script\0", either may be
+// empty). The
 // layer's window server publishes it to the user's other processes.
+#include <string>
+
 #include "platform/win/WinTypes.h"
 
 namespace mainapp::editors {
@@ -11,7 +15,7 @@ inline constexpr const char* kCommunicationClass = "QVZOCommuClass";
 inline constexpr const char* kCommunicationTitle = "QVZOCOMM";
 inline constexpr int kFileManagerPage = 6;
 
-enum EditorNotifyCode { kModelSaved = 0, kScriptSaved = 1, kComeToFront = 2, kOpenFileManager = 3 };
+enum EditorNotifyCode { kModelSaved = 0, kScriptSaved = 1, kComeToFront = 2, kOpenFileManager = 3, kOpenFiles = 4 };
 
 // What the window needs of the main program.
 class CEditorReplyHost {
@@ -23,6 +27,8 @@ public:
     virtual void ReplyGotoPage(int page) = 0;
     // OnRefresh of the current page.
     virtual void ReplyRefresh(int code, const char* folder, const char* file) = 0;
+    // A model and a script (full paths, either may be empty) to open.
+    virtual void ReplyOpenFiles(const std::string& model, const std::string& script) = 0;
 
 protected:
     ~CEditorReplyHost() = default;

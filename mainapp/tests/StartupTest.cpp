@@ -1,9 +1,14 @@
-// Start-up decisions of the main program: the "/f" rule, our options, the machine's
+// Start-up decisions of the main program: the command line (switch, options, files), the machine's
 // minimum, and the face events of "welcomes.txt".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <fstream>
+#include <string>
+#include <vector>
 
+#include "mainapp/InstanceGate.h"
 #include "mainapp/MainOptions.h"
 #include "mainapp/RequirementCheck.h"
 #include "mainapp/WelcomeFaceEvents.h"
@@ -13,38 +18,43 @@ using namespace mainapp;
 
 namespace {
 
-TEST(MainCommandLine, TheCharacterAfterTheLastSlashAsksForTheFileManager) {
-    struct Case {
-        const char* line;
-        bool fileManager;
-    };
-    const Case cases[] = {
-        {"", false},          {"/f", true},          {"/F", false},       {"/fx", true},
-        {"/x /f", true},      {"/f /x", false},      {"a/b/f", true},     {"f", false},
-        {"/", false},         {"/home/u/f.txt", true},
-    };
-    for (const Case& c : cases) EXPECT_EQ(AsksForFileManager(c.line), c.fileManager) << c.line;
-}
-
-TEST(MainCommandLine, OptionsAreTakenOutOfTheCommandLine) {
+// The command line as one table: "/f" and "-f" only as words of their own; every other word
+// that is no option is a model or a script to open (a path holding "/f" among them).
+TEST(MainCommandLine, SwitchesOptionsAndFiles) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-args-"));
+    std::filesystem::create_directories(dir.file("films"));
+    for (const char* name : {"films/face.tjm", "films/f.TPS", "notes.txt"}) std::ofstream(dir.file(name)) << "x";
+    const std::string model = std::filesystem::canonical(dir.file("films/face.tjm")).string(),
+                      script = std::filesystem::canonical(dir.file("films/f.TPS")).string();
     struct Case {
         std::vector<std::string> args;
         bool ok;
         bool fileManager, trace;
         std::string capture, ready;
         int at;
+        std::string model, script, error;
     };
     const Case cases[] = {
-        {{}, true, false, false, "", "", 1000},
-        {{"/f"}, true, true, false, "", "", 1000},
-        {{"/f", "--trace"}, true, true, true, "", "", 1000},
-        // The option's own slashes do not count for the "/f" rule.
-        {{"--capture", "/tmp/f.png", "--at", "250"}, true, false, false, "/tmp/f.png", "", 250},
-        {{"--ready", "/run/f", "/f"}, true, true, false, "", "/run/f", 1000},
-        {{"--at"}, false, false, false, "", "", 1000},
-        {{"--at", "soon"}, false, false, false, "", "", 1000},
-        {{"--at", "-5"}, false, false, false, "", "", 1000},
-        {{"--bogus"}, false, false, false, "", "", 1000},
+        {{}, true, false, false, "", "", 1000, "", "", ""},
+        {{"/f"}, true, true, false, "", "", 1000, "", "", ""},
+        {{"-f"}, true, true, false, "", "", 1000, "", "", ""},
+        {{"/f", "--trace"}, true, true, true, "", "", 1000, "", "", ""},
+        {{"--capture", "/tmp/f.png", "--at", "250"}, true, false, false, "/tmp/f.png", "", 250, "", "", ""},
+        {{"--ready", "/run/f", "/f"}, true, true, false, "", "/run/f", 1000, "", "", ""},
+        // A path with "/f" in it is a file, never the switch.
+        {{model}, true, false, false, "", "", 1000, model, "", ""},
+        {{script, "/f"}, true, true, false, "", "", 1000, "", script, ""},
+        {{model, script}, true, false, false, "", "", 1000, model, script, ""},
+        {{"/F"}, false, false, false, "", "", 1000, "", "", "no such file"},
+        {{"/fx"}, false, false, false, "", "", 1000, "", "", "no such file"},
+        {{dir.file("films/gone.tps")}, false, false, false, "", "", 1000, "", "", "no such file"},
+        {{dir.file("films")}, false, false, false, "", "", 1000, "", "", "no such file"},
+        {{dir.file("notes.txt")}, false, false, false, "", "", 1000, "", "", "neither a model"},
+        {{"--at"}, false, false, false, "", "", 1000, "", "", "needs a value"},
+        {{"--at", "soon"}, false, false, false, "", "", 1000, "", "", "milliseconds"},
+        {{"--at", "-5"}, false, false, false, "", "", 1000, "", "", "milliseconds"},
+        {{"--bogus"}, false, false, false, "", "", 1000, "", "", "unknown option"},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv{const_cast<char*>("QVZOMain")};
@@ -52,9 +62,10 @@ TEST(MainCommandLine, OptionsAreTakenOutOfTheCommandLine) {
         for (std::string& a : copy) argv.push_back(a.data());
         MainOptions o;
         std::string error;
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
         ASSERT_EQ(ParseMainOptions(int(argv.size()), argv.data(), &o, &error), c.ok) << error;
         if (!c.ok) {
-            EXPECT_FALSE(error.empty());
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
             continue;
         }
         EXPECT_EQ(o.openFileManager, c.fileManager);
@@ -62,7 +73,65 @@ TEST(MainCommandLine, OptionsAreTakenOutOfTheCommandLine) {
         EXPECT_EQ(o.capture, c.capture);
         EXPECT_EQ(o.ready, c.ready);
         EXPECT_EQ(o.captureAtMs, c.at);
+        EXPECT_EQ(o.model, c.model);
+        EXPECT_EQ(o.script, c.script);
     }
+}
+
+// The single-instance gate on rendezvous folders of every kind: only a private folder of our
+// own lets a copy start; any other is refused with its reason instead of "another copy
+// runs". A second copy with nobody's window to hand over to gives up after its wait.
+TEST(InstanceGateEdges, RendezvousFoldersAndTheWaitForTheWindow) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-gate-"));
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // the folder to use
+        bool first, unusable;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"private", [&] { return dir.file("private"); }, true, false, ""},
+        {"open to others",
+         [&] {
+             std::filesystem::create_directory(dir.file("open"));
+             std::filesystem::permissions(dir.file("open"), std::filesystem::perms::all);
+             return dir.file("open");
+         },
+         false, true, "open to other users"},
+        {"a file",
+         [&] {
+             std::ofstream(dir.file("file")) << "x";
+             return dir.file("file");
+         },
+         false, true, "not a folder"},
+        {"a link",
+         [&] {
+             std::filesystem::create_directory(dir.file("target"), dir.path());
+             std::filesystem::permissions(dir.file("target"), std::filesystem::perms::owner_all);
+             std::filesystem::create_directory_symlink(dir.file("target"), dir.file("link"));
+             return dir.file("link");
+         },
+         false, true, "symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::setenv("QV_WIN_RENDEZVOUS", c.make().c_str(), 1);
+        InstanceGate gate("gate-test");
+        EXPECT_EQ(gate.first(), c.first);
+        EXPECT_EQ(gate.unusable(), c.unusable);
+        EXPECT_NE(gate.error().find(c.reason), std::string::npos) << gate.error();
+        if (c.first) {
+            // A second gate on the same folder is the second copy, not an unusable one.
+            InstanceGate second("gate-test");
+            EXPECT_FALSE(second.first());
+            EXPECT_FALSE(second.unusable());
+            std::string error;
+            EXPECT_FALSE(InstanceGate::HandOver(false, "", "", &error, 300));
+            EXPECT_NE(error.find("shows no window"), std::string::npos) << error;
+        }
+    }
+    ::unsetenv("QV_WIN_RENDEZVOUS");
 }
 
 TEST(MachineMinimum, ProcessorFirstThenColoursAndSize) {

@@ -105,7 +105,7 @@ bool PlainRelative(const std::string& name, std::string* out) {
     return true;
 }
 
-bool MakeFolders(const std::string& path, std::string* error) {
+bool MakeFolders(const std::string& path, std::string* error, mode_t mode = 0700) {
     std::string sofar;
     size_t pos = 0;
     while (pos < path.size()) {
@@ -114,7 +114,7 @@ bool MakeFolders(const std::string& path, std::string* error) {
         sofar = path.substr(0, next);
         pos = next;
         if (sofar.empty() || IsFolder(sofar)) continue;
-        if (::mkdir(sofar.c_str(), 0700) != 0 && !(errno == EEXIST && IsFolder(sofar))) {
+        if (::mkdir(sofar.c_str(), mode) != 0 && !(errno == EEXIST && IsFolder(sofar))) {
             if (error) *error = "cannot make folder " + sofar + ": " + std::strerror(errno);
             return false;
         }
@@ -182,6 +182,18 @@ std::string DocumentsFolder() {
         }
     }
     return home + "/Documents";
+}
+
+std::string MakeDocumentsFolder() {
+    std::string folder = DocumentsFolder();
+    if (!IsFolder(folder)) MakeFolders(folder, nullptr, 0777);  // a failure shows on the caller's folder test
+    return folder;
+}
+
+std::string OwnDocumentsFolder() {
+    std::string folder = Join(UserFolder(UserFolderKind::Data), "documents");
+    MakeFolders(folder, nullptr);
+    return folder;
 }
 
 std::string FindInFolder(const std::string& folder, const std::string& name) {

@@ -29,8 +29,15 @@ std::string DataRoot();
 std::string InstallFolder();
 // A per-user folder (not made here).
 std::string UserFolder(UserFolderKind kind);
-// The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
+// The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs (what xdg-user-dir
+// DOCUMENTS answers), else ~/Documents.
 std::string DocumentsFolder();
+// The same, made (with its parents) when missing. The caller tests it: a folder that cannot
+// be made is still named.
+std::string MakeDocumentsFolder();
+// The last resort for documents when the documents folder cannot be made: a "documents"
+// folder in the user data folder (made when missing); never the install folder.
+std::string OwnDocumentsFolder();
 
 // `name` relative to the folder, matched without regard to case; backslashes are accepted.
 // Empty when it does not exist, or when `name` is absolute or climbs out with "..".

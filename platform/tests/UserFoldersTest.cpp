@@ -70,6 +70,10 @@ TEST_F(UserFolders, DocumentsFolderFromUserDirs) {
     EXPECT_EQ(DocumentsFolder(), home + "/Documents");
     Touch(cfg + "/user-dirs.dirs", "# comment\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
     EXPECT_EQ(DocumentsFolder(), home + "/Dokumente");
+    // Only asked for, the folder is named; made when a program needs it, parents too.
+    EXPECT_FALSE(std::filesystem::exists(home + "/Dokumente"));
+    EXPECT_EQ(MakeDocumentsFolder(), home + "/Dokumente");
+    EXPECT_TRUE(std::filesystem::is_directory(home + "/Dokumente"));
 }
 
 // QV_DATA_ROOT and SetDataRoot (what --data-root does) move every folder into one tree;

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Draws the main program's icons and its hand cursor into its resource bundle folder:
 parlamo.ico (icon 1998), parlamo-edition.ico (icon 2011) and hand.cur (cursor 1999),
-32 by 32 pixels, 32-bit images with their AND masks. Byte-identical every run.
+32 by 32 pixels, 32-bit images with their AND masks; and the same icon as the desktop's
+PNG (data/desktop/talkinghead.png). Byte-identical every run.
 
-    python3 tools/mainapp/make-resource-pictures.py [OUT-DIR]   (default data/QVZOResource)
+    python3 tools/mainapp/make-resource-pictures.py [OUT-DIR [DESKTOP-DIR]]
+    (defaults data/QVZOResource and data/desktop)
 """
 import os
 import struct
 import sys
+import zlib
 
 SIZE = 32
 
@@ -95,9 +98,24 @@ def write(path, kind, pixels, hot_spot=(0, 0)):
         out.write(struct.pack("<HHH", 0, kind, 1) + entry + image)
 
 
+def write_png(path, pixels):
+    """An 8-bit RGBA PNG, transparent where the icon's mask is."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b""
+    for row in pixels:
+        rows += b"\0" + b"".join(struct.pack("BBBB", p[0], p[1], p[2], 255) if p else b"\0\0\0\0" for p in row)
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "data/QVZOResource"
+    desktop = sys.argv[2] if len(sys.argv) > 2 else "data/desktop"
     os.makedirs(out, exist_ok=True)
+    os.makedirs(desktop, exist_ok=True)
+    write_png(os.path.join(desktop, "talkinghead.png"), icon_pixels((34, 64, 73), (232, 196, 160), (160, 48, 48)))
     write(os.path.join(out, "parlamo.ico"), 1, icon_pixels((34, 64, 73), (232, 196, 160), (160, 48, 48)))
     write(os.path.join(out, "parlamo-edition.ico"), 1, icon_pixels((232, 184, 74), (232, 196, 160), (160, 48, 48)))
     write(os.path.join(out, "hand.cur"), 2, hand_pixels(), HAND_HOT_SPOT)

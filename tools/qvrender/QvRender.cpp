@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -148,6 +149,14 @@ int main(int argc, char** argv) {
         else return Usage();
     }
     if (model.empty() || source.empty() || out.empty() || fps < 1 || fps > 100) return Usage();
+
+    // The output folder is made (with its parents) when missing.
+    std::error_code madeError;
+    std::filesystem::create_directories(out, madeError);
+    if (!std::filesystem::is_directory(out))
+        return std::fprintf(stderr, "qvrender: cannot make the output folder %s: %s\n", out.c_str(),
+                            madeError ? madeError.message().c_str() : "a file of that name is in the way"),
+               1;
 
     std::signal(SIGINT, OnInterrupt);
     const std::string frames = out + "/f.bmp", wave = out + "/voice.wav";

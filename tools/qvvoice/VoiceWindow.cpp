@@ -290,7 +290,7 @@ bool VoiceWindow::OpenFile(const std::string& path) {
 bool VoiceWindow::Save(bool ask) {
     SaveChoice choice = save_;
     if (choice.path.empty())
-        choice.path = (fs::path(platform::io::DocumentsFolder()) / "untitled.tps").string();
+        choice.path = (fs::path(platform::io::MakeDocumentsFolder()) / "untitled.tps").string();
     const SavePreview preview = [this](HWND dialog, int quality) {
         if (editor_.IsWaveData()) editor_.Preview(dialog, kPreviewSeconds, quality);
     };

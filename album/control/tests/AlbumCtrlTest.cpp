@@ -237,6 +237,9 @@ TEST(AlbumControlIdentity, RegistrationNamesTheClassAndItsProgId) {
     ASSERT_TRUE(dir.Create("album-reg-"));
     testenv::Env env;
     env.Set("QV_REGISTRY_DIR", dir.file("registry"));
+    // (a data root of its own: no registrations shipped with an install beneath this one)
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(dir.path());
     std::string error;
     ASSERT_EQ(RegisterLibrary(QVALBUM_PATH, false, &error), S_OK) << error;
     CLSID clsid;
@@ -244,6 +247,7 @@ TEST(AlbumControlIdentity, RegistrationNamesTheClassAndItsProgId) {
     EXPECT_EQ(clsid, album::kAlbumClsid);
     ASSERT_EQ(RegisterLibrary(QVALBUM_PATH, true, &error), S_OK) << error;
     EXPECT_EQ(ClassIdFromText("QVALBUM.AlbumCtrl.1", &clsid), CO_E_CLASSSTRING);
+    platform::io::SetDataRoot(before);
 }
 
 }  // namespace

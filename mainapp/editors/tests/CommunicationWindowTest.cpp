@@ -34,6 +34,7 @@ public:
     MOCK_METHOD(int, ReplyCurrentPage, (), (override));
     MOCK_METHOD(void, ReplyGotoPage, (int), (override));
     MOCK_METHOD(void, ReplyRefresh, (int, const char*, const char*), (override));
+    MOCK_METHOD(void, ReplyOpenFiles, (const std::string&, const std::string&), (override));
 };
 
 class CommunicationWindow : public EditorsTest {
@@ -135,6 +136,34 @@ TEST_F(CommunicationWindow, CodeThreeOpensTheFileManagerAndCodeTwoOnlyComesForwa
     ShowWindow(main, SW_MINIMIZE);
     EXPECT_EQ(Send(2), 1);
     EXPECT_FALSE(IsIconic(main));
+}
+
+// Code four carries a model and a script as two NUL-ended strings; anything short of that is
+// refused without a call.
+TEST_F(CommunicationWindow, CodeFourOpensTheFilesItCarries) {
+    struct Case {
+        std::string bytes;
+        LRESULT answer;
+        const char *model, *script;
+    };
+    const Case cases[] = {
+        {std::string("/m/a.tjm\0/s/b.tps\0", 18), 1, "/m/a.tjm", "/s/b.tps"},
+        {std::string("\0/s/b.tps\0", 10), 1, "", "/s/b.tps"},
+        {std::string("/m/a.tjm\0/s/b.tps", 17), 0, nullptr, nullptr},
+        {std::string("/m/a.tjm", 8), 0, nullptr, nullptr},
+        {std::string(), 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        if (c.model)
+            EXPECT_CALL(host, ReplyOpenFiles(std::string(c.model), std::string(c.script))).Times(1);
+        else
+            EXPECT_CALL(host, ReplyOpenFiles(::testing::_, ::testing::_)).Times(0);
+        COPYDATASTRUCT data{ULONG_PTR(kOpenFiles), DWORD(c.bytes.size()), c.bytes.empty() ? nullptr : const_cast<char*>(c.bytes.data())};
+        EXPECT_EQ(SendMessage(comm, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), c.answer);
+        ::testing::Mock::VerifyAndClearExpectations(&host);
+        ON_CALL(host, ReplyHostWindow()).WillByDefault(Return(main));
+    }
 }
 
 TEST_F(CommunicationWindow, AWindowWithoutAHostAnswersZero) {

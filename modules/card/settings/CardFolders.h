@@ -7,6 +7,9 @@ namespace card::settings {
 
 struct CardFolders {
     std::string programFolder;
+    // The user's own model and script albums, where stored names are looked up first
+    // (empty: only the program folder's).
+    std::string userModels, userScripts;
 
     std::string Sub(const std::string& name) const;  // existing spelling, else the lower-case name
     std::string Cards() const { return Sub("card"); }

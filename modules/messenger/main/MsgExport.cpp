@@ -2,7 +2,9 @@
 // page written to a file or packed into a cabinet, the mail, and the page's settings file.
 #include <filesystem>
 #include <utility>
+#include <vector>
 
+#include "modules/common/AlbumRoots.h"
 #include "modules/common/CQvPack.h"
 #include "modules/common/CQvPackWnd.h"
 #include "modules/messenger/CMsgMainCnt.h"
@@ -11,7 +13,10 @@
 #include "modules/messenger/main/MsgPageParts.h"
 #include "modules/messenger/main/MsgPageShared.h"
 #include "modules/messenger/settings/FrameState.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
+#include "platform/io/UserFolders.h"
 #include "platform/win/User.h"
 
 namespace win = platform::win;
@@ -26,6 +31,34 @@ bool Exists(const std::string& path) {
 }
 
 bool WebFormat(int format) { return format == 1 || format == 2; }
+
+// The settings file is the user's, in the user config folder; the first use starts it from
+// the install folder's copy. Empty (with the reason printed) when the folder cannot be made.
+std::string SettingsFile(const std::string& programFolder) {
+    std::string error;
+    const std::string path =
+        platform::io::UserFilePath(platform::io::UserFolderKind::Config, ms::kFrameSettingsName, &error);
+    if (path.empty()) {
+        platform::diag::Printf("messenger page: %s\n", error.c_str());
+        return path;
+    }
+    const std::string shipped = platform::io::FindInFolder(programFolder, ms::kFrameSettingsName);
+    if (!Exists(path) && !shipped.empty()) {
+        std::vector<uint8_t> bytes;
+        if (!platform::io::ReadFileBytes(shipped, bytes, &error, 1 << 20) ||
+            !platform::io::WriteFileAtomically(path, bytes, &error))
+            platform::diag::Printf("messenger page: %s\n", error.c_str());
+    }
+    return path;
+}
+
+// The user's own album of a kind, seeded at first use; empty when it cannot be made.
+std::string UserAlbum(modules::AlbumRoot root) {
+    std::string error;
+    std::string folder = modules::AlbumRootFolder(root, &error);
+    if (folder.empty()) platform::diag::Printf("messenger page: %s\n", error.c_str());
+    return folder;
+}
 
 }  // namespace
 
@@ -164,10 +197,12 @@ void CMsgMainCnt::ExportEnded() {
 // ---- The settings file ------------------------------------------------------------------------
 
 int CMsgMainCnt::GetDefaultIni() {
-    card::settings::CardFolders folders{ProgramFolder()};
+    card::settings::CardFolders folders{ProgramFolder(), UserAlbum(modules::AlbumRoot::Model),
+                                        UserAlbum(modules::AlbumRoot::Script)};
     bool ok = false;
-    ms::FrameState state =
-        ms::LoadFrameState(folders, ProgramFolder() + ms::kFrameSettingsName, fromOutside_, ok);
+    const std::string settingsFile = SettingsFile(ProgramFolder());
+    ms::FrameState state = settingsFile.empty() ? ms::FrameState{}
+                                                : ms::LoadFrameState(folders, settingsFile, fromOutside_, ok);
     if (state.availability == ms::FrameAvailability::NoFrame || !ok) {
         dataState_ = kNoFrame;
         return 0;
@@ -187,7 +222,9 @@ int CMsgMainCnt::SetDefaultIni() {
     if (!player_) return 0;
     settings_.edit = messenger::FromPlayer(player_->GetEditInfo());
     std::string error;
-    const int written = ms::WriteFrameSettings(ProgramFolder() + ms::kFrameSettingsName, settings_, &error);
+    const std::string settingsFile = SettingsFile(ProgramFolder());
+    const int written = settingsFile.empty() ? ms::kWriteError : ms::WriteFrameSettings(settingsFile, settings_, &error);
+    if (settingsFile.empty()) error = "the user config folder cannot be made";
     if (written == 0) return 1;
     if (written == ms::kWriteError) {
         messages_.push_back(ms::kWriteError);

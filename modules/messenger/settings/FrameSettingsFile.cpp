@@ -7,6 +7,7 @@
 
 #include "platform/io/IniFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -122,9 +123,14 @@ bool WriteFrameKeys(const std::string& path, std::initializer_list<std::pair<con
 int WriteFrameSettings(const std::string& path, const FrameSettings& c, std::string* error) {
     const std::string layout = StoredName(c.layoutPath), model = StoredName(c.modelPath),
                       script = StoredName(c.scriptPath);
-    if (layout.empty()) return kLayoutNameError;
-    if (model.empty()) return kModelNameError;
-    if (script.empty()) return kScriptNameError;
+    // A name with a line break or another control character would end its line early and
+    // smuggle keys into the file: such a name is refused like one without a folder.
+    auto storable = [](const std::string& stored, const std::string& full) {
+        return !stored.empty() && std::none_of(full.begin(), full.end(), [](unsigned char ch) { return ch < 32 || ch == 127; });
+    };
+    if (!storable(layout, c.layoutPath + c.regionPath + c.maskPath)) return kLayoutNameError;
+    if (!storable(model, c.modelPath)) return kModelNameError;
+    if (!storable(script, c.scriptPath)) return kScriptNameError;
     const std::string layoutFolder = layout.substr(0, layout.find('\\') + 1);
     auto fileName = [](const std::string& p) { return p.substr(p.find_last_of("/\\") + 1); };
     auto line = [](const std::string& v) { return v.substr(0, v.find_first_of("\r\n")); };

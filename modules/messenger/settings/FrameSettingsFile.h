@@ -54,8 +54,9 @@ std::string FormatFraction(float value);
 float ReadFraction(const std::string& text, float fallback);
 
 // Writes every key of `settings` in one replace of the file (made from the template when it
-// does not exist). The layout, model and script must each lie in a folder; the first that
-// does not answers its message (5073, 5074, 5075) and nothing is written. 0 when written,
+// does not exist). The layout, model and script must each lie in a folder and hold no
+// control character (a line break would add keys); the first that does not answers its
+// message (5073, 5074, 5075) and nothing is written. 0 when written,
 // kWriteError (with the reason) when the file could not be written.
 int WriteFrameSettings(const std::string& path, const FrameSettings& settings, std::string* error = nullptr);
 

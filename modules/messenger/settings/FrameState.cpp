@@ -70,17 +70,20 @@ FrameState LoadFrameState(const card::settings::CardFolders& folders, const std:
         const struct {
             std::string FrameSettings::*path;
             const std::string& stored;
-            std::string root, ext;
+            std::string userRoot, root, ext;
             const char* key;
             FrameAvailability missing;
         } kinds[] = {
-            {&FrameSettings::modelPath, stored.tjmFile, folders.Models(), "tjm", SettingsKey("model"),
+            {&FrameSettings::modelPath, stored.tjmFile, folders.userModels, folders.Models(), "tjm", SettingsKey("model"),
              FrameAvailability::NoModel},
-            {&FrameSettings::scriptPath, stored.tpsFile, folders.Scripts(), "tps", SettingsKey("script"),
+            {&FrameSettings::scriptPath, stored.tpsFile, folders.userScripts, folders.Scripts(), "tps",
+             SettingsKey("script"),
              FrameAvailability::NoScript},
         };
         for (const auto& k : kinds) {
-            std::string path = FindStoredFile(k.root, k.stored);
+            // A name from the user's own albums first, then the program folder's.
+            std::string path = k.userRoot.empty() ? std::string() : FindStoredFile(k.userRoot, k.stored);
+            if (path.empty()) path = FindStoredFile(k.root, k.stored);
             if (path.empty()) {
                 path = FindFirstFileOfType(k.root, k.ext, FileCheck::None);
                 if (path.empty()) {

@@ -256,6 +256,7 @@ SingleInstance::SingleInstance(const std::string& name) {
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         error_ = "another instance holds " + path;
+        held_ = true;
         ::close(fd);
         return;
     }

@@ -25,10 +25,13 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
     bool first() const { return fd_ >= 0; }
+    // Another process holds the lock (not first, and no other reason).
+    bool held() const { return held_; }
     const std::string& error() const { return error_; }
 
 private:
     int fd_ = -1;
+    bool held_ = false;
     std::string error_;
 };
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,10 +18,6 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/UserFolders.h"
-
-#ifndef QV_INSTALL_PREFIX
-#define QV_INSTALL_PREFIX "/usr/local"
-#endif
 
 namespace platform::win {
 
@@ -186,7 +184,7 @@ public:
     HiveLock(const std::string& file, bool exclusive) {
         std::string dir = file.substr(0, file.rfind('/'));
         MakeFolders(dir);
-        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd_ = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd_ >= 0) ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH);
     }
     ~HiveLock() {
@@ -197,7 +195,7 @@ public:
     static void MakeFolders(const std::string& dir) {
         for (size_t p = 1; p != std::string::npos;) {
             p = dir.find('/', p + 1);
-            ::mkdir(dir.substr(0, p).c_str(), 0700);
+            ::mkdir(dir.substr(0, p).c_str(), 0777);  // the user's umask decides who may read
         }
     }
 
@@ -209,6 +207,54 @@ Hive Load(const std::string& file) {
     std::vector<uint8_t> bytes;
     if (!platform::io::ReadFileBytes(file, bytes, nullptr, 64u << 20)) return {};
     return Parse(std::string(bytes.begin(), bytes.end()));
+}
+
+// The prefix the install folder (<prefix>/share/talkinghead) lives under, links resolved.
+std::string InstallPrefix() {
+    char resolved[PATH_MAX];
+    std::string folder = platform::io::InstallFolder();
+    if (::realpath(folder.c_str(), resolved)) folder = resolved;
+    for (int up = 0; up < 2; ++up) {
+        size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) return {};
+        folder.erase(slash == 0 ? 1 : slash);
+    }
+    return folder;
+}
+
+// The shipped defaults name the install's own files as "${prefix}/...", so that a
+// relocated prefix still finds them.
+Hive LoadShipped(const std::string& file) {
+    Hive hive = Load(file);
+    const std::string token = "${prefix}";
+    std::string prefix;
+    for (auto& [path, key] : hive)
+        for (auto& [name, value] : key.values) {
+            if (value.type != REG_SZ) continue;
+            std::string text(value.data.begin(), value.data.end());
+            size_t at = text.find(token);
+            if (at == std::string::npos) continue;
+            if (prefix.empty()) prefix = InstallPrefix();
+            for (; at != std::string::npos; at = text.find(token, at + prefix.size()))
+                text.replace(at, token.size(), prefix == "/" ? "" : prefix);
+            value.data.assign(text.begin(), text.end());
+        }
+    return hive;
+}
+
+const char* FileName(HKEY root) {
+    return root == HKEY_LOCAL_MACHINE ? "machine.reg" : root == HKEY_CLASSES_ROOT ? "classes.reg" : "user.reg";
+}
+
+// What a root shows, top first: the user's own file (where every change goes), then for the
+// machine-wide roots the machine's file and the defaults the install ships.
+std::vector<Hive> LoadLayers(HKEY root) {
+    std::vector<Hive> layers;
+    layers.push_back(Load(RegistryFile(root)));
+    if (root == HKEY_CURRENT_USER) return layers;
+    if (std::string machine = MachineRegistryFile(root); !machine.empty()) layers.push_back(Load(machine));
+    layers.push_back(LoadShipped(ShippedRegistryFile(root)));
+    return layers;
 }
 
 bool Save(const std::string& file, const Hive& hive) {
@@ -247,6 +293,12 @@ bool Resolve(HKEY key, HKEY* root, std::string* path) {
     return true;
 }
 
+bool FindKey(const std::vector<Hive>& layers, const std::string& path) {
+    for (const Hive& hive : layers)
+        if (hive.count(path)) return true;
+    return false;
+}
+
 HKEY NewHandle(HKEY root, const std::string& path) {
     std::lock_guard lock(g_m);
     uintptr_t h = g_next += 4;
@@ -257,13 +309,21 @@ HKEY NewHandle(HKEY root, const std::string& path) {
 }  // namespace
 
 std::string RegistryFile(HKEY root) {
-    std::string name = root == HKEY_LOCAL_MACHINE ? "machine.reg" : root == HKEY_CLASSES_ROOT ? "classes.reg" : "user.reg";
-    if (const char* d = std::getenv("QV_REGISTRY_DIR"); d && *d) return std::string(d) + "/" + name;
-    if (root == HKEY_LOCAL_MACHINE || root == HKEY_CLASSES_ROOT) {
-        if (std::string dataRoot = platform::io::DataRoot(); !dataRoot.empty()) return dataRoot + "/etc/" + name;
-        return std::string(QV_INSTALL_PREFIX) + "/etc/qv/" + name;
-    }
-    return platform::io::UserFolder(platform::io::UserFolderKind::Config) + "/" + name;
+    if (const char* d = std::getenv("QV_REGISTRY_DIR"); d && *d) return std::string(d) + "/" + FileName(root);
+    return platform::io::UserFolder(platform::io::UserFolderKind::Config) + "/" + FileName(root);
+}
+
+std::string MachineRegistryFile(HKEY root) {
+    if (root == HKEY_CURRENT_USER) return {};
+    if (std::string dataRoot = platform::io::DataRoot(); !dataRoot.empty()) return dataRoot + "/etc/" + FileName(root);
+    if (const char* d = std::getenv("QV_REGISTRY_DIR"); d && *d) return {};
+    std::string prefix = InstallPrefix();
+    return prefix.empty() ? std::string() : (prefix == "/" ? "" : prefix) + "/etc/qv/" + FileName(root);
+}
+
+std::string ShippedRegistryFile(HKEY root) {
+    if (root == HKEY_CURRENT_USER) return {};
+    return platform::io::InstallFolder() + "/registry/" + FileName(root);
 }
 
 LSTATUS RegOpenKeyEx(HKEY rootKey, const char* subKey, DWORD, DWORD, HKEY* out) {
@@ -271,12 +331,7 @@ LSTATUS RegOpenKeyEx(HKEY rootKey, const char* subKey, DWORD, DWORD, HKEY* out) 
     std::string base;
     if (!out || !Resolve(rootKey, &root, &base)) return ERROR_INVALID_HANDLE;
     std::string path = Normalize(base, subKey);
-    if (!path.empty()) {
-        std::string file = RegistryFile(root);
-        HiveLock lock(file, false);
-        Hive hive = Load(file);
-        if (!hive.count(path)) return ERROR_FILE_NOT_FOUND;
-    }
+    if (!path.empty() && !FindKey(LoadLayers(root), path)) return ERROR_FILE_NOT_FOUND;
     *out = NewHandle(root, path);
     return ERROR_SUCCESS;
 }
@@ -287,12 +342,12 @@ LSTATUS RegCreateKeyEx(HKEY rootKey, const char* subKey, DWORD, char*, DWORD, DW
     std::string base;
     if (!out || !Resolve(rootKey, &root, &base)) return ERROR_INVALID_HANDLE;
     std::string path = Normalize(base, subKey);
-    std::string file = RegistryFile(root);
-    HiveLock lock(file, true);
-    if (!lock.ok()) return ERROR_ACCESS_DENIED;
-    Hive hive = Load(file);
-    bool existed = path.empty() || hive.count(path);
+    bool existed = path.empty() || FindKey(LoadLayers(root), path);
     if (!existed) {
+        std::string file = RegistryFile(root);
+        HiveLock lock(file, true);
+        if (!lock.ok()) return ERROR_ACCESS_DENIED;
+        Hive hive = Load(file);
         // Every key on the way exists afterwards too.
         for (size_t p = 0;; ++p) {
             p = path.find('\\', p);
@@ -319,16 +374,21 @@ LSTATUS RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* d
     std::string path;
     if (!Resolve(key, &root, &path)) return ERROR_INVALID_HANDLE;
     if (data && !size) return ERROR_INVALID_PARAMETER;
-    std::string file = RegistryFile(root);
-    HiveLock lock(file, false);
-    Hive hive = Load(file);
-    auto k = hive.find(path);
-    if (k == hive.end()) return ERROR_FILE_NOT_FOUND;
-    auto v = k->second.values.find(name ? name : "");
-    if (v == k->second.values.end()) return ERROR_FILE_NOT_FOUND;
-    std::vector<uint8_t> bytes = v->second.data;
-    if (v->second.type == REG_SZ) bytes.push_back(0);
-    if (type) *type = v->second.type;
+    // Each value from the topmost layer that has it.
+    const Value* found = nullptr;
+    std::vector<Hive> layers = LoadLayers(root);
+    for (const Hive& hive : layers) {
+        auto k = hive.find(path);
+        if (k == hive.end()) continue;
+        auto v = k->second.values.find(name ? name : "");
+        if (v == k->second.values.end()) continue;
+        found = &v->second;
+        break;
+    }
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    std::vector<uint8_t> bytes = found->data;
+    if (found->type == REG_SZ) bytes.push_back(0);
+    if (type) *type = found->type;
     if (!size) return ERROR_SUCCESS;
     DWORD have = *size;
     *size = DWORD(bytes.size());
@@ -381,6 +441,7 @@ LSTATUS RegDeleteKey(HKEY key, const char* subKey) {
     if (!Resolve(key, &root, &base)) return ERROR_INVALID_HANDLE;
     std::string path = Normalize(base, subKey);
     if (path.empty()) return ERROR_ACCESS_DENIED;
+    // Only the user's own layer changes; what the machine or the install holds stays.
     std::string file = RegistryFile(root);
     HiveLock lock(file, true);
     Hive hive = Load(file);
@@ -397,25 +458,25 @@ LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*,
     std::string path;
     if (!Resolve(key, &root, &path)) return ERROR_INVALID_HANDLE;
     if (!name || !nameSize) return ERROR_INVALID_PARAMETER;
-    std::string file = RegistryFile(root);
-    HiveLock lock(file, false);
-    Hive hive = Load(file);
+    // The direct children of every layer, each name once, in the order of the names.
     std::string prefix = path.empty() ? "" : path + "\\";
-    DWORD i = 0;
-    for (const auto& [p, k] : hive) {
-        if (p.size() <= prefix.size() || ::strncasecmp(p.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
-        std::string rest = k.path.substr(prefix.size());
-        if (rest.find('\\') != std::string::npos) continue;  // not a direct child
-        if (i++ != index) continue;
-        if (*nameSize <= rest.size()) {
-            *nameSize = DWORD(rest.size() + 1);
-            return ERROR_MORE_DATA;
+    std::map<std::string, std::string, NoCase> children;
+    for (const Hive& hive : LoadLayers(root))
+        for (const auto& [p, k] : hive) {
+            if (p.size() <= prefix.size() || ::strncasecmp(p.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+            std::string rest = k.path.substr(prefix.size());
+            rest = rest.substr(0, rest.find('\\'));  // a deeper key stands for its direct child too
+            children.emplace(rest, rest);
         }
-        std::memcpy(name, rest.c_str(), rest.size() + 1);
-        *nameSize = DWORD(rest.size());
-        return ERROR_SUCCESS;
+    if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
+    const std::string& rest = std::next(children.begin(), index)->second;
+    if (*nameSize <= rest.size()) {
+        *nameSize = DWORD(rest.size() + 1);
+        return ERROR_MORE_DATA;
     }
-    return ERROR_NO_MORE_ITEMS;
+    std::memcpy(name, rest.c_str(), rest.size() + 1);
+    *nameSize = DWORD(rest.size());
+    return ERROR_SUCCESS;
 }
 
 }  // namespace platform::win

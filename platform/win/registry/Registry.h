@@ -1,10 +1,20 @@
 #pragma once
 // The registry stand-in: keys and values with the semantics the programs use (names
 // compare without case; REG_SZ, REG_DWORD, REG_BINARY; the default value has the empty
-// name), kept in text files: per user in the user config folder (platform/io/UserFolders.h),
-// install-wide under the install prefix (under <data root>/etc when a data root is set).
-// Every change rewrites the file atomically under an exclusive lock. QV_REGISTRY_DIR
-// (tests) puts both files in one folder.
+// name), kept in text files.
+//
+// Every change a user makes lands in that user's own files in the user config folder
+// (platform/io/UserFolders.h): user.reg for HKEY_CURRENT_USER, and machine.reg and
+// classes.reg for what a program writes under HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT.
+// Reading those two roots looks, value by value, in the user's file first, then in the
+// machine's file (<prefix>/etc/qv of the install prefix the install folder lies under,
+// <data root>/etc when a data root is set), then in the
+// defaults the install ships (<install folder>/registry, where "${prefix}" in a string stands
+// for the install prefix, so that the install's own controls are found wherever the prefix
+// is). The machine's and the install's files are only read, so nothing needs write access
+// outside the user's folders. Every change rewrites the user's file atomically under an
+// exclusive lock; folders made for it get the user's umask. QV_REGISTRY_DIR (tests) puts the
+// user's three files in one folder and leaves out the machine's file unless a data root is set.
 #include <cstdint>
 #include <string>
 
@@ -44,7 +54,11 @@ LSTATUS RegDeleteKey(HKEY key, const char* subKey);
 LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* cls, DWORD* clsSize,
                      void* lastWrite);
 
-// The files behind the two roots (for diagnostics and tests).
+// The user's file of a root: where changes to it go (for diagnostics and tests).
 std::string RegistryFile(HKEY root);
+// The machine's file of HKEY_LOCAL_MACHINE or HKEY_CLASSES_ROOT (read only); empty when none.
+std::string MachineRegistryFile(HKEY root);
+// The install's defaults of HKEY_LOCAL_MACHINE or HKEY_CLASSES_ROOT (read only).
+std::string ShippedRegistryFile(HKEY root);
 
 }  // namespace platform::win

@@ -1,6 +1,7 @@
 // The registry stand-in: case-insensitive keys and values, the three value types, the
 // default value, sizes and short buffers, the text file and its damaged lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
@@ -137,27 +139,96 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
     RegCloseKey(k);
 }
 
-// Without QV_REGISTRY_DIR the user's file lives in the user config folder, and a data root
-// moves the install-wide files too; values written there are read back.
-TEST_F(Registry, FilesFollowTheUserFoldersAndTheDataRoot) {
+namespace {
+
+std::string ReadString(HKEY root, const char* path, const char* name) {
+    HKEY k = nullptr;
+    if (RegOpenKeyEx(root, path, 0, KEY_READ, &k) != ERROR_SUCCESS) return "<no key>";
+    char data[512] = {};
+    DWORD size = sizeof data;
+    LSTATUS s = RegQueryValueEx(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(k);
+    return s == ERROR_SUCCESS ? data : "<no value>";
+}
+
+void WriteString(HKEY root, const char* path, const char* name, const std::string& value) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+}
+
+}  // namespace
+
+// Without QV_REGISTRY_DIR every change lands in the user config folder; the machine's file
+// and the install's defaults are read beneath it, value by value, and never written.
+TEST_F(Registry, UserFileOverMachineFileOverShippedDefaults) {
     env.Set("QV_REGISTRY_DIR", nullptr);
     platform::io::SetDataRoot(tmp.path());
     EXPECT_EQ(RegistryFile(HKEY_CURRENT_USER), tmp.file("config/user.reg"));
-    EXPECT_EQ(RegistryFile(HKEY_LOCAL_MACHINE), tmp.file("etc/machine.reg"));
-    EXPECT_EQ(RegistryFile(HKEY_CLASSES_ROOT), tmp.file("etc/classes.reg"));
+    EXPECT_EQ(RegistryFile(HKEY_LOCAL_MACHINE), tmp.file("config/machine.reg"));
+    EXPECT_EQ(RegistryFile(HKEY_CLASSES_ROOT), tmp.file("config/classes.reg"));
+    EXPECT_EQ(MachineRegistryFile(HKEY_LOCAL_MACHINE), tmp.file("etc/machine.reg"));
+    EXPECT_EQ(ShippedRegistryFile(HKEY_CLASSES_ROOT), tmp.file("share/talkinghead/registry/classes.reg"));
+    std::filesystem::create_directories(tmp.file("etc"));
+    std::filesystem::create_directories(tmp.file("share/talkinghead/registry"));
+    std::ofstream(tmp.file("etc/classes.reg")) << "[CLSID\\{A}]\n@=sz:\"machine\"\n\"Both\"=sz:\"machine\"\n";
+    std::ofstream(tmp.file("share/talkinghead/registry/classes.reg"))
+        << "[CLSID\\{A}]\n@=sz:\"shipped\"\n\"Both\"=sz:\"shipped\"\n\"Lib\"=sz:\"${prefix}/lib/libA.so, 1\"\n"
+        << "[CLSID\\{B}\\InprocServer32]\n@=sz:\"${prefix}/lib/libB.so\"\n";
+    std::filesystem::permissions(tmp.file("etc"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(tmp.file("share/talkinghead/registry"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string prefix = std::filesystem::canonical(tmp.path()).string();
+
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "clsid\\{a}", ""), "machine");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "CLSID\\{A}", "Lib"), prefix + "/lib/libA.so, 1");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "CLSID\\{B}\\InprocServer32", ""), prefix + "/lib/libB.so");
+    // A change is the user's; the layers beneath still answer for the other values.
+    WriteString(HKEY_CLASSES_ROOT, "CLSID\\{A}", "Both", "user");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "CLSID\\{A}", "Both"), "user");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "CLSID\\{A}", ""), "machine");
+    WriteString(HKEY_LOCAL_MACHINE, "Software\\Test", "Preview", "1");
+    EXPECT_TRUE(std::filesystem::exists(tmp.file("config/machine.reg")));
+    EXPECT_FALSE(std::filesystem::exists(tmp.file("etc/machine.reg")));
+    // The children of every layer, each once.
+    WriteString(HKEY_CLASSES_ROOT, "CLSID\\{C}", "", "user");
     HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
-    DWORD v = 7, size = 4;
-    ASSERT_EQ(RegSetValueEx(k, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_READ, &k), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[64];
+        DWORD size = sizeof name;
+        if (RegEnumKeyEx(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name);
+    }
     RegCloseKey(k);
-    EXPECT_TRUE(std::filesystem::exists(tmp.file("config/user.reg")));
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\test", 0, KEY_READ, &k), ERROR_SUCCESS);
-    v = 0;
-    EXPECT_EQ(RegQueryValueEx(k, "V", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
-    EXPECT_EQ(v, 7u);
+    EXPECT_EQ(names, (std::vector<std::string>{"{A}", "{B}", "{C}"}));
+    // Deleting takes the user's key away; what the install ships stays.
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, "CLSID", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(k, "{C}"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(k, "{B}\\InprocServer32"), ERROR_FILE_NOT_FOUND);
     RegCloseKey(k);
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "CLSID\\{C}", ""), "<no key>");
+    EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, "CLSID\\{B}\\InprocServer32", ""), prefix + "/lib/libB.so");
+    std::filesystem::permissions(tmp.file("etc"), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(tmp.file("share/talkinghead/registry"), std::filesystem::perms::owner_all);
     platform::io::SetDataRoot({});
+}
+
+// Folders the registry makes follow the user's umask, so that others may read what an
+// administrator registered for everyone.
+TEST_F(Registry, FoldersFollowTheUmask) {
+    setenv("QV_REGISTRY_DIR", tmp.file("a/b").c_str(), 1);
+    mode_t old = ::umask(022);
+    WriteString(HKEY_CURRENT_USER, "Software\\Test", "v", "1");
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.file("a/b").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    ASSERT_EQ(::stat(RegistryFile(HKEY_CURRENT_USER).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 }  // namespace

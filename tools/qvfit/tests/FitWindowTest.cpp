@@ -41,6 +41,7 @@ public:
     HWND ReplyHostWindow() override { return nullptr; }
     int ReplyCurrentPage() override { return 3; }
     void ReplyGotoPage(int) override {}
+    void ReplyOpenFiles(const std::string&, const std::string&) override {}
     void ReplyRefresh(int code, const char* folder, const char* file) override {
         heard.push_back(std::to_string(code) + " " + folder + " " + file);
     }

@@ -6,5 +6,13 @@ set -euo pipefail
 out=$(mktemp -d "${TMPDIR:-/tmp}/qv-wav-source-XXXXXX")
 trap 'rm -rf "$out"' EXIT
 unset QV_DATA_ROOT
-"$1" --model "$2" --source "$3" --out "$out" --fps 10 --size 96,72 --seed 1 > /dev/null
-[ -s "$out/voice.wav" ] && [ -s "$out/f0000.bmp" ] || { echo "qvrender wrote no frames or voice" >&2; exit 1; }
+# (an output folder that does not exist yet is made, parents too)
+"$1" --model "$2" --source "$3" --out "$out/new/frames" --fps 10 --size 96,72 --seed 1 > /dev/null
+[ -s "$out/new/frames/voice.wav" ] && [ -s "$out/new/frames/f0000.bmp" ] ||
+  { echo "qvrender wrote no frames or voice" >&2; exit 1; }
+# A file in the way of the folder is named plainly.
+touch "$out/file"
+if "$1" --model "$2" --source "$3" --out "$out/file/frames" > /dev/null 2> "$out/err"; then
+  echo "qvrender wrote below a file" >&2; exit 1
+fi
+grep -q "cannot make the output folder $out/file/frames" "$out/err" || { echo "qvrender: $(cat "$out/err")" >&2; exit 1; }

@@ -126,21 +126,28 @@ TEST(FrameSettingsFile, NewFileStartsFromTheTemplateAndKeepsItsOrder) {
     EXPECT_EQ(Get(s.file).find("1.50"), std::string::npos);
 }
 
-TEST(FrameSettingsFile, PathWithoutFolderRefusesBeforeAnyWrite) {
+// A path without a folder, or one whose name holds a line break or another control character
+// (which would add keys of its own to the file), is refused before anything is written.
+TEST(FrameSettingsFile, PathWithoutFolderOrWithControlCharactersRefusesBeforeAnyWrite) {
     struct Case {
         std::string FrameSettings::*path;
+        std::string value;
         int message;
     } cases[] = {
-        {&FrameSettings::layoutPath, kLayoutNameError},
-        {&FrameSettings::modelPath, kModelNameError},
-        {&FrameSettings::scriptPath, kScriptNameError},
+        {&FrameSettings::layoutPath, "loose.file", kLayoutNameError},
+        {&FrameSettings::modelPath, "loose.file", kModelNameError},
+        {&FrameSettings::scriptPath, "loose.file", kScriptNameError},
+        {&FrameSettings::modelPath, "/p/tjm/a\r\nQVLoop=1\r\nx.tjm", kModelNameError},
+        {&FrameSettings::scriptPath, "/p/tps/tab\there.tps", kScriptNameError},
+        {&FrameSettings::regionPath, "/p/frame/a\nb.rgn", kLayoutNameError},
+        {&FrameSettings::layoutPath, "/p/frame/a\x7f.cnt", kLayoutNameError},
     };
     for (const Case& c : cases) {
         Scratch s;
         const std::string before = "[Main]\r\nFrameName=\"old\"\r\nQVLoop=0\r\n";
         Put(s.file, before);
         FrameSettings bad = SomeSettings("/p");
-        bad.*c.path = "loose.file";
+        bad.*c.path = c.value;
         EXPECT_EQ(WriteFrameSettings(s.file, bad), c.message);
         EXPECT_EQ(Get(s.file), before) << c.message;
     }
