@@ -190,8 +190,9 @@ TEST(QvExportFormats, SixChannelVoices) {
     const std::string ini = s.dir.file("dev.ini");
     const std::string text = "[D]\nImageWidth=32\nImageHeight=24\nSoundChannels=2\n";
     ASSERT_TRUE(platform::io::WriteFileAtomically(ini, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
-    for (const std::string args : {"rm --audience 3", "rmsink --audience 3", "wmv", "mov", "avi",
-                                   "device --ini " + mediatest::Quote(ini) + " --section D"}) {
+    const std::vector<std::string> verbs = {"rm --audience 3", "rmsink --audience 3", "wmv", "mov", "avi",
+                                            "device --ini " + mediatest::Quote(ini) + " --section D"};
+    for (const std::string& args : verbs) {
         SCOPED_TRACE(args);
         const std::string out = s.dir.file("out." + std::string(args.rfind("rm", 0) == 0 ? "rm" : args.substr(0, 3)));
         std::string err;
