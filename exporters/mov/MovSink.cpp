@@ -267,7 +267,10 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     const bool waveRead = DVGetWaveInfo(m_MediaInfo.lpszWaveName, &wave, &waveBytes) != 0;
     QtSequenceCompressionInfo info;
     info.imageCodec = FourCharCode(str("ImageCodec", "jpeg").c_str());
-    info.imageQuality = num("ImageQuality", 2);
+    // -1: the section leaves the quality to the template (else the normal 2).
+    info.imageQuality = ini.empty() || platform::io::ProfileGetString(ini, sec, "ImageQuality", "").empty()
+                            ? -1
+                            : num("ImageQuality", 2);
     info.frameSize = num("FrameSize", 16384);
     info.imageSequence = num("ImageSequence", 0);
     info.width = num("ImageWidth", 160);

@@ -124,7 +124,7 @@ int CQvqtutil::SequenceToMovTemplate(const char* templateFile, const char* seque
     if (s.audioCodec.empty()) return fail("no sound encoder for the sound codec " + std::to_string(info->soundCodec));
     if (info->width <= 0 || info->height <= 0 || info->width > 4096 || info->height > 4096 || info->frameRate <= 0 ||
         info->frameRate > 120 || info->frameCount <= 0 || info->sampleRate < 8000 || info->sampleRate > 48000 ||
-        info->channels < 1 || info->channels > 8 || info->imageQuality < 0 || info->imageQuality > 5 ||
+        info->channels < 1 || info->channels > 8 || info->imageQuality < -1 || info->imageQuality > 5 ||
         info->frameSize < 0 || info->frameSize > (1 << 24) || sourceRate < 0 || sourceRate > 1000)
         return fail("settings out of range");
     s.width = info->width;
@@ -133,7 +133,10 @@ int CQvqtutil::SequenceToMovTemplate(const char* templateFile, const char* seque
     s.audioChannels = info->channels;
     s.fastStart = info->moovFront != 0;
     s.rate = static_cast<uint32_t>(info->frameRate);
-    s.videoQuality = t.videoQuality > 0 ? t.videoQuality : QuantiserOf(info->imageQuality);
+    // The section's own quality first; without one the template's, else the normal one.
+    s.videoQuality = info->imageQuality >= 0 ? QuantiserOf(info->imageQuality)
+                     : t.videoQuality > 0    ? t.videoQuality
+                                             : QuantiserOf(2);
     s.videoBitRate = t.videoBitRate > 0 ? t.videoBitRate : int64_t(info->frameSize) * 8 * info->frameRate;
     s.keyFrameEvery = info->imageSequence ? 1 : t.keyFrameEvery;
     s.audioBitRate = t.audioBitRate;

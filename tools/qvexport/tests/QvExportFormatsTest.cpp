@@ -203,3 +203,36 @@ TEST(QvExportFormats, SixChannelVoices) {
         EXPECT_NE(mediatest::Probe(out, "a:0", "channels"), "") << out;
     }
 }
+
+// The device section's picture settings reach the movie: its size, its quality (a coarser
+// quality gives a smaller movie) and its image sequence flag (every frame a key frame).
+TEST(QvExportFormats, DeviceSectionSettingsAreApplied) {
+    if (!mediatest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    Sources s(64, 48, 8000);
+    const std::string ini = s.dir.file("dev.ini");
+    const std::string text =
+        "[Q0]\nImageWidth=48\nImageHeight=32\nImageFrameRate=10\nImageQuality=0\n"
+        "[Q5]\nImageWidth=48\nImageHeight=32\nImageFrameRate=10\nImageQuality=5\n"
+        "[Gop]\nImageCodec=mp4v\nImageFrameRate=10\n"
+        "[Seq]\nImageCodec=mp4v\nImageFrameRate=10\nImageSequence=1\n";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(ini, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    std::map<std::string, uint64_t> size;
+    std::map<std::string, std::string> keys;
+    for (const char* section : {"Q0", "Q5", "Gop", "Seq"}) {
+        SCOPED_TRACE(section);
+        const std::string out = s.dir.file(std::string(section) + ".mov");
+        std::string err;
+        ASSERT_EQ(s.run("device --ini " + mediatest::Quote(ini) + " --section " + section, out, &err), 0) << err;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::io::ReadFileBytes(out, bytes));
+        size[section] = bytes.size();
+        mediatest::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 " +
+                           mediatest::Quote(out) + " | grep -c K",
+                       &keys[section]);
+    }
+    EXPECT_EQ(mediatest::Probe(s.dir.file("Q0.mov"), "v:0", "width"), "48");
+    EXPECT_EQ(mediatest::Probe(s.dir.file("Q0.mov"), "v:0", "height"), "32");
+    EXPECT_LT(size["Q0"], size["Q5"]);
+    EXPECT_EQ(keys["Seq"], std::to_string(kCount) + "\n");
+    EXPECT_EQ(keys["Gop"], "1\n");  // the template's key frame every 15 frames
+}
