@@ -132,6 +132,8 @@ struct Sources {
     }
     // Gives a waiting export its frame 2; `wait`: until the export opens the pipe.
     void feed(bool wait) const {
+        // The export may close the pipe before reading it: that is no failure of the test.
+        ::signal(SIGPIPE, SIG_IGN);
         const int fd = ::open(frame(2).c_str(), O_WRONLY | (wait ? 0 : O_NONBLOCK));
         if (fd >= 0) {
             [[maybe_unused]] ssize_t n = ::write(fd, frameBytes.data(), frameBytes.size());
