@@ -107,7 +107,7 @@ void CDeviceDialog::LoadDevices() {
     m_warned = 0;
     m_devices.clear();
     m_deviceCount = std::clamp(io::ProfileGetInt(m_profile, "Main", "DeviceCount", 0), 0, 999);
-    m_myDevice = io::ProfileGetInt(m_profile, "Main", "MyDevice", 0);
+    m_myDevice = GetMyDevice(m_profile);
     if (m_myDevice < 0 || m_myDevice >= m_deviceCount) m_myDevice = 0;
     m_saveDevice = io::ProfileGetInt(m_profile, "Main", "SaveDevice", 0);
     for (int n = 1; n <= m_deviceCount; ++n) m_devices.push_back(ReadDeviceSection(m_profile, n));

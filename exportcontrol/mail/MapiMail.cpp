@@ -2,12 +2,15 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/win/process/Opener.h"
 #include "platform/win/process/ProcessLauncher.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -26,18 +29,39 @@ std::string DropFolder() {
     return dir && *dir ? std::string(dir) : std::string();
 }
 
-// A copy of the file under the name the recipient sees, in a private folder of its own
-// (xdg-email attaches files under their own names).
-bool NamedCopy(const MailAttachmentFile& a, std::string& out) {
-    if (LastPart(a.path) == a.name) {
-        out = a.path;
-        return true;
+// Drafts older than this are swept when the next mail is made.
+constexpr time_t kDraftLifetime = 7 * 24 * 3600;
+
+// The user's drafts folder: drafts and attachment copies live there, not in the host's
+// temporary folder, so the mail program still finds them after the host has ended. What
+// is older than a week goes first.
+std::string DraftsFolder() {
+    std::string marker = platform::io::UserFilePath(platform::io::UserFolderKind::Data, "drafts/.folder");
+    if (marker.empty()) return {};
+    const std::string folder = marker.substr(0, marker.size() - std::string("/.folder").size());
+    if (DIR* d = opendir(folder.c_str())) {
+        const time_t now = time(nullptr);
+        while (dirent* e = readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.rfind("draft-", 0) != 0 && n.rfind("outbox-", 0) != 0) continue;
+            struct stat st {};
+            const std::string path = folder + "/" + n;
+            if (lstat(path.c_str(), &st) == 0 && st.st_mtime + kDraftLifetime < now) platform::io::RemoveTree(path);
+        }
+        closedir(d);
     }
-    static std::atomic<unsigned> serial{0};
-    const std::string temp = platform::io::ProcessTempPath();
-    if (temp.empty()) return false;
-    const std::string folder = temp + "/outbox" + std::to_string(serial++);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return folder;
+}
+
+// A copy of the file under the name the recipient sees, in a private folder of its own
+// in the drafts folder (xdg-email attaches files under their own names). Always a copy:
+// the file handed in may lie in the host's temporary folder, which goes when the host ends
+// while the mail program still has to read it.
+bool NamedCopy(const MailAttachmentFile& a, std::string& out) {
+    const std::string drafts = DraftsFolder();
+    if (drafts.empty()) return false;
+    std::string folder = drafts + "/outbox-XXXXXX";
+    if (!mkdtemp(folder.data())) return false;
     std::vector<uint8_t> bytes;
     out = folder + "/" + a.name;
     return platform::io::ReadFileBytes(a.path, bytes) && platform::io::WriteFileAtomically(out, bytes);
@@ -173,8 +197,8 @@ bool CMapiMail::ShowMessage(void*) {
     const std::string drop = DropFolder();
     if (!drop.empty()) return WriteMailFile(drop, "mail-");
     if (mode_ == Simple) return ShowBySimpleProgram();
-    const std::string temp = platform::io::ProcessTempPath();
-    if (temp.empty() || !WriteMailFile(temp, "draft-")) return Fail(kMailFormNotShown);
+    const std::string drafts = DraftsFolder();
+    if (drafts.empty() || !WriteMailFile(drafts, "draft-")) return Fail(kMailFormNotShown);
     if (!platform::win::OpenDocument(written_)) return Fail(kMailFormNotShown);
     return true;
 }

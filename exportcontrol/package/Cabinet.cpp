@@ -68,7 +68,8 @@ CabinetStamp StampOf(const struct stat& st) {
 
 bool WriteCabinet(const std::string& cabinetPath, const std::string& nameInCabinet, const std::string& source,
                   std::string* error, std::string* written) {
-    if (nameInCabinet.empty() || nameInCabinet.find_first_of("/\\") != std::string::npos)
+    if (nameInCabinet.empty() || nameInCabinet == "." || nameInCabinet == ".." ||
+        nameInCabinet.find_first_of("/\\") != std::string::npos)
         return Fail(error, "cabinet: the name inside '" + nameInCabinet + "' must be a plain file name");
     const std::string target = CabinetFileName(cabinetPath);
     if (written) *written = target;

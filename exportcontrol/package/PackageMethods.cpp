@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -11,17 +10,24 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/Paths.h"
+#include "platform/io/TempDir.h"
 
 namespace exportcontrol {
 
 namespace {
 
-// The work names ("text.pok", "tempcab.cab", the script copies) are shared by every build.
-std::mutex gBuildLock;
-
 bool Fail(std::string* error, const std::string& what) {
     if (error) *error = what;
     return false;
+}
+
+// The work names ("text.pok", "tempcab.cab", the script copies) live in a private folder
+// of each build inside the temporary folder, so builds on two threads or in two
+// processes never share one.
+bool MakeBuildFolder(const std::string& tempFolder, platform::io::PrivateTempDir& work, std::string* error) {
+    std::string why;
+    if (work.Create("qvpk-", tempFolder, &why)) return true;
+    return Fail(error, "package: cannot make a work folder in '" + tempFolder + "': " + why);
 }
 
 std::string BaseName(const std::string& path) {
@@ -48,6 +54,13 @@ bool BuildPackage(const std::string& tempFolder, const std::vector<std::string>&
             return Fail(error, "package: '" + BaseName(s) + "' cannot be an entry name (at most 275 characters, no quote or control character)");
     if (launchArgs.size() > kPackageMaxLaunchField)
         return Fail(error, "package: the launch arguments are longer than 263 characters");
+    // The launcher unfurls every entry into one folder: two of one name (in any case,
+    // as on the systems that read it) would make a damaged package.
+    for (size_t i = 0; i < sources.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (platform::io::EqualsNoCase(BaseName(sources[i]), BaseName(sources[j])))
+                return Fail(error, "package: two entries are named '" + BaseName(sources[i]) + "' ('" + sources[j] +
+                                       "' and '" + sources[i] + "')");
     CPackageWriter writer;
     bool ok = writer.Open(tempFolder + "/text.pok", tempFolder);
     for (size_t i = 0; ok && i < sources.size(); ++i) ok = writer.AddCabinetEntry(sources[i]);
@@ -61,12 +74,12 @@ bool BuildPackage(const std::string& tempFolder, const std::vector<std::string>&
 }  // namespace
 
 bool PackExe(const PackExeInputs& in, const std::string& output, std::string* error) {
-    std::lock_guard lock(gBuildLock);
     if (!in.copyScript) return Fail(error, "PackExe: no script copier");
     const std::string player = InstallFile(in.installFolder, "postplayer.exe");
     const std::string seed = InstallFile(in.installFolder, "unfurler.exe");
-    const std::string copy = in.tempFolder + "/_qvpk1224.tps";
-    unlink(copy.c_str());
+    platform::io::PrivateTempDir work;
+    if (!MakeBuildFolder(in.tempFolder, work, error)) return false;
+    const std::string copy = work.file("_qvpk1224.tps");
     const std::string modelName = BaseName(in.model);
     if (!IsPackageFileName(modelName, kPackageMaxEntryName))
         return Fail(error, "PackExe: the model name '" + modelName + "' cannot travel in a package");
@@ -74,7 +87,7 @@ bool PackExe(const PackExeInputs& in, const std::string& output, std::string* er
         unlink(copy.c_str());
         return Fail(error, "PackExe: the script '" + in.script + "' could not be copied");
     }
-    const bool ok = BuildPackage(in.tempFolder, {player, in.model, copy}, "postplayer.exe",
+    const bool ok = BuildPackage(work.path(), {player, in.model, copy}, "postplayer.exe",
                                  Quoted(modelName) + " " + Quoted("_qvpk1224.tps"), seed, output, error);
     unlink(copy.c_str());
     return ok;
@@ -98,13 +111,12 @@ bool ReadFrameImageNames(const std::string& contentFile, std::string& first, std
 }
 
 bool ExportFrame(const ExportFrameInputs& in, const std::string& output, std::string* error) {
-    std::lock_guard lock(gBuildLock);
     if (!in.copyScript) return Fail(error, "ExportFrame: no script copier");
     const std::string player = InstallFile(in.installFolder, "stillplayer.exe");
     const std::string seed = InstallFile(in.installFolder, "unfurler.exe");
-    const std::string copy = in.tempFolder + "/_qvzopk.tps", description = in.tempFolder + "/_qvzopk.ini";
-    unlink(copy.c_str());
-    unlink(description.c_str());
+    platform::io::PrivateTempDir work;
+    if (!MakeBuildFolder(in.tempFolder, work, error)) return false;
+    const std::string copy = work.file("_qvzopk.tps"), description = work.file("_qvzopk.ini");
     std::vector<std::string> frameFiles;
     if (!in.contentName.empty()) {
         std::string first, second;
@@ -153,7 +165,7 @@ bool ExportFrame(const ExportFrameInputs& in, const std::string& output, std::st
         args += Quoted("_qvzopk.ini") + " " + Quoted(modelName) + " " + Quoted("_qvzopk.tps");
         std::vector<std::string> sources = {in.model, copy, description, player};
         sources.insert(sources.end(), frameFiles.begin(), frameFiles.end());
-        ok = BuildPackage(in.tempFolder, sources, "stillplayer.exe", args, seed, output, error);
+        ok = BuildPackage(work.path(), sources, "stillplayer.exe", args, seed, output, error);
     }
     unlink(copy.c_str());
     unlink(description.c_str());

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -220,15 +221,18 @@ bool CPackageWriter::AttachToSeed(const std::string& output, const std::string& 
         return Fail(output + ": the package would replace its own seed or body");
     const int in = open(seed.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return Fail(seed + ": " + std::strerror(errno));
-    // The package is made under a temporary name beside the output and renamed at the end.
-    const std::string temp = output + ".partial";
-    unlink(temp.c_str());
-    std::string why;
-    const int out = platform::io::CreateNewFile(temp, &why);
+    // The package is made under a temporary name of its own beside the output and renamed
+    // at the end.
+    std::string temp = output + ".partialXXXXXX";
+    const int out = mkstemp(temp.data());
     if (out < 0) {
+        const std::string reason = std::strerror(errno);
         ::close(in);
-        return Fail(why);
+        return Fail(output + ": cannot create a file beside it: " + reason);
     }
+    // A program of the user's: executable, with the umask's say.
+    const mode_t mask = umask(0);
+    umask(mask);
     auto abandon = [&](const std::string& what) {
         ::close(in);
         ::close(out);
@@ -258,7 +262,7 @@ bool CPackageWriter::AttachToSeed(const std::string& output, const std::string& 
     }
     const uint64_t size = seedSize + static_cast<uint64_t>(end) + sizeof trailer;
     if (!WriteAll(out, &trailer, sizeof trailer, seedSize + static_cast<uint64_t>(end)) ||
-        ftruncate(out, static_cast<off_t>(size)) != 0 || fchmod(out, 0755) != 0 || fsync(out) != 0)
+        ftruncate(out, static_cast<off_t>(size)) != 0 || fchmod(out, 0777 & ~mask) != 0 || fsync(out) != 0)
         return abandon(temp + ": cannot write: " + std::strerror(errno));
     ::close(in);
     if (rename(temp.c_str(), output.c_str()) != 0) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace exportcontrol::pages {
@@ -41,6 +42,10 @@ bool PackTJM(const std::string& tjmName, const std::string& tpsName, const std::
         unlink(slim.c_str());
         return Fail(error, path + ": cannot create a file beside it");
     }
+    // The container gets the mode of a new file of the user, not mkstemp's 0600.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     close(fd);
     CQvmfWriter writer;
     bool ok = writer.Open(partial, "QVMF", false, kQvmfVersion) && writer.Reset() && writer.Flush();

@@ -42,8 +42,17 @@ bool EncodedContainer(const PageInputs& in, const std::string& containerName, st
     return ok;
 }
 
-bool SamePage(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0 || platform::io::SameFile(a, b);
+// The template's file as it is read: a bare name lies in the install folder.
+std::string TemplateFile(const PageInputs& in, const std::string& templatePath) {
+    std::string folder, name;
+    SplitFolderAndName(templatePath, folder, name, true, in.installFolder);
+    return folder + name;
+}
+
+// A page never replaces its template: the same path (in any case), or the same file
+// reached another way (a link, "..", another spelling of the folder).
+bool SamePage(const std::string& templateFile, const std::string& page) {
+    return strcasecmp(templateFile.c_str(), page.c_str()) == 0 || platform::io::SameFile(templateFile, page);
 }
 
 }  // namespace
@@ -110,11 +119,10 @@ static bool WriteExpandedPage(const std::string& filled, const std::string& enco
 // The template filled for the inputs: the placeholders replaced, "%script" still there.
 static bool FilledTemplate(const PageInputs& in, const std::string& templatePath, const std::string& page,
                            const std::string& encoded, std::string& filled, std::string* error) {
-    if (SamePage(templatePath, page)) return Fail(error, page + ": the page would overwrite its template");
-    std::string folder, name;
-    SplitFolderAndName(templatePath, folder, name, true, in.installFolder);
+    const std::string file = TemplateFile(in, templatePath);
+    if (SamePage(file, page)) return Fail(error, page + ": the page would overwrite its template");
     std::string tmpl;
-    if (!ReadText(folder + name, tmpl, error)) return false;
+    if (!ReadText(file, tmpl, error)) return false;
     PageSettings settings = in.settings;
     settings.modelName = NameOf(in.tjmPath);
     settings.scriptName = NameOf(in.tpsPath);
@@ -131,7 +139,8 @@ static bool FillTemplate(const PageInputs& in, const std::string& templatePath, 
 
 bool ExportHTML(const PageInputs& in, const std::string& templatePath, const std::string& page, bool copyFiles,
                 std::string* error) {
-    if (SamePage(templatePath, page)) return Fail(error, page + ": the page would overwrite its template");
+    if (SamePage(TemplateFile(in, templatePath), page))
+        return Fail(error, page + ": the page would overwrite its template");
     std::lock_guard<std::recursive_mutex> hold(WorkingFilesLock());
     std::string encoded, filled;
     if (!EncodedContainer(in, "_qvpk1224ht.qvm", encoded, error) ||

@@ -1,7 +1,7 @@
 #include "exportcontrol/stages/EncodeOptionDialog.h"
 
 #include "exportcontrol/savedialog/ResourceIds.h"
-#include "exportcontrol/savedialog/ResourceIds.h"
+#include "exporters/wmv/WmvSink.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Resources.h"
 #include "platform/win/User.h"
@@ -9,6 +9,15 @@
 namespace exportcontrol {
 
 namespace win = platform::win;
+
+int CEncodeOptionDialog::RealMediaAudienceOf(int choice) {
+    // The six texts 61854.. name these audiences of the encoder: 56k modem, dual ISDN,
+    // corporate LAN, 256k, 384k and 512k DSL or cable.
+    static const int kAudience[kRealMediaChoices] = {1, 3, 4, 5, 6, 7};
+    return choice >= 0 && choice < kRealMediaChoices ? kAudience[choice] : kAudience[0];
+}
+
+std::string CEncodeOptionDialog::WmvChoiceText(int choice) { return CWmvSink::ProfileName(choice, true); }
 
 int CEncodeOptionDialog::DoModal(win::HWND owner, int* index) {
     m_pIndex = index;
@@ -21,19 +30,21 @@ void CEncodeOptionDialog::OnInit(win::HWND dialog) {
     const short type = m_state.output.mediaType;
     int first = kStrOptionFirst, count = 1, selection = 0;
     if (type == kMediaWmv) {
-        count = 5;
+        count = kWmvChoices;
         selection = m_state.wmvOption;
     } else if (type == kMediaRealMedia) {
-        count = 6;
+        count = kRealMediaChoices;
         selection = m_state.realMediaOption;
         win::SetWindowText(dialog, m_host.ResourceString(kStrOptionCaptionRm).c_str());
     } else {
         first = kStrOptionFirst + 6;  // 61860
         win::SetWindowText(dialog, m_host.ResourceString(kStrOptionCaptionMov).c_str());
     }
-    for (int i = 0; i < count; ++i)
-        win::SendDlgItemMessage(dialog, kIdOptionList, win::CB_ADDSTRING, 0,
-                                reinterpret_cast<win::LPARAM>(m_host.ResourceString(first + i).c_str()));
+    // The WMV choices are the profiles themselves, named as the encoder names them.
+    for (int i = 0; i < count; ++i) {
+        const std::string text = type == kMediaWmv ? WmvChoiceText(i) : m_host.ResourceString(first + i);
+        win::SendDlgItemMessage(dialog, kIdOptionList, win::CB_ADDSTRING, 0, reinterpret_cast<win::LPARAM>(text.c_str()));
+    }
     if (selection < 0 || selection >= count) selection = 0;
     win::SendDlgItemMessage(dialog, kIdOptionList, win::CB_SETCURSEL, static_cast<win::WPARAM>(selection), 0);
     m_makePage = m_state.makeWebPage ? 1 : 0;
@@ -50,7 +61,8 @@ void CEncodeOptionDialog::OnOk(win::HWND dialog) {
     else m_state.realMediaOption = chosen;
     m_state.makeWebPage = m_makePage;
     m_state.openWebPage = win::IsDlgButtonChecked(dialog, kIdOptionOpenPage) == win::BST_CHECKED ? 1 : 0;
-    if ((type == kMediaWmv || type == kMediaRealMedia) && m_pIndex) *m_pIndex = chosen;
+    if (type == kMediaWmv && m_pIndex) *m_pIndex = chosen;
+    if (type == kMediaRealMedia && m_pIndex) *m_pIndex = RealMediaAudienceOf(chosen);
 }
 
 win::LRESULT CEncodeOptionDialog::Proc(win::HWND dialog, win::UINT msg, win::WPARAM w, win::LPARAM l) {

@@ -4,6 +4,8 @@
 #include "exportcontrol/stages/ExportHost.h"
 #include "exportcontrol/stages/MediaExportState.h"
 
+#include <string>
+
 namespace exportcontrol {
 
 class CEncodeOptionDialog {
@@ -12,7 +14,14 @@ public:
 
     // Modal over `owner`. OK stores the choice and the two switches (and, for WMV and
     // RealMedia, writes the chosen index to *index): 1. Cancel changes nothing: 0.
+    // For RealMedia the index is the encoder's target audience of the chosen text.
     int DoModal(platform::win::HWND owner, int* index);
+
+    static constexpr int kWmvChoices = 5, kRealMediaChoices = 6;
+    // The target audience (0 .. 8) of a RealMedia choice 0 .. 5.
+    static int RealMediaAudienceOf(int choice);
+    // The text of a WMV choice 0 .. 4: the name of the profile it encodes with.
+    static std::string WmvChoiceText(int choice);
 
 private:
     static platform::win::LRESULT Proc(platform::win::HWND dialog, platform::win::UINT msg, platform::win::WPARAM w,

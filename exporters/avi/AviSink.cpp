@@ -11,6 +11,7 @@
 #include "common/DigitHelper.h"
 #include "exporters/avi/AviSaveOptions.h"
 #include "exporters/avi/AviSinkPrompter.h"
+#include "exporters/avi/OutputPlace.h"
 #include "exporters/avi/SpaceCheck.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/fs/FileLock.h"
@@ -62,6 +63,7 @@ struct CAviSink::Impl {
     std::unique_ptr<platform::fs::FileLock> lock;
     bool cancelled = false;  // the save's cancel state
     platform::io::PrivateTempDir work;  // the export's own folder for the two movies
+    OutputLock outputLock;  // held from the start until the movie is in place
 };
 
 CAviSink::CAviSink() : m_impl(std::make_unique<Impl>()) {
@@ -120,7 +122,8 @@ int CAviSink::SetMediaInfo(MEDIAINFO* info) {
 
 MEDIASPACEINFO CAviSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 0);
+    // The folder only: the caller's choice about the sources stands.
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     platform::io::PathParts out = platform::io::SplitPath(output);
     auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
     auto dest = platform::fs::QueryVolume(out.drive + out.dir);
@@ -148,19 +151,10 @@ int CAviSink::fail(int code, const std::string& text) {
 
 // Writing the movie over one of its own inputs would destroy it before it is read.
 bool CAviSink::refuseOutputThatIsAnInput() {
-    const std::string& out = m_strTargetPath;
-    if (platform::io::SameFile(out, m_MediaInfo.lpszWaveName)) {
-        fail(kErrInput, "the output '" + out + "' is the WAV input '" + m_MediaInfo.lpszWaveName + "'");
-        return true;
-    }
-    for (int i = 0; i < m_MediaInfo.nFrameCount; ++i) {
-        std::string frame = FrameFileName(m_MediaInfo.lpszFrameName, i);
-        if (platform::io::SameFile(out, frame)) {
-            fail(kErrInput, "the output '" + out + "' is frame " + std::to_string(i) + " '" + frame + "'");
-            return true;
-        }
-    }
-    return false;
+    std::string why;
+    if (!OutputNamesAnInput(m_MediaInfo, m_strTargetPath, &why)) return false;
+    fail(kErrInput, why);
+    return true;
 }
 
 // The export's folder inside the working folder. What exports killed before their end
@@ -215,7 +209,8 @@ int CAviSink::Export(void* owner, const char* output) {
     if (!m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0)
         return fail(kErrInput, "no WAV file, frame template or frame count given");
     Initialize();
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 0);
+    // The folder only: the caller's choice about the sources stands.
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     m_strTargetPath = output;
 
     // The sound is read (and checked) before any work, so a bad WAV costs no frames.
@@ -230,7 +225,11 @@ int CAviSink::Export(void* owner, const char* output) {
         const std::string wav = std::string("'") + m_MediaInfo.lpszWaveName + "'";
         return fail(kErrInput, why.find(wav) != std::string::npos ? "WAV file: " + why : "WAV file " + wav + ": " + why);
     }
-    if (refuseOutputThatIsAnInput()) {
+    // One export at a time writes an output.
+    std::string lockWhy;
+    const bool refused = refuseOutputThatIsAnInput();
+    if (!refused && !m_impl->outputLock.Take(m_strTargetPath, &lockWhy)) fail(kErrSave, lockWhy);
+    if (refused || !lockWhy.empty()) {
         m_impl->wave = {};
         m_impl->haveWave = false;
         return 0;
@@ -263,6 +262,7 @@ int CAviSink::Export(void* owner, const char* output) {
     }
     if (!ok) {
         m_impl->work.Remove();
+        m_impl->outputLock.Release();
         m_impl->wave = {};
         m_impl->haveWave = false;
         if (m_pProgress) m_pProgress->OnStatus(1);
@@ -272,6 +272,7 @@ int CAviSink::Export(void* owner, const char* output) {
     int result = OnAddSound();
     Clean();
     m_impl->work.Remove();
+    m_impl->outputLock.Release();
     m_impl->wave = {};
     m_impl->haveWave = false;
     if (m_pProgress) m_pProgress->OnFinish(0);
@@ -559,7 +560,7 @@ int CAviSink::saveAVIWithWAV() {
         removeFile(m_strPreFilePath);
         return fail(kErrSave, "saving '" + m_strTargetPath + "' failed: " + (error.empty() ? "unknown error" : error));
     }
-    if (!replaceTarget()) return fail(kErrSave, "cannot put the movie in place at '" + m_strTargetPath + "': " + m_strErrorText);
+    if (!replaceTarget()) return fail(kErrSave, m_strErrorText);
     // The sources go only now that the movie is whole in its place.
     if (m_bDeleteSources == 1) {
         if (m_pProgress) AVICleanCatch();
@@ -571,45 +572,7 @@ int CAviSink::saveAVIWithWAV() {
 // The merged movie takes the output's place in one step: renamed when both lie on one
 // file system, else copied beside the output and renamed there.
 int CAviSink::replaceTarget() {
-    const std::string& from = m_strPreFilePath;
-    const std::string& to = m_strTargetPath;
-    struct stat st {};
-    if (::stat(to.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            Print("AVI output is not a file\n");
-            m_strErrorText = "not a file";
-            return 0;
-        }
-        ::chmod(from.c_str(), st.st_mode & 07777);
-    }
-    if (::rename(from.c_str(), to.c_str()) == 0) return 1;
-    if (errno != EXDEV) {
-        m_strErrorText = std::strerror(errno);
-        Print("AVI copy error: " + m_strErrorText + "\n");
-        return 0;
-    }
-    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        m_strErrorText = std::strerror(errno);
-        return 0;
-    }
-    platform::io::AtomicFileWriter writer;
-    std::string error;
-    bool ok = writer.Open(to, &error);
-    std::vector<uint8_t> buf(size_t(1) << 20);
-    while (ok) {
-        ssize_t n = ::read(fd, buf.data(), buf.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        ok = writer.Write(buf.data(), static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (ok) ok = writer.Commit(&error);
-    else writer.Abort();
-    if (!ok) {
-        m_strErrorText = error.empty() ? "cannot copy the movie" : error;
-        Print("AVI copy error: " + m_strErrorText + "\n");
-    }
-    return ok ? 1 : 0;
+    if (PutMovieInPlace(m_strPreFilePath, m_strTargetPath, &m_strErrorText)) return 1;
+    Print("AVI copy error: " + m_strErrorText + "\n");
+    return 0;
 }

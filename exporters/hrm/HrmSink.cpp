@@ -44,7 +44,8 @@ void CHrmSink::RegistProgress(CProgressInterface* progress) { m_pProgress = prog
 
 void CHrmSink::SetupWorkingDirectory(const char* path, int deleteSources) {
     if (path) m_strWorkDir = WorkFolderOf(path);
-    m_AviSink.SetupWorkingDirectory(path, deleteSources);
+    // The AVI pass never deletes: the sources go once the movie itself is in place.
+    m_AviSink.SetupWorkingDirectory(path, 0);
     m_bDeleteSources = deleteSources;
 }
 
@@ -57,7 +58,7 @@ int CHrmSink::SetMediaInfo(MEDIAINFO* info) {
 
 MEDIASPACEINFO CHrmSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, OutputFolderOf(output), kTempName, ComputeConvertSpace);
 }
 
@@ -75,8 +76,15 @@ int CHrmSink::Export(void* owner, const char* output) {
         SendError(kErrInput);
         return 0;
     }
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
-    const std::string temp = m_strWorkDir + kTempName;
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
+    ConvertStage stage;
+    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
+        m_strErrorText = why;
+        SendError(kErrInput);
+        return 0;
+    }
+    const std::string temp = stage.File(kTempName);
+    const std::string movie = stage.File(kMovieName);
     m_pStage->SetSpan(0, 50);
     const bool aviOk = m_AviSink.Export(owner, temp.c_str()) != 0;
     if (!aviOk) m_strErrorText = m_AviSink.ErrorText();
@@ -92,28 +100,36 @@ int CHrmSink::Export(void* owner, const char* output) {
         int index = m_MediaInfo.nOption;
         if (m_pProgress && !m_pProgress->OnChooseOption(&index)) {
             job.m_bCancelled = 1;
-            RemoveTemporary(temp);
         } else {
             const platform::io::PathParts out = platform::io::SplitPath(output);
             auto step = [&](int ok, int code) {
                 if (!ok && !stepFailed) {
                     stepFailed = true;
-                    m_strErrorText = job.LastError();
+                    m_strErrorText = NameTheOutput(job.LastError(), movie, output);
                     if (code) SendError(code);
                 }
                 return !stepFailed;
             };
             if (step(index >= 0 && job.CreateJob(static_cast<unsigned>(index)), kErrJob) &&
                 step(job.SetupInput(temp.c_str()), kErrInput) && step(job.SetupPrefilters(), kErrPrefilters) &&
-                step(job.SetupDestination(output), kErrDestination) && step(job.SetupMediaProfile(), 0) &&
+                step(job.SetupDestination(output) && job.SetupDestination(movie.c_str()), kErrDestination) && step(job.SetupMediaProfile(), 0) &&
                 step(job.SetupAudiences(), 0) && step(job.SetupJob(out.name.c_str(), "", "Vastrel"), 0)) {
                 if (m_pProgress) m_pProgress->OnStatus(301);
-                if (job.StartEncoding()) job.Shutdown();
-                else if (!job.m_bCancelled) step(0, 0);
+                if (job.StartEncoding()) {
+                    job.Shutdown();
+                    std::string why;
+                    if (!job.m_bCancelled && !stage.Finish(movie, output, m_MediaInfo, m_bDeleteSources == 1, &why)) {
+                        stepFailed = true;
+                        m_strErrorText = why;
+                        SendError(kErrDestination);
+                    }
+                } else if (!job.m_bCancelled) {
+                    step(0, 0);
+                }
             }
         }
     }
-    RemoveTemporary(temp);
+    stage.End();
     // The movie reaches the output only when complete: a failure or cancel keeps an older one.
     const bool cancelled = job.m_bCancelled != 0;
     if (aviOk && !cancelled && m_pProgress) m_pProgress->OnFinish(0);

@@ -9,8 +9,10 @@
 #include "exporters/stage/AviStageProgress.h"
 
 // The RealMedia exporter over the Helix job: the embedded AVI exporter writes a temporary
-// AVI ("_AVI_FORRM.avi"), which a Helix job converts for the target audience chosen
-// through OnChooseOption. The caller sees the AVI pass as 0 to 50 and the job as 50 to 100.
+// AVI ("_AVI_FORRM.avi" in the export's private folder), which a Helix job converts for
+// the target audience chosen through OnChooseOption into that folder; the movie then
+// replaces the output, and only after that are the sources deleted (when asked). The
+// caller sees the AVI pass as 0 to 50 and the job as 50 to 100.
 class HRMSINK_API CHrmSink {
 public:
     CHrmSink();
@@ -28,6 +30,7 @@ public:
     std::string DigitHelper(int value, int digits);
     void SendError(int code);
     static constexpr const char* kTempName = "_AVI_FORRM.avi";
+    static constexpr const char* kMovieName = "movie.rm";
     const std::string& ErrorText() const { return m_strErrorText; }
 
 private:

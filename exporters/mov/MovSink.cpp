@@ -126,7 +126,8 @@ void CMovSink::RegistProgress(CProgressInterface* progress) { m_pProgress = prog
 
 void CMovSink::SetupWorkingDirectory(const char* path, int deleteSources) {
     if (path) m_strWorkDir = WorkFolderOf(path);
-    m_AviSink.SetupWorkingDirectory(path, deleteSources);
+    // The AVI pass never deletes: the sources go once the movie itself is in place.
+    m_AviSink.SetupWorkingDirectory(path, 0);
     m_bDeleteSources = deleteSources;
 }
 
@@ -139,7 +140,7 @@ int CMovSink::SetMediaInfo(MEDIAINFO* info) {
 
 MEDIASPACEINFO CMovSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, folderOf(output), kTempName, ComputeMovSpace);
 }
 
@@ -163,28 +164,35 @@ int CMovSink::Export(void* owner, const char* output) {
         SendError(kErrInput);
         return 0;
     }
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
-    const std::string temp = m_strWorkDir + kTempName;
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
+    ConvertStage stage;
+    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
+        m_strErrorText = why;
+        SendError(kErrInput);
+        return 0;
+    }
+    const std::string temp = stage.File(kTempName);
+    const std::string movie = stage.File(kMovieName);
     m_pStage->SetSpan(0, 60);
     if (!m_AviSink.Export(owner, temp.c_str())) {
         m_bFailed = 1;
         m_strErrorText = m_AviSink.ErrorText();
     }
     if (m_pProgress && !m_pProgress->ReportProgress(60)) m_bFailed = 1;
-    if (m_bFailed) {
-        ::unlink(temp.c_str());
-        return 0;
-    }
+    if (m_bFailed) return 0;
     if (m_pProgress) m_pProgress->OnStatus(401);
     CQvqtutil layer;
     MovProgress progress(&m_pProgress);
     layer.SetProgressPtr(&progress);
-    const int result = layer.AviToMov(owner, temp.c_str(), output);
+    int result = layer.AviToMov(owner, temp.c_str(), movie.c_str());
     if (!result) {
-        m_strErrorText = layer.LastError();
+        m_strErrorText = NameTheOutput(layer.LastError(), movie, output);
         SendError(kErrConvert);
+    } else if (std::string why; !stage.Finish(movie, output, m_MediaInfo, m_bDeleteSources == 1, &why)) {
+        m_strErrorText = why;
+        SendError(kErrConvert);
+        result = 0;
     }
-    ::unlink(temp.c_str());
     return result;
 }
 
@@ -259,7 +267,10 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     const bool waveRead = DVGetWaveInfo(m_MediaInfo.lpszWaveName, &wave, &waveBytes) != 0;
     QtSequenceCompressionInfo info;
     info.imageCodec = FourCharCode(str("ImageCodec", "jpeg").c_str());
-    info.imageQuality = num("ImageQuality", 2);
+    // -1: the section leaves the quality to the template (else the normal 2).
+    info.imageQuality = ini.empty() || platform::io::ProfileGetString(ini, sec, "ImageQuality", "").empty()
+                            ? -1
+                            : num("ImageQuality", 2);
     info.frameSize = num("FrameSize", 16384);
     info.imageSequence = num("ImageSequence", 0);
     info.width = num("ImageWidth", 160);
@@ -277,13 +288,19 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     const int thumbWidth = num("ThumbWidth", 160), thumbHeight = num("ThumbHeight", 120);
     const int thumbQuality = std::clamp(num("ThumbQuality", 120), 1, 100);
 
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
+    ConvertStage stage;
+    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
+        m_strErrorText = why;
+        SendError(kErrInput);
+        return 0;
+    }
     const platform::io::PathParts t = platform::io::SplitPath(m_MediaInfo.lpszFrameName);
     const std::string sequence = t.drive + t.dir + t.name + ".bmp";
     const std::string firstFrame = t.drive + t.dir + t.name + "0000.bmp";
-    const std::string movie = m_strWorkDir + "dornval.mov";
-    const std::string thumb = m_strWorkDir + "dornval" + thumbExt;
-    const std::string exif = m_strWorkDir + "dorexif" + thumbExt;
+    const std::string movie = stage.File("dornval.mov");
+    const std::string thumb = stage.File("dornval" + thumbExt);
+    const std::string exif = stage.File("dorexif" + thumbExt);
     bool exifMade = false;
 
     if (!DVCheckLength(m_MediaInfo.lpszWaveName)) {
@@ -294,10 +311,10 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
         if (m_pProgress) m_pProgress->OnStatus(401);
         const std::string templ = DVGetTemplateName(section);
         const int made = layer.SequenceToMovTemplate(templ.c_str(), sequence.c_str(), m_MediaInfo.lpszWaveName,
-                                                     movie.c_str(), &info);
+                                                     movie.c_str(), &info, m_MediaInfo.nFrameRate);
         const int64_t available = freeBytesAt(folderOf(output));
         if (!made || available < 0) {
-            m_strErrorText = made ? "the free space of the card is not readable" : layer.LastError();
+            m_strErrorText = made ? "the free space of the card is not readable" : NameTheOutput(layer.LastError(), movie, output);
             SendError(kErrDeviceMovie);
             result = 0;
         } else {
@@ -334,8 +351,6 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
             }
         }
     }
-    ::unlink(movie.c_str());
-    ::unlink(thumb.c_str());
-    ::unlink(exif.c_str());
+    stage.End();
     return result;
 }

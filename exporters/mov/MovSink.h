@@ -15,7 +15,8 @@
 // AVI exporter into a QuickTime movie; ExportDevice builds a small movie for a device's
 // memory card straight from the frames and the WAV with the settings of one section of
 // the device profile, optionally with a JPEG thumbnail in Exif form, and copies both onto
-// the card when it has room.
+// the card when it has room. Both work in the export's private folder in the working
+// folder and refuse an output that is one of their inputs.
 class MOVSINK_API CMovSink {
 public:
     CMovSink();
@@ -42,6 +43,7 @@ public:
     static void SetFreeSpaceQuery(FreeSpaceQuery query);
 
     static constexpr const char* kTempName = "_AVI_FORMOV.avi";
+    static constexpr const char* kMovieName = "movie.mov";
     const std::string& ErrorText() const { return m_strErrorText; }
 
 protected:

@@ -5,6 +5,7 @@
 #include "common/DigitHelper.h"
 #include "exporters/avi/SpaceCheck.h"
 #include "exporters/rm/RmSinkEncoder.h"
+#include "exporters/stage/AviPass.h"
 #include "exporters/stage/ConvertSpace.h"
 #include "platform/fs/VolumeSpace.h"
 #include "platform/io/Paths.h"
@@ -41,7 +42,7 @@ int CRmSink::SetMediaInfo(MEDIAINFO* info) {
 
 MEDIASPACEINFO CRmSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     const platform::io::PathParts out = platform::io::SplitPath(output);
     const auto work = platform::fs::QueryVolume(m_strWorkDir.empty() ? "." : m_strWorkDir);
     const auto dest = platform::fs::QueryVolume(out.dir.empty() ? std::string(".") : out.drive + out.dir);
@@ -83,11 +84,13 @@ std::string CRmSink::ClipAuthor() {
 
 int CRmSink::Export(void*, const char* output) {
     m_bCancelled = 0;
+    m_strErrorText.clear();
     if (m_pProgress) m_pProgress->OnStatus(300);
     CRmSinkEncoder encoder(this);
     const std::string root = m_strRoot.empty() ? platform::io::InstallFolder() + "/Realbin" : m_strRoot;
     if (!encoder.SetDllCategoryPaths(LibraryFolder(root, "Codecs").c_str(), LibraryFolder(root, "Common").c_str(),
                                      LibraryFolder(root, "Encoder").c_str(), LibraryFolder(root, "Plugins").c_str())) {
+        m_strErrorText = "the encoder's library folders under '" + root + "' are not usable: " + encoder.ErrorText();
         SendError(kErrLibraries);
         return 0;
     }
@@ -111,14 +114,46 @@ int CRmSink::Export(void*, const char* output) {
     if (!m_MediaInfo.lpszFrameName || !m_MediaInfo.lpszWaveName ||
         !encoder.BmpSource(m_MediaInfo.lpszFrameName, m_MediaInfo.nFrameRate, m_MediaInfo.nFrameCount) ||
         !encoder.WaveSource(m_MediaInfo.lpszWaveName)) {
+        m_strErrorText = encoder.ErrorText();
+        if (m_strErrorText.empty())
+            m_strErrorText = "the frames '" + std::string(m_MediaInfo.lpszFrameName ? m_MediaInfo.lpszFrameName : "") +
+                             "' or the WAV file '" + (m_MediaInfo.lpszWaveName ? m_MediaInfo.lpszWaveName : "") +
+                             "' cannot be read";
         SendError(kErrInput);
         return 0;
     }
-    if (!output || !encoder.OutputFilename(output)) {
+    if (!output || !*output) {
         SendError(kErrOutput);
         return 0;
     }
-    const int encoded = encoder.Encode();
-    if (!encoded && !m_bCancelled) SendError(kErrOutput);
+    // The engine names its movie NAME.rm; it is made in the export's private folder and
+    // moved there when complete.
+    const platform::io::PathParts out = platform::io::SplitPath(output);
+    const std::string target = out.drive + out.dir + out.name + ".rm";
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
+    ConvertStage stage;
+    std::string why;
+    if (!stage.Begin(m_MediaInfo, m_strWorkDir, target, &why)) {
+        m_strErrorText = why;
+        SendError(kErrInput);
+        return 0;
+    }
+    const std::string movie = stage.File("movie.rm");
+    if (!encoder.OutputFilename(movie.c_str())) {
+        SendError(kErrOutput);
+        return 0;
+    }
+    int encoded = encoder.Encode();
+    if (!encoded && !m_bCancelled) {
+        m_strErrorText = encoder.ErrorText().empty() ? "'" + target + "': encoding failed"
+                                                     : NameTheOutput(encoder.ErrorText(), movie, target);
+        SendError(kErrOutput);
+    }
+    // This exporter leaves the sources to its caller, whatever the flag says.
+    if (encoded && !m_bCancelled && !stage.Finish(movie, target, m_MediaInfo, false, &why)) {
+        m_strErrorText = why;
+        SendError(kErrOutput);
+        encoded = 0;
+    }
     return encoded && !m_bCancelled ? 1 : 0;
 }

@@ -30,6 +30,8 @@ public:
     static std::string ClipAuthor();
 
     CProgressInterface* Progress() const { return m_pProgress; }
+    // Why the last export was refused or failed when the error code alone does not say.
+    const std::string& ErrorText() const { return m_strErrorText; }
     int m_bCancelled = 0;
 
 private:
@@ -39,4 +41,5 @@ private:
     int m_bDeleteSources = 0;
     std::string m_strWorkDir;
     std::string m_strRoot;
+    std::string m_strErrorText;
 };

@@ -2,6 +2,7 @@
 // What the exporters that convert a temporary AVI do alike around their embedded AVI
 // exporter: the working folder, the media they hand it, the free-space question and the
 // removal of the temporary file.
+#include <memory>
 #include <string>
 
 #include "common/MediaInfo.h"
@@ -25,5 +26,36 @@ MEDIASPACEINFO ConverterSpace(CAviSink& avi, const MEDIAINFO& media, const std::
                               const std::string& outputFolder, const char* tempName,
                               MEDIASPACEINFO (*rule)(const ConvertSpaceFacts&));
 
+// An encoder's reason with the movie's place in the private folder named as the output
+// the user gave.
+std::string NameTheOutput(std::string text, const std::string& movie, const std::string& output);
+
 // Deletes a temporary file, read-only or not.
 void RemoveTemporary(const std::string& path);
+
+// One converting export's private work: the folder "_AVI_WORK_XXXXXX" in the working
+// folder (owned by this process; what exports killed before their end left there is swept
+// first) for the temporary AVI and the movie being made, and the output's lock, held until
+// the movie is in place. Nothing with a fixed name ever lies beside the output.
+class ConvertStage {
+public:
+    ConvertStage();
+    ~ConvertStage();
+    ConvertStage(const ConvertStage&) = delete;
+    ConvertStage& operator=(const ConvertStage&) = delete;
+
+    // Refuses an output that is one of the inputs and an output another export is writing;
+    // then makes the folder. False with a reason naming the file.
+    bool Begin(const MEDIAINFO& media, const std::string& workDir, const std::string& output, std::string* why);
+    // A file in the folder.
+    std::string File(const std::string& name) const;
+    // Moves the finished movie over the output; then, when asked, deletes the sources.
+    bool Finish(const std::string& movie, const std::string& output, const MEDIAINFO& media, bool deleteSources,
+                std::string* why);
+    // Removes the folder with all it holds and releases the lock (also on destruction).
+    void End();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};

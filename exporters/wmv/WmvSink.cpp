@@ -108,7 +108,8 @@ void CWmvSink::RegistProgress(CProgressInterface* progress) { m_pProgress = prog
 
 void CWmvSink::SetupWorkingDirectory(const char* path, int deleteSources) {
     if (path) m_strWorkDir = WorkFolderOf(path);
-    m_AviSink.SetupWorkingDirectory(path, deleteSources);
+    // The AVI pass never deletes: the sources go once the movie itself is in place.
+    m_AviSink.SetupWorkingDirectory(path, 0);
     m_bDeleteSources = deleteSources;
 }
 
@@ -121,7 +122,7 @@ int CWmvSink::SetMediaInfo(MEDIAINFO* info) {
 
 MEDIASPACEINFO CWmvSink::CheckSpace(const char* output) {
     if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, OutputFolderOf(output), kTempName, ComputeConvertSpace);
 }
 
@@ -139,8 +140,15 @@ int CWmvSink::Export(void* owner, const char* output) {
         return 0;
     }
     if (!m_bProfilesInstalled) SendError(kErrNoOwnProfiles);
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, 1);
-    const std::string temp = m_strWorkDir + kTempName;
+    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
+    ConvertStage stage;
+    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
+        m_strErrorText = why;
+        SendError(kErrInput);
+        return 0;
+    }
+    const std::string temp = stage.File(kTempName);
+    const std::string movie = stage.File(kMovieName);
 
     bool failed = false, cancelled = false, aviFailed = false;
     m_pStage->SetSpan(0, 60);
@@ -151,10 +159,7 @@ int CWmvSink::Export(void* owner, const char* output) {
         cancelled = true;
     }
     int index = m_MediaInfo.nOption;
-    if (!aviFailed && !cancelled && m_pProgress && !m_pProgress->OnChooseOption(&index)) {
-        RemoveTemporary(temp);
-        return 0;
-    }
+    if (!aviFailed && !cancelled && m_pProgress && !m_pProgress->OnChooseOption(&index)) return 0;
     if (!aviFailed && !cancelled) {
         if (m_pProgress) m_pProgress->OnStatus(201);
         wmenc::Encoder encoder;
@@ -166,7 +171,7 @@ int CWmvSink::Export(void* owner, const char* output) {
             SendError(kErrSetup);
             failed = true;
         } else if (!audio->SetInput(temp, "", "") || !video->SetInput(temp, "", "") ||
-                   !encoder.File().SetLocalFileName(output)) {
+                   !encoder.File().SetLocalFileName(movie)) {
             SendError(kErrEncoderFile);
             failed = true;
         }
@@ -222,7 +227,7 @@ int CWmvSink::Export(void* owner, const char* output) {
             }
             encoder.Stop();
             if (!cancelled && encoder.RunState() == wmenc::kFailed) {
-                m_strErrorText = encoder.LastError();
+                m_strErrorText = NameTheOutput(encoder.LastError(), movie, output);
                 SendError(kErrSetup);
                 failed = true;
             }
@@ -231,12 +236,17 @@ int CWmvSink::Export(void* owner, const char* output) {
                 SendError(kErrSetup);
                 failed = true;
             }
+            if (!failed && !cancelled && !stage.Finish(movie, output, m_MediaInfo, m_bDeleteSources == 1, &why)) {
+                m_strErrorText = why;
+                SendError(kErrEncoderFile);
+                failed = true;
+            }
             if (!failed && !cancelled && m_pProgress) m_pProgress->ReportProgress(100);
             group->RemoveSource(wmenc::kAudio, 0);
             group->RemoveSource(wmenc::kVideo, 0);
         }
     }
-    RemoveTemporary(temp);
+    stage.End();
     // The movie reaches the output only when complete, so a cancel or failure leaves an
     // older output as it was.
     if (!cancelled && !aviFailed && m_pProgress) m_pProgress->OnFinish(0);

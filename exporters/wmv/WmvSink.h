@@ -9,9 +9,11 @@
 #include "exporters/wmv/WmvSinkApi.h"
 
 // The WMV exporter: the embedded AVI exporter writes an uncompressed temporary AVI
-// ("_AVI_FORWMV.avi" in the working folder), which the Windows Media encoder stand-in
-// encodes with the profile chosen by the option index (0 to 4): the system's own
-// "Parlamo for ..." profiles when InstallProfile installed them, else the stock ones.
+// ("_AVI_FORWMV.avi" in the export's private folder in the working folder), which the
+// Windows Media encoder stand-in encodes with the profile chosen by the option index
+// (0 to 4): the system's own "Parlamo for ..." profiles when InstallProfile installed
+// them, else the stock ones. The movie is made in that folder too and moved over the
+// output when complete; the sources are deleted (when asked) only after that.
 class WMVSINK_API CWmvSink {
 public:
     CWmvSink();
@@ -31,6 +33,7 @@ public:
     // The profile name looked for with this index (empty outside 0 to 4).
     static std::string ProfileName(int index, bool own);
     static constexpr const char* kTempName = "_AVI_FORWMV.avi";
+    static constexpr const char* kMovieName = "movie.wmv";
 
     const std::string& ErrorText() const { return m_strErrorText; }
 

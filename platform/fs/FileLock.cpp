@@ -60,6 +60,7 @@ bool FileLock::acquire(bool wait, std::string* error) {
     int rc;
     do rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
     while (rc != 0 && errno == EINTR);
+    busy_ = rc != 0 && errno == EWOULDBLOCK;
     if (rc != 0) {
         if (error) *error = std::string("cannot take lock '") + name_ + "': " + std::strerror(errno);
         return false;

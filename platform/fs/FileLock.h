@@ -18,6 +18,8 @@ public:
     bool TryLock(std::string* error = nullptr);  // false at once when another holder has it
     void Unlock();
     bool IsLocked() const { return locked_; }
+    // True when the last TryLock failed only because another holder has the lock.
+    bool HeldElsewhere() const { return busy_; }
 
 private:
     bool open(std::string* error);
@@ -25,6 +27,7 @@ private:
     std::string name_, folder_;
     int fd_ = -1;
     bool locked_ = false;
+    bool busy_ = false;
 };
 
 // The user's private folder for lock files: $XDG_RUNTIME_DIR when it is a folder of

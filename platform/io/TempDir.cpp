@@ -25,6 +25,11 @@ constexpr int kMaxDepth = 64;
 // Empties the folder open as `fd`: files and links are unlinked, folders emptied and
 // removed; nothing is followed.
 void removeContentsAt(int fd, int depth) {
+    // A folder of ours made read-only (by a program run in it) still goes: its entries can
+    // only be removed once it is writable again.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
     for (int pass = 0; pass < 3; ++pass) {  // entries removed while listing may hide others
         int listFd = ::dup(fd);
         if (listFd < 0) return;

@@ -120,15 +120,53 @@ std::string HeaderSafe(const std::string& value) {
     return out;
 }
 
+namespace {
+
+// A plain subject folded at its spaces so that no line of the header ("Subject: " on the
+// first) passes 78 characters; empty when a word is too long for a line of its own.
+std::string FoldedPlain(const std::string& text) {
+    constexpr size_t kLine = 78, kFirst = 9;  // "Subject: "
+    std::string out;
+    size_t line = kFirst, at = 0;
+    bool first = true;
+    while (at <= text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (first) {
+            out = word;
+            line += word.size();
+            first = false;
+        } else if (!word.empty() && line + 1 + word.size() > kLine) {
+            // The space becomes the folding white space, so unfolding gives it back.
+            out += "\r\n " + word;
+            line = 1 + word.size();
+        } else {
+            out += " " + word;
+            line += 1 + word.size();
+        }
+        if (line > kLine) return {};
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string EncodeSubject(const std::string& subject) {
     const std::string safe = HeaderSafe(subject);
-    if (PlainAscii(safe)) return safe;
-    // 12 characters of "=?UTF-8?B?" and "?=" leave 63 for the text: 45 bytes at most,
-    // cut only before a UTF-8 lead byte.
+    if (PlainAscii(safe)) {
+        if (9 + safe.size() <= 78) return safe;
+        const std::string folded = FoldedPlain(safe);
+        if (!folded.empty()) return folded;
+        // A word too long to fold goes as encoded words, which may be cut anywhere.
+    }
+    // 12 characters of "=?UTF-8?B?" and "?=" and the 9 of "Subject: " leave 57 for the
+    // text on the first line (78 in all): 42 bytes at most, cut only before a UTF-8 lead byte.
     std::string out;
     size_t at = 0;
     while (at < safe.size()) {
-        size_t end = std::min(safe.size(), at + 45);
+        size_t end = std::min(safe.size(), at + 42);
         while (end < safe.size() && end > at + 1 && (static_cast<unsigned char>(safe[end]) & 0xC0) == 0x80) --end;
         if (!out.empty()) out += "\r\n ";
         out += "=?UTF-8?B?" + Base64(reinterpret_cast<const uint8_t*>(safe.data() + at), end - at) + "?=";

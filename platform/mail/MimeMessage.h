@@ -32,8 +32,10 @@ std::string Base64Lines(const uint8_t* data, size_t size);
 // A header value on one line: CR, LF and other control characters become blanks.
 std::string HeaderSafe(const std::string& value);
 
-// The Subject header's value: as it is when printable ASCII, else RFC 2047 encoded words
-// (UTF-8, base64) of at most 75 characters joined by folding white space.
+// The Subject header's value: when printable ASCII, as it is, folded at its spaces so no
+// line of the header passes 78 characters (RFC 5322); else, or when a word is too long
+// for a line, RFC 2047 encoded words (UTF-8, base64) of at most 68 characters joined by
+// folding white space.
 std::string EncodeSubject(const std::string& subject);
 
 }  // namespace platform::mail

@@ -106,7 +106,8 @@ struct Job {
     AVAudioFifo* fifo = nullptr;
     std::vector<uint8_t> scaled, padded, audioIn;
     int32_t wantW = 0, wantH = 0, padW = 0, padH = 0;
-    int64_t framesDone = 0, frames = 0;
+    int64_t framesDone = 0, frames = 0, outFrames = 0;
+    uint32_t outRate = 1, outScale = 1, srcRate = 1, srcScale = 1;
     uint64_t audioRead = 0, audioTotal = 0;
     int64_t audioPts = 0;
     int lastPercent = -1;
@@ -136,7 +137,7 @@ struct Job {
     // Called after each packet: reports and polls the cancel flag.
     bool step() {
         if (cancel) return false;
-        double v = frames ? double(framesDone) / double(frames) : 1.0;
+        double v = outFrames ? double(framesDone) / double(outFrames) : 1.0;
         double a = audioTotal ? double(audioRead) / double(audioTotal) : 1.0;
         // 100 only once the movie is complete.
         int percent = static_cast<int>((v + a) * 50.0);
@@ -165,11 +166,16 @@ struct Job {
         c->time_base = AVRational{static_cast<int>(scale), static_cast<int>(rate)};
         c->framerate = AVRational{static_cast<int>(rate), static_cast<int>(scale)};
         c->sample_aspect_ratio = AVRational{1, 1};
-        c->gop_size = static_cast<int>(std::max<uint32_t>(1, rate / scale * 10));
+        c->gop_size = settings.keyFrameEvery > 0 ? settings.keyFrameEvery
+                                                 : static_cast<int>(std::max<uint32_t>(1, rate / scale * 10));
+        outRate = rate;
+        outScale = scale;
         if (pix == AV_PIX_FMT_YUVJ420P || pix == AV_PIX_FMT_YUVJ422P || pix == AV_PIX_FMT_YUVJ444P)
             c->color_range = AVCOL_RANGE_JPEG;
-        if (settings.videoBitRate > 0) c->bit_rate = settings.videoBitRate;
-        if (settings.videoQuality > 0) {
+        if (settings.videoBitRate > 0) {
+            c->bit_rate = settings.videoBitRate;
+            if (settings.videoQuality > 0) c->qmin = std::clamp(settings.videoQuality, 1, 31);
+        } else if (settings.videoQuality > 0) {
             c->flags |= AV_CODEC_FLAG_QSCALE;
             c->global_quality = FF_QP2LAMBDA * std::clamp(settings.videoQuality, 1, 31);
         }
@@ -201,6 +207,13 @@ struct Job {
         }
         padded.resize(size_t(padW) * 3 * size_t(padH));
         frames = source.FrameCount();
+        // The picture lasts what the source's frames last at their own rate; at another
+        // rate the frames are picked by time.
+        srcRate = std::max(source.Rate(), 1u);
+        srcScale = std::max(source.Scale(), 1u);
+        const unsigned __int128 num = (unsigned __int128)uint64_t(frames) * srcScale * outRate;
+        const unsigned __int128 den = (unsigned __int128)uint64_t(srcRate) * outScale;
+        outFrames = frames > 0 ? std::max<int64_t>(1, static_cast<int64_t>((num + den / 2) / den)) : 0;
         return true;
     }
 
@@ -212,7 +225,12 @@ struct Job {
         AVCodecContext* c = audio.ctx = avcodec_alloc_context3(audio.codec);
         if (!c) return fail("out of memory");
         c->sample_rate = settings.audioRate > 0 ? settings.audioRate : rateFor(audio.codec, int(in.nSamplesPerSec));
-        const int channels = channelsFor(audio.codec, in.nChannels, settings.audioChannels);
+        int channels = channelsFor(audio.codec, in.nChannels, settings.audioChannels);
+        // AC-3 cannot spread a low bit rate over many channels: a surround voice is mixed
+        // down to stereo there.
+        if (std::string(audio.codec->name) == "ac3" && channels > 2 && settings.audioBitRate > 0 &&
+            settings.audioBitRate < 64000)
+            channels = 2;
         av_channel_layout_default(&c->ch_layout, channels);
         c->sample_fmt = audio.codec->sample_fmts ? audio.codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         c->bit_rate = audioBitRateFor(audio.codec, settings.audioBitRate, channels);
@@ -376,19 +394,28 @@ struct Job {
         headerWritten = true;
 
         const WAVEFORMATEX* wf = withAudio ? &source.AudioFormat() : nullptr;
-        const uint32_t rate = std::max(source.Rate(), 1u), scale = std::max(source.Scale(), 1u);
         Dib24 dib;
-        for (int64_t i = 0; i < frames; ++i) {
-            std::string why;
-            if (!source.NextFrame(dib, &why)) return fail(why);
-            if (dib.width != source.Width() || dib.height != source.Height())
-                return fail("frame " + std::to_string(i) + " has another size than frame 0");
-            if (!writeFrame(dib, i)) return false;
+        int64_t read = 0;  // source frames read so far; dib holds frame read - 1
+        for (int64_t k = 0; k < outFrames; ++k) {
+            // The source frame shown at the start of output frame k.
+            const unsigned __int128 t = (unsigned __int128)uint64_t(k) * outScale * srcRate;
+            const int64_t wanted =
+                std::min<int64_t>(frames - 1, static_cast<int64_t>(t / ((unsigned __int128)uint64_t(outRate) * srcScale)));
+            while (read <= wanted) {
+                std::string why;
+                if (!source.NextFrame(dib, &why)) return fail(why);
+                if (dib.width != source.Width() || dib.height != source.Height())
+                    return fail("frame " + std::to_string(read) + " has another size than frame 0");
+                ++read;
+            }
+            if (!writeFrame(dib, k)) return false;
             ++framesDone;
             if (!step()) return false;
             if (wf) {
                 // The sound up to the end of this frame.
-                const uint64_t until = uint64_t(i + 1) * scale * wf->nSamplesPerSec / rate * wf->nBlockAlign;
+                const uint64_t until =
+                    static_cast<uint64_t>((unsigned __int128)uint64_t(k + 1) * outScale * wf->nSamplesPerSec / outRate) *
+                    wf->nBlockAlign;
                 if (!feedAudio(until)) return false;
             }
         }

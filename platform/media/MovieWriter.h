@@ -16,9 +16,13 @@ struct MovieSettings {
     std::string container;        // muxer: "asf", "mov", "rm", ...
     std::string videoCodec;       // encoder: "wmv2", "libx264", "mjpeg", "rv20", ...
     int64_t videoBitRate = 0;     // 0: the encoder's default
-    int videoQuality = 0;         // 1 (best) .. 31 fixed quantiser, 0: none
+    int videoQuality = 0;         // 1 (best) .. 31 fixed quantiser, 0: none; with a bit rate
+                                  // the finest quantiser the rate control may pick
+    int keyFrameEvery = 0;        // a key frame at least every N frames, 0: every 10 seconds
     int32_t width = 0, height = 0;  // 0: the source's size; another size is scaled to
-    uint32_t rate = 0, scale = 1;   // frames per `scale` seconds, 0: the source's
+    uint32_t rate = 0, scale = 1;   // frames per `scale` seconds, 0: the source's; another
+                                    // rate than the source's picks frames by time (repeats
+                                    // or drops), so the picture keeps the source's length
     std::string audioCodec;       // empty: no sound
     int64_t audioBitRate = 0;     // raised to what the encoder needs at least
     int audioRate = 0;            // 0: the source's rate, or the nearest the encoder takes

@@ -56,6 +56,13 @@ bool WavFileReader::Open(const std::string& path, std::string* error) {
             format_.nAvgBytesPerSec = le32(f + 8);
             format_.nBlockAlign = le16(f + 12);
             format_.wBitsPerSample = le16(f + 14);
+            // WAVE_FORMAT_EXTENSIBLE (what writers use for more than two channels): the real
+            // tag is the first two bytes of the sub-format GUID, 24 bytes further on.
+            if (format_.wFormatTag == 0xFFFE && len >= 40) {
+                uint8_t ext[24];
+                if (std::fread(ext, 1, 24, file_) != 24) return fail("\"fmt \" chunk unreadable");
+                format_.wFormatTag = le16(ext + 8);
+            }
             std::string why;
             if (format_.wFormatTag != 1) return fail("format tag " + std::to_string(format_.wFormatTag) + ", not PCM");
             if (!platform::wave::CheckWaveFormat(format_, &why)) return fail(why);

@@ -225,3 +225,21 @@ TEST(TempDir, ProcessFolderGoesAtExit) {
     EXPECT_FALSE(Exists(left));
     EXPECT_FALSE(Exists(nextPath));
 }
+
+// A program run in a temporary folder may make parts of it read-only; the folder still
+// goes as a whole.
+TEST(TempDir, ReadOnlySubFoldersAreRemovedToo) {
+    std::string path;
+    {
+        PrivateTempDir dir;
+        ASSERT_TRUE(dir.Create("qv-readonly-"));
+        path = dir.path();
+        ASSERT_EQ(::mkdir(dir.file("ro").c_str(), 0700), 0);
+        ASSERT_EQ(::mkdir(dir.file("ro/deeper").c_str(), 0700), 0);
+        WriteText(dir.file("ro/deeper/file"), "x");
+        WriteText(dir.file("ro/file"), "x");
+        ASSERT_EQ(::chmod(dir.file("ro/deeper").c_str(), 0500), 0);
+        ASSERT_EQ(::chmod(dir.file("ro").c_str(), 0500), 0);
+    }
+    EXPECT_FALSE(Exists(path));
+}

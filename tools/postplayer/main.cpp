@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (a.rfind("/m", 0) == 0) continue;  // the package's folder: accepted, not needed
+        // The package's folder comes after the model and the script: accepted, not needed.
+        // Before them, "/media/..." or "/mnt/..." is a path like any other.
+        if (!script.empty() && a.rfind("/m", 0) == 0) continue;
         if (model.empty())
             model = a;
         else if (script.empty())

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,6 +20,8 @@
 #include "platform/io/UserFolders.h"
 #include "platform/media/FourCC.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/FileIO.h"
+#include "platform/media/BmpImage.h"
 
 namespace {
 
@@ -66,11 +69,24 @@ const char* ErrorText(int code) {
     }
 }
 
+// Ctrl-C, a hang-up or a kill asks the export to stop at its next progress report, so
+// it removes its work and leaves the old output as it was.
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int signal) { g_interrupted = signal; }
+
+void CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
 struct Progress : CProgressInterface {
     bool terminal = ::isatty(2) != 0;
     int lastError = 0;
     int shown = -1;
     int OnProgress(int percent) override {
+        if (g_interrupted) return 0;
         if (terminal && percent != shown) {
             shown = percent;
             std::fprintf(stderr, "\rqvexport: %3d%%", percent);
@@ -135,6 +151,10 @@ int RunExport(Sink& sink, const std::string& output, Progress& progress,
     }
     if (!exportIt(sink)) {
         if (progress.terminal && progress.shown >= 0 && progress.shown < 100) std::fputc('\n', stderr);
+        if (g_interrupted) {
+            std::fprintf(stderr, "qvexport: interrupted; %s is as it was\n", output.c_str());
+            return 128 + g_interrupted;
+        }
         std::string text;
         if constexpr (requires { sink.ErrorText(); }) text = sink.ErrorText();
         // The exporter's own text names the file and what is wrong with it.
@@ -228,8 +248,25 @@ int main(int argc, char** argv) {
     }
     if (verb == "device" && ::access(ini.c_str(), R_OK) != 0)
         return Fail("device profile " + ini + ": " + std::strerror(errno));
+    CatchInterrupts();
+
+    // The frame size, for the free-space question.
+    int32_t width = 0, height = 0;
+    {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        platform::media::Dib24 first;
+        const std::string name = FrameFileName(frames, 0);
+        if (!platform::io::ReadFileBytes(name, bytes, &why) ||
+            platform::media::DecodeBmp(bytes, first, &why) != platform::media::BmpStatus::Ok)
+            return Fail("frame file " + name + ": " + why);
+        width = first.width;
+        height = first.height;
+    }
 
     MEDIAINFO info;
+    info.nWidth = width;
+    info.nHeight = height;
     info.lpszFrameName = frames.c_str();
     info.lpszWaveName = wav.c_str();
     info.nFrameRate = static_cast<int32_t>(fps);
@@ -241,7 +278,9 @@ int main(int argc, char** argv) {
     platform::io::PrivateTempDir deviceWork;
     if (verb == "device" && work.empty()) {
         std::string error;
-        if (!deviceWork.Create("qvexport-device-", {}, &error)) return Fail(error);
+        // Folders of device exports killed before their end go first.
+        platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), "qvexport-device-");
+        if (!deviceWork.CreateOwned("qvexport-device-", {}, &error)) return Fail(error);
         work = deviceWork.path();
     }
     if (!work.empty() && work.back() != '/') work += '/';
@@ -266,6 +305,10 @@ int main(int argc, char** argv) {
             return RunExport<CMovSink>(sink, output, progress, [&](CMovSink& s) { return s.Export(nullptr, output.c_str()); });
         sink.RegistProgress(&progress);
         if (!sink.ExportDevice(nullptr, output.c_str(), ini.c_str(), section.c_str(), thumbnail ? 1 : 0)) {
+            if (g_interrupted) {
+                std::fprintf(stderr, "qvexport: interrupted; %s is as it was\n", output.c_str());
+                return 128 + g_interrupted;
+            }
             if (!sink.ErrorText().empty()) std::fprintf(stderr, "qvexport: %s\n", sink.ErrorText().c_str());
             else std::fprintf(stderr, "qvexport: %s: %s\n", output.c_str(), ErrorText(progress.lastError));
             return 1;

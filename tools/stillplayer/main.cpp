@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
             autoPlay = true;
         } else if (EqualsNoCase(a, "/l")) {
             loop = true;
-        } else if (a.size() >= 2 && (a.compare(0, 2, "/m") == 0 || a.compare(0, 2, "/M") == 0)) {
-            // the package's folder: accepted, not needed
+        } else if (!script.empty() && a.size() >= 2 && (a.compare(0, 2, "/m") == 0 || a.compare(0, 2, "/M") == 0)) {
+            // The package's folder comes after the three files: accepted, not needed. Before
+            // them, "/media/..." or "/mnt/..." is a path like any other.
         } else if (ini.empty()) {
             ini = a;
         } else if (model.empty()) {

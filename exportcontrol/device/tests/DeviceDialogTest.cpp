@@ -271,19 +271,29 @@ TEST(RemovableMountTable, RemovableDisksAndTheUsersMediaFolders) {
     unsetenv("QV_REMOVABLE_DRIVES");
 }
 
-TEST_F(DeviceCards, TheUsersCopyIsReadFirstAndTakesThePreferredDevice) {
+// The preferred device is the user's own setting; the devices themselves stay the shipped
+// ones, so a later fix of the shipped file reaches the user. A user's own full profile is
+// read first.
+TEST_F(DeviceCards, ThePreferredDeviceIsTheUsersAndTheShippedDevicesStayShipped) {
     const fs::path root = dir / "root";
-    Touch(root / "share/talkinghead/device/qvdevice.ini");
-    std::ofstream(root / "share/talkinghead/device/qvdevice.ini") << "[Main]\nDeviceCount=2\nMyDevice=0\n";
+    const fs::path shippedPath = root / "share/talkinghead/device/qvdevice.ini";
+    Touch(shippedPath);
+    std::ofstream(shippedPath) << "[Main]\nDeviceCount=2\nMyDevice=0\n";
     platform::io::SetDataRoot(root.string());
     const std::string shipped = GetDeviceIniPath();
-    EXPECT_EQ(shipped, (root / "share/talkinghead/device/qvdevice.ini").string());
+    EXPECT_EQ(shipped, shippedPath.string());
+    EXPECT_EQ(GetMyDevice(shipped), 0);
     ASSERT_TRUE(SaveMyDevice(1));
-    const std::string user = GetDeviceIniPath();
-    EXPECT_NE(user, shipped);
-    EXPECT_EQ(platform::io::ProfileGetInt(user, "Main", "Mydevice", -1), 1);
-    EXPECT_EQ(platform::io::ProfileGetInt(user, "Main", "DeviceCount", -1), 2) << "copied from the shipped one";
-    EXPECT_EQ(platform::io::ProfileGetInt(shipped, "Main", "MyDevice", -1), 0) << "the shipped copy stays";
+    EXPECT_EQ(GetDeviceIniPath(), shipped);
+    EXPECT_EQ(GetMyDevice(shipped), 1);
+    EXPECT_EQ(platform::io::ProfileGetInt(shipped, "Main", "MyDevice", -1), 0) << "the shipped file stays";
+    std::ofstream(shippedPath) << "[Main]\nDeviceCount=3\nMyDevice=0\n";  // a later fix
+    EXPECT_EQ(platform::io::ProfileGetInt(GetDeviceIniPath(), "Main", "DeviceCount", -1), 3);
+    EXPECT_EQ(GetMyDevice(GetDeviceIniPath()), 1);
+    // A full profile of the user's own.
+    const std::string own = platform::io::UserFilePath(platform::io::UserFolderKind::Config, "device/qvdevice.ini");
+    std::ofstream(own) << "[Main]\nDeviceCount=1\nMyDevice=0\n";
+    EXPECT_EQ(GetDeviceIniPath(), own);
     platform::io::SetDataRoot("");
 }
 

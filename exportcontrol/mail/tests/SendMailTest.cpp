@@ -57,6 +57,10 @@ struct MailFixture : ::testing::Test {
         drop = dir.file("drop");
         ASSERT_EQ(mkdir(drop.c_str(), 0700), 0);
         setenv(kMailDropVariable, drop.c_str(), 1);
+        // Drafts go to the user's data folder: this test's own.
+        const char* data = std::getenv("XDG_DATA_HOME");
+        oldData = data ? data : "";
+        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
         Put(dir.file("Hello.tjm"), Bytes(300, 4));
         Put(dir.file("Hello.tps"), MakeScript("px0").bytes);
         request.page.tjmPath = dir.file("Hello.tjm");
@@ -78,7 +82,12 @@ struct MailFixture : ::testing::Test {
             return platform::io::WriteFileAtomically(cab, data);
         };
     }
-    void TearDown() override { unsetenv(kMailDropVariable); }
+    void TearDown() override {
+        unsetenv(kMailDropVariable);
+        if (oldData.empty()) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    }
+    std::string oldData;
     // The one mail in the drop folder as Python's email package reads it; removed.
     std::string DroppedMail() {
         const auto files = FilesIn(drop);
@@ -194,6 +203,7 @@ TEST_F(MailFixture, StubMailProgramGetsTheArguments) {
     ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0700), 0);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    std::string attached;
     {
         MailSender sender;
         request.type = 3;
@@ -204,10 +214,13 @@ TEST_F(MailFixture, StubMailProgramGetsTheArguments) {
         const std::string argv = GetText(log);
         const std::string head = "--utf8\n--subject\nHi there\n--body\n \n--attach\n";
         EXPECT_EQ(argv.substr(0, head.size()), head) << argv;
-        const std::string attached = argv.substr(head.size(), argv.size() - head.size() - 1);
+        attached = argv.substr(head.size(), argv.size() - head.size() - 1);
         EXPECT_EQ(attached.substr(attached.rfind('/') + 1), "Hello.exe");
         EXPECT_EQ(Get(attached + ".seen"), Bytes(900, 1));
     }
+    // The mail program may read the attachment after the host has ended.
+    EXPECT_EQ(attached.rfind(dir.file("data/talkinghead/drafts/"), 0), 0u) << attached;
+    EXPECT_EQ(Get(attached), Bytes(900, 1));
     setenv("PATH", oldPath.c_str(), 1);
 }
 
@@ -267,11 +280,15 @@ TEST_F(MailFixture, ExtendedDraftIsOpenedWithTheMailProgram) {
     auto recorder = std::make_unique<platform::win::RecordingLauncher>();
     platform::win::RecordingLauncher* seen = recorder.get();
     platform::win::SetProcessLauncher(std::move(recorder));
-    MailSender sender;
-    request.type = 1;
-    EXPECT_TRUE(sender.SendMail(request));
-    const auto requests = seen->requests();
-    platform::win::SetProcessLauncher(nullptr);
+    std::vector<platform::win::LaunchRequest> requests;
+    {
+        MailSender sender;
+        request.type = 1;
+        EXPECT_TRUE(sender.SendMail(request));
+        requests = seen->requests();
+        platform::win::SetProcessLauncher(nullptr);
+    }
+    // The draft outlives the host's sender and its temporary files.
     ASSERT_EQ(requests.size(), 1u);
     ASSERT_EQ(requests[0].argv.size(), 2u);
     EXPECT_EQ(requests[0].argv[0], "xdg-open");

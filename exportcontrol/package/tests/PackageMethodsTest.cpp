@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -183,6 +184,58 @@ TEST_F(PackageMethodsTest, FrameContentThatCannotBeUsedIsRefusedBeforeAnythingIs
         struct stat st {};
         EXPECT_NE(stat(dir_.file("frame.exe").c_str(), &st), 0) << c.what;
         EXPECT_TRUE(TempIsEmpty()) << c.what;
+    }
+}
+
+// Two entries of one name would make a package the launcher refuses as damaged: the
+// build refuses it first, and writes nothing.
+TEST_F(PackageMethodsTest, EntriesOfOneNameAreRefusedBeforeAnythingIsWritten) {
+    const std::string frames = dir_.file("frames");
+    ASSERT_EQ(mkdir(frames.c_str(), 0700), 0);
+    const struct {
+        const char* what;
+        const char* first;
+        const char* second;
+        const char* region;
+    } cases[] = {
+        {"both images of one name", "wood1", "wood1", nullptr},
+        {"a region named like an image", "wood1", "wood2", "wood1.bmp"},
+        {"a region named like the content, in another case", "wood1", "wood2", "WOOD.CNT"},
+    };
+    for (const auto& c : cases) {
+        Put(frames + "/wood.cnt", ContentFile(c.first, c.second));
+        Put(frames + "/" + c.first + ".bmp", {1});
+        Put(frames + "/" + c.second + ".bmp", {2});
+        exportcontrol::ExportFrameInputs in;
+        in.installFolder = install_;
+        in.model = model_;
+        in.script = script_;
+        in.tempFolder = temp_;
+        in.copyScript = CopyBytes;
+        in.contentName = frames + "/wood.cnt";
+        in.imageType = "BMP";
+        if (c.region) {
+            ASSERT_EQ(mkdir(dir_.file("other").c_str(), 0700) == 0 || errno == EEXIST, true);
+            Put(dir_.file(std::string("other/") + c.region), {3});
+            in.regionName = dir_.file(std::string("other/") + c.region);
+        }
+        std::string error;
+        EXPECT_FALSE(exportcontrol::ExportFrame(in, dir_.file("frame.exe"), &error)) << c.what;
+        EXPECT_NE(error.find("two entries are named"), std::string::npos) << c.what << ": " << error;
+        struct stat st {};
+        EXPECT_NE(stat(dir_.file("frame.exe").c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(TempIsEmpty()) << c.what;
+    }
+}
+
+// A name inside a cabinet is one plain file name: "." and ".." cannot be extracted.
+TEST_F(PackageMethodsTest, PackCabRefusesNamesThatAreNotPlainFileNames) {
+    for (const char* name : {".", "..", "", "a/b", "a\\b"}) {
+        std::string error;
+        EXPECT_FALSE(exportcontrol::PackCAB(model_, name, dir_.file("x.cab"), &error)) << name;
+        EXPECT_NE(error.find("plain file name"), std::string::npos) << name << ": " << error;
+        struct stat st {};
+        EXPECT_NE(stat(dir_.file("x.cab").c_str(), &st), 0) << name;
     }
 }
 

@@ -134,3 +134,24 @@ TEST_F(PageFixture, PreviewPagesFromTheShippedTemplates) {
     }
     EXPECT_FALSE(Exists(WorkingFilePath("_qvpk1224.qvm")));
 }
+
+// A page named after its template, however the name is spelt (the template's installed
+// path for a bare template name, a link, "."), is refused and the template stays as it was.
+TEST_F(PageFixture, APageNeverReplacesItsTemplate) {
+    std::filesystem::create_directory(dir.file("install"));
+    const std::string shipped = GetText(std::string(QV_PAGE_TEMPLATES) + "/mhtml.htm");
+    Put(dir.file("install/mhtml.htm"), shipped);
+    Put(dir.file("install/t.htm"), std::string("%2"));
+    std::filesystem::create_symlink(dir.file("install/mhtml.htm"), dir.file("link.htm"));
+    in.installFolder = dir.file("install");
+    const std::string pages[] = {dir.file("install/mhtml.htm"), dir.file("install/./mhtml.htm"), dir.file("link.htm"),
+                                 dir.file("install/MHTML.HTM")};
+    for (const std::string& page : pages) {
+        std::string why;
+        EXPECT_FALSE(ExportPreviewMail(in, 1, page, &why)) << page;
+        EXPECT_NE(why.find("would overwrite its template"), std::string::npos) << why;
+        EXPECT_FALSE(ExportHTML(in, "t.htm", dir.file("install/t.htm"), false, &why));
+    }
+    EXPECT_EQ(GetText(dir.file("install/mhtml.htm")), shipped);
+    EXPECT_EQ(GetText(dir.file("install/t.htm")), "%2");
+}

@@ -139,7 +139,8 @@ TEST_F(ExporterStages, WmvAndRealMediaWithTheirPages) {
         const char* pageHolds;
     };
     const Case cases[] = {
-        {kMediaWmv, "talk & <co>.wmv", 1, 1, "\x30\x26\xB2\x75", "src=\"talk &amp; &lt;co&gt;.wmv\""},
+        // The link is URL-encoded (a "#" or "&" would cut or bend it), the title HTML-escaped.
+        {kMediaWmv, "talk & <co>.wmv", 1, 1, "\x30\x26\xB2\x75", "src=\"talk%20%26%20%3Cco%3E.wmv\""},
         {kMediaWmv, "plain.wmv", 1, 0, "\x30\x26\xB2\x75", "plain.wmv"},
         {kMediaWmv, "nopage.wmv", 0, 1, "\x30\x26\xB2\x75", nullptr},
         {kMediaRealMedia, "talk.rm", 1, 1, ".RMF", "width=\"48\" height=\"40\" src=\"talk.rm\""},

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "exportcontrol/stages/DeleteFolderTree.h"
+#include "exportcontrol/stages/EncodeOptionDialog.h"
 #include "exportcontrol/stages/ExportProgress.h"
 #include "exportcontrol/stages/MediaExport.h"
 #include "exportcontrol/stages/RenderProgress.h"
@@ -267,7 +268,8 @@ TEST_F(Stages, OptionDialogChoicesAndSwitches) {
     };
     const Case cases[] = {
         {kMediaWmv, 5, "Movie options", 3, true, win::IDOK, 1, 3, 3, 0, 0},
-        {kMediaRealMedia, 6, "RealMedia options", 5, false, win::IDOK, 1, 5, 0, 5, 1},
+        // The sixth RealMedia text, "512K DSL or cable", is the encoder's audience 7.
+        {kMediaRealMedia, 6, "RealMedia options", 5, false, win::IDOK, 1, 7, 0, 5, 1},
         {kMediaMov, 1, "QuickTime options", 0, false, win::IDOK, 1, -1, 0, 0, 1},
         {kMediaWmv, 5, "Movie options", 4, true, win::IDCANCEL, 0, -1, 0, 0, 1},
         {kMediaWmv, 5, "Movie options", 1, false, win::IDOK, 1, 1, 1, 0, 1, true, 0},
@@ -301,6 +303,13 @@ TEST_F(Stages, OptionDialogChoicesAndSwitches) {
     }
 }
 
+// The WMV option texts say what is encoded: they are the profiles' own names.
+TEST(EncodeOptions, TextsNameWhatIsEncoded) {
+    const char* const wmv[] = {"28.8 Kbps", "56 Kbps", "single-channel ISDN", "dual-channel ISDN", "xDSL"};
+    for (int i = 0; i < CEncodeOptionDialog::kWmvChoices; ++i)
+        EXPECT_NE(CEncodeOptionDialog::WmvChoiceText(i).find(wmv[i]), std::string::npos) << i;
+}
+
 TEST_F(Stages, WebPageFromItsTemplate) {
     std::ofstream(dir / "install" / "wmv.html") << "<a href=\"%1\">%2</a>%3|%%1|%x|100%|%";
     struct Case {
@@ -309,7 +318,9 @@ TEST_F(Stages, WebPageFromItsTemplate) {
     };
     const Case cases[] = {
         {"movie.wmv", "movie.wmv", nullptr, "<a href=\"movie.wmv\">movie.wmv</a>|%movie.wmv|%x|100%|%"},
-        {"a&b\".wmv", "<script>", "'x'", "<a href=\"a&amp;b&quot;.wmv\">&lt;script&gt;</a>&#39;x&#39;|%a&amp;b&quot;.wmv|%x|100%|%"},
+        // As a link the name is URL-encoded; as text only HTML-escaped.
+        {"a&b\".wmv", "<script>", "'x'", "<a href=\"a%26b%22.wmv\">&lt;script&gt;</a>&#39;x&#39;|%a&amp;b&quot;.wmv|%x|100%|%"},
+        {"take #2?.wmv", "take #2?.wmv", nullptr, "<a href=\"take%20%232%3F.wmv\">take #2?.wmv</a>|%take #2?.wmv|%x|100%|%"},
         {nullptr, nullptr, nullptr, "<a href=\"\"></a>|%|%x|100%|%"},
     };
     const fs::path page = dir / "movie.html";

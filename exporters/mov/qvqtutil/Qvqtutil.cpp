@@ -32,6 +32,31 @@ std::string frameName(const std::string& sequence, int i) {
     return prefix + digits + ".bmp";
 }
 
+// The width and height in a JPEG's frame header (SOF0 .. SOF15 but DHT, JPG and DAC);
+// false when none is found within the bytes.
+bool JpegSize(const std::vector<uint8_t>& b, int32_t& width, int32_t& height) {
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return false;
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const size_t length = size_t(b[at + 2]) << 8 | b[at + 3];
+        if (length < 2 || at + 2 + length > b.size()) return false;
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 7) return false;
+            height = int32_t(b[at + 5]) << 8 | b[at + 6];
+            width = int32_t(b[at + 7]) << 8 | b[at + 8];
+            return width > 0 && height > 0;
+        }
+        if (marker == 0xDA) return false;  // the picture data begins: no frame header before it
+        at += 2 + length;
+    }
+    return false;
+}
+
 }  // namespace
 
 int CQvqtutil::fail(const std::string& why) {
@@ -81,7 +106,7 @@ int CQvqtutil::AviToMov(void*, const char* avi, const char* mov) {
 }
 
 int CQvqtutil::SequenceToMovTemplate(const char* templateFile, const char* sequence, const char* wav, const char* mov,
-                                     const QtSequenceCompressionInfo* info) {
+                                     const QtSequenceCompressionInfo* info, int sourceRate) {
     if (!sequence || !wav || !mov || !info) return fail("no sequence, WAV, movie or settings");
     MovTemplate t;
     std::string why;
@@ -99,24 +124,35 @@ int CQvqtutil::SequenceToMovTemplate(const char* templateFile, const char* seque
     if (s.audioCodec.empty()) return fail("no sound encoder for the sound codec " + std::to_string(info->soundCodec));
     if (info->width <= 0 || info->height <= 0 || info->width > 4096 || info->height > 4096 || info->frameRate <= 0 ||
         info->frameRate > 120 || info->frameCount <= 0 || info->sampleRate < 8000 || info->sampleRate > 48000 ||
-        info->channels < 1 || info->channels > 8)
+        info->channels < 1 || info->channels > 8 || info->imageQuality < -1 || info->imageQuality > 5 ||
+        info->frameSize < 0 || info->frameSize > (1 << 24) || sourceRate < 0 || sourceRate > 1000)
         return fail("settings out of range");
     s.width = info->width;
     s.height = info->height;
     s.audioRate = info->sampleRate;
     s.audioChannels = info->channels;
     s.fastStart = info->moovFront != 0;
-    s.videoQuality = t.videoQuality;
-    s.videoBitRate = t.videoBitRate;
+    s.rate = static_cast<uint32_t>(info->frameRate);
+    // The section's own quality first; without one the template's, else the normal one.
+    s.videoQuality = info->imageQuality >= 0 ? QuantiserOf(info->imageQuality)
+                     : t.videoQuality > 0    ? t.videoQuality
+                                             : QuantiserOf(2);
+    s.videoBitRate = t.videoBitRate > 0 ? t.videoBitRate : int64_t(info->frameSize) * 8 * info->frameRate;
+    s.keyFrameEvery = info->imageSequence ? 1 : t.keyFrameEvery;
     s.audioBitRate = t.audioBitRate;
     const std::string seq = sequence;
+    const uint32_t madeAt = static_cast<uint32_t>(sourceRate > 0 ? sourceRate : info->frameRate);
     auto source = platform::media::OpenSequenceMovieSource([seq](int i) { return frameName(seq, i); },
-                                                           info->frameCount, static_cast<uint32_t>(info->frameRate),
-                                                           wav, &why);
+                                                           info->frameCount, madeAt, wav, &why);
     if (!source) return fail(why);
     MovieWriter writer;
     writer.SetProgress(progressOf(m_pProgress));
     return writer.Write(*source, s, mov, &why) ? 1 : fail(why);
+}
+
+int CQvqtutil::QuantiserOf(int imageQuality) {
+    static const int kQuantiser[6] = {24, 12, 6, 4, 2, 1};
+    return kQuantiser[std::clamp(imageQuality, 0, 5)];
 }
 
 int CQvqtutil::ExportJpg(const char* bmp, const char* jpg, int width, int height, int quality) {
@@ -154,6 +190,20 @@ int CQvqtutil::ParseJpgToExif(const char* jpg, const char* exif) {
     exif_data_set_data_type(data, EXIF_DATA_TYPE_COMPRESSED);
     exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
     exif_data_fix(data);
+    // The picture's own size, from its frame header, in place of the zeros the fix leaves.
+    int32_t width = 0, height = 0;
+    if (JpegSize(bytes, width, height)) {
+        const std::pair<ExifTag, int32_t> sizes[] = {{EXIF_TAG_PIXEL_X_DIMENSION, width},
+                                                     {EXIF_TAG_PIXEL_Y_DIMENSION, height}};
+        for (const auto& [tag, value] : sizes) {
+            ExifEntry* e = exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], tag);
+            if (!e || !e->data) continue;
+            if (e->format == EXIF_FORMAT_SHORT && e->size >= 2)
+                exif_set_short(e->data, EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(value));
+            else if (e->format == EXIF_FORMAT_LONG && e->size >= 4)
+                exif_set_long(e->data, EXIF_BYTE_ORDER_INTEL, static_cast<ExifLong>(value));
+        }
+    }
     unsigned char* block = nullptr;
     unsigned int size = 0;
     exif_data_save_data(data, &block, &size);

@@ -14,9 +14,16 @@ public:
     int IsQuickTimeInstalled();
     void SetProgressPtr(CQvProgress* progress) { m_pProgress = progress; }
     int AviToMov(void* owner, const char* avi, const char* mov);
-    // Frames: the sequence name ("...\\qvb-.bmp") with its ".bmp" dropped + 4 digits + ".bmp".
+    // Frames: the sequence name ("...\\qvb-.bmp") with its ".bmp" dropped + 4 digits + ".bmp",
+    // made at `sourceRate` frames per second (0: the record's rate). The movie runs at the
+    // record's rate with frames picked by time, so it lasts as long as the frames do. The
+    // record's quality (0 lowest .. 5 lossless; -1: the template's, else 2) goes before the
+    // template's; the template's bit rate before the record's frame size in bytes; every
+    // frame is a key frame when the image sequence flag is set, else the template says.
     int SequenceToMovTemplate(const char* templateFile, const char* sequence, const char* wav, const char* mov,
-                              const QtSequenceCompressionInfo* info);
+                              const QtSequenceCompressionInfo* info, int sourceRate = 0);
+    // The fixed quantiser (31 coarsest .. 1 finest) of a record's image quality 0 .. 5.
+    static int QuantiserOf(int imageQuality);
     int ExportJpg(const char* bmp, const char* jpg, int width, int height, int quality);
     // The JPEG with an APP1 Exif block after its start marker.
     int ParseJpgToExif(const char* jpg, const char* exif);

@@ -109,3 +109,34 @@ TEST(MimeMessage, Base64LinesEndOnTheLastGroup) {
         EXPECT_EQ(Base64Lines(data.data(), data.size()), c.text) << c.size;
     }
 }
+
+// Long subjects are folded (RFC 5322: no header line beyond 78 characters) and read back
+// whole: plain ones at their spaces, one with a word longer than a line as encoded words.
+TEST(MimeMessage, LongSubjectsAreFoldedAndReadBackWhole) {
+    std::string words;
+    while (words.size() < 2000) words += "take number " + std::to_string(words.size()) + " of the talking head ";
+    words.pop_back();
+    const std::string cases[] = {
+        words,
+        std::string(200, 'w'),
+        "short " + std::string(120, 'x') + " tail",
+        std::string(69, 'a'),
+        std::string(70, 'a') + " b",
+    };
+    for (const std::string& subject : cases) {
+        MimeMessage m;
+        m.subject = subject;
+        m.text = "t";
+        const std::string mime = WriteMime(m);
+        const std::string head = mime.substr(0, mime.find("\r\n\r\n"));
+        for (size_t at = 0; at <= head.size();) {
+            size_t end = head.find("\r\n", at);
+            if (end == std::string::npos) end = head.size();
+            EXPECT_LE(end - at, 78u) << head.substr(at, end - at);
+            at = end + 2;
+        }
+        const std::string parsed = Parse(mime);
+        EXPECT_NE(parsed.find("\nsubject " + subject + "\n"), std::string::npos) << parsed.substr(0, 300);
+        EXPECT_EQ(parsed.find("defect"), std::string::npos) << parsed.substr(0, 300);
+    }
+}

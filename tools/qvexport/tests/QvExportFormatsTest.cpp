@@ -149,6 +149,14 @@ TEST(QvExportFormats, DeviceMovieWithThumbnail) {
     ASSERT_TRUE(platform::io::ReadFileBytes(s.dir.file("MOV0001.jpg"), thumb));
     ASSERT_GT(thumb.size(), 10u);
     EXPECT_EQ(std::string(thumb.begin() + 6, thumb.begin() + 10), "Exif");
+    // The Exif block gives the thumbnail's own size.
+    if (mediatest::HaveTool("identify")) {
+        std::string size;
+        mediatest::Run("identify -format '%[EXIF:PixelXDimension]x%[EXIF:PixelYDimension]' " +
+                           mediatest::Quote(s.dir.file("MOV0001.jpg")),
+                       &size);
+        EXPECT_EQ(size, "160x120");
+    }
     // 0.6 s of voice against a limit of 1 s passes; the refusal needs a longer voice.
     Sources longer(40, 30, 8000);
     ASSERT_TRUE(platform::io::WriteFileAtomically(longer.dir.file("qvdevice.ini"),
@@ -159,4 +167,72 @@ TEST(QvExportFormats, DeviceMovieWithThumbnail) {
                          longer.dir.file("X.MOV"), &err),
               1);
     EXPECT_EQ(err, "qvexport: the voice lasts 2 s, the device takes 1 s\n");
+}
+
+// A six-channel voice as sound editors write it (WAVE_FORMAT_EXTENSIBLE) goes into every
+// movie that carries sound, down to RealMedia's smallest AC-3 audience (mixed to stereo there).
+TEST(QvExportFormats, SixChannelVoices) {
+    if (!mediatest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    Sources s(32, 24, 8000);
+    const uint32_t rate = 8000, frames = rate * kCount / kFps;
+    std::vector<uint8_t> wav;
+    auto u16 = [&](uint32_t v) { wav.push_back(uint8_t(v)), wav.push_back(uint8_t(v >> 8)); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    const uint32_t data = frames * 12;
+    tag("RIFF"), u32(4 + 8 + 40 + 8 + data), tag("WAVE"), tag("fmt "), u32(40);
+    u16(0xFFFE), u16(6), u32(rate), u32(rate * 12), u16(12), u16(16), u16(22), u16(16), u32(0x3F);
+    const uint8_t pcmGuid[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    wav.insert(wav.end(), pcmGuid, pcmGuid + 16);
+    tag("data"), u32(data);
+    for (uint32_t i = 0; i < frames * 6; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>(std::sin(i * 0.01) * 8000)));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(s.dir.file("voice.wav"), wav));
+    const std::string ini = s.dir.file("dev.ini");
+    const std::string text = "[D]\nImageWidth=32\nImageHeight=24\nSoundChannels=2\n";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(ini, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    const std::vector<std::string> verbs = {"rm --audience 3", "rmsink --audience 3", "wmv", "mov", "avi",
+                                            "device --ini " + mediatest::Quote(ini) + " --section D"};
+    for (const std::string& args : verbs) {
+        SCOPED_TRACE(args);
+        const std::string out = s.dir.file("out." + std::string(args.rfind("rm", 0) == 0 ? "rm" : args.substr(0, 3)));
+        std::string err;
+        ASSERT_EQ(s.run(args, out, &err), 0) << err;
+        std::string decode;
+        EXPECT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) + " -f null - 2>&1", &decode), 0);
+        EXPECT_EQ(decode, "");
+        EXPECT_NE(mediatest::Probe(out, "a:0", "channels"), "") << out;
+    }
+}
+
+// The device section's picture settings reach the movie: its size, its quality (a coarser
+// quality gives a smaller movie) and its image sequence flag (every frame a key frame).
+TEST(QvExportFormats, DeviceSectionSettingsAreApplied) {
+    if (!mediatest::HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    Sources s(64, 48, 8000);
+    const std::string ini = s.dir.file("dev.ini");
+    const std::string text =
+        "[Q0]\nImageWidth=48\nImageHeight=32\nImageFrameRate=10\nImageQuality=0\n"
+        "[Q5]\nImageWidth=48\nImageHeight=32\nImageFrameRate=10\nImageQuality=5\n"
+        "[Gop]\nImageCodec=mp4v\nImageFrameRate=10\n"
+        "[Seq]\nImageCodec=mp4v\nImageFrameRate=10\nImageSequence=1\n";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(ini, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    std::map<std::string, uint64_t> size;
+    std::map<std::string, std::string> keys;
+    for (const char* section : {"Q0", "Q5", "Gop", "Seq"}) {
+        SCOPED_TRACE(section);
+        const std::string out = s.dir.file(std::string(section) + ".mov");
+        std::string err;
+        ASSERT_EQ(s.run("device --ini " + mediatest::Quote(ini) + " --section " + section, out, &err), 0) << err;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::io::ReadFileBytes(out, bytes));
+        size[section] = bytes.size();
+        mediatest::Run("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 " +
+                           mediatest::Quote(out) + " | grep -c K",
+                       &keys[section]);
+    }
+    EXPECT_EQ(mediatest::Probe(s.dir.file("Q0.mov"), "v:0", "width"), "48");
+    EXPECT_EQ(mediatest::Probe(s.dir.file("Q0.mov"), "v:0", "height"), "32");
+    EXPECT_LT(size["Q0"], size["Q5"]);
+    EXPECT_EQ(keys["Seq"], std::to_string(kCount) + "\n");
+    EXPECT_EQ(keys["Gop"], "1\n");  // the template's key frame every 15 frames
 }

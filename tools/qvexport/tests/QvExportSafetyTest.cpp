@@ -1,0 +1,291 @@
+// What qvexport never does to a user's files, whatever the verb: write a movie over one of
+// its inputs (also through a link), delete the sources before the movie is in place, leave
+// work files behind when interrupted, or let two exports write one output at once.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/media/BmpImage.h"
+#include "platform/media/tests/MediaTestSupport.h"
+#include "platform/wave/WavFile.h"
+
+namespace {
+
+constexpr int kCount = 4;
+
+std::string slurp(const std::string& path) {
+    std::vector<uint8_t> b;
+    platform::io::ReadFileBytes(path, b);
+    return std::string(b.begin(), b.end());
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The names in a folder and in its folder "tmp" (the exports' temporary folder), with
+// their sizes.
+std::set<std::string> listing(const std::string& folder, const std::string& prefix = {}) {
+    std::set<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            struct stat st {};
+            ::lstat((folder + "/" + n).c_str(), &st);
+            names.insert(prefix + n + " " + std::to_string(S_ISREG(st.st_mode) ? st.st_size : -1));
+            if (prefix.empty() && n == "tmp") names.merge(listing(folder + "/tmp", "tmp/"));
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+// True when a name in the folder or one level below starts with `prefix`.
+bool holdsName(const std::string& folder, const std::string& prefix, int depth = 2) {
+    bool found = false;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n == "." || n == "..") continue;
+            if (n.rfind(prefix, 0) == 0) found = true;
+            else if (depth > 1 && e->d_type == DT_DIR && holdsName(folder + "/" + n, prefix, depth - 1)) found = true;
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+// Frames f0000.bmp .. and a voice in a private folder, and the device file for `device`.
+struct Sources {
+    platform::io::PrivateTempDir dir;
+    std::vector<uint8_t> frameBytes = platform::media::EncodeBmp24(mediatest::Pattern(16, 12, 1));
+    Sources() {
+        EXPECT_TRUE(dir.Create("qv-qvexport-safe-"));
+        for (int i = 0; i < kCount; ++i) EXPECT_TRUE(platform::io::WriteFileAtomically(frame(i), frameBytes));
+        std::vector<uint8_t> pcm(8000 * 2 * kCount / 10, 0x10);
+        EXPECT_TRUE(platform::wave::WriteWavFile(wav(), platform::wave::MakePcmFormat(8000, 16, 1), pcm));
+        const std::string ini = "[D]\nImageWidth=16\nImageHeight=12\n";
+        EXPECT_TRUE(platform::io::WriteFileAtomically(dir.file("dev.ini"),
+                                                      {reinterpret_cast<const uint8_t*>(ini.data()), ini.size()}));
+        EXPECT_EQ(::mkdir(dir.file("home").c_str(), 0700), 0);
+        EXPECT_EQ(::mkdir(dir.file("tmp").c_str(), 0700), 0);
+    }
+    std::string frame(int i) const { return dir.file("f000" + std::to_string(i) + ".bmp"); }
+    std::string wav() const { return dir.file("voice.wav"); }
+    // The command line; `output` as given (a bare name runs in the folder).
+    std::string command(const std::string& verb, const std::string& output, const std::string& extra = {}) const {
+        std::string args = verb;
+        if (verb == "device") args += " --ini " + mediatest::Quote(dir.file("dev.ini")) + " --section D";
+        return "cd " + mediatest::Quote(dir.path()) + " && exec env QV_REGISTRY_DIR=" + mediatest::Quote(dir.file("home")) +
+               " XDG_DATA_HOME=" + mediatest::Quote(dir.file("home")) + " XDG_STATE_HOME=" +
+               mediatest::Quote(dir.file("home")) + " TMPDIR=" + mediatest::Quote(dir.file("tmp")) + " " +
+               mediatest::Quote(QVEXPORT_PATH) + " " + args + " " + extra +
+               " --frames " + mediatest::Quote(dir.file("f")) + " --wav " + mediatest::Quote(wav()) +
+               " --fps 10 --count " + std::to_string(kCount) + " " + mediatest::Quote(output) + " 2>" +
+               mediatest::Quote(dir.file("home/stderr.txt"));
+    }
+    int run(const std::string& verb, const std::string& output, const std::string& extra, std::string* err) const {
+        const int raw = std::system(command(verb, output, extra).c_str());
+        *err = slurp(dir.file("home/stderr.txt"));
+        ::unlink(dir.file("home/stderr.txt").c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    // Starts an export in the background; its process id.
+    pid_t start(const std::string& verb, const std::string& output, const std::string& extra = {}) const {
+        const std::string cmd = command(verb, output, extra);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+    // Frame 2 becomes a pipe: an export started now waits there until Feed().
+    void makeFramePipe() const {
+        ::unlink(frame(2).c_str());
+        ASSERT_EQ(::mkfifo(frame(2).c_str(), 0600), 0);
+    }
+    // Waits until an export's private folder shows (in the folder, or in the temporary
+    // folder for a device export).
+    bool waitForWorkFolder() const {
+        for (int i = 0; i < 3000; ++i) {
+            if (holdsName(dir.path(), "_AVI_WORK_", 3)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Gives a waiting export its frame 2; `wait`: until the export opens the pipe.
+    void feed(bool wait) const {
+        // The export may close the pipe before reading it: that is no failure of the test.
+        ::signal(SIGPIPE, SIG_IGN);
+        const int fd = ::open(frame(2).c_str(), O_WRONLY | (wait ? 0 : O_NONBLOCK));
+        if (fd >= 0) {
+            [[maybe_unused]] ssize_t n = ::write(fd, frameBytes.data(), frameBytes.size());
+            ::close(fd);
+        }
+    }
+    void restoreFrame() const {
+        ::unlink(frame(2).c_str());
+        EXPECT_TRUE(platform::io::WriteFileAtomically(frame(2), frameBytes));
+    }
+};
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+const char* const kVerbs[] = {"avi", "wmv", "mov", "rm", "device"};
+
+std::string extOf(const std::string& verb) { return verb == "device" ? "mov" : verb; }
+
+}  // namespace
+
+TEST(QvExportSafety, AnOutputThatIsAnInputIsRefusedAlsoThroughALink) {
+    for (const char* verb : kVerbs) {
+        Sources s;
+        ASSERT_EQ(::symlink(s.wav().c_str(), s.dir.file("wav-link").c_str()), 0);
+        ASSERT_EQ(::symlink(s.frame(1).c_str(), s.dir.file("frame-link").c_str()), 0);
+        const std::string targets[] = {s.wav(), s.frame(3), s.dir.file("wav-link"), s.dir.file("frame-link")};
+        for (const auto& target : targets) {
+            SCOPED_TRACE(std::string(verb) + " over " + target);
+            const std::string wavBefore = slurp(s.wav());
+            std::string err;
+            EXPECT_EQ(s.run(verb, target, "", &err), 1);
+            EXPECT_NE(err.find("the output '" + target + "' is "), std::string::npos) << err;
+            EXPECT_EQ(slurp(s.wav()), wavBefore);
+            for (int i = 0; i < kCount; ++i) EXPECT_EQ(slurp(s.frame(i)), std::string(s.frameBytes.begin(), s.frameBytes.end()));
+        }
+    }
+}
+
+// The sources go only once the movie is in place: a failing encode keeps them, and the
+// choice holds for a bare output name as for a path. Without the option they always stay.
+TEST(QvExportSafety, SourcesAreDeletedOnlyAfterTheMovieIsInPlace) {
+    struct Case {
+        const char* verb;
+        const char* output;
+        const char* extra;
+        int status;
+        bool sourcesGone;
+    };
+    const Case cases[] = {
+        {"wmv", "out.wmv", "--profile 7 --delete-sources", 1, false},  // fails after the AVI pass
+        {"rm", "out.rm", "--audience 12 --delete-sources", 1, false},
+        {"avi", "out.avi", "--delete-sources", 0, true},
+        {"wmv", "out.wmv", "--delete-sources", 0, true},
+        {"rm", "out.rm", "--delete-sources", 0, true},
+        {"avi", "./out.avi", "--delete-sources", 0, true},
+        {"wmv", "out.wmv", "", 0, false},
+        {"mov", "out.mov", "", 0, false},
+        {"rm", "out.rm", "", 0, false},
+        {"rmsink", "out.rm", "", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.verb) + " " + c.extra + " " + c.output);
+        Sources s;
+        std::string err;
+        EXPECT_EQ(s.run(c.verb, c.output, c.extra, &err), c.status) << err;
+        EXPECT_EQ(exists(s.dir.file(std::string(c.output).substr(std::string(c.output).find_last_of('/') + 1))),
+                  c.status == 0);
+        for (int i = 0; i < kCount; ++i) EXPECT_EQ(exists(s.frame(i)), !c.sourcesGone) << i;
+        EXPECT_EQ(exists(s.wav()), !c.sourcesGone);
+    }
+}
+
+// Ctrl-C in the middle of an export: the folder holds what it held before, the old output
+// included; a kill -9 leaves the private folder, which the next export sweeps.
+TEST(QvExportSafety, AnInterruptedExportLeavesTheFolderAsItWas) {
+    for (const char* verb : kVerbs) {
+        SCOPED_TRACE(verb);
+        Sources s;
+        const std::string output = s.dir.file("out." + extOf(verb));
+        ASSERT_TRUE(platform::io::WriteFileAtomically(output, {reinterpret_cast<const uint8_t*>("old"), 3}));
+        s.makeFramePipe();
+        const auto before = listing(s.dir.path());
+        const bool deletes = verb != std::string("mov") && verb != std::string("device");
+        const pid_t pid = s.start(verb, output, deletes ? "--delete-sources" : "");
+        ASSERT_TRUE(s.waitForWorkFolder());
+        ::kill(pid, SIGINT);
+        s.feed(false);
+        EXPECT_EQ(waitFor(pid), 128 + SIGINT);
+        EXPECT_EQ(listing(s.dir.path()), before);
+        EXPECT_EQ(slurp(output), "old");
+
+        // Killed outright: its folder stays until the next export into the folder.
+        const pid_t killed = s.start(verb, output);
+        ASSERT_TRUE(s.waitForWorkFolder());
+        // Once the export waits at frame 2, past the making of its folders (a folder
+        // killed half-made, before its owner file, is no export's to sweep).
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(killed, SIGKILL);
+        waitFor(killed);
+        EXPECT_NE(listing(s.dir.path()), before);
+        s.restoreFrame();
+        std::string err;
+        EXPECT_EQ(s.run(verb, output, "", &err), 0) << err;
+        auto after = listing(s.dir.path());
+        for (auto it = after.begin(); it != after.end();)
+            it = it->rfind("out.", 0) == 0 || it->rfind("f0002.bmp", 0) == 0 ? after.erase(it) : std::next(it);
+        auto expected = before;
+        for (auto it = expected.begin(); it != expected.end();)
+            it = it->rfind("out.", 0) == 0 || it->rfind("f0002.bmp", 0) == 0 ? expected.erase(it) : std::next(it);
+        EXPECT_EQ(after, expected);
+        EXPECT_NE(slurp(output), "old");
+    }
+}
+
+// While one export makes a movie, a second one into the same output (also named through a
+// link) is refused with the reason; the first goes on alone (here to fail at its frame 2,
+// a pipe, so nothing lands).
+TEST(QvExportSafety, TwoExportsIntoOneOutputNeverMix) {
+    for (const char* verb : kVerbs) {
+        SCOPED_TRACE(verb);
+        Sources s;
+        const std::string output = s.dir.file("out." + extOf(verb));
+        s.makeFramePipe();
+        const pid_t first = s.start(verb, output);
+        ASSERT_TRUE(s.waitForWorkFolder());
+        // Through a link to the same folder the output is still the same.
+        ASSERT_EQ(::symlink(s.dir.path().c_str(), s.dir.file("again").c_str()), 0);
+        std::string err;
+        EXPECT_EQ(s.run(verb, s.dir.file("again/out." + extOf(verb)), "", &err), 1);
+        EXPECT_NE(err.find("another export is writing"), std::string::npos) << err;
+        EXPECT_FALSE(exists(output));
+        s.feed(true);
+        EXPECT_EQ(waitFor(first), 1);
+        EXPECT_FALSE(exists(output));
+    }
+}
+
+// Movies get the mode a new file of the user gets.
+TEST(QvExportSafety, NewMoviesFollowTheUmask) {
+    const mode_t old = ::umask(027);
+    for (const char* verb : kVerbs) {
+        Sources s;
+        const std::string output = s.dir.file("out." + extOf(verb));
+        std::string err;
+        EXPECT_EQ(s.run(verb, output, "", &err), 0) << err;
+        struct stat st {};
+        ASSERT_EQ(::stat(output.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u) << verb;
+    }
+    ::umask(old);
+}
