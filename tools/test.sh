@@ -31,7 +31,7 @@ listing() {
     for place in "${places[@]}"; do
         [ -e "$place" ] || continue
         find "$place" -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
-    done | grep -Ev '^/tmp/cc[[:alnum:]]{6}\.[a-z]+ ' | LC_ALL=C sort
+    done | grep -Ev '^/tmp/cc[[:alnum:]]{6}(\.[a-z]+)+ ' | LC_ALL=C sort
 }
 before=$(mktemp -d "$build/places-XXXXXX")
 trap 'rm -rf "$before"' EXIT

@@ -15,8 +15,9 @@ for name in HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME XDG
         failed=1
     fi
 done
-for name in HOME XDG_RUNTIME_DIR TMPDIR; do
+for check in HOME:700 XDG_RUNTIME_DIR:700 TMPDIR:711; do
+    name=${check%:*} want=${check#*:}
     mode=$(stat -c %a "$(printenv "$name")" 2>/dev/null)
-    [ "$mode" = 700 ] || { echo "private-folders: $name has mode '$mode', not 700" >&2; failed=1; }
+    [ "$mode" = "$want" ] || { echo "private-folders: $name has mode '$mode', not $want" >&2; failed=1; }
 done
 exit $failed

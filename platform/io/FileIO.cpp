@@ -1,9 +1,12 @@
 #include "platform/io/FileIO.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,12 +208,58 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
 }
 
 bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error) {
+    // In groups of open files: first every file's write-back is started, then the files
+    // are flushed from several threads at once. One flush after another would wait for a
+    // journal commit and a disk cache flush each; flushes that run together share them.
+    constexpr size_t kGroup = 256, kFlushThreads = 16;
+    std::vector<int> open;
+    auto closeAll = [&] {
+        for (int fd : open) ::close(fd);
+        open.clear();
+    };
+    for (size_t first = 0; first < paths.size(); first += kGroup) {
+        const size_t end = std::min(paths.size(), first + kGroup);
+        for (size_t i = first; i < end; ++i) {
+            const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) {
+                setError(error, "cannot flush", paths[i], errno);
+                closeAll();
+                return false;
+            }
+            open.push_back(fd);
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a head start: errors show at the fsync
+        }
+        std::vector<int> errs(end - first, 0);
+        std::atomic<size_t> next{0};
+        auto flushSome = [&] {
+            for (size_t k; (k = next.fetch_add(1)) < errs.size();) {
+                while (::fsync(open[k]) != 0) {
+                    if (errno == EINTR) continue;
+                    errs[k] = errno;
+                    break;
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < std::min<size_t>(kFlushThreads, errs.size()); ++t) {
+            try {
+                helpers.emplace_back(flushSome);
+            } catch (const std::system_error&) {
+                break;  // no more threads: the ones there (and this one) do the rest
+            }
+        }
+        flushSome();
+        for (std::thread& t : helpers) t.join();
+        closeAll();
+        for (size_t k = 0; k < errs.size(); ++k) {
+            if (errs[k]) {
+                setError(error, "cannot flush", paths[first + k], errs[k]);
+                return false;
+            }
+        }
+    }
     std::vector<std::string> folders;
     for (const std::string& path : paths) {
-        if (int err = SyncPath(path, false)) {
-            setError(error, "cannot flush", path, err);
-            return false;
-        }
         std::string folder = FolderOf(path);
         // Sets of files mostly share one folder: the last one seen is the usual repeat.
         if (folders.empty() || folders.back() != folder) folders.push_back(std::move(folder));

@@ -81,12 +81,18 @@ TEST(SyncWrittenFiles, FlushesTheGivenFilesOrNamesTheOneThatFails) {
     ASSERT_TRUE(std::filesystem::create_directory(d.file("sub")));
     const std::vector<uint8_t> bytes{1, 2, 3};
     for (const char* name : {"a", "b", "sub/c"}) ASSERT_TRUE(WriteFileReplacing(d.file(name), bytes));
+    // More files than are flushed in one group, the last one missing.
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i) many.push_back(d.file("sub/m" + std::to_string(i)));
+    for (int i = 0; i < 299; ++i) ASSERT_TRUE(WriteFileReplacing(many[size_t(i)], bytes));
     struct Case {
         std::vector<std::string> paths;
         const char* failing;  // null when the flush succeeds
     };
     for (const Case& c : {Case{{}, nullptr}, Case{{d.file("a"), d.file("sub/c"), d.file("b")}, nullptr},
-                          Case{{d.file("a"), d.file("missing")}, "missing"}}) {
+                          Case{{d.file("a"), d.file("missing")}, "missing"},
+                          Case{std::vector<std::string>(many.begin(), many.end() - 1), nullptr},
+                          Case{many, "sub/m299"}}) {
         std::string error;
         const bool ok = SyncWrittenFiles(c.paths, &error);
         EXPECT_EQ(ok, c.failing == nullptr) << error;

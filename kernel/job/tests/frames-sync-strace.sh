@@ -27,12 +27,12 @@ if grep -E '(^|[^a-z])(syncfs|sync)\(' "$work/trace" >"$work/volume"; then
 fi
 # the test's frames are f0000.bmp .. f0013.bmp in a folder qv-frames-XXXXXX
 for n in 00 01 02 03 04 05 06 07 08 09 10 11 12 13; do
-    if ! grep -q "fsync([0-9]*</[^>]*/qv-frames-[^/>]*/f00$n.bmp>)" "$work/trace"; then
+    if ! grep -q "fsync([0-9]*</[^>]*/qv-frames-[^/>]*/f00$n.bmp>" "$work/trace"; then
         echo "frames-sync-strace: frame f00$n.bmp is not flushed" >&2
         failed=1
     fi
 done
-if ! grep -q "fsync([0-9]*</[^>]*/qv-frames-[^/>]*>)" "$work/trace"; then
+if ! grep -q "fsync([0-9]*</[^>]*/qv-frames-[^/>]*>" "$work/trace"; then
     echo "frames-sync-strace: the frames' folder is not flushed" >&2
     failed=1
 fi
