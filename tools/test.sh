@@ -24,14 +24,17 @@ unset DISPLAY
 places=(/usr/local/etc "${XDG_CONFIG_HOME:-$HOME/.config}" "${XDG_DATA_HOME:-$HOME/.local/share}" /tmp)
 [ -n "${TMPDIR:-}" ] && [ "$TMPDIR" != /tmp ] && places+=("$TMPDIR")
 # One line per entry: path, type, and for files and links size and change time; a folder's
-# own times change with what others put in it, so only its name counts. The compiler's
-# temporaries (/tmp/ccXXXXXX.s and the like) come and go with builds beside the run.
+# own times change with what others put in it, so only its name counts. Left out: the
+# compiler's temporaries (/tmp/ccXXXXXX.s and the like) that come and go with builds beside the
+# run, the shell tools' and job runners' own folders (/tmp/bash_*), X servers' sockets and
+# locks, and the JVM's performance files.
 listing() {
     local place
     for place in "${places[@]}"; do
         [ -e "$place" ] || continue
         find "$place" -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
-    done | grep -Ev '^/tmp/cc[[:alnum:]]{6}(\.[a-z]+)+ ' | LC_ALL=C sort
+    done | grep -Ev '^/tmp/(cc[[:alnum:]]{6}(\.[a-z]+)+|bash_[^/ ]*|\.X11-unix|\.X[0-9]+-lock|hsperfdata_[^/ ]*)[/ ]' |
+        LC_ALL=C sort
 }
 before=$(mktemp -d "$build/places-XXXXXX")
 trap 'rm -rf "$before"' EXIT
