@@ -228,7 +228,9 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
         Trace("box " + strings_.Get(1052));
         win::MessageBox(dialog_, strings_.Get(1052).c_str(), strings_.Get(1011).c_str(), win::MB_OK);
     }
-    tipsAtStart_ = tips_->StartUpSwitch() && !options_.openFileManager;
+    // (not over a page the command line asked for)
+    tipsAtStart_ = tips_->StartUpSwitch() && !options_.openFileManager && options_.model.empty() &&
+                   options_.script.empty();
     if (tipsAtStart_) win::SetTimer(dialog_, kTipsTimer, 1200, nullptr);
     if (!options_.capture.empty())
         win::SetTimer(dialog_, kCaptureTimer, unsigned(std::max(options_.captureAtMs, 1)), nullptr);
