@@ -650,6 +650,13 @@ constexpr int kCardPageSlot = 1;
 // them, as when the file manager hands a choice on.
 void CMainHostDlg::ReplyOpenFiles(const std::string& model, const std::string& script) {
     Trace("open files " + model + " " + script);
+    if (pages_.current() < 0) {
+        // Still starting (a later start's request came first): the files are opened once the
+        // main page is up, as if they were on this copy's own command line.
+        options_.model = model;
+        options_.script = script;
+        return;
+    }
     std::string m = model, s = script;
     CommunicationInfo info;
     info.nCode = 0;
