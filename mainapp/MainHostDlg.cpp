@@ -228,7 +228,9 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
         Trace("box " + strings_.Get(1052));
         win::MessageBox(dialog_, strings_.Get(1052).c_str(), strings_.Get(1011).c_str(), win::MB_OK);
     }
-    tipsAtStart_ = tips_->StartUpSwitch() && !options_.openFileManager;
+    // (not over a page the command line asked for)
+    tipsAtStart_ = tips_->StartUpSwitch() && !options_.openFileManager && options_.model.empty() &&
+                   options_.script.empty();
     if (tipsAtStart_) win::SetTimer(dialog_, kTipsTimer, 1200, nullptr);
     if (!options_.capture.empty())
         win::SetTimer(dialog_, kCaptureTimer, unsigned(std::max(options_.captureAtMs, 1)), nullptr);
@@ -648,6 +650,13 @@ constexpr int kCardPageSlot = 1;
 // them, as when the file manager hands a choice on.
 void CMainHostDlg::ReplyOpenFiles(const std::string& model, const std::string& script) {
     Trace("open files " + model + " " + script);
+    if (pages_.current() < 0) {
+        // Still starting (a later start's request came first): the files are opened once the
+        // main page is up, as if they were on this copy's own command line.
+        options_.model = model;
+        options_.script = script;
+        return;
+    }
     std::string m = model, s = script;
     CommunicationInfo info;
     info.nCode = 0;

@@ -21,6 +21,18 @@ using namespace platform::win;
 
 namespace {
 
+// A bitmap of the install folder: its cache never goes beside it, even where the install
+// could be written (the program run by its administrator), only into the user's cache.
+bool InInstallFolder(const std::string& bitmapPath) {
+    std::error_code ec;
+    const std::filesystem::path install = std::filesystem::weakly_canonical(platform::io::InstallFolder(), ec);
+    if (ec || install.empty()) return false;
+    const std::filesystem::path bitmap = std::filesystem::weakly_canonical(bitmapPath, ec);
+    if (ec) return false;
+    const std::string folder = install.string() + "/";
+    return bitmap.string().rfind(folder, 0) == 0;
+}
+
 // The bitmap's path on this system: the stored form resolved, or its native spelling when
 // the file does not exist (the caller then reports that).
 std::string BitmapFilePath(const std::string& folder, const std::string& name) {
@@ -109,7 +121,7 @@ int WriteRegionCache(const std::string& folder, const std::string& name, HRGN re
 
     const std::string userName = RegionCachePathForUser(bitmapPath);
     std::string error;
-    if (platform::io::WriteFileAtomically(RegionCachePathBeside(bitmapPath), bytes, &error)) {
+    if (!InInstallFolder(bitmapPath) && platform::io::WriteFileAtomically(RegionCachePathBeside(bitmapPath), bytes, &error)) {
         // A per-user copy would be read first: it goes once the shared one is current.
         const std::string stale = platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), userName);
         std::error_code ec;

@@ -1,7 +1,7 @@
 #pragma once
 // Window regions of bitmaps, cached in .rgn files. The cache lives beside the bitmap (its
-// extension replaced by "rgn"); when that folder cannot be written, in the per-user cache
-// folder, which is read first. A cache that cannot be written never fails a load.
+// extension replaced by "rgn"); when that folder cannot be written, or is in the install
+// folder, in the per-user cache folder, which is read first. A cache that cannot be written never fails a load.
 #include <string>
 
 #include "platform/win/WinTypes.h"

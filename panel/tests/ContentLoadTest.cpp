@@ -6,7 +6,9 @@
 
 #include "panel/content/Content.h"
 #include "panel/content/ControlMapping.h"
+#include "panel/region/RegionCache.h"
 #include "panel/tests/PanelFixture.h"
+#include "platform/io/UserFolders.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -221,7 +223,12 @@ TEST_F(ContentLoad, FilesFoundInTheInstallFolderWithoutRegardToCase) {
     CContent content;
     ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, "skins", "panel.cnt", "SKINS", ".bmp", 0), nullptr)
         << content.lastErrorDetail();
-    EXPECT_TRUE(std::filesystem::exists(skins + "/BG.rgn")) << "the cache sits beside the bitmap";
+    // The install's skins get their region caches in the user's cache folder, never beside them.
+    EXPECT_FALSE(std::filesystem::exists(skins + "/BG.rgn"));
+    EXPECT_FALSE(platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache),
+                                            panel::RegionCachePathForUser(skins + "/BG.Bmp"))
+                     .empty())
+        << "the cache is in the user's cache folder";
     CContent stored;
     EXPECT_NE(stored.Create(nullptr, 0, 0, WS_POPUP, "skins\\", "PANEL.CNT", "skins\\", "BMP", 0), nullptr)
         << "stored paths with backslashes: " << stored.lastErrorDetail();

@@ -13,6 +13,7 @@
 #include "panel/region/RgnFile.h"
 #include "panel/tests/PanelFixture.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -165,6 +166,23 @@ TEST_F(RegionCache, UnwritableSkinFolderUsesThePerUserCache) {
     ASSERT_TRUE(Load());
     EXPECT_FALSE(CacheBytes().empty());
     EXPECT_FALSE(std::filesystem::exists(user));
+}
+
+// Skins of the install folder get their caches in the user's cache folder, even when the
+// install could be written.
+TEST_F(RegionCache, InstallFolderSkinsCacheInTheUserFolder) {
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-rgn-root-"));
+    std::filesystem::create_directories(root.file("share"));
+    std::filesystem::create_directory_symlink(folder.path(), root.file("share/talkinghead"));
+    const std::string before = platform::io::DataRoot();
+    platform::io::SetDataRoot(root.path());
+    ASSERT_TRUE(Load());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("bg.rgn")));
+    EXPECT_FALSE(platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache),
+                                            RegionCachePathForUser(folder.file("bg.bmp")))
+                     .empty());
+    platform::io::SetDataRoot(before);
 }
 
 TEST_F(RegionCache, NeitherPlaceWritableStillLoads) {

@@ -2,10 +2,15 @@
 // The folders of the card data under one program folder: "card", "tjm", "tps", "music",
 // "effect" (found without regard to case), the loading picture and the MHT header.
 #include <string>
+#include <utility>
 
 namespace card::settings {
 
 struct CardFolders {
+    CardFolders() = default;
+    explicit CardFolders(std::string program, std::string models = {}, std::string scripts = {})
+        : programFolder(std::move(program)), userModels(std::move(models)), userScripts(std::move(scripts)) {}
+
     std::string programFolder;
     // The user's own model and script albums, where stored names are looked up first
     // (empty: only the program folder's).

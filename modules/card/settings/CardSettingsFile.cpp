@@ -8,6 +8,7 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/IniFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -93,7 +94,9 @@ int WriteCardPaths(const std::string& path, const std::string& contentPath, cons
     };
     for (const auto& k : keys) {
         const std::string stored = StoredName(k.file);
-        if (stored.empty() || !WriteCardSetting(path, k.key, Quoted(stored))) return k.message;
+        // A control character (a line break above all) would end the line early: refused.
+        const bool plain = std::none_of(stored.begin(), stored.end(), [](unsigned char ch) { return ch < 32 || ch == 127; });
+        if (stored.empty() || !plain || !WriteCardSetting(path, k.key, Quoted(stored))) return k.message;
     }
     return 0;
 }

@@ -124,6 +124,8 @@ TEST(CardSettings, MissingDataIsReported) {
     }
 }
 
+// A path without a folder stops the writing at its key; so does a name with a control
+// character, which would smuggle keys into the file.
 TEST(CardSettings, PathsWithoutAFolderStopTheWriting) {
     const struct {
         const char* name;
@@ -137,6 +139,10 @@ TEST(CardSettings, PathsWithoutAFolderStopTheWriting) {
         {"template", "/d/card/cat1/sunny.cnt", "sunny.htm", "/d/tjm/people/a.tjm", "/d/tps/hello/a.tps", 3076, "CardCnt"},
         {"model", "/d/card/cat1/sunny.cnt", "/d/card/cat1/sunny.htm", "", "/d/tps/hello/a.tps", 3077, "HtmlFile"},
         {"script", "/d/card/cat1/sunny.cnt", "/d/card/cat1/sunny.htm", "/d/tjm/people/a.tjm", "a.tps", 3078, "TjmFile"},
+        {"model with a line break", "/d/card/cat1/sunny.cnt", "/d/card/cat1/sunny.htm",
+         "/d/tjm/people/a\r\nQVLoop=1\r\n.tjm", "/d/tps/hello/a.tps", 3077, "HtmlFile"},
+        {"layout with a tab", "/d/card/cat1/sun\tny.cnt", "/d/card/cat1/sunny.htm", "/d/tjm/people/a.tjm",
+         "/d/tps/hello/a.tps", 3079, nullptr},
     };
     for (const auto& c : cases) {
         ProgramFolder p;
