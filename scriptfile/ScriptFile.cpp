@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/io/FileIO.h"
@@ -70,8 +71,14 @@ CScriptFile& CScriptFile::operator=(CScriptFile&&) noexcept = default;
 
 int CScriptFile::ProbeType(const char* path) {
     if (emptyPath(path)) return kScriptBadFamily;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Regular files only: a FIFO is opened without waiting for a writer and refused.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return kScriptCannotOpen;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kScriptCannotOpen;
+    }
     uint8_t raw[kHeaderBytes];
     size_t got = 0;
     while (got < sizeof raw) {

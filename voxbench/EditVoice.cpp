@@ -2,9 +2,7 @@
 // bits and percents become the effect chain's settings, which run over the range's bytes and
 // are mixed back in place. The caller makes the undo snapshot.
 #include <algorithm>
-#include <string>
 
-#include "platform/win/Dialog.h"
 #include "platform/win/WinStyles.h"
 #include "voxbench/WaveEditor.h"
 #include "voxbench/dsp/ApplyVoiceEffects.h"
@@ -24,7 +22,6 @@ void CWaveEditor::EditVoice(int startMs, int endMs, YKEDITINFO* info) {
     if (b1 <= b0) return;
     const voxdsp::VoiceSampleBuffer buffer{samples_.data(), sampleBytes_, format_.nSamplesPerSec,
                                            format_.wBitsPerSample, format_.nChannels};
-    std::string error;
-    if (!voxdsp::ApplyVoiceEffects(buffer, b0, b1, params, stageCount, &error))
-        platform::win::MessageBox(editorWindow_, error.c_str(), title_.c_str(), platform::win::MB_ICONERROR);
+    if (!voxdsp::ApplyVoiceEffects(buffer, b0, b1, params, stageCount, nullptr))
+        Message(61, platform::win::MB_ICONERROR);
 }

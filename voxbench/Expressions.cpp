@@ -97,12 +97,16 @@ int CWaveEditor::RequestEdit() {
 
 void CWaveEditor::EditExpression(YKEDITINFO* info, int) {
     if (!info || keyCount_ <= 0) return;
-    const int s = Round(SelectionStart()), e = Round(SelectionEnd());
-    if (s == e) return;
+    // Whole ms inside the wave: a selection to the very end ends on the last whole ms.
+    const int last = LastKeyTime();
+    const int s = std::min(Round(SelectionStart()), last), e = std::min(Round(SelectionEnd()), last);
+    if (s >= e) return;
     int i = FindKeyAtTime(s);
+    // The last key from i on that is not later than e; key i itself counts when it lies
+    // after s (a start key goes in before it), so that a key exactly at e is found.
     int j = -1;
     if (i >= 0)
-        for (int k = i + 1; k < keyCount_ && keys_[size_t(k)].time <= e; ++k) j = k;
+        for (int k = keys_[size_t(i)].time == s ? i + 1 : i; k < keyCount_ && keys_[size_t(k)].time <= e; ++k) j = k;
     SaveUndo(undoStore_);
     redoState_ = 0;
 

@@ -16,6 +16,7 @@ bool CWaveEditor::EnsureKeyCapacity(int n) {
         keys_.resize(size_t(grown), ZeroKey());
         keyCapacity_ = grown;
         keyTable_ = true;
+        PublishContent();  // the table may have moved
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -66,8 +67,9 @@ void CWaveEditor::RemoveDisorderedKeys() {
     keyCount_ = kept;
 }
 
-void CWaveEditor::EnsureWindowedEndKeys() {
-    if (!HasWindow() || !HasWave() || !EnsureKeyCapacity(2)) return;
+void CWaveEditor::EnsureContentEndKeys() {
+    // Without a window a content that has keys keeps them as they are.
+    if (!HasWave() || (!HasWindow() && keyCount_ > 0) || !EnsureKeyCapacity(keyCount_ + 3)) return;
     EnsureEndKeys();
     RefreshKeyTrack();
 }
@@ -84,6 +86,6 @@ void CWaveEditor::EnsureEndKeys() {
         k.expressionLevel = 128;
     };
     if (keyCount_ == 0 || keys_[0].time != 0) boundary(0);
-    const int end = int(totalTime_);
-    if (keys_[size_t(keyCount_ - 1)].time != end) boundary(end);
+    const int end = LastKeyTime();
+    if (keyCount_ == 0 || keys_[size_t(keyCount_ - 1)].time != end) boundary(end);
 }

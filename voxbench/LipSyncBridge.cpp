@@ -42,6 +42,7 @@ void CWaveEditor::ShutDownMurmex() {
     std::vector<VisualKey>().swap(keys_);
     keyCount_ = keyCapacity_ = 0;
     keyTable_ = false;
+    PublishContent();
     if (analysis_ && engine_) engine_->Free(&analysis_);
     analysis_ = nullptr;
     if (engineStarted_ && engine_) {

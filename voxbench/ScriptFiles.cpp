@@ -67,6 +67,7 @@ int CWaveEditor::LoadTPS(const char* path) {
         for (int i = 0; i < keys; ++i) keys_[size_t(i)] = ScriptKeyToVisualKey(script_->Keys()[i]);
         keyCount_ = keys;
     } catch (const std::bad_alloc&) {
+        NewFile(0);
         return 12;
     }
     CleanWave();
@@ -83,14 +84,13 @@ int CWaveEditor::LoadTPS(const char* path) {
         sampleBytes_ = uint32_t(samples_.size());
     } catch (const std::bad_alloc&) {
         Message(10);
-        CleanWave();
-        changed_ = 0;
+        NewFile(0);
         undoStore_.reset();
         return 12;
     }
     ResetView();
     RefreshKeyTrack();
-    EnsureWindowedEndKeys();
+    EnsureContentEndKeys();
     changed_ = 0;
     undoStore_.reset();
     return 0;
@@ -171,11 +171,17 @@ int CWaveEditor::AskSaveChanges() {
 int CWaveEditor::NewFile(int ask) {
     if (asyncRecording_) return 0;
     if (ask && !AskSaveChanges()) return 0;
-    if (!HasWave()) return 1;
+    if (playing_) Stop();
+    // Everything of the document goes, also the keys, text and nodes of a content whose
+    // samples went before (a failed import), and the views learn it at once.
+    if (waveFile_) {
+        std::fclose(waveFile_);
+        waveFile_ = nullptr;
+    }
     selection_ = Selection{};
     totalTime_ = 0;
     sampleBytes_ = 0;
-    viewWidth_ = 0;
+    viewStart_ = viewWidth_ = 0;
     keyCount_ = 0;
     std::vector<uint8_t>().swap(samples_);
     haveFormat_ = false;
@@ -183,7 +189,16 @@ int CWaveEditor::NewFile(int ask) {
     std::vector<VisualKey>().swap(keys_);
     keyCapacity_ = 0;
     keyTable_ = false;
+    nodes_.clear();
+    nodeCount_ = 0;
+    text_.clear();
+    textLength_ = 0;
+    leadIn_ = 0;
     changed_ = 0;
+    if (HasWindow()) {
+        HidePlayCursors();
+        ApplyDataToViews(true);
+    }
     return 1;
 }
 

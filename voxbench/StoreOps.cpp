@@ -108,6 +108,7 @@ int CWaveEditor::CopyRange(std::unique_ptr<WaveStore>& store, double t0, double 
         return 0;
     }
     s.duration = duration;
+    s.keySpan = re - rs;
     s.format = format_;
     return 1;
 }
@@ -165,8 +166,10 @@ int CWaveEditor::DeleteRange(double t0, double t1, int includeEnd) {
     }
     samples_.resize(sampleBytes_);
     totalTime_ = format_.nAvgBytesPerSec ? double(sampleBytes_) * 1000.0 / format_.nAvgBytesPerSec : 0;
-    // Keys.
-    const int shift = Round(duration);
+    // Keys: those after the range move by the whole ms between the rounded ends, so that a
+    // key at the end lands on the start and none passes another; a key that the sub-ms
+    // rest pushes past the new end comes back to it.
+    const int shift = e - s;
     if (i0 >= 0)
         for (int i = i0; i < keyCount_; ++i)
             if (keys_[size_t(i)].time > s) keys_[size_t(i)].time -= shift;
@@ -177,6 +180,7 @@ int CWaveEditor::DeleteRange(double t0, double t1, int includeEnd) {
         std::fill(keys_.begin() + keyCount_ - removed, keys_.begin() + keyCount_, voxbench::ZeroKey());
         keyCount_ -= removed;
     }
+    KeepKeysInsideWave();
     RefreshViews();
     return 1;
 }
@@ -202,6 +206,7 @@ int CWaveEditor::MoveContentToStore(std::unique_ptr<WaveStore>& store) {
         moved->samples.resize(sampleBytes_);
         moved->byteCount = sampleBytes_;
         moved->duration = totalTime_;
+        moved->keySpan = Round(totalTime_);
         moved->format = format_;
         store = std::move(moved);
     } catch (const std::bad_alloc&) {
@@ -294,7 +299,7 @@ int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume, uint32_t*
         put(samples_.data() + at, sampleBytes_ - at);
     }
     // Keys: the later ones move behind the inserted range, the store's come in between.
-    const int shift = Round(store->duration);
+    const int shift = store->keySpan;
     std::vector<VisualKey> table;
     const int insertAt = i < 0 ? keyCount_ : i;
     try {
@@ -322,6 +327,7 @@ int CWaveEditor::InsertStore(WaveStore* store, double t, bool consume, uint32_t*
     keyCapacity_ = int(keys_.size());
     keyCount_ = n;
     keyTable_ = true;
+    PublishContent();
     if (inPlace) {
         const uint64_t inserted = std::min<uint64_t>(store->byteCount, size - at);
         const uint64_t tail = std::min<uint64_t>(sampleBytes_ - at, size - at - inserted);
@@ -365,10 +371,21 @@ void CWaveEditor::EnsureKeyAtZeroAndTrim() {
         const int k = InsertKey(0);
         if (k >= 0) keys_[size_t(k)].expressionLevel = 128;
     }
-    const int end = Round(totalTime_);
-    for (int k = 0; k < keyCount_; ++k)
-        if (keys_[size_t(k)].time > end) {
-            keyCount_ = k;
-            break;
-        }
+    KeepKeysInsideWave();
+}
+
+// No key after the wave's last whole ms: the first key past it comes back to it (unless a
+// key is there already), the later ones go.
+void CWaveEditor::KeepKeysInsideWave() {
+    const int end = LastKeyTime();
+    int k = 0;
+    while (k < keyCount_ && keys_[size_t(k)].time <= end) ++k;
+    if (k == keyCount_) return;
+    int kept = k;
+    if (k == 0 || keys_[size_t(k - 1)].time < end) {
+        keys_[size_t(k)].time = end;
+        kept = k + 1;
+    }
+    std::fill(keys_.begin() + kept, keys_.begin() + keyCount_, voxbench::ZeroKey());
+    keyCount_ = kept;
 }

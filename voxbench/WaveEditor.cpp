@@ -89,9 +89,11 @@ void CWaveEditor::CleanWave() {
     format_ = WAVEFORMATEX{};
     std::vector<uint8_t>().swap(samples_);
     sampleBytes_ = 0;
+    PublishContent();
 }
 
 int CWaveEditor::Message(int string, unsigned type) {
+    PublishContent();  // the box runs messages: the views may draw
     const std::string text = voxbench::LoadResString(string);
     return platform::win::MessageBox(editorWindow_, text.c_str(), title_.c_str(), type);
 }

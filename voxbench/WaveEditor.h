@@ -5,6 +5,7 @@
 // operation then works on the data alone and long jobs run on a worker thread the caller
 // waits for. Messages go through the window layer's message boxes with the title as caption.
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -188,8 +189,10 @@ protected:
     void RemoveDisorderedKeys();
     void EnsureEndKeys();
     // A wave that becomes the content of an editor with a window gets keys at 0 and at its
-    // end (the key table made when there is none), so that it always plays.
-    void EnsureWindowedEndKeys();
+    // end (the key table made when there is none); without a window a content without keys
+    // gets them. So a voice always plays and takes cuts and pastes, with or without
+    // lip-sync.
+    void EnsureContentEndKeys();
     bool EnsureKeyCapacity(int n);
     // Stores.
     // Without samples only the keys are copied (the store's samples stay empty).
@@ -219,6 +222,9 @@ protected:
     void KeepClipForUndo();
     // A key at 0 and none after the end, as a content given back by undo has them.
     void EnsureKeyAtZeroAndTrim();
+    // Keys are whole ms no later than the wave's last whole ms.
+    int LastKeyTime() const { return totalTime_ > 0 ? int(std::floor(totalTime_)) : 0; }
+    void KeepKeysInsideWave();
     // SaveUndo followed by deleting the whole content, the samples moved rather than copied.
     int MoveContentToStore(std::unique_ptr<voxbench::WaveStore>& store);
     int64_t TimeToSample(double t) const;
@@ -259,6 +265,9 @@ protected:
     void OnScrollMessage(platform::win::WPARAM w, platform::win::LPARAM l);
     // The views' side: links, pictures, data, keys and redraws.
     void LinkViews();
+    // Hands the views the current samples and key table (with `reset` the wave form shows
+    // the whole wave); nothing without an editor window.
+    void PublishContent(bool reset = false);
     void LoadKeyTrackPictures();
     void ApplyDataToViews(bool reset);
     void ApplyKeysToKeyTrack();
@@ -358,6 +367,7 @@ protected:
     double totalTime_ = 0;
     int leadIn_ = 0;
     int progressMode_ = kAnalysis;
+    bool samplesWithWorker_ = false;  // a worker fills or replaces the samples: the views get none
     std::atomic<platform::win::HWND> progressDialog_{nullptr};
     uint32_t progressStart_ = 0;
     bool foldWhileLoading_ = true;  // the load folds to 16-bit mono as it reads

@@ -18,10 +18,10 @@
 #include "voxbench/WaveStore.h"
 
 namespace {
-// Opens a regular file for reading; null for anything else.
+// Opens a regular file for reading; null for anything else (a FIFO is not waited on).
 std::FILE* OpenRegular(const char* path) {
     if (!path || !*path) return nullptr;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -77,6 +77,9 @@ private:
 
 // Writes a wave: 0, 2 cannot be created, 5 a write failed.
 int WriteWave(const std::string& path, int exclusiveFd, const WAVEFORMATEX& format, const uint8_t* data, size_t n) {
+    // A folder cannot become the file: that is known before anything is written.
+    struct stat st{};
+    if (exclusiveFd < 0 && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
     WaveSink sink;
     if (!sink.Open(path, exclusiveFd)) return 2;
     WAVEFORMATEX written = format;
@@ -202,10 +205,7 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
         }
         const std::string imported = path;
         if (AnalysisWave(analysed.c_str()) != 0) {
-            if (!keyTable_) {
-                EnsureKeyCapacity(256);
-                keyCapacity_ = 0;
-            }
+            EnsureContentEndKeys();
             if (!temporary.empty()) ::unlink(temporary.c_str());
             return 10;
         }
@@ -214,7 +214,7 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
         Action(WEAC_IMPORTED);
         if (!temporary.empty() && strcasecmp(temporary.c_str(), imported.c_str()) != 0) ::unlink(temporary.c_str());
     }
-    EnsureWindowedEndKeys();
+    EnsureContentEndKeys();
     return 0;
 }
 

@@ -31,6 +31,9 @@ struct WaveStore {
     uint32_t byteCount = 0;
     int32_t keyCount = 0;
     double duration = 0;  // ms
+    // The whole ms the keys after the range move by when it goes in: the rounded end minus
+    // the rounded start, as the range's own keys were taken relative to the rounded start.
+    int32_t keySpan = 0;
     WAVEFORMATEX format{};
     std::unique_ptr<Removed> removed;  // set: an undo step of a cut, without samples
 

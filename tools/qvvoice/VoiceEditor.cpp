@@ -79,7 +79,7 @@ int VoiceEditor::LipSyncAgain() {
     }
     BlockVisual();
     RefreshKeyTrack();
-    EnsureWindowedEndKeys();  // as an import does: a key at each end of the voice
+    EnsureContentEndKeys();  // as an import does: a key at each end of the voice
     changed_ = 1;
     SyncUpdate();
     return 0;

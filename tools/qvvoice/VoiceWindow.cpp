@@ -274,6 +274,13 @@ bool VoiceWindow::OpenFile(const std::string& path) {
     const int result = wave ? editor_.ImportWave(path.c_str(), nullptr, 1) : editor_.LoadTPS(path.c_str());
     // A wave whose lip-sync failed is in, without keys; the editor said why.
     if (result != 0 && !(wave && editor_.IsWaveData())) {
+        // The editor is empty now (or still holds the document it had when the file was
+        // refused before anything was read): an empty editor belongs to no file, so that a
+        // save cannot write the emptiness over the script that was open.
+        if (!editor_.IsWaveData()) {
+            file_.clear(), source_.clear(), save_.path.clear();
+            UpdateTitle();
+        }
         ShowStatus("Cannot open " + path);
         std::fprintf(stderr, "qvvoice: %s: cannot open (result %d)\n", path.c_str(), result);
         return false;

@@ -25,12 +25,18 @@ constexpr win::UINT kStartWorker = win::WM_USER + 0x200;
 
 int CWaveEditor::RunWorker() {
     if (!HasWindow()) return RunWorkerHeadless();
-    const auto result = win::DialogBoxParam(voxbench::OwnResourceModule(), win::MAKEINTRESOURCE(kProgressDialog),
-                                            editorWindow_, ProgressDialogProc, reinterpret_cast<win::LPARAM>(this));
+    // The dialog runs messages while the worker works: the views draw what is published,
+    // and nothing of the samples while the load or the fold writes or replaces them.
+    samplesWithWorker_ = progressMode_ == kLoad || progressMode_ == kMonoFold;
+    PublishContent();
+    auto result = win::DialogBoxParam(voxbench::OwnResourceModule(), win::MAKEINTRESOURCE(kProgressDialog),
+                                      editorWindow_, ProgressDialogProc, reinterpret_cast<win::LPARAM>(this));
     JoinWorker();
     progressDialog_ = nullptr;
     // A dialog that could not be made ran no worker: the job runs without it.
-    if (result == -1) return RunWorkerHeadless();
+    if (result == -1) result = RunWorkerHeadless();
+    samplesWithWorker_ = false;
+    PublishContent();
     return int(result);
 }
 

@@ -1,5 +1,6 @@
 #include "voxbench/dsp/ApplyVoiceEffects.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "voxbench/dsp/VoiceEffectChain.h"
@@ -40,7 +41,7 @@ bool ApplyVoiceEffects(const VoiceSampleBuffer& buffer, size_t startByte, size_t
     return Fail(error, "voice effects: the effect stages could not be made; the samples are unchanged");
   const auto start = static_cast<uint32_t>(startByte);
   const auto end = static_cast<uint32_t>(endByte);
-  if (chain.Process(buffer.data, start, end)) {
+  if (chain.Process(buffer.data, start, end, static_cast<uint32_t>(std::min<size_t>(buffer.size, UINT32_MAX)))) {
     uint8_t* result = nullptr;
     const uint32_t length = chain.GetResult(&result, end - start);
     if (length > 0 && result) {

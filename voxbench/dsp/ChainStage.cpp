@@ -38,6 +38,13 @@ DspResult ChainStage::QuerySize(uint32_t inCount, uint32_t* outCount) {
   return kDspOk;
 }
 
+uint32_t ChainStage::Latency() const {
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < m_list->Count(); ++i)
+    if (const DspStage* stage = m_list->At(i)) total += stage->Latency();
+  return total;
+}
+
 DspResult ChainStage::Process(DspBufferPair* pair) {
   uint32_t stages = 0;
   for (uint32_t i = 0; i < m_list->Count(); ++i) stages += m_list->At(i) ? 1 : 0;

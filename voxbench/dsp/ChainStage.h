@@ -14,6 +14,8 @@ class ChainStage : public DspStage {
 
   DspResult QuerySize(uint32_t inCount, uint32_t* outCount) override;
   DspResult Process(DspBufferPair* pair) override;
+  // The stages' delays added up.
+  uint32_t Latency() const override;
 
  protected:
   void Destroy() override;

@@ -17,6 +17,8 @@ class DspStage : public DspCounted {
   }
   // Reads the pair's input buffer, writes its output buffer and sets the output's valid count.
   virtual DspResult Process(DspBufferPair* pair) = 0;
+  // Samples by which the output lags the input (0 for a stage without delay).
+  virtual uint32_t Latency() const { return 0; }
   virtual DspResult GetParam(uint32_t id, float* value) {
     (void)id;
     (void)value;

@@ -63,6 +63,13 @@ DspResult HannCombStage::Process(DspBufferPair* pair) {
   return kDspOk;
 }
 
+uint32_t HannCombStage::Latency() const {
+  if (!m_enabled) return 0;
+  double delay = 0.0;
+  for (uint32_t k = 0; k < m_taps; ++k) delay += static_cast<double>(m_weights[k]) * (m_taps - 1 - k) * m_spacing;
+  return static_cast<uint32_t>(std::lround(delay));
+}
+
 DspResult HannCombStage::SetParam(uint32_t id, const float* value) {
   if (id != 0) return kDspUnsupported;
   m_enabled = *value != 0.0f ? 1 : 0;

@@ -14,6 +14,8 @@ class HannCombStage : public DspStage {
 
   DspResult Process(DspBufferPair* pair) override;
   DspResult SetParam(uint32_t id, const float* value) override;
+  // The weights' centre of gravity (their group delay), to the nearest sample.
+  uint32_t Latency() const override;
   const float* Weights() const { return m_weights.get(); }
   uint32_t Taps() const { return m_taps; }
 

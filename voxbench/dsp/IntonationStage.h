@@ -25,6 +25,7 @@ class IntonationStage : public DspStage {
                           IntonationStage** out);
 
   DspResult Process(DspBufferPair* pair) override;
+  uint32_t Latency() const override { return m_enabled && m_shift ? m_shift->Latency() : 0; }
   DspResult GetParam(uint32_t id, float* value) override;
   DspResult SetParam(uint32_t id, const float* value) override;
 

@@ -1,9 +1,6 @@
 #include "voxbench/dsp/ResampleSpliceStage.h"
 
-#include <cmath>
 #include <new>
-
-#include "voxbench/dsp/LinearResampler.h"
 
 namespace voxdsp {
 
@@ -14,36 +11,26 @@ DspResult ResampleSpliceStage::Create(uint32_t capacity, uint32_t crossfade, uin
     return kDspFail;
   std::unique_ptr<ResampleSpliceStage> stage(new (std::nothrow) ResampleSpliceStage());
   if (!stage) return kDspNoMemory;
-  stage->m_overlap.reset(new (std::nothrow) float[crossfade]());
-  stage->m_work.reset(new (std::nothrow) float[2 * static_cast<size_t>(capacity)]());
-  if (!stage->m_overlap || !stage->m_work) return kDspNoMemory;
-  stage->m_r = r;
+  // The shifter sizes its windows from a sample rate; the piece is 50 ms of it.
+  const uint32_t windowRate = piece * 20u;
+  stage->m_shifter.reset(new (std::nothrow) WsolaShifter(windowRate, 1.0f / (1.0f + r)));
+  if (!stage->m_shifter) return kDspNoMemory;
   stage->m_capacity = capacity;
-  stage->m_shape.piece = piece;
-  stage->m_shape.crossfade = crossfade;
-  stage->m_shape.searchRange = kSearchRange;
-  stage->m_shape.factor = 1.0f + r;
   *out = stage.release();
   return kDspOk;
 }
 
 DspResult ResampleSpliceStage::QuerySize(uint32_t inCount, uint32_t* outCount) {
-  const double pieceIn = m_shape.piece * m_shape.factor;
-  *outCount = static_cast<uint32_t>(std::ceil(inCount / pieceIn) * pieceIn);
+  *outCount = inCount;
   return kDspOk;
 }
 
 DspResult ResampleSpliceStage::Process(DspBufferPair* pair) {
   if (!m_enabled) return CopyThrough(pair);
   const uint32_t n = pair->Input()->Valid();
-  if (n > m_capacity) return kDspFail;
-  const auto m = static_cast<uint32_t>(static_cast<double>(n) * m_shape.factor);
-  LinearResample(pair->Input()->Data(), n, m_work.get(), m);
-  m_workCount = m;
-  DspBuffer* output = pair->Output();
-  const uint32_t count = SpliceAtBestOffsets(m_work.get(), m, m_shape, m_overlap.get(), output->Data(),
-                                             output->Capacity(), &m_pieces);
-  output->SetValid(count);
+  if (n > m_capacity || DspFailed(CheckOutput(pair, n))) return kDspFail;
+  m_shifter->Shift(pair->Input()->Data(), pair->Output()->Data(), n);
+  pair->Output()->SetValid(n);
   return kDspOk;
 }
 

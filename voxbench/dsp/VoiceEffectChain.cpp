@@ -183,7 +183,13 @@ DspStage* CVoiceEffectChain::StageAt(uint32_t channel, uint32_t index) const {
   return channel < m_lists.size() && m_lists[channel] ? m_lists[channel]->At(index) : nullptr;
 }
 
+uint32_t CVoiceEffectChain::LatencyFrames() const { return m_chains.empty() || !m_chains[0] ? 0 : m_chains[0]->Latency(); }
+
 void CVoiceEffectChain::Append(const uint8_t* bytes, uint32_t count) {
+  const uint32_t skipped = std::min(count, m_skipBytes);
+  m_skipBytes -= skipped;
+  bytes += skipped;
+  count -= skipped;
   // The result never grows past its room: a longer echo tail is cut there.
   const size_t room = m_result.size() - m_resultLength;
   const size_t n = std::min<size_t>(count, room);
@@ -214,9 +220,10 @@ bool CVoiceEffectChain::RunBlock(uint32_t frames, bool silence) {
   return true;
 }
 
-int CVoiceEffectChain::Process(const uint8_t* samples, uint32_t startByte, uint32_t endByte) {
+int CVoiceEffectChain::Process(const uint8_t* samples, uint32_t startByte, uint32_t endByte, uint32_t availableEnd) {
   m_result.clear();
   m_resultLength = 0;
+  m_skipBytes = 0;
   if (!m_ready || !samples || endByte <= startByte) return 0;
   const uint32_t frameBytes = (m_bitsPerSample / 8) * m_channels;
   const uint32_t blockFrames = m_blockBytes / frameBytes;
@@ -227,13 +234,21 @@ int CVoiceEffectChain::Process(const uint8_t* samples, uint32_t startByte, uint3
     m_result.clear();
     return 0;
   }
+  // The selection, then the latency's frames: what follows the selection where there is
+  // some, silence after it. The output's first latency frames are dropped.
+  const uint32_t latency = LatencyFrames();
+  m_skipBytes = latency * frameBytes;
+  const uint32_t real = std::max(endByte, std::min(availableEnd, endByte + latency * frameBytes)) - startByte;
   bool ok = true;
-  uint32_t frames = (endByte - startByte) / frameBytes;
+  uint64_t frames = (endByte - startByte) / frameBytes + uint64_t(latency);
   for (uint32_t at = startByte; ok && frames > 0;) {
-    const uint32_t take = std::min(frames, blockFrames);
-    std::memcpy(m_block.data(), samples + at, static_cast<size_t>(take) * frameBytes);
+    const auto take = static_cast<uint32_t>(std::min<uint64_t>(frames, blockFrames));
+    const uint32_t bytes = take * frameBytes;
+    const uint32_t have = at - startByte < real ? std::min(bytes, real - (at - startByte)) : 0;
+    if (have) std::memcpy(m_block.data(), samples + at, have);
+    std::fill(m_block.begin() + have, m_block.begin() + bytes, m_bitsPerSample == 8 ? uint8_t(128) : uint8_t(0));
     ok = RunBlock(take, false);
-    at += take * frameBytes;
+    at += bytes;
     frames -= take;
   }
   if (ok && (m_stages & kStageEcho)) {

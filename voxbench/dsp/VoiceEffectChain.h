@@ -27,9 +27,13 @@ class CVoiceEffectChain {
   bool Ready() const { return m_ready; }
   DspResult SetupResult() const { return m_setupResult; }
 
-  // Runs the bytes [startByte, endByte) of samples into the result; 0 (and no result) when
+  // Runs the bytes [startByte, endByte) of samples into the result, in time with them: the
+  // stages' latency is fed on past endByte (with the samples up to availableEnd, silence
+  // after them) and as much of the output's start is dropped. 0 (and no result) when
   // endByte <= startByte or the chain is not ready, else 1.
-  int Process(const uint8_t* samples, uint32_t startByte, uint32_t endByte);
+  int Process(const uint8_t* samples, uint32_t startByte, uint32_t endByte, uint32_t availableEnd = 0);
+  // Frames by which the stages delay their output (the first channel's chain).
+  uint32_t LatencyFrames() const;
   // Stretches a shorter, non-empty result to selectionLength (nearest frames) and hands out the
   // result buffer (owned by the chain). Returns its length in bytes.
   uint32_t GetResult(uint8_t** out, uint32_t selectionLength);
@@ -69,6 +73,7 @@ class CVoiceEffectChain {
   uint32_t m_capacity = 0;
   std::vector<uint8_t> m_result;
   uint32_t m_resultLength = 0;
+  uint32_t m_skipBytes = 0;  // output bytes still to drop: the chain's latency
   uint32_t m_echoDelay = 0;
   uint32_t m_stages = 0;
 

@@ -41,7 +41,10 @@ int CWaveEditor::ApplyRec(voxbench::CWaveRecorder* recorder, int analyse) {
     ResetView();
     RefreshKeyTrack();
     changed_ = 1;
-    if (!analyse) return 1;
+    if (!analyse) {
+        EnsureContentEndKeys();
+        return 1;
+    }
 
     // The take is analysed from a file of its own; one that cannot be written keeps the
     // wave without keys, the failure shown.
@@ -56,13 +59,11 @@ int CWaveEditor::ApplyRec(voxbench::CWaveRecorder* recorder, int analyse) {
         ::unlink(path.c_str());
     }
     if (!analysed) {
-        if (!keyTable_) {
-            EnsureKeyCapacity(256);
-            keyCapacity_ = 0;
-        }
+        EnsureContentEndKeys();
         return 1;
     }
     BlockVisual();
+    EnsureContentEndKeys();
     RefreshKeyTrack();
     Action(WEAC_RECORDED);
     return 1;

@@ -38,15 +38,66 @@ TEST(VoxBenchEdit, ShortSelectionsChangeNothing) {
     EXPECT_EQ(before, Samples(editor));
 }
 
-TEST(VoxBenchEdit, WithoutAKeyTableCutAndPasteRefuse) {
+// A wave imported without lip-sync gets a key at each end, also without a window: it takes
+// cuts, copies and pastes.
+TEST(VoxBenchEdit, AWaveWithoutLipSyncGetsEndKeysAndTakesCutAndPaste) {
     DataRoot root;
     const std::string path = WriteWav(root.file("w.wav"), platform::wave::MakePcmFormat(8000, 16, 1), Bytes(Ramp(8000)));
     TestEditor editor;
     editor.ApplyWindow(nullptr);
     ASSERT_EQ(0, editor.ImportWave(path.c_str(), nullptr, 0));
+    EXPECT_EQ((std::vector<int>{0, 1000}), Times(editor));
     editor.SetSelection(100, 200);
-    EXPECT_EQ(0, editor.Cut());
+    EXPECT_EQ(1, editor.Cut());
+    EXPECT_EQ(7200u * 2, editor.GetSampleBytes());
+    EXPECT_EQ((std::vector<int>{0, 900}), Times(editor));
+    editor.SetSelection(0, 0);
+    editor.Paste();
     EXPECT_EQ(8000u * 2, editor.GetSampleBytes());
+    EXPECT_EQ(0, Times(editor).front());
+    EXPECT_EQ(1000, Times(editor).back());
+}
+
+// Keys are whole ms inside the wave: an expression to the very end of a wave that ends
+// between two ms, and cuts whose ends are not whole ms followed by undo and redo.
+TEST(VoxBenchEdit, KeysStayInsideTheWave) {
+    const size_t samples = 8004;  // 1000.5 ms
+    {
+        TestEditor editor;
+        Fill(editor, samples);
+        editor.SetSelection(600, editor.TotalTime());
+        YKEDITINFO info{};
+        info.expression = 3, info.level = 80, info.expressionFlag = info.levelFlag = 1;
+        editor.EditExpression(&info, 0);
+        EXPECT_EQ(1, editor.IsChanged());
+        EXPECT_EQ(1000, Times(editor).back()) << "the end key on the last whole ms";
+    }
+    const struct {
+        double start, end;
+    } cuts[] = {{100.25, 966.75}, {133.4999, 999.9999}, {0.3, 500.7}, {250, 450}, {700.5, 1000.5}};
+    for (const auto& c : cuts) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
+        TestEditor editor;
+        Fill(editor, samples);
+        const auto before = Times(editor);
+        editor.SetSelection(c.start, c.end);
+        ASSERT_EQ(1, editor.Cut());
+        const auto cut = Times(editor);
+        auto inside = [&](const std::vector<int>& times) {
+            for (size_t i = 0; i < times.size(); ++i) {
+                EXPECT_LE(times[i], int(editor.TotalTime())) << "key " << i;
+                if (i > 0) {
+                    EXPECT_LT(times[i - 1], times[i]) << "key " << i;
+                }
+            }
+        };
+        inside(cut);
+        editor.Undo();
+        EXPECT_EQ(before, Times(editor));
+        editor.Undo();
+        EXPECT_EQ(cut, Times(editor)) << "the redo keeps every key";
+        inside(Times(editor));
+    }
 }
 
 TEST(VoxBenchEdit, CutMovesSamplesAndKeysAndUndoRedoes) {

@@ -492,8 +492,8 @@ TEST_F(EditorWindowTest, EditsThroughMouseSelectionsEqualTheCoresModel) {
 
 namespace {
 
-// A wave that becomes the content of a windowed editor gets boundary keys at 0 and at its
-// end, with or without lip-sync, so that it always plays; a windowless editor keeps none.
+// A wave that becomes the content gets boundary keys at 0 and at its end, with or without
+// lip-sync and with or without a window, so that it always plays.
 TEST_F(EditorWindowTest, ImportedWaveGetsEndKeysInAWindow) {
     voxtest::DataRoot root;
     const std::string wav = voxtest::WriteWav(root.file("tone.wav"), platform::wave::MakePcmFormat(8000, 16, 1),
@@ -501,7 +501,7 @@ TEST_F(EditorWindowTest, ImportedWaveGetsEndKeysInAWindow) {
     Host headless;
     headless.ApplyWindow(nullptr);
     ASSERT_EQ(headless.ImportWave(wav.c_str(), nullptr, 0), 0);
-    EXPECT_EQ(headless.GetKeyCount(), 0);
+    EXPECT_EQ(headless.GetKeyCount(), 2);
 
     Apply();
     ASSERT_EQ(editor_->ImportWave(wav.c_str(), nullptr, 0), 0);

@@ -2,6 +2,8 @@
 // request offered to the host, and writing ranges with their boundary keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "EditorTestUtil.h"
 #include "voxbench/ExpressionLevels.h"
 
@@ -128,6 +130,52 @@ TEST(VoxBenchExpression, ARangeInsideAnotherGetsBoundariesBackToIt) {
     EXPECT_DOUBLE_EQ(1000, editor.SelectionStart());
     EXPECT_DOUBLE_EQ(2000, editor.SelectionEnd());
     EXPECT_EQ(1, editor.IsChanged());
+}
+
+// A selection that ends exactly on a key and holds none: the start key goes in with its
+// boundary, the key at the end stays the one end key and gives back what was in force
+// there, and the edit counts.
+TEST(VoxBenchExpression, ASelectionEndingOnAKeyThatHoldsNone) {
+    struct Case {
+        const char* what;
+        int start, end;
+        int endIndex, endLevel;
+    } cases[] = {
+        {"ends on a boundary key", 700, 1000, 0, 128},
+        {"ends on a mouth key of a range", 200, 500, 2, 200},
+        {"starts on a key, ends on the next", 500, 1000, 0, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        editor.SetWave(Ramp(16000), 8000);  // 2 s
+        editor.SetKeys({Key(0, 0, 128, 1), Key(500, 2, 200, 0, 1), Key(1000, 0, 128, 1), Key(2000, 0, 128, 1)});
+        editor.SetSelection(c.start, c.end);
+        YKEDITINFO info{};
+        info.expression = 9, info.level = 100, info.expressionFlag = info.levelFlag = 1;
+        editor.EditExpression(&info, 0);
+        EXPECT_EQ(1, editor.IsChanged());
+        EXPECT_EQ(1, editor.CouldUndo());
+        const std::vector<VisualKey> keys = editor.Keys();
+        auto at = [&](int t) {
+            return std::count_if(keys.begin(), keys.end(), [&](const VisualKey& k) { return k.time == t; });
+        };
+        ASSERT_EQ(1, at(c.start));
+        ASSERT_EQ(1, at(c.end));
+        for (const VisualKey& k : keys) {
+            if (k.time == c.start) {
+                EXPECT_EQ(9, k.expressionIndex);
+                EXPECT_EQ(255, k.expressionLevel);
+                EXPECT_EQ(1, k.tensionFlag);
+            }
+            if (k.time == c.end) {
+                EXPECT_EQ(c.endIndex, k.expressionIndex);
+                EXPECT_EQ(c.endLevel, k.expressionLevel);
+                EXPECT_EQ(1, k.tensionFlag);
+            }
+        }
+    }
 }
 
 TEST(VoxBenchExpression, TheSameExpressionTwiceLeavesNoInnerBoundary) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "EditorTestUtil.h"
+#include "voxbench/EditorStrings.h"
 #include "voxbench/dsp/tests/SignalUtil.h"
 #include "voxbench/dsp/tests/VoiceSamples.h"
 
@@ -109,7 +110,7 @@ TEST(VoxBenchVoiceEffects, PercentsOutsideTheRangeCountAsItsEnds) {
     }
 }
 
-// A voice the effects do not take is left as it is and the reason shown.
+// A voice the effects do not take is left as it is and the string table's message shown.
 TEST(VoxBenchVoiceEffects, AVoiceTheEffectsCannotTakeIsLeftAndTheReasonShown) {
     MessageBoxes boxes;
     TestEditor editor;
@@ -120,7 +121,7 @@ TEST(VoxBenchVoiceEffects, AVoiceTheEffectsCannotTakeIsLeftAndTheReasonShown) {
     editor.EditVoice(100, 900, &record);
     EXPECT_TRUE(before == editor.Samples());
     ASSERT_EQ(1u, boxes.texts.size());
-    EXPECT_NE(std::string::npos, boxes.texts[0].find("96000 Hz")) << boxes.texts[0];
+    EXPECT_EQ(voxbench::LoadResString(61), boxes.texts[0]);
 }
 
 // An expression with effects is one edit: one undo brings back both the keys and the samples,

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "EditorTestUtil.h"
 #include "platform/io/ByteWriter.h"
 
@@ -174,7 +176,11 @@ TEST(VoxBenchImport, AcceptedFormatsEndAs16BitMono) {
         std::memcpy(got.data(), editor.GetSamples(), got.size() * 2);
         EXPECT_EQ(c.expected, got) << c.what;
         EXPECT_EQ(1, editor.IsChanged());
-        EXPECT_FALSE(editor.HasKeyTable()) << "no analysis, no key table";
+        // No analysis: a key at each end (one key for a voice under a ms).
+        const int end = int(editor.TotalTime());
+        ASSERT_EQ(end > 0 ? 2 : 1, editor.GetKeyCount()) << c.what;
+        EXPECT_EQ(0, editor.GetKeys()[0].time);
+        EXPECT_EQ(end, editor.GetKeys()[editor.GetKeyCount() - 1].time);
     }
 }
 
@@ -291,6 +297,28 @@ TEST(VoxBenchExport, StandardRatesTakeTheNearestEarlierFrame) {
         }
         EXPECT_EQ(c.rate, editor.GetWaveFormat()->nSamplesPerSec) << "the editor's own wave stays";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What is not a regular file is refused at once: a FIFO (which nobody writes) for the import
+// and the script load, a folder as the target of an export.
+TEST(VoxBenchImport, AFifoOrAFolderIsRefusedAtOnce) {
+    voxtest::DataRoot root;
+    voxtest::MessageBoxes boxes;
+    const std::string fifo = root.file("pipe.wav");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    voxtest::TestEditor editor;
+    editor.ApplyWindow(nullptr);
+    EXPECT_EQ(1, editor.ImportWave(fifo.c_str(), nullptr, 0));
+    EXPECT_EQ(1, editor.LoadTPS(fifo.c_str()));
+    editor.SetWave(voxtest::Ramp(800), 8000);
+    const std::string folder = root.file("folder.wav");
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(2, editor.ExportWave(folder.c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 }  // namespace

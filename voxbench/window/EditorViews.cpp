@@ -31,13 +31,25 @@ void CWaveEditor::LoadKeyTrackPictures() {
     views::LoadExpressionPictures(keyView_, nullptr, kExpressionPictures, kTransparent);
 }
 
+// The one place the views learn where the content lives. The wave form and the key track
+// keep a pointer into the samples and into the key table; every change that may move, free
+// or resize either block passes here before anything can draw (a redraw, a message box or
+// a dialog that runs messages). While a worker fills or replaces the samples the wave form
+// gets none.
+void CWaveEditor::PublishContent(bool reset) {
+    if (!editorWindow_) return;
+    const bool samples = HasWave() && !samplesWithWorker_;
+    const uint32_t bytes = samples ? uint32_t(std::min<size_t>(sampleBytes_, samples_.size())) : 0;
+    const int bits = haveFormat_ ? format_.wBitsPerSample : 16;
+    views::SetWaveData(waveView_, bytes ? samples_.data() : nullptr, bytes, bits, reset ? 1 : 0);
+    const int keys = std::clamp(keyCount_, 0, int(keys_.size()));
+    views::SetKeys(keyView_, keys > 0 ? keys_.data() : nullptr, keys, totalTime_, 0);
+}
+
 // New samples (reset) or samples after an edit: the wave, the keys and the view to the
 // three views.
 void CWaveEditor::ApplyDataToViews(bool reset) {
-    const int bits = haveFormat_ ? format_.wBitsPerSample : 16;
-    views::SetWaveData(waveView_, HasWave() ? samples_.data() : nullptr, HasWave() ? sampleBytes_ : 0, bits,
-                       reset ? 1 : 0);
-    views::SetKeys(keyView_, keys_.empty() ? nullptr : keys_.data(), keyCount_, totalTime_, 0);
+    PublishContent(reset);
     ApplyRangeToScrollView(int32_t(SampleCount()));
     PushSelectionToViews();
     ApplyViewToViews();
@@ -49,7 +61,7 @@ void CWaveEditor::ApplyViewToKeyTrack() {
 }
 
 void CWaveEditor::ApplyKeysToKeyTrack() {
-    views::SetKeys(keyView_, keys_.empty() ? nullptr : keys_.data(), keyCount_, totalTime_, 0);
+    PublishContent(false);
     ApplyViewToKeyTrack();
     views::MarkTrackDirty(keyView_);
     UpdateWindow(keyView_);
@@ -70,6 +82,7 @@ void CWaveEditor::ApplyViewToViews() {
 }
 
 void CWaveEditor::RecomputeViews() {
+    PublishContent(false);
     views::MarkDirty(waveView_);
     views::MarkTrackDirty(keyView_);
     UpdateWindow(waveView_);

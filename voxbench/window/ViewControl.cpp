@@ -39,6 +39,7 @@ void CWaveEditor::RefreshKeyTrack() {
 
 void CWaveEditor::SyncUpdate() {
     if (!HasWindow()) return;
+    PublishContent();
     PushSelectionToViews();
     RecomputeViews();
 }

@@ -41,8 +41,13 @@ first=$(grep -m1 '^key ' "$work/keys.out")
 [[ $first =~ ^key\ 0\ [0-9]+\ [0-9]+\ [0-9]+\ 0\ 128\ 1$ ]] || fail "first key: $first"
 
 # Edits on a keep-PCM copy: a cut and its undo give the length back; a second undo cuts again.
-"$cli" import "$speech" --no-lipsync info > "$work/plain.out" || fail "import without lip-sync"
-grep -q "^keys: 0$" "$work/plain.out" || fail "keys without lip-sync"
+# A voice without lip-sync has a key at each end: it takes cuts and pastes.
+"$cli" import "$speech" --no-lipsync info select 1000 2000 cut info paste info > "$work/plain.out" \
+  || fail "import without lip-sync, cut and paste"
+grep -q "^keys: 2$" "$work/plain.out" || fail "keys without lip-sync: $(grep '^keys' "$work/plain.out")"
+mapfile -t plain < <(sed -n 's/^duration: \([0-9]*\).*/\1/p' "$work/plain.out")
+[ "${plain[1]}" = "$((plain[0] - 1000))" ] || fail "cut without lip-sync: ${plain[1]} of ${plain[0]} ms"
+[ "${plain[2]}" = "${plain[0]}" ] || fail "paste without lip-sync: ${plain[2]} of ${plain[0]} ms"
 "$cli" load "$work/x.tps" info select 1000 2000 cut info undo info undo info > "$work/edit.out" \
   || fail "cut and undo"
 mapfile -t lengths < <(sed -n 's/^duration: \([0-9]*\).*/\1/p' "$work/edit.out")

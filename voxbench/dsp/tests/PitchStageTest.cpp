@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -75,53 +76,87 @@ TEST(PitchShift, CreationNeedsRoomForOneFrameAndAPositiveFactor) {
   EXPECT_EQ(stage->SetParam(2, &bad), kDspUnsupported);
 }
 
-// Factor 1 gives the input back one frame (1024 samples) late, at 1.5 times its level. The FIFO
-// runs 768 samples behind the input, but a frame is handed out from its oldest samples on, one
-// step later: 768 + 256. Four overlapping Hann windows, applied twice, add up to 1.5 (the
-// chain's peak match takes the level back). Nothing comes out before the first frame.
-TEST(PitchShift, FactorOneGivesTheInputOneFrameLate) {
+// Factor 1 gives the input back Latency() samples late and otherwise unchanged: every window
+// continues the last one exactly where it left off.
+TEST(PitchShift, FactorOneGivesTheInputLatencyLate) {
   std::vector<float> input(22050);
   std::mt19937 random(3);
   std::normal_distribution<float> noise(0.0f, 300.0f);
   const auto a = test::Tone(220, 22050, 22050, 6000), b = test::Tone(1375, 22050, 22050, 2000);
   for (size_t i = 0; i < input.size(); ++i) input[i] = a[i] + b[i] + noise(random);
   auto stage = MakePitch(1.0f);
+  const uint32_t latency = stage->Latency();
+  EXPECT_GT(latency, 0u);
   const auto output = RunInBlocks(stage.Get(), input, 4410);
   ASSERT_EQ(output.size(), input.size());
-  double level = 0.0;
-  for (float v : input) level = std::max(level, 1.5 * std::fabs(double(v)));
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(output[i], 0.0f) << i;
-  // Once four frames have filled the overlap, the error stays below 0.5 % of the level.
-  double error = 0.0;
-  for (size_t i = 2048; i < input.size(); ++i)
-    error = std::max(error, std::fabs(double(output[i]) - 1.5 * input[i - 1024]));
-  EXPECT_LT(error, 0.005 * level);
-  RecordProperty("max_error_of_level", std::to_string(error / level));
+  double level = 0.0, error = 0.0;
+  for (float v : input) level = std::max(level, std::fabs(double(v)));
+  for (size_t i = latency; i < input.size(); ++i) error = std::max(error, std::fabs(double(output[i]) - input[i - latency]));
+  EXPECT_LT(error, 0.001 * level);
 }
 
-// Bins 2s and 2s + 1 both take source bin s with its frequency doubled: the strongest synthesis
-// bin sits at 880 Hz and the output crosses zero 880 times a second.
-TEST(PitchShift, FactorTwoMovesA440HzToneTo880AndFillsEveryBin) {
-  auto stage = MakePitch(2.0f);
-  const auto output = RunInBlocks(stage.Get(), test::Tone(440, 22050, 22050), 4410);
-  uint32_t strongest = 0;
-  for (uint32_t k = 1; k <= 512; ++k) {
-    EXPECT_GT(stage->SynthesisMagnitudes()[k], 0.0f) << k;
-    EXPECT_NE(stage->SynthesisFrequencies()[k], 0.0f) << k;
-    if (stage->SynthesisMagnitudes()[k] > stage->SynthesisMagnitudes()[strongest]) strongest = k;
+// The power of a Hann-windowed stretch of `size` samples in bins of rate / size.
+std::vector<double> PowerSpectrum(const std::vector<float>& signal, uint32_t from, uint32_t size) {
+  std::vector<float> work(2 * size, 0.0f);
+  for (uint32_t i = 0; i < size; ++i)
+    work[2 * i] = signal[from + i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / size));
+  Fft(work.data(), size, -1);
+  std::vector<double> power(size / 2);
+  for (uint32_t k = 0; k < size / 2; ++k) power[k] = double(work[2 * k]) * work[2 * k] + double(work[2 * k + 1]) * work[2 * k + 1];
+  return power;
+}
+
+// The fundamental from the strongest of the first harmonics near where they are expected
+// (parabolic peak), and the share of the power on the harmonics of `f0` (within 3 bins) over
+// the rest, in dB.
+struct Harmonics {
+  double f0 = 0.0, toRestDb = 0.0;
+};
+Harmonics MeasureHarmonics(const std::vector<double>& power, double f0, double binHz) {
+  Harmonics m;
+  double bestPower = -1.0;
+  for (int h = 1; h <= 4; ++h) {
+    const auto lo = static_cast<size_t>(h * f0 * 0.96 / binHz), hi = static_cast<size_t>(h * f0 * 1.04 / binHz) + 1;
+    for (size_t k = std::max<size_t>(lo, 1); k <= hi && k + 1 < power.size(); ++k)
+      if (power[k] > bestPower && power[k] >= power[k - 1] && power[k] >= power[k + 1]) {
+        bestPower = power[k];
+        const double a = std::log(power[k - 1] + 1e-30), b = std::log(power[k] + 1e-30), c = std::log(power[k + 1] + 1e-30);
+        const double shift = 0.5 * (a - c) / (a - 2 * b + c);
+        m.f0 = (static_cast<double>(k) + shift) * binHz / h;
+      }
   }
-  EXPECT_NEAR(strongest * 22050.0 / 1024, 880.0, 22050.0 / 1024);
-  EXPECT_NEAR(stage->SynthesisFrequencies()[strongest], 880.0, 1.0);
-  EXPECT_NEAR(test::CrossingHz(output, 4096, 16384, 22050), 880.0, 880.0 * 0.01);
+  double on = 0.0, total = 0.0;
+  for (size_t k = 1; k < power.size(); ++k) {
+    total += power[k];
+    const double harmonic = std::round(k * binHz / f0);
+    if (harmonic >= 1 && std::fabs(k * binHz - harmonic * f0) <= 3 * binHz) on += power[k];
+  }
+  m.toRestDb = 10.0 * std::log10(on / std::max(total - on, 1e-30));
+  return m;
 }
 
-TEST(PitchShift, FactorHalfLeavesTheUpperHalfOfTheBinsSilent) {
-  auto stage = MakePitch(0.5f);
-  const auto output = RunInBlocks(stage.Get(), test::Tone(440, 22050, 22050), 4410);
-  EXPECT_NEAR(test::DominantHz(output, 4096, 8192, 22050), 220.0, 22050.0 / 8192);
-  EXPECT_NEAR(test::CrossingHz(output, 4096, 16384, 22050), 220.0, 220.0 * 0.01);
-  EXPECT_GT(stage->SynthesisMagnitudes()[256], 0.0f);
-  for (uint32_t k = 257; k <= 512; ++k) EXPECT_EQ(stage->SynthesisMagnitudes()[k], 0.0f) << k;
+// The effect's four settings (factors 0.5, 0.75, 1.5 and 2) on harmonic tones over the voice
+// range: the fundamental within 1 % of the one asked for, at least 25 dB of the power on its
+// harmonics.
+TEST(PitchShift, FactorsGiveTheAskedPitchOnHarmonicTones) {
+  const uint32_t rate = 22050, size = 16384;
+  for (double f0 : {100.0, 150.0, 220.0, 300.0}) {
+    std::vector<float> tone(3 * rate, 0.0f);
+    for (int h = 1; h * f0 < 4000.0; ++h) {
+      const auto part = test::Tone(h * f0, rate, 3 * rate, 6000.0 / h);
+      for (size_t i = 0; i < tone.size(); ++i) tone[i] += part[i];
+    }
+    for (float factor : {0.5f, 0.75f, 1.5f, 2.0f}) {
+      SCOPED_TRACE(testing::Message() << f0 << " Hz times " << factor);
+      auto stage = MakePitch(factor);
+      const auto output = RunInBlocks(stage.Get(), tone, 4410);
+      const Harmonics m = MeasureHarmonics(PowerSpectrum(output, rate, size), f0 * factor, double(rate) / size);
+      EXPECT_NEAR(m.f0 / (f0 * factor), 1.0, 0.01);
+      EXPECT_GE(m.toRestDb, 25.0);
+      RecordProperty("harmonic_to_rest_" + std::to_string(int(f0)) + "_" + std::to_string(int(factor * 100)),
+                     std::to_string(m.toRestDb));
+    }
+  }
 }
 
 TEST(PitchShift, DisabledStageCopies) {

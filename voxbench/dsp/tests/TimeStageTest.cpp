@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -83,38 +85,30 @@ std::vector<float> RunInBlocks(DspStage* stage, const std::vector<float>& input,
   return output;
 }
 
-TEST(ResampleSplice, FactorOneKeepsTheWorkBufferEqualToTheInput) {
+// f = 1 gives the input back as it was, Latency() samples late.
+TEST(ResampleSplice, FactorOneGivesTheInputBackLate) {
   auto stage = MakeSplice(4410, 0.0f);
-  const auto input = test::Tone(440, 22050, 4410);
-  const auto out = test::RunBlock(stage.Get(), input, 8820);
-  ASSERT_EQ(stage->WorkCount(), 4410u);
-  for (uint32_t i = 0; i < 4410; ++i) ASSERT_EQ(stage->Work()[i], input[i]) << i;
-  EXPECT_GT(stage->Pieces(), 1u);
-  EXPECT_GT(out.size(), 3500u);
-  EXPECT_LE(out.size(), 4410u);
+  const auto input = test::Tone(440, 22050, 22050);
+  const auto out = RunInBlocks(stage.Get(), input, 4410, 4410);
+  ASSERT_EQ(out.size(), input.size());
+  const uint32_t latency = stage->Latency();
+  ASSERT_LT(latency, 4410u);
+  double error = 0.0;
+  for (size_t i = latency; i < input.size(); ++i) error = std::max(error, std::fabs(double(out[i]) - input[i - latency]));
+  EXPECT_LT(error, 8.0);  // of 8000
 }
 
-TEST(ResampleSplice, BlockNoLongerThanAPieceIsOnePiece) {
-  for (uint32_t n : {300u, 1100u}) {  // S = 50 * 22 = 1100 at 22,050 Hz
-    SCOPED_TRACE(n);
-    auto stage = MakeSplice(4410, 0.0f);
-    test::RunBlock(stage.Get(), test::Tone(440, 22050, n), 8820);
-    EXPECT_EQ(stage->Pieces(), 1u);
-  }
-}
-
-// Factor 2 on a block as large as the capacity fills the work buffer to its end; the search
-// near the end and the output stay inside their buffers (shown by the sanitizer), and so does a
-// factor of 0.5, whose pieces overlap less and can outgrow the block.
-TEST(ResampleSplice, ExtremeFactorsStayInsideTheBuffers) {
+// Both ends of the range, at 8000 and 22,050 Hz, in blocks as large as the capacity: a
+// sample out for every sample in, every buffer kept to (shown by the sanitizer).
+TEST(ResampleSplice, ExtremeFactorsKeepTheLength) {
   for (float r : {1.0f, -0.5f}) {
     for (uint32_t rate : {8000u, 22050u}) {
-      SCOPED_TRACE(r);
+      SCOPED_TRACE(testing::Message() << r << " at " << rate);
       const uint32_t n = rate / 5;
       auto stage = MakeSplice(n, r, rate);
       const auto input = test::Tone(300, rate, 5 * n);
       const auto out = RunInBlocks(stage.Get(), input, n, n);
-      EXPECT_GT(out.size(), 4u * n / 2);
+      EXPECT_EQ(out.size(), 5u * n);
     }
   }
 }
@@ -130,7 +124,7 @@ TEST(ResampleSplice, PitchMovesByTheInverseFactor) {
     auto stage = MakeSplice(8820, c.r);
     const auto out = RunInBlocks(stage.Get(), test::Tone(440, 22050, 22050 * 2), 4410, 8820);
     ASSERT_GT(out.size(), 22050u);
-    EXPECT_NEAR(test::CrossingHz(out, 2000, 16384, 22050), c.hz, c.hz * 0.03);
+    EXPECT_NEAR(test::CrossingHz(out, 4000, 16384, 22050), c.hz, c.hz * 0.03);
   }
 }
 
@@ -138,10 +132,11 @@ TEST(ResampleSplice, SizeQueryAndBadSettings) {
   auto stage = MakeSplice(4410, 1.0f);
   uint32_t size = 0;
   EXPECT_EQ(stage->QuerySize(4410, &size), kDspOk);
-  EXPECT_EQ(size, 3u * 2200u);  // ceil(4410 / 2200) pieces of 1100 * 2
+  EXPECT_EQ(size, 4410u);
   ResampleSpliceStage* raw = nullptr;
   EXPECT_EQ(ResampleSpliceStage::Create(4410, 66, 1102, 1.5f, &raw), kDspFail);
   EXPECT_EQ(ResampleSpliceStage::Create(4410, 66, 1102, -1.0f, &raw), kDspFail);
+  EXPECT_EQ(ResampleSpliceStage::Create(4410, 66, 66, 0.0f, &raw), kDspFail);
   EXPECT_EQ(raw, nullptr);
 }
 

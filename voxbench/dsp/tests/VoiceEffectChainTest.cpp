@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -330,6 +331,60 @@ TEST(ApplyVoiceEffects, PitchEffectsMoveATwoSecondSelection) {
     const auto from = static_cast<uint32_t>(1.2 * rate), span = static_cast<uint32_t>(1.6 * rate);
     EXPECT_NEAR(test::CrossingHz(values, from, span, rate), c.hz * stretch, c.hz * 0.03);
   }
+}
+
+// Every effect at its neutral setting leaves the selection where it was: the
+// cross-correlation of the result with the input peaks at lag 0 over the whole selection,
+// away from the fades, also where the selection ends just before the buffer's end. (The comb
+// has no neutral setting: its taps lie on both sides of the sample they make.)
+TEST(ApplyVoiceEffects, EffectsStayInTimeWithTheSelection) {
+  const uint32_t rate = 22050;
+  // A voice-like sound: harmonics of a wandering 120-200 Hz fundamental.
+  std::vector<float> voice(4 * rate);
+  double phase = 0.0;
+  for (size_t i = 0; i < voice.size(); ++i) {
+    const double f0 = 160.0 + 40.0 * std::sin(2.0 * M_PI * 0.7 * static_cast<double>(i) / rate);
+    phase += 2.0 * M_PI * f0 / rate;
+    double v = 0.0;
+    for (int h = 1; h <= 12; ++h) v += std::sin(h * phase + 0.3 * h) / h;
+    voice[i] = static_cast<float>(6000.0 * v);
+  }
+  std::vector<uint8_t> pcm(voice.size() * 2);
+  for (size_t i = 0; i < voice.size(); ++i) {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::lround(voice[i])));
+    pcm[2 * i] = static_cast<uint8_t>(v & 0xff);
+    pcm[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  struct Case {
+    VoiceEffect effect;
+    int32_t percent;
+  };
+  const Case cases[] = {{VoiceEffect::kPitch, 50}, {VoiceEffect::kResample, 50}, {VoiceEffect::kEcho, 0}};
+  const struct {
+    uint32_t start, end;  // frames
+  } selections[] = {{rate, 3 * rate}, {2 * rate, 4 * rate - 100}, {rate / 2, 4 * rate}};
+  for (const Case& c : cases)
+    for (const auto& sel : selections) {
+      SCOPED_TRACE(testing::Message() << "effect " << static_cast<int>(c.effect) << " at " << c.percent << ", frames "
+                                      << sel.start << " to " << sel.end);
+      std::vector<uint8_t> out = pcm;
+      uint32_t count = 0;
+      const VOICEEFFECTPARAMS p = Effect(c.effect, c.percent, &count);
+      std::string error;
+      ASSERT_TRUE(ApplyVoiceEffects({out.data(), out.size(), rate, 16, 1}, 2 * sel.start, 2 * sel.end, p, count, &error))
+          << error;
+      const auto got = test::Channel16(out, 1, 0);
+      // Away from the 125 ms fades.
+      const uint32_t from = sel.start + rate / 8, to = sel.end - rate / 8;
+      double best = -1e300;
+      int bestLag = 99999;
+      for (int lag = -1200; lag <= 1200; ++lag) {
+        double sum = 0.0;
+        for (uint32_t i = from + 1200; i < to - 1200; i += 7) sum += double(voice[i]) * got[static_cast<size_t>(int(i) + lag)];
+        if (sum > best) best = sum, bestLag = lag;
+      }
+      EXPECT_EQ(0, bestLag);
+    }
 }
 
 // The echo's tail is flushed with the other stages switched off, and the result stops at

@@ -510,7 +510,7 @@ TEST_F(Recorder, AnAppliedTakeBecomesTheWaveAndItsAnalysisSaysRecorded) {
         EXPECT_TRUE(t.editor.IsChanged());
         const bool action = std::find(t.editor.events.begin(), t.editor.events.end(), "Action 1") != t.editor.events.end();
         EXPECT_EQ(action, analyse == 1);
-        EXPECT_EQ(t.editor.GetKeyCount() > 0, analyse == 1);
+        EXPECT_GT(t.editor.GetKeyCount(), 0) << "lip-synced, or a key at each end";
         EXPECT_FALSE(std::filesystem::exists(TakeFile()));  // analysed and removed
     }
 }
@@ -564,8 +564,7 @@ TEST_F(Recorder, ATakeWhoseFileCannotBeWrittenStaysTheWaveWithoutKeys) {
     std::filesystem::remove(TakeFile());
     EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Wave file creation failure !"}));
     EXPECT_EQ(t.editor.GetSampleBytes(), 44100u);
-    EXPECT_EQ(t.editor.GetKeyCount(), 0);
+    EXPECT_EQ(t.editor.GetKeyCount(), 2) << "a key at each end, so that it plays";
     EXPECT_TRUE(t.editor.HasKeyTable());
-    EXPECT_EQ(t.editor.KeyCapacity(), 0);
     EXPECT_TRUE(t.fake.calls().empty());  // no analysis
 }
