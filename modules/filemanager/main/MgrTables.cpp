@@ -1,5 +1,7 @@
 #include "modules/filemanager/main/MgrTables.h"
 
+#include <cstddef>
+
 namespace filemanager {
 
 std::array<panel::CCntMapping, kCmdCount + 1> CommandTable() {

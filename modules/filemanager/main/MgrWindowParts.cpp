@@ -17,6 +17,7 @@
 #include "modules/filemanager/windows/CMgrTjmTabCnt.h"
 #include "modules/filemanager/windows/CMgrTpsTabCnt.h"
 #include "modules/filemanager/windows/CResourceDll.h"
+#include "panel/dialogs/MessageButtonList.h"
 #include "panel/extras/ComboExControl.h"
 #include "platform/io/UserFolders.h"
 #include "platform/netlink/NetLink.h"
