@@ -66,7 +66,7 @@ TEST_F(MsgCallbacksTest, ClosingASubPageReloadsWhatWasChosenInItsOrder) {
         {"nothing chosen", 4, 0, 1, false, {}, {}},
         {"nothing chosen, script page", 4, 0, 2, false, {}, {}},
         {"frame chosen", 4, 3, 3, false,
-         {"player hide", "new player f2.cnt", "player show", "LoadTJM a.tjm", "LoadTPS a.tps"}, {}},
+         {"new player f2.cnt", "player hide", "player show", "LoadTJM a.tjm", "LoadTPS a.tps"}, {}},
         {"model chosen without a frame", 4, 1, 1, true, {}, {5109}},
         {"script chosen without a frame", 4, 2, 2, true, {}, {5110}},
         {"model chosen in format 2", 2, 1, 1, false, {"navigate QVPreview.htm", "refresh", "player hide"}, {}},
