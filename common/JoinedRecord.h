@@ -45,5 +45,8 @@ const JoinedRecordFormat& AlbumCardRecordFormat();
 // A frame: thumbnail, name, content, region, mask, image, default font, link, category
 // folder (9 fields).
 const JoinedRecordFormat& AlbumFrameRecordFormat();
+// The font a frame has where its ini names none, or names only its first values: face,
+// size, style, background, foreground, transparent joined by "||".
+inline constexpr const char* kDefaultFrameFont = "Arial||180||0||0||65536||1";
 
 }  // namespace common

@@ -132,6 +132,7 @@ int CStillPlayer::LoadTJM(const char* path, int) {
     }
     head_->SetIdleMode(1);
     head_->Paint(nullptr);
+    if (info_.autoPlay && scriptLoaded_) Play();  // a new model for the script given before
     return 1;
 }
 

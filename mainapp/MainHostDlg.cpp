@@ -237,6 +237,11 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
     starting_ = true;
     iGotoProcedure(PageTable::kMainPage);
     starting_ = false;
+    if (pages_.current() != PageTable::kMainPage && !mainPageError_.empty()) {
+        // Without its main page the program cannot go on: it says why and ends.
+        iErrorExit(mainPageError_.c_str(), lastError());
+        return true;
+    }
     if (options_.openFileManager) {
         options_.openFileManager = false;
         iGotoProcedure(6);
@@ -482,8 +487,11 @@ int CMainHostDlg::StartProc() {
     const std::string content = ContentFolder();
     if (!Create(dialog_, 0, 0, win::WS_CHILD, content.c_str(), "0.cnt", content.c_str(), ".bmp", DWORD(-2))) {
         Trace("main page cannot load: " + lastErrorDetail());
+        mainPageError_ = "The main page cannot be shown: " + lastErrorDetail() +
+                         ". Install the program again to repair its files.";
         return 0;
     }
+    mainPageError_.clear();
     OptimizeContent(0);
     for (int i = 0; i < m_count; ++i) EnableDoubleClick(i, 1);
     LoadTextFromProfile(ProgramFile("qvzoui.ini").c_str(), "MainPage");

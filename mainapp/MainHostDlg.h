@@ -154,6 +154,8 @@ private:
     platform::win::HHOOK hook_ = nullptr;
     bool initFailed_ = false;
     bool starting_ = false;
+    // Why the main page could not be shown (its skin missing or damaged); empty when it was.
+    std::string mainPageError_;
     bool playing_ = false;
     bool asking_ = false;
     bool tornDown_ = false;

@@ -51,13 +51,17 @@ int PageTable::FireCommunication(void* record) {
     return 1;
 }
 
-void PageTable::ReleaseSubproc(CQVZOProcBase* page) {
-    if (subproc_ == page) subproc_ = nullptr;
+void PageTable::RegisterSubproc(CQVZOProcBase* page) {
+    if (!page) return;
+    std::erase(subprocs_, page);
+    subprocs_.push_back(page);
 }
 
+void PageTable::ReleaseSubproc(CQVZOProcBase* page) { std::erase(subprocs_, page); }
+
 void PageTable::Escape() {
-    if (subproc_) {
-        subproc_->OnDialogCancel();
+    if (CQVZOProcBase* sub = subproc()) {
+        sub->OnDialogCancel();
         return;
     }
     if (current_ != -1 && current_ != kMainPage) Goto(kMainPage);
@@ -85,7 +89,7 @@ void PageTable::TearDown(const std::function<void(CQVZOProcBase*)>& release) {
         if (page && i != kMainPage && release) release(page);
     }
     current_ = -1;
-    subproc_ = nullptr;
+    subprocs_.clear();
 }
 
 }  // namespace mainapp

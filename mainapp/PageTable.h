@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "framework/QVZOProcBase.h"
 
@@ -34,9 +35,11 @@ public:
     // OnCommunication of every page in slot order; 1.
     int FireCommunication(void* record);
 
-    void RegisterSubproc(CQVZOProcBase* page) { subproc_ = page; }
+    // Sub-procs nest (a page's dialog opened from its sub-page): the newest registered one
+    // is the sub-proc; releasing it makes the one it was opened from the sub-proc again.
+    void RegisterSubproc(CQVZOProcBase* page);
     void ReleaseSubproc(CQVZOProcBase* page);
-    CQVZOProcBase* subproc() const { return subproc_; }
+    CQVZOProcBase* subproc() const { return subprocs_.empty() ? nullptr : subprocs_.back(); }
 
     // Esc: to the sub-proc when one is registered, else back to the main page from any
     // other page.
@@ -55,7 +58,7 @@ private:
 
     std::array<CQVZOProcBase*, kSlots> pages_{};
     int current_ = -1;
-    CQVZOProcBase* subproc_ = nullptr;
+    std::vector<CQVZOProcBase*> subprocs_;  // oldest first
     Trace trace_;
 };
 

@@ -27,7 +27,7 @@ LRESULT AboutProc(HWND dialog, UINT msg, WPARAM w, LPARAM) {
 }  // namespace
 
 CAlbumCtrl::CAlbumCtrl()
-    : ControlBase(AlbumDispatchTable()),
+    : ControlBase(AlbumDispatchTable(), &AlbumEventTable()),
       resources_(std::make_unique<CResourceDll>()),
       content_(std::make_unique<CAlbumContent>(nullptr, nullptr, resources_.get())) {}
 

@@ -46,4 +46,23 @@ const DispatchTable& AlbumDispatchTable() {
     return table;
 }
 
+const DispatchTable& AlbumEventTable() {
+    static const DispatchTable table = [] {
+        constexpr VarType S = VarType::String, V = VarType::Empty;
+        auto fired = [](DISPID id, const char* name, std::vector<VarType> params) {
+            return DispatchMember{id, name, MemberKind::Method, V, std::move(params)};
+        };
+        return DispatchTable({fired(event::kSelectItem, "SelectItem", {S}),
+                              fired(event::kLaunchExpressionEditor, "LaunchExpressionEditor", {}),
+                              fired(event::kLaunchDovazozEditor, "LaunchDovazozEditor", {}),
+                              fired(event::kLaunchPageSmith, "LaunchPageSmith", {}),
+                              fired(event::kSendMail, "SendMail", {}),
+                              fired(event::kDoubleClickItem, "DoubleClickItem", {S}),
+                              fired(event::kGoToInternet, "GoToInternet", {}),
+                              fired(event::kSelectCategory, "SelectCategory", {S}),
+                              fired(event::kOnClickToolbar, "OnClickToolbar", {})});
+    }();
+    return table;
+}
+
 }  // namespace album

@@ -5,5 +5,7 @@
 namespace album {
 
 const platform::dispatch::DispatchTable& AlbumDispatchTable();
+// The control's events (_DAlbumEvents) by name, for hosts that wait for one by its name.
+const platform::dispatch::DispatchTable& AlbumEventTable();
 
 }  // namespace album

@@ -41,7 +41,7 @@ ALBUMCARDITEM ReadCardItem(const std::string& iniPath, const std::string& catego
     c.fromDefaultText = r.Read("FromDefaultText", 128);
     c.music = r.Read("Music", 40);
     c.effect = r.Read("Effect", 40);
-    c.category = CutToField(category, 259);
+    c.category = category;  // a folder path whole: a cut one would name another folder
     c.description = r.Read("Description", 260);
     return c;
 }

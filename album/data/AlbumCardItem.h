@@ -21,7 +21,7 @@ struct ALBUMCARDITEM {
     std::string fromDefaultText;  // 128, FromDefaultText
     std::string music;            // 40, Music
     std::string effect;           // 40, Effect
-    std::string category;         // 260, the category folder
+    std::string category;         // the category folder, whole
     std::string description;      // 260, Description
 
     // The 14 values of the joined card record (common::AlbumCardRecordFormat), in order.

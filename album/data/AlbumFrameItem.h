@@ -16,7 +16,7 @@ struct ALBUMFRAMEITEM {
     std::string image;        // 40, Image
     std::string defaultFont;  // 128, DefaultFont
     std::string link;         // 260, Link
-    std::string category;     // 260, the category folder
+    std::string category;     // the category folder, whole
     std::string description;  // 260, Description
 
     static constexpr size_t kDefaultFontField = 6;

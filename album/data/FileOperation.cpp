@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "album/data/NameCheck.h"
@@ -110,21 +111,7 @@ FileOpResult CFileOperation::Copy(const std::string& from, const std::string& to
 
 FileOpResult CFileOperation::CopyReplacing(const std::string& from, const std::string& to) {
     if (!Exists(to)) return Copy(from, to);
-    if (SameObject(from, to)) return Fail(FileOpStatus::SameFolder, to + ": is the source itself", from);
-    std::string why;
-    if (!trash_.Available(&why)) return Fail(FileOpStatus::NoTrash, to + ": " + why, from);
-    std::string error;
-    const std::string temp = CopyToTemporary(from, to, error);
-    if (temp.empty()) return Fail(FileOpStatus::Failed, error, from);
-    if (!trash_.MoveToTrash(to, &error)) {
-        ::unlink(temp.c_str());
-        return Fail(FileOpStatus::Failed, error, to);
-    }
-    if (const int err = RenameNoReplace(temp, to)) {
-        ::unlink(temp.c_str());
-        return Fail(FileOpStatus::Failed, Why(to, "cannot put in place", err), from);
-    }
-    return {};
+    return PlaceSet({{from, to}}, {}, false);
 }
 
 FileOpResult CFileOperation::CopyBeside(const std::string& from, std::string* newPath) {
@@ -161,11 +148,148 @@ FileOpResult CFileOperation::Move(const std::string& from, const std::string& to
 
 FileOpResult CFileOperation::MoveReplacing(const std::string& from, const std::string& to) {
     if (!Exists(to)) return Move(from, to);
-    if (SameObject(from, to)) return Fail(FileOpStatus::SameFolder, to + ": is the source itself", from);
+    return PlaceSet({{from, to}}, {}, true);
+}
+
+namespace {
+
+// The hidden folder a set is staged in, with "new" (the files to put in place) and "old"
+// (what they replace); removed when empty.
+class StagingFolder {
+public:
+    bool Make(const std::string& folder, std::string& error) {
+        std::string name = folder + "/.album-place-XXXXXX";
+        if (!::mkdtemp(name.data())) {
+            error = Why(folder, "cannot write in the folder", errno);
+            return false;
+        }
+        path_ = name;
+        if (::mkdir(New().c_str(), 0700) != 0 || ::mkdir(Old().c_str(), 0700) != 0) {
+            error = Why(path_, "cannot make the folder", errno);
+            return false;
+        }
+        return true;
+    }
+    ~StagingFolder() {
+        if (path_.empty()) return;
+        ::rmdir(New().c_str());
+        ::rmdir(Old().c_str());
+        ::rmdir(path_.c_str());
+    }
+    std::string New() const { return path_ + "/new"; }
+    std::string Old() const { return path_ + "/old"; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, const std::vector<std::string>& retired,
+                                      bool move) {
+    if (files.empty()) return {};
+    const std::string folder = FolderOf(files.front().to);
+    bool replaces = !retired.empty();
+    for (const PlacedFile& f : files) {
+        if (FolderOf(f.to) != folder) return Fail(FileOpStatus::Failed, f.to + ": not in " + folder, f.from);
+        if (!Exists(f.to)) continue;
+        if (SameObject(f.from, f.to)) return Fail(FileOpStatus::SameFolder, f.to + ": is the source itself", f.from);
+        replaces = true;
+    }
     std::string why;
-    if (!trash_.Available(&why)) return Fail(FileOpStatus::NoTrash, to + ": " + why, from);
-    if (!trash_.MoveToTrash(to, &why)) return Fail(FileOpStatus::Failed, why, to);
-    return Move(from, to);
+    if (replaces && !trash_.Available(&why)) return Fail(FileOpStatus::NoTrash, folder + ": " + why);
+    StagingFolder staging;
+    if (!staging.Make(folder, why)) return Fail(FileOpStatus::Failed, why, files.front().from);
+
+    // 1. Every new file into the staging folder; the target folder is not touched yet.
+    struct Staged {
+        std::string path;
+        bool copied = false;  // a copy (the source stays until the end)
+    };
+    std::vector<Staged> staged;
+    auto unstage = [&] {
+        for (size_t i = staged.size(); i-- > 0;) {
+            if (staged[i].copied) ::unlink(staged[i].path.c_str());
+            else RenameNoReplace(staged[i].path, files[i].from);
+        }
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = staging.New() + "/" + NameOf(files[i].to);
+        if (move) {
+            const int err = RenameNoReplace(files[i].from, path);
+            if (err == 0) {
+                staged.push_back({path, false});
+                continue;
+            }
+            if (err != EXDEV) {
+                unstage();
+                return Fail(FileOpStatus::Failed, Why(files[i].from, "cannot move", err), files[i].from);
+            }
+        }
+        FileOpResult r = Copy(files[i].from, path);
+        if (!r.ok()) {
+            unstage();
+            return r;
+        }
+        staged.push_back({path, true});
+    }
+    if (move && std::any_of(staged.begin(), staged.end(), [](const Staged& s) { return s.copied; }) &&
+        !platform::io::SyncVolume(staging.New(), &why)) {
+        unstage();
+        return Fail(FileOpStatus::Failed, folder + ": " + why, files.front().from);
+    }
+
+    // 2. What is replaced is set aside, the new files take their places; undone on a failure.
+    struct Step {
+        std::string from, to;
+    };
+    std::vector<Step> done;
+    auto step = [&](const std::string& from, const std::string& to) {
+        const int err = RenameNoReplace(from, to);
+        if (err == 0) done.push_back({from, to});
+        return err;
+    };
+    auto undo = [&] {
+        for (size_t i = done.size(); i-- > 0;) RenameNoReplace(done[i].to, done[i].from);
+        unstage();
+    };
+    for (const std::string& old : retired) {
+        if (!Exists(old)) continue;
+        if (const int err = step(old, staging.Old() + "/" + NameOf(old))) {
+            undo();
+            return Fail(FileOpStatus::Failed, Why(old, "cannot set aside", err), old);
+        }
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (Exists(files[i].to)) {
+            if (const int err = step(files[i].to, staging.Old() + "/" + NameOf(files[i].to))) {
+                undo();
+                return Fail(FileOpStatus::Failed, Why(files[i].to, "cannot set aside", err), files[i].to);
+            }
+        }
+        if (const int err = step(staged[i].path, files[i].to)) {
+            undo();
+            return Fail(FileOpStatus::Failed, Why(files[i].to, "cannot put in place", err), files[i].from);
+        }
+    }
+
+    // 3. The sources of copies made for a move go, and what was replaced goes to the trash.
+    FileOpResult result;
+    auto failed = [&](const std::string& path, const std::string& error) {
+        result.status = FileOpStatus::Failed;
+        if (result.error.empty()) result.error = error;
+        result.failed.push_back(path);
+    };
+    if (move)
+        for (size_t i = 0; i < files.size(); ++i)
+            if (staged[i].copied && ::unlink(files[i].from.c_str()) != 0)
+                failed(files[i].from, Why(files[i].from, "copied but cannot remove", errno));
+    for (const Step& s : done) {
+        if (FolderOf(s.to) != staging.Old()) continue;
+        std::string error;
+        if (!trash_.MoveToTrash(s.to, &error)) failed(s.to, error + " (the replaced file is kept there)");
+    }
+    return result;
 }
 
 FileOpResult CFileOperation::Rename(const std::string& from, const std::string& newName) {

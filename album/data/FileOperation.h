@@ -26,6 +26,11 @@ struct FileOpResult {
     bool ok() const { return status == FileOpStatus::Ok; }
 };
 
+// One file of a set put in place together: the source and its path in the target folder.
+struct PlacedFile {
+    std::string from, to;
+};
+
 class CFileOperation {
 public:
     explicit CFileOperation(Trash& trash) : trash_(trash) {}
@@ -41,8 +46,17 @@ public:
     // Moves a file to `to` (must not exist): a rename, or across file systems a copy that is
     // flushed before the source is removed.
     FileOpResult Move(const std::string& from, const std::string& to);
-    // Moves over `to`, the old file going to the trash first.
+    // Moves over `to`: the file is moved beside it first, then takes its place; the old
+    // file goes to the trash after that. A failure keeps the old file and the source.
     FileOpResult MoveReplacing(const std::string& from, const std::string& to);
+    // Puts a set of files into one folder as a whole (the files of an item): every new file
+    // is first made in a hidden staging folder beside the targets (copied, or for `move`
+    // moved; across file systems a flushed copy). Only when all are there are the files they
+    // replace, and the `retired` ones of the target folder, set aside and the new ones
+    // renamed into their places; what was set aside then goes to the trash. A failure before
+    // that leaves the target folder and the sources as they were. The sources of a move
+    // across file systems are removed last.
+    FileOpResult PlaceSet(const std::vector<PlacedFile>& files, const std::vector<std::string>& retired, bool move);
     // Renames a file inside its folder to `newName`: the name is checked first and an
     // existing file of that name is never replaced.
     FileOpResult Rename(const std::string& from, const std::string& newName);

@@ -18,6 +18,8 @@ struct AlbumClipboard {
     // name, C the folder with a trailing slash. A category: A the last part of its folder,
     // B its name, C its folder.
     std::vector<std::string> a, b, c;
+    // Items: the item's own file (models and scripts as A; cards and frames their record).
+    std::vector<std::string> files;
     int categoryIndex = -1;
     bool full = false;
     bool holdsItems = false;

@@ -153,6 +153,7 @@ int CAlbumCommandSink::Copy() {
             clip.a.push_back(IsFileKind(clip.type) ? e->fileName : e->stem);
             clip.b.push_back(e->displayName);
             clip.c.push_back(e->folder);
+            clip.files.push_back(e->fileName);
         }
         if (clip.a.empty()) return clip.Clear(), 0;
         Enable("Paste", true);
@@ -263,7 +264,7 @@ int CAlbumCommandSink::PasteItems() {
                                              ? (CFileOperation::Exists(source + clip.a[k])
                                                     ? std::vector<std::string>{clip.a[k]}
                                                     : std::vector<std::string>{})
-                                             : ItemFileSet(source, clip.a[k], type);
+                                             : ItemFileSet(source, clip.files[k], type);
         if (names.empty()) {
             failures.failed.push_back(source + clip.a[k]);
             continue;
@@ -277,7 +278,7 @@ int CAlbumCommandSink::PasteItems() {
                                                 ? (CFileOperation::Exists(target + clip.a[k])
                                                        ? std::vector<std::string>{clip.a[k]}
                                                        : std::vector<std::string>{})
-                                                : ItemFileSet(target, clip.a[k], type);
+                                                : ItemFileSet(target, clip.files[k], type);
         if (!existing.empty()) {
             if (ask) {
                 int answer = core_.view().MessageBox(
@@ -293,21 +294,16 @@ int CAlbumCommandSink::PasteItems() {
                 break;
             }
         }
-        for (const std::string& name : names) {
-            const std::string from = source + name, to = target + name;
-            bool replace = CFileOperation::Exists(to);
-            FileOpResult r = move ? (replace ? files.MoveReplacing(from, to) : files.Move(from, to))
-                                  : (replace ? files.CopyReplacing(from, to) : files.Copy(from, to));
-            if (!r.ok()) failures.failed.push_back(from);
-        }
-        // What the old item had beyond the new one's files goes to the trash.
+        // The new files are put in place as a whole; what the old item had goes to the trash
+        // only then, its files beyond the new one's included.
+        std::vector<PlacedFile> placed;
+        for (const std::string& name : names) placed.push_back({source + name, target + name});
         std::vector<std::string> stale;
         for (const std::string& old : existing)
             if (std::find(names.begin(), names.end(), old) == names.end()) stale.push_back(target + old);
-        if (!stale.empty()) {
-            FileOpResult r = files.MoveToTrash(stale);
-            failures.failed.insert(failures.failed.end(), r.failed.begin(), r.failed.end());
-        }
+        FileOpResult r = files.PlaceSet(placed, stale, move);
+        failures.failed.insert(failures.failed.end(), r.failed.begin(), r.failed.end());
+        if (!r.ok() && failures.error.empty()) failures.error = r.error;
     }
     if (move) {
         if (sameFolder) {
@@ -347,6 +343,7 @@ int CAlbumCommandSink::DeleteItems() {
         list.a.push_back(IsFileKind(list.type) ? e->fileName : e->stem);
         list.b.push_back(e->displayName);
         list.c.push_back(e->folder);
+        list.files.push_back(e->fileName);
     }
     if (list.size() == 0) return 0;
     int answer = list.size() == 1 ? Say(text::kDeleteOne, list.b[0], kBoxYesNo)
@@ -364,7 +361,7 @@ int CAlbumCommandSink::DeleteItems() {
         if (IsFileKind(list.type)) {
             paths.push_back(list.c[k] + list.a[k]);
         } else {
-            for (const std::string& name : ItemFileSet(list.c[k], list.a[k], list.type)) paths.push_back(list.c[k] + name);
+            for (const std::string& name : ItemFileSet(list.c[k], list.files[k], list.type)) paths.push_back(list.c[k] + name);
         }
     }
     FileOpResult result = files.MoveToTrash(paths);
@@ -558,6 +555,7 @@ int CAlbumCommandSink::RenameItem(int item, int column, const char* name) {
     e->thumbnailKey = e->fileName;
     if (!e->columns.empty()) e->columns[0] = newName;
     core_.view().SetItemText(item, newName);
+    core_.view().SetItemThumbnail(item, e->folder + e->thumbnailKey);
     return 1;
 }
 

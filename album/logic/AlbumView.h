@@ -54,6 +54,8 @@ public:
     // Selects only that row, makes it the current one and scrolls it into view.
     virtual void SelectOnlyItem(int index) = 0;
     virtual void SetItemText(int index, const std::string& text) = 0;
+    // The row's picture is now the one of `thumbnailKey` (a renamed file's new path).
+    virtual void SetItemThumbnail(int index, const std::string& thumbnailKey) = 0;
     virtual void EditItemLabel(int index) = 0;
     // true: report view with full-row selection; false: icon view.
     virtual void SetReportView(bool report) = 0;

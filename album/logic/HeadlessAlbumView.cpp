@@ -79,6 +79,10 @@ void HeadlessAlbumView::SetItemText(int index, const std::string& text) {
     }
 }
 
+void HeadlessAlbumView::SetItemThumbnail(int index, const std::string& thumbnailKey) {
+    if (index >= 0 && index < static_cast<int>(items.size())) items[size_t(index)].thumbnailKey = thumbnailKey;
+}
+
 bool HeadlessAlbumView::EnableButton(std::string_view name, bool enable) {
     std::string key = FindButton(name);
     if (key.empty()) return false;

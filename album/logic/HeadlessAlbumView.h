@@ -83,6 +83,7 @@ public:
     void SetItemSelected(int index, bool on) override;
     void SelectOnlyItem(int index) override;
     void SetItemText(int index, const std::string& text) override;
+    void SetItemThumbnail(int index, const std::string& thumbnailKey) override;
     void EditItemLabel(int index) override { editedItem = index; }
     void SetReportView(bool report) override { reportView = report; }
     void RepaintItems() override { ++repaints; }

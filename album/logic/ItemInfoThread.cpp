@@ -17,8 +17,7 @@ using Clock = std::chrono::steady_clock;
 // the UI thread never inserts for long.
 constexpr auto kBatchAge = std::chrono::milliseconds(15);
 
-// The category's item files in name order (letters without regard to case), at most
-// kMaxListedFiles of them.
+// The category's item files in name order (letters without regard to case), all of them.
 std::vector<std::string> ItemFiles(const std::string& folder, DisplayType type) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -33,7 +32,6 @@ std::vector<std::string> ItemFiles(const std::string& folder, DisplayType type) 
         int c = strcasecmp(a.c_str(), b.c_str());
         return c != 0 ? c < 0 : a < b;
     });
-    if (names.size() > static_cast<size_t>(kMaxListedFiles)) names.resize(kMaxListedFiles);
     return names;
 }
 

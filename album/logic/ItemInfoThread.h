@@ -21,8 +21,6 @@ namespace album {
 class AlbumView;
 class ItemReader;
 
-inline constexpr int kMaxListedFiles = 1999;
-
 struct ListRequest {
     DisplayType type = DisplayType::Models;
     std::string folder;  // with a trailing slash

@@ -342,6 +342,13 @@ void CAlbumContent::SetItemText(int index, const std::string& text) {
     SendMessage(itemList_, LVM_SETITEMTEXT, WPARAM(index), reinterpret_cast<LPARAM>(&it));
 }
 
+void CAlbumContent::SetItemThumbnail(int index, const std::string& thumbnailKey) {
+    if (!itemList_ || index < 0) return;
+    if (itemKeys_.size() <= size_t(index)) itemKeys_.resize(size_t(index) + 1);
+    itemKeys_[size_t(index)] = thumbnailKey;
+    SendMessage(itemList_, LVM_REDRAWITEMS, WPARAM(index), LPARAM(index));
+}
+
 void CAlbumContent::EditItemLabel(int index) {
     if (!itemList_ || index <= 0) return;
     SetFocus(itemList_);

@@ -87,6 +87,7 @@ public:
     void SetItemSelected(int index, bool selected) override;
     void SelectOnlyItem(int index) override;
     void SetItemText(int index, const std::string& text) override;
+    void SetItemThumbnail(int index, const std::string& thumbnailKey) override;
     void EditItemLabel(int index) override;
     void SetReportView(bool report) override;
     void RepaintItems() override;

@@ -172,6 +172,30 @@ TEST_F(MainHost, APageThatCannotInitialiseEndsTheProgram) {
     EXPECT_EQ(Take(), (Log{"p1 init", "p2 init", "p1 destroy", "p2 destroy", "p6 destroy"}));
 }
 
+// A main-page skin cut short ends the program through its error exit, with a box that
+// names the file, instead of leaving an empty window.
+TEST_F(MainHost, ADamagedMainPageSkinEndsTheProgramWithABox) {
+    namespace fs = std::filesystem;
+    platform::io::PrivateTempDir root;
+    ASSERT_TRUE(root.Create("qv-mainhost-root-"));
+    const fs::path install = platform::io::InstallFolder();
+    const fs::path copy = fs::path(root.path()) / "share" / install.filename();
+    fs::create_directories(copy / "content");
+    for (const auto& e : fs::directory_iterator(install))
+        if (e.path().filename() != "content") fs::create_symlink(e.path(), copy / e.path().filename());
+    for (const auto& e : fs::directory_iterator(install / "content"))
+        if (e.path().filename() != "0.cnt") fs::create_symlink(e.path(), copy / "content" / e.path().filename());
+    fs::copy_file(install / "content" / "0.cnt", copy / "content" / "0.cnt");
+    fs::resize_file(copy / "content" / "0.cnt", 100);
+    ::setenv("QV_DATA_ROOT", root.path().c_str(), 1);
+    Run([] {});
+    ::unsetenv("QV_DATA_ROOT");
+    EXPECT_EQ(ended, CMainHostDlg::kFatalStatus);
+    ASSERT_EQ(fatal.size(), 1u);
+    EXPECT_NE(fatal[0].find("The main page cannot be shown"), std::string::npos) << fatal[0];
+    EXPECT_NE(fatal[0].find("0.cnt"), std::string::npos) << fatal[0];
+}
+
 TEST_F(MainHost, WelcomePlayerButtonsAndFaceEvents) {
     Run([&] {
         ASSERT_NE(host->welcome(), nullptr);

@@ -128,6 +128,15 @@ TEST_F(Pages, EscapeAndEnter) {
     EXPECT_EQ(Take(), Log{"p4 cancel"});
     table.ReleaseSubproc(&page(3));  // not the registered one: kept
     EXPECT_EQ(table.subproc(), &page(4));
+    // A dialog opened from the sub-proc: Esc goes to it while it is open, then to the
+    // sub-proc it came from again, never past it.
+    table.RegisterSubproc(&page(6));
+    table.Escape();
+    EXPECT_EQ(Take(), Log{"p6 cancel"});
+    table.ReleaseSubproc(&page(6));
+    EXPECT_EQ(table.subproc(), &page(4));
+    table.Escape();
+    EXPECT_EQ(Take(), Log{"p4 cancel"});
     table.ReleaseSubproc(&page(4));
     table.Escape();  // back to the main page
     EXPECT_EQ(Take(), (Log{"p1 leave", "p0 start", "p1 deactivate", "p0 activate"}));

@@ -204,6 +204,13 @@ int CCardMainCnt::LeaveProc() {
     toolbar_.reset();
     cardView_.reset();
     cardViewMade_ = 0;
+    // A sub-page still open (a choice or the preview) goes, and the page's own buttons come
+    // back, so that the page works when it is entered again.
+    if (subPage_ != kNoSubPage) {
+        subPage_ = kNoSubPage;
+        ShowAllButton(win::SW_SHOW);
+        LoadProcAccelerator(m_hwnd, parts_ ? parts_->accelerators : nullptr);
+    }
     ClearSubPages();
     // The generated pages ("temp.htm" among them) and the work folder of their files go.
     if (parts_) parts_->generator.Clear();

@@ -42,6 +42,9 @@ bool CCreateDialog::OnInitDialog(win::HWND dialog) {
     for (size_t i = 0; i < params_.children.size(); ++i) mapping_.push_back({int32_t(i), params_.children[i], -1});
     mapping_.push_back({panel::kMappingEnd, nullptr, -1});
     if (!PreprocessMapping(mapping_.data(), nullptr)) return false;
+    // The preset choice shows pressed; the ring lets go of it when another is chosen.
+    if (const char* preset = CreateChildOf(params_, function_))
+        if (const int index = GetChildByName(preset); index >= 0) SetChildChecked(index, 1);
     // The dialog takes the panel's place and size.
     win::RECT r{};
     win::GetWindowRect(m_hwnd, &r);

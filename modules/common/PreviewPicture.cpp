@@ -1,6 +1,8 @@
 #include "modules/common/PreviewPicture.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <filesystem>
 
 #include "platform/image/ImageLibrary.h"
@@ -43,11 +45,32 @@ void ShrinkByArea(const uint8_t* in, int w, int h, uint8_t* out, int tw, int th)
 // The picture in a file, as "BGR", with its full size. A JPEG is decoded straight at the
 // smallest reduced size that still covers its place in the box; the other formats, and the
 // JPEG colour models only the image library reads, are decoded whole.
+// The format a file's first bytes show (JPEG, PNG, GIF, BMP and icon signatures), or none.
+std::optional<platform::image::PictureFormat> FormatFromBytes(const std::vector<uint8_t>& bytes) {
+    using platform::image::PictureFormat;
+    auto starts = [&](std::initializer_list<uint8_t> sig) {
+        return bytes.size() >= sig.size() && std::equal(sig.begin(), sig.end(), bytes.begin());
+    };
+    if (starts({0xFF, 0xD8, 0xFF})) return PictureFormat::Jpeg;
+    if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) return PictureFormat::Png;
+    if (starts({'G', 'I', 'F', '8'})) return PictureFormat::Gif;
+    if (starts({'B', 'M'}) && bytes.size() >= 26) return PictureFormat::Bmp;
+    if (starts({0, 0, 1, 0}) && bytes.size() >= 6 && (bytes[4] | bytes[5]) != 0) return PictureFormat::Ico;
+    return std::nullopt;
+}
+
 bool ReadForBox(const std::string& path, int side, platform::image::Picture& picture, int& sourceWidth,
                 int& sourceHeight, std::string* error) {
-    if (platform::image::FormatFromName(path) == platform::image::PictureFormat::Jpeg) {
-        std::vector<uint8_t> bytes;
-        if (!platform::io::ReadFileBytes(path, bytes, error, platform::image::kMaxPictureFileBytes)) return false;
+    std::vector<uint8_t> bytes;
+    if (!platform::io::ReadFileBytes(path, bytes, error, platform::image::kMaxPictureFileBytes)) return false;
+    // What the file holds decides, not its name (a PNG saved as ".jpg" still shows).
+    std::optional<platform::image::PictureFormat> format = FormatFromBytes(bytes);
+    if (!format) format = platform::image::FormatFromName(path);
+    if (!format) {
+        if (error) *error = path + ": not a picture";
+        return false;
+    }
+    if (*format == platform::image::PictureFormat::Jpeg) {
         platform::image::ReducedJpeg reduced;
         const auto result = platform::image::DecodeReducedJpeg(
             bytes,
@@ -63,11 +86,8 @@ bool ReadForBox(const std::string& path, int side, platform::image::Picture& pic
             return true;
         }
         if (result == platform::image::ReducedJpegResult::Failed) return false;
-        if (!platform::image::DecodePicture(bytes, platform::image::PictureFormat::Jpeg, "BGR", picture, error, path))
-            return false;
-    } else if (!platform::image::ReadPictureFile(path, "BGR", picture, error)) {
-        return false;
     }
+    if (!platform::image::DecodePicture(bytes, *format, "BGR", picture, error, path)) return false;
     sourceWidth = picture.width;
     sourceHeight = picture.height;
     return true;

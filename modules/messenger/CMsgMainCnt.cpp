@@ -305,18 +305,23 @@ int CMsgMainCnt::Start() {
 }
 
 int CMsgMainCnt::MakeFramePlayer() {
+    // The head in the page speaks as soon as it has its model and script, as the main
+    // page's does; "Play at once" is the recipient's setting, kept for the message.
+    frameplayer::STILLPLAYERINFO setup = messenger::settings::PlayerSetupOf(settings_);
+    setup.autoPlay = 1;
+    // The new frame is made beside the one shown, which goes only once the new one stands.
+    std::unique_ptr<messenger::FramePlayerPort> made =
+        parts_->MakePlayer(setup, strings_ ? strings_->own() : nullptr, cursors_.get());
+    if (made) made->SetEditMode(3);
+    if (!made || !made->Create(FrameArea(), win::WS_CHILD | win::WS_GROUP)) {
+        Message(5038);
+        return 0;
+    }
     if (player_) {
         player_->Show(win::SW_HIDE);
         player_.reset();
     }
-    player_ = parts_->MakePlayer(messenger::settings::PlayerSetupOf(settings_), strings_ ? strings_->own() : nullptr,
-                                 cursors_.get());
-    if (player_) player_->SetEditMode(3);
-    if (!player_ || !player_->Create(FrameArea(), win::WS_CHILD | win::WS_GROUP)) {
-        player_.reset();
-        Message(5038);
-        return 0;
-    }
+    player_ = std::move(made);
     player_->SetEditInfo(ToPlayer(settings_.edit));
     PressZoom();
     return 1;

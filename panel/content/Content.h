@@ -38,6 +38,7 @@ using platform::win::DWORD;
 using platform::win::HBITMAP;
 using platform::win::HDC;
 using platform::win::HFONT;
+using platform::win::HICON;
 using platform::win::HINSTANCE;
 using platform::win::HRGN;
 using platform::win::HWND;
@@ -111,6 +112,20 @@ public:
     // Nonzero when the content file can be loaded (read without windows); `info` is unused.
     int CheckContent(const char* path, const char* file, const char* imagePath, const char* imageExt, void* info);
     int GetChildByName(const char* name, CCntPreload* preload = nullptr) const;
+    // The code PreprocessMapping bound to the child; -1 for none or a bad index.
+    int MappingCode(int index) const;
+    // The child's response rectangle, and the panel's (its background's size at 0, 0), in
+    // the panel window's client coordinates, of the loaded content or of `preload`. 0 for a
+    // bad index or a missing rectangle, else 1.
+    int GetChildRect(int index, RECT* rect, CCntPreload* preload = nullptr) const;
+    int GetRect(RECT* rect, CCntPreload* preload = nullptr) const;
+    // 1 when the child is a '%' toggle that is checked (as ChildClick reads it), else 0;
+    // `state` (when given) gets the same.
+    int GetChildButtonState(int index, int* state) const;
+    // The cursor shown over the controls of the children and their list popups (null: each
+    // window's own).
+    void SetControlCursor(HICON cursor);
+    HICON controlCursor() const { return controlCursor_; }
     // The code of the last failed load (0 after a good one).
     int lastError() const { return lastError_; }
     // One line saying what failed and where.
@@ -272,6 +287,7 @@ protected:
 
     int lastError_ = 0;
     std::string lastErrorDetail_;
+    HICON controlCursor_ = nullptr;
 };
 
 // Registers CntWindow, CntWinResp and CntWinImage and remembers the instance for every

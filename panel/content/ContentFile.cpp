@@ -42,7 +42,7 @@ int ImageChildTargetAllDigits(const char* name, int limit) {
     return value;
 }
 
-int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out) {
+int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out, std::string* why) {
     out = ContentFile{};
     platform::io::ByteReader r(bytes);
     std::span<const uint8_t> head;
@@ -63,7 +63,16 @@ int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out) {
     out.faceName = ImageNameFromField(names.data() + 12);
 
     const uint64_t count = (uint64_t(out.block.size) - kCntBlockFixedBytes) >> 5;
-    if (count * kCntRecordBytes > r.remaining()) return kCntErrChild;  // checked before allocating
+    if (count * kCntRecordBytes > r.remaining()) {  // checked before allocating
+        if (why) *why = "the file ends inside its " + std::to_string(count) + " child records";
+        return kCntErrChild;
+    }
+    if (count > kMaxContentChildren) {
+        if (why)
+            *why = std::to_string(count) + " children, more than the " + std::to_string(kMaxContentChildren) +
+                   " a panel may have";
+        return kCntErrChild;
+    }
     out.records.reserve(size_t(count));
     for (uint64_t i = 0; i < count; ++i) {
         std::span<const uint8_t> rec;
@@ -74,7 +83,10 @@ int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out) {
         const CNTCHILDREC& rec = out.records[i];
         if (rec.name[0] != '_') continue;
         const int t = ImageChildTargetAtLoad(rec.name);
-        if (t < 0 || uint64_t(t) >= count || size_t(t) == i) return kCntErrChild;
+        if (t < 0 || uint64_t(t) >= count || size_t(t) == i) {
+            if (why) *why = "child " + std::to_string(i) + " shows the image of a child that is not there";
+            return kCntErrChild;
+        }
     }
     return 0;
 }

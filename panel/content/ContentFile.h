@@ -21,10 +21,14 @@ struct ContentFile {
 
 // Largest content file read (far above any real panel).
 inline constexpr uint64_t kMaxContentFileBytes = uint64_t(1) << 24;
+// Most children a panel may have (far above any real panel; children link each other by
+// 16-bit indexes). Layouts come from the user's albums too: more is refused, not loaded.
+inline constexpr uint64_t kMaxContentChildren = 1024;
 
 // 0, or the CContentError code of what is wrong: 3 header, 4 block header or a size below
-// 24, 8 a record past the end or a '_' target missing, its own index or past the count.
-int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out);
+// 24, 8 a record past the end, more than kMaxContentChildren records, or a '_' target
+// missing, its own index or past the count. `why` (when given) gets one line for a code 8.
+int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out, std::string* why = nullptr);
 
 // An image name field (12 bytes): cut at the first NUL, trailing blanks removed, decoded as
 // UTF-8 when valid, else as CP1252.

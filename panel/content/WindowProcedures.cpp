@@ -3,6 +3,7 @@
 #include "panel/content/CntWindowTag.h"
 #include "panel/content/Content.h"
 #include "panel/window/HoverTracker.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -71,6 +72,15 @@ LRESULT CContent::ResponseProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_ERASEBKGND:
         return GetWindow(hwnd, GW_CHILD) ? 0 : 1;
+    case WM_SETCURSOR:
+        // Over a control in the child (the cursor's window is the control, not the child's
+        // own window): the content's control cursor, when it has one.
+        if (const CNTCHILD* c = content->GetChild(tag->index);
+            c && content->controlCursor() && c->control.kind != kCntControlNone && reinterpret_cast<HWND>(w) != hwnd) {
+            SetCursor(reinterpret_cast<HCURSOR>(content->controlCursor()));
+            return TRUE;
+        }
+        return content->ChildMessage(tag->index, hwnd, msg, w, l);
     default:
         return content->ChildMessage(tag->index, hwnd, msg, w, l);
     }

@@ -5,6 +5,7 @@
 #include "panel/content/Content.h"
 #include "panel/draw/FontMaker.h"
 #include "panel/extras/SkinnedList.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -242,6 +243,12 @@ LRESULT CCntComboExControl::PopupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
     case WM_PAINT: combo->Paint(); return 0;
     case WM_ERASEBKGND: return 1;
+    case WM_SETCURSOR:
+        if (combo->m_content && combo->m_content->controlCursor()) {
+            SetCursor(reinterpret_cast<HCURSOR>(combo->m_content->controlCursor()));
+            return TRUE;
+        }
+        return DefWindowProc(h, msg, w, l);
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
         RECT rc;

@@ -5,6 +5,7 @@
 #include "panel/content/Content.h"
 #include "panel/draw/FontMaker.h"
 #include "panel/extras/SkinnedList.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -66,6 +67,10 @@ LRESULT CCntMenuControl::PopupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;
+    if (menu && msg == WM_SETCURSOR && menu->m_content && menu->m_content->controlCursor()) {
+        SetCursor(reinterpret_cast<HCURSOR>(menu->m_content->controlCursor()));
+        return TRUE;
+    }
     return DefWindowProc(h, msg, w, l);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "panel/content/Content.h"
+#include "panel/content/ContentFile.h"
 #include "panel/content/ControlMapping.h"
 #include "panel/region/RegionCache.h"
 #include "panel/tests/PanelFixture.h"
@@ -80,6 +81,11 @@ TEST_F(ContentLoad, EachErrorCodeFromASmallFixture) {
         {"image child past the count",
          [](const auto& f) { f.WriteCnt("p.cnt", ContentWith({Rec("A", 0, 0, 5, 5), Rec("_07", 0, 0, 5, 5)})); },
          "bmp", kCntErrChild},
+        {"200,000 children",
+         [](const auto& f) {
+             f.WriteCnt("p.cnt", ContentWith(std::vector<CNTCHILDREC>(200000, Rec("A", 0, 0, 5, 5))));
+         },
+         "bmp", kCntErrChild},
     };
     for (const Case& c : cases) {
         std::remove(folder.file("p.cnt").c_str());
@@ -94,6 +100,17 @@ TEST_F(ContentLoad, EachErrorCodeFromASmallFixture) {
             << c.what;
         EXPECT_EQ(other.lastError(), c.code) << c.what;
     }
+    // Too many children: the box says how many.
+    cases[9].make(folder);
+    CContent crowded;
+    EXPECT_EQ(Load(crowded, "p.cnt", "bmp"), nullptr);
+    EXPECT_NE(crowded.lastErrorDetail().find("200000 children, more than the 1024"), std::string::npos)
+        << crowded.lastErrorDetail();
+    // As many as a panel may have load.
+    folder.WriteCnt("p.cnt", ContentWith(std::vector<CNTCHILDREC>(kMaxContentChildren, Rec("A", 0, 0, 5, 5))));
+    CContent full;
+    EXPECT_NE(Load(full, "p.cnt", "bmp"), nullptr) << full.lastErrorDetail();
+    full.Close();
     // Without a window region an all-transparent background loads.
     cases[6].make(folder);
     CContent content;

@@ -3,6 +3,7 @@
 #include "panel/content/CntControlObject.h"
 #include "panel/content/Content.h"
 #include "panel/window/Repaint.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
 namespace panel {
@@ -100,5 +101,36 @@ int CContent::OptimizeContent(int) {
     }
     return 1;
 }
+
+int CContent::MappingCode(int index) const {
+    const CNTCHILD* c = GetChild(index);
+    return c ? c->mappingCode : -1;
+}
+
+int CContent::GetChildRect(int index, RECT* rect, CCntPreload* preload) const {
+    const CNTCHILD* children = preload ? preload->children : m_children;
+    const int count = preload ? preload->count : m_count;
+    if (!rect || index < 0 || index >= count) return 0;
+    const CntRect16& r = children[index].resp;
+    *rect = RECT{r.x, r.y, r.x + r.cx, r.y + r.cy};
+    return 1;
+}
+
+int CContent::GetRect(RECT* rect, CCntPreload* preload) const {
+    HBITMAP background = preload ? preload->background : m_background;
+    BITMAP bm{};
+    if (!rect || !background || !GetObject(background, sizeof bm, &bm)) return 0;
+    *rect = RECT{0, 0, bm.bmWidth, bm.bmHeight};
+    return 1;
+}
+
+int CContent::GetChildButtonState(int index, int* state) const {
+    const CNTCHILD* c = GetChild(index);
+    const int checked = c && c->kind() == kKindToggle && (c->state & kCntChecked) ? 1 : 0;
+    if (state) *state = checked;
+    return checked;
+}
+
+void CContent::SetControlCursor(HICON cursor) { controlCursor_ = cursor; }
 
 }  // namespace panel

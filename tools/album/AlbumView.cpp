@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "album/data/FolderTrash.h"
 #include "album/window/AlbumContent.h"
@@ -31,16 +30,21 @@ int TypeOf(const std::string& name) {
     return -1;
 }
 
+// Serves the window messages for `ms` milliseconds. Waiting through the message queue (a
+// timer wakes it) is what lets the display's mouse and key events in.
 void PumpFor(int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, nullptr);
     MSG m;
     while (std::chrono::steady_clock::now() < until) {
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
+        if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            WaitMessage();
+            continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TranslateMessage(&m);
+        DispatchMessage(&m);
     }
+    KillTimer(nullptr, timer);
 }
 
 }  // namespace

@@ -58,6 +58,21 @@ struct Step {
     std::string category;
 };
 
+// Whether a step is a command with the arguments it takes; checked for every step before
+// the album is touched (opening an album writes its categories' info files).
+bool CheckStep(const Step& step, std::string* error) {
+    const std::string& c = step.command;
+    const size_t n = step.args.size();
+    if (c == "list" || c == "paste" || c == "newcat" || c == "moveup" || c == "movedown") {
+        if (n == 0) return true;
+        return *error = c + " takes no items", false;
+    }
+    if (c == "copy" || c == "delete") return true;
+    if (c == "cut") return n > 0 || (*error = "cut needs items", false);
+    if (c == "rename") return n == 2 || (*error = "rename takes an item and a new name", false);
+    return *error = "unknown command \"" + c + "\"", false;
+}
+
 bool KindFromText(const std::string& text, DisplayType* out) {
     static const char* names[] = {"models", "scripts", "cards", "frames"};
     for (int i = 0; i < 4; ++i)
@@ -260,13 +275,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::string error;
+    for (const Step& step : steps)
+        if (!CheckStep(step, &error)) return Fail(error);
+
     std::unique_ptr<Trash> trash;
     if (trashChoice == "gio") trash = std::make_unique<GioTrash>();
     else trash = std::make_unique<FolderTrash>(trashChoice);
 
     Tool tool(type, fs::path(root).lexically_normal().string(), trash.get());
     tool.view().standing = answer;
-    std::string error;
     if (!tool.Start(&error)) return Fail(error);
     for (const Step& step : steps)
         if (!tool.Run(step, &error)) return Fail(error);

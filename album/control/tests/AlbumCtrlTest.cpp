@@ -178,6 +178,25 @@ TEST_F(AlbumControl, FillsTheRootAndFiresThePreselectionOnTheUiThread) {
     EXPECT_TRUE(Call("DisableToolbarButton", {S("view")}).boolValue());
 }
 
+// Hosts that wait for an event by its name find every one of the control's events.
+TEST_F(AlbumControl, EventsAreFoundByTheirNames) {
+    void* names = nullptr;
+    ASSERT_EQ(control_->QueryInterface(IID_IEventNames, &names), S_OK);
+    auto* table = static_cast<IEventNames*>(names);
+    const std::pair<const char*, DISPID> events[] = {
+        {"SelectItem", 1}, {"LaunchExpressionEditor", 2}, {"LaunchDovazozEditor", 3}, {"LaunchPageSmith", 4},
+        {"SendMail", 5},   {"DoubleClickItem", 6},        {"GoToInternet", 7},        {"SelectCategory", 8},
+        {"OnClickToolbar", 9}};
+    for (const auto& [name, id] : events) {
+        DISPID found = 0;
+        EXPECT_EQ(table->GetEventIdOfName(name, &found), S_OK) << name;
+        EXPECT_EQ(found, id) << name;
+    }
+    DISPID none = 0;
+    EXPECT_NE(table->GetEventIdOfName("Nothing", &none), S_OK);
+    table->Release();
+}
+
 TEST_F(AlbumControl, TwoItemsSelectNothingAndAreMultiSelected) {
     ASSERT_TRUE(Configure({}, {}));
     ASSERT_TRUE(WaitForRows(3));

@@ -102,24 +102,24 @@ TEST_F(FileOps, RenameNeverReplacesAndRefusesBadNames) {
     EXPECT_EQ(op.Rename(Path("cat/a.tjm"), "d.tjm").status, FileOpStatus::Failed);
 }
 
-// A card is an exact set of files: "c1" never takes a file of "c10" or a name that only
-// begins like it.
+// A card is the set of files its record and layout name: "c1" never takes a file of "c10",
+// nor a file that only begins like it or a name the record gives outside its folder.
 TEST_F(FileOps, CardFileSetIsExactAndDeletingC1LeavesC10) {
     for (const char* name : {"c1.jpg", "c1_play.jpg", "c1_play_o.jpg", "c1_pause_d.jpg", "c1_stop.jpg", "c1_r.jpg",
-                             "c1_s.jpg", "C1.CNT", "thumb1.jpg", "page1.htm", "c10.ini", "c10.jpg", "c10_play.jpg",
-                             "c1x.jpg", "c1_other.jpg", "c1.jpg.bak", "c2.ini"})
+                             "c1_s.jpg", "thumb1.jpg", "page1.htm", "c10.ini", "c10.jpg", "c10_play.jpg",
+                             "c1x.jpg", "c1_other.jpg", "c1.jpg.bak", "c2.ini", "c1_play.bmp", "c1.mht"})
         Put(std::string("cat/") + name, name);
+    Put("cat/C1.CNT", "not a layout");
     Put("cat/c1.ini", "[CardInfo]\nContent=c1.cnt\nThumbnail=thumb1.jpg\nHtmlFile=sub\\page1.htm\n"
                       "Rgn=..\\..\\outside.rgn\nMask=\n");
     Put("outside.rgn", "keep");
-    fs::create_directory(Path("cat/c1_m.jpg"));  // a folder of a member's name is not a file of the card
-    const std::vector<std::string> set = ItemFileSet(Path("cat"), "c1", DisplayType::Cards);
+    fs::create_directory(Path("cat/c1_stop_o.jpg"));  // a folder of a member's name is not a file of the card
+    const std::vector<std::string> set = ItemFileSet(Path("cat"), "c1.ini", DisplayType::Cards);
     EXPECT_EQ(std::set<std::string>(set.begin(), set.end()),
               (std::set<std::string>{"c1.ini", "c1.jpg", "c1_play.jpg", "c1_play_o.jpg", "c1_pause_d.jpg",
-                                     "c1_stop.jpg", "c1_r.jpg", "c1_s.jpg", "C1.CNT", "thumb1.jpg", "page1.htm"}));
-    EXPECT_TRUE(ItemFileSet(Path("cat"), "", DisplayType::Cards).empty());
-    EXPECT_TRUE(ItemFileSet(Path("cat"), "..", DisplayType::Cards).empty());
-    EXPECT_TRUE(ItemFileSet(Path("cat"), "c1*", DisplayType::Cards).empty());
+                                     "c1_stop.jpg", "c1_r.jpg", "C1.CNT", "thumb1.jpg", "page1.htm"}));
+    for (const char* bad : {"", "..", "c1*", "missing.ini"})
+        EXPECT_TRUE(ItemFileSet(Path("cat"), bad, DisplayType::Cards).empty()) << bad;
 
     FolderTrash trash(Path("trash"));
     CFileOperation op(trash);
@@ -127,22 +127,48 @@ TEST_F(FileOps, CardFileSetIsExactAndDeletingC1LeavesC10) {
     for (const std::string& name : set) paths.push_back(Path("cat/" + name));
     ASSERT_TRUE(op.MoveToTrash(paths).ok());
     EXPECT_EQ(List("cat"), (std::set<std::string>{"c10.ini", "c10.jpg", "c10_play.jpg", "c1x.jpg", "c1_other.jpg",
-                                                  "c1.jpg.bak", "c2.ini", "c1_m.jpg"}));
+                                                  "c1.jpg.bak", "c2.ini", "c1_stop_o.jpg", "c1_s.jpg",
+                                                  "c1_play.bmp", "c1.mht"}));
     EXPECT_EQ(List("trash").size(), set.size());
     EXPECT_EQ(Text("outside.rgn"), "keep");
 }
 
-TEST_F(FileOps, FrameAndModelFileSets) {
-    for (const char* name : {"f1.ini", "f1.cnt", "f1.jpg", "f1_m.jpg", "f1_r.jpg", "f1_s.jpg", "f1.rgn", "f12.ini"})
-        Put(std::string("cat/") + name, name);
-    const auto frame = ItemFileSet(Path("cat"), "f1", DisplayType::Frames);
-    EXPECT_EQ(frame, (std::vector<std::string>{"f1.cnt", "f1.ini", "f1.jpg", "f1.rgn", "f1_m.jpg", "f1_r.jpg",
-                                               "f1_s.jpg"}));
+// The shipped cards and frames: every file of the item, its layout's pictures included, and
+// nothing of the other items beside it.
+TEST_F(FileOps, TheShippedItemsFileSetsAreWhole) {
+    const std::string data = QV_STAGED_DATA;
+    struct Case {
+        const char* folder;
+        const char* record;
+        DisplayType type;
+        std::set<std::string> files;
+    };
+    const Case cases[] = {
+        {"card/birthday", "cballoon.ini", DisplayType::Cards,
+         {"cballoon.ini", "cballoon.cnt", "cballoon_bg.bmp", "cballoon_fc.bmp", "cballoon.htm", "cballoon.jpg",
+          "cballoon_s.jpg", "cballoon_r.jpg", "cballoon_play.jpg", "cballoon_play_o.jpg", "cballoon_play_d.jpg",
+          "cballoon_pause.jpg", "cballoon_pause_o.jpg", "cballoon_pause_d.jpg", "cballoon_stop.jpg",
+          "cballoon_stop_o.jpg", "cballoon_stop_d.jpg"}},
+        {"card/seasons", "cwinter.ini", DisplayType::Cards,  // the incomplete one: no thumbnail
+         {"cwinter.ini", "cwinter.cnt", "cwinter_bg.bmp", "cwinter_fc.bmp", "cwinter.htm", "cwinter.jpg",
+          "cwinter_r.jpg", "cwinter_play.jpg", "cwinter_play_o.jpg", "cwinter_play_d.jpg", "cwinter_pause.jpg",
+          "cwinter_pause_o.jpg", "cwinter_pause_d.jpg", "cwinter_stop.jpg", "cwinter_stop_o.jpg",
+          "cwinter_stop_d.jpg"}},
+        {"frame/classic", "f1.ini", DisplayType::Frames,
+         {"f1.ini", "f1.cnt", "f1.jpg", "f1_r.jpg", "f1_m.jpg", "f1_s.jpg", "f1.rgn"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> set = ItemFileSet(data + "/" + c.folder, c.record, c.type);
+        EXPECT_EQ(std::set<std::string>(set.begin(), set.end()), c.files) << c.record;
+    }
+}
+
+TEST_F(FileOps, ModelAndScriptFileSets) {
     Put("cat/m.tjm", "m");
     Put("cat/m.tps", "s");
-    EXPECT_EQ(ItemFileSet(Path("cat"), "m", DisplayType::Models), (std::vector<std::string>{"m.tjm"}));
-    EXPECT_EQ(ItemFileSet(Path("cat"), "m", DisplayType::Scripts), (std::vector<std::string>{"m.tps"}));
-    EXPECT_TRUE(ItemFileSet(Path("cat"), "none", DisplayType::Models).empty());
+    EXPECT_EQ(ItemFileSet(Path("cat"), "m.tjm", DisplayType::Models), (std::vector<std::string>{"m.tjm"}));
+    EXPECT_EQ(ItemFileSet(Path("cat"), "M.TPS", DisplayType::Scripts), (std::vector<std::string>{"m.tps"}));
+    EXPECT_TRUE(ItemFileSet(Path("cat"), "none.tjm", DisplayType::Models).empty());
 }
 
 TEST_F(FileOps, CopiesArePutInPlaceWhole) {
@@ -204,6 +230,68 @@ TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
     EXPECT_EQ(Text("other/a.tjm"), "old");
     EXPECT_EQ(List("other"), (std::set<std::string>{"a.tjm"}));
     EXPECT_TRUE(List("trash").empty());
+}
+
+// A set put over an item: the old files go only once every new one is there. A failure on
+// the way (a source that cannot be moved out of its read-only folder, a missing source)
+// leaves both folders as they were and nothing in the trash.
+TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
+    ::chmod(temp_.path().c_str(), 0755);
+    struct Case {
+        const char* name;
+        bool move;
+        bool readOnlySource;
+        bool missingSecond;
+        bool ok;
+    } cases[] = {
+        {"copy", false, false, false, true},
+        {"move", true, false, false, true},
+        {"move out of a read-only folder", true, true, false, false},
+        {"copy with a missing file", false, false, true, false},
+        {"move with a missing file", true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"cat", "other", "trash"}) {
+            fs::remove_all(Path(folder));
+            fs::create_directories(Path(folder));
+            ::chmod(Path(folder).c_str(), 0777);
+        }
+        Put("cat/c1.ini", "new ini");
+        if (!c.missingSecond) Put("cat/c1.cnt", "new cnt");
+        Put("other/c1.ini", "old ini");
+        Put("other/c1.cnt", "old cnt");
+        Put("other/c1_extra.jpg", "old only");
+        for (const char* name : {"cat/c1.ini", "cat/c1.cnt", "other/c1.ini", "other/c1.cnt", "other/c1_extra.jpg"})
+            ::chmod(Path(name).c_str(), 0666);
+        if (c.readOnlySource) ::chmod(Path("cat").c_str(), 0555);
+        const std::string from = Path("cat"), to = Path("other"), trashFolder = Path("trash");
+        const bool move = c.move, expected = c.ok;
+        const bool answered = RunUnprivileged([&] {
+            FolderTrash trash(trashFolder);
+            CFileOperation op(trash);
+            const FileOpResult r = op.PlaceSet({{from + "/c1.ini", to + "/c1.ini"}, {from + "/c1.cnt", to + "/c1.cnt"}},
+                                               {to + "/c1_extra.jpg"}, move);
+            // A failure says what and where.
+            return r.ok() == expected && (r.ok() || (!r.error.empty() && !r.failed.empty()));
+        });
+        ::chmod(Path("cat").c_str(), 0777);
+        EXPECT_TRUE(answered);
+        if (c.ok) {
+            EXPECT_EQ(List("other"), (std::set<std::string>{"c1.ini", "c1.cnt"}));
+            EXPECT_EQ(Text("other/c1.ini"), "new ini");
+            EXPECT_EQ(Text("other/c1.cnt"), "new cnt");
+            EXPECT_EQ(List("trash"), (std::set<std::string>{"c1.ini", "c1.cnt", "c1_extra.jpg"}));
+            EXPECT_EQ(Text("trash/c1.ini"), "old ini");
+            EXPECT_EQ(List("cat").size(), c.move ? 0u : 2u);
+        } else {
+            EXPECT_EQ(List("other"), (std::set<std::string>{"c1.ini", "c1.cnt", "c1_extra.jpg"}));
+            EXPECT_EQ(Text("other/c1.ini"), "old ini");
+            EXPECT_EQ(Text("other/c1.cnt"), "old cnt");
+            EXPECT_EQ(Text("cat/c1.ini"), "new ini");
+            EXPECT_TRUE(List("trash").empty());
+        }
+    }
 }
 
 TEST_F(FileOps, WithoutTrashNothingIsDeletedOrReplaced) {

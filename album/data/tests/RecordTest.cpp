@@ -37,6 +37,11 @@ TEST(AlbumItems, CardFieldsAreCutToTheirOwnSizes) {
     EXPECT_EQ(c.music, "m.wav");
     EXPECT_EQ(c.description, "Birthday");
     EXPECT_EQ(c.category, "/album/User0/");
+    // A category folder deep below the user's home keeps its whole path, in both records.
+    const std::string deep = "/home/" + std::string(300, 'd') + "/Cards/";
+    EXPECT_EQ(ReadCardItem(temp.file("c1.ini"), deep).category, deep);
+    EXPECT_EQ(common::SplitFields(ReadCardItem(temp.file("c1.ini"), deep).Joined()).back(), deep);
+    EXPECT_EQ(ReadFrameItem(temp.file("c1.ini"), deep).category, deep);
 
     const std::string joined = c.Joined();
     const auto fields = common::AlbumCardRecordFormat().Split(joined);
@@ -104,28 +109,38 @@ TEST(AlbumItems, FrameRecordJoinsNineFieldsCategoryLast) {
     const std::string joined = f.Joined();
     size_t separators = 0;
     for (size_t at = joined.find("||"); at != std::string::npos; at = joined.find("||", at + 2)) ++separators;
-    EXPECT_EQ(separators, 8u);
+    EXPECT_EQ(separators, 13u);  // the font "Arial" completed to its six values
     EXPECT_EQ(joined.substr(joined.rfind("||") + 2), "/album/Frames/");
     EXPECT_EQ(ReadFrameItem(temp.file("f2.ini"), "/c/").name, "");
 
-    // A default font of six values (as the sample frames have) gives the 14 fields the
-    // messenger reads; any other count, or a separator elsewhere, gives no record.
+    // The default font always gives the messenger its 14 fields: values the ini leaves out
+    // come from the default font; more than six values, or a separator elsewhere, give no
+    // record.
     const struct {
         const char* font;
         const char* name;
-        size_t fields;  // 0: refused
+        const char* joinedFont;  // nullptr: refused
     } cases[] = {
-        {"DejaVu Sans||140||1||16777215||3355443||1", "Gold", 14},
-        {"Arial", "Gold", 9},
-        {"Arial||12", "Gold", 0},
-        {"DejaVu Sans||140||1||16777215||3355443||1", "Go||ld", 0},
+        {"DejaVu Sans||140||1||16777215||3355443||1", "Gold", "DejaVu Sans||140||1||16777215||3355443||1"},
+        {"Arial", "Gold", "Arial||180||0||0||65536||1"},
+        {"Arial||12", "Gold", "Arial||12||0||0||65536||1"},
+        {"", "Gold", "Arial||180||0||0||65536||1"},
+        {"a||1||2||3||4||5||6", "Gold", nullptr},
+        {"DejaVu Sans||140||1||16777215||3355443||1", "Go||ld", nullptr},
     };
     for (const auto& c : cases) {
         ALBUMFRAMEITEM g = f;
         g.defaultFont = c.font;
         g.name = c.name;
         const std::string text = g.Joined();
-        EXPECT_EQ(text.empty() ? 0 : common::SplitFields(text).size(), c.fields) << c.font << " " << c.name;
+        if (!c.joinedFont) {
+            EXPECT_TRUE(text.empty()) << c.font << " " << c.name;
+            continue;
+        }
+        const std::vector<std::string> fields = common::SplitFields(text);
+        ASSERT_EQ(fields.size(), 14u) << c.font;
+        std::vector<std::string> font(fields.begin() + 6, fields.begin() + 12);
+        EXPECT_EQ(common::JoinFields(font), c.joinedFont);
     }
 }
 

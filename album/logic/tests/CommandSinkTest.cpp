@@ -108,7 +108,7 @@ TEST(CommandSink, RequestsGoToTheNotifyInterface) {
                                               "GoToInternet:"}));
 }
 
-TEST(CommandSink, ACardSelectionReportsItsRecordAndAFrameItsNineFields) {
+TEST(CommandSink, ACardSelectionReportsItsRecordAndAFrameItsFourteenFields) {
     AlbumHarness h;
     h.tree.Write("album/Cards/c1.ini",
                  "[CardInfo]\nThumbnail=c1.jpg\nName=Birthday\nContent=c1.cnt\nDescription=For you\nMusic=m.mid\n");
@@ -132,8 +132,9 @@ TEST(CommandSink, ACardSelectionReportsItsRecordAndAFrameItsNineFields) {
     f.SelectItems({"Gold"});
     f.core->sink().ShowItem();
     fields = common::SplitFields(f.notify.Of("SelectFrame").back());
-    ASSERT_EQ(fields.size(), 9u);
+    ASSERT_EQ(fields.size(), 14u);  // the frame's ini names no font: the default font's six values
     EXPECT_EQ(fields[1], "Gold");
+    EXPECT_EQ(fields[6], "Arial");
     EXPECT_EQ(fields.back(), f.album + "/Frames");
 }
 

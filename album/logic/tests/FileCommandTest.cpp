@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include "album/logic/tests/AlbumFixture.h"
+#include "panel/content/ContentError.h"
+#include "panel/content/Content.h"
+#include "panel/content/ContentLoader.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/IniFile.h"
 
 namespace album {
@@ -116,7 +120,7 @@ TEST(FileCommands, MovingACategoryExchangesPlacesAndKeepsItSelected) {
 
 TEST(FileCommands, DeletingItemsAsksOnceAndTrashesExactlyTheirFiles) {
     AlbumHarness h;
-    for (const char* name : {"c1.ini", "c1.cnt", "c1_play.bmp", "c1.jpg", "c10.ini", "c10.cnt", "c2.ini", "c2.cnt"})
+    for (const char* name : {"c1.ini", "c1.cnt", "c1_play.jpg", "c1.jpg", "c10.ini", "c10.cnt", "c2.ini", "c2.cnt"})
         h.tree.Write(std::string("album/Cards/") + name, "");
     h.tree.Write("album/Cards/c1.ini", "[CardInfo]\nName=One\nContent=c1.cnt\nThumbnail=c1.jpg\n");
     h.tree.Write("album/Cards/c10.ini", "[CardInfo]\nName=Ten\nContent=c10.cnt\n");
@@ -288,25 +292,85 @@ TEST(FileCommands, AModelCopiedIntoItsOwnCategoryGetsANumberedName) {
     EXPECT_EQ(h.view.Labels(), (std::vector<std::string>{"Add from Web", "a (2)", "a"}));
 }
 
-TEST(FileCommands, ACardPastedOverAnotherReplacesItsWholeFileSet) {
-    AlbumHarness h;
-    h.tree.Write("album/A/c1.ini", "[CardInfo]\nName=New\nContent=c1.cnt\n");
-    h.tree.Write("album/A/c1.cnt", "new");
-    h.tree.Write("album/B/c1.ini", "[CardInfo]\nName=Old\nContent=c1.cnt\n");
-    h.tree.Write("album/B/c1.cnt", "old");
-    h.tree.Write("album/B/c1_play.bmp", "old button");
-    h.tree.Write("album/B/c10.ini", "[CardInfo]\nName=Ten\nContent=c10.cnt\n");
-    ASSERT_TRUE(h.Open(DisplayType::Cards));
-    h.SelectItems({"New"});
-    ASSERT_EQ(h.core->sink().Copy(), 1);
-    h.core->SetCurrentCategory(1);
-    h.OpenCategory("album/B");
-    h.view.answers = {kYes};
-    ASSERT_EQ(h.core->sink().Paste(), 1);
-    h.WaitListed();
-    EXPECT_EQ(h.tree.List("album/B"), (std::vector<std::string>{"_info_.ini", "c1.cnt", "c1.ini", "c10.ini"}));
-    EXPECT_EQ(h.tree.Read("album/B/c1.cnt"), "new");
-    EXPECT_EQ(h.trash.Trashed().size(), 3u);  // the old ini, content and button
+// Copies the shipped card `stem` of `category` (its record and every file beside it that
+// starts with the stem) into the tree's folder `to`.
+void ShippedCard(const AlbumHarness& h, const std::string& category, const std::string& stem, const std::string& to) {
+    const fs::path from = fs::path(QV_STAGED_DATA) / "card" / category;
+    h.tree.Mkdir(to);
+    for (const auto& e : fs::directory_iterator(from))
+        if (e.path().filename().string().rfind(stem, 0) == 0)
+            fs::copy_file(e.path(), h.tree.Path(to + "/" + e.path().filename().string()));
+}
+
+// Whether the card page can load the card: its layout and the layout's pictures as the page
+// reads them; the reason when not.
+std::string LoadsOnTheCardPage(const std::string& folder, const std::string& layout) {
+    panel::LoadedContent loaded;
+    try {
+        panel::ReadContent(folder.c_str(), layout.c_str(), folder.c_str(), "bmp", panel::kNoWindowRegion, nullptr,
+                           loaded);
+    } catch (const panel::CContentError& e) {
+        return "error " + std::to_string(e.code()) + ": " + loaded.detail;
+    }
+    loaded.Free();
+    return {};
+}
+
+// The shipped card copied, cut and pasted over an older card of its name: the target gets
+// every file of the card (its layout's pictures too), loads on the card page, and keeps
+// nothing of the card it replaced; a cut leaves nothing behind.
+TEST(FileCommands, ShippedCardsCopiedMovedAndPastedOverLoadOnTheCardPage) {
+    struct Case {
+        const char* name;
+        bool cut;
+        bool overOld;
+    } cases[] = {
+        {"copy", false, false},
+        {"cut", true, false},
+        {"copy over", false, true},
+        {"cut over", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlbumHarness h;
+        ShippedCard(h, "birthday", "cballoon", "album/A");
+        h.tree.Mkdir("album/B");
+        if (c.overOld) {
+            // An older card of the name, whose record names a thumbnail the new one has not.
+            ShippedCard(h, "birthday", "cballoon", "album/B");
+            h.tree.Write("album/B/cballoon_bg.bmp", "old layout picture");
+            h.tree.Write("album/B/cballoon_old.jpg", "old thumbnail");
+            platform::io::IniFile ini;
+            ASSERT_TRUE(ini.Load(h.tree.Path("album/B/cballoon.ini")));
+            ini.SetString("CardInfo", "Thumbnail", "cballoon_old.jpg");
+            ASSERT_TRUE(ini.Save(h.tree.Path("album/B/cballoon.ini")));
+        }
+        h.tree.Write("album/B/cballoon2.ini", "[CardInfo]\nName=Other\nContent=cballoon2.cnt\n");
+        ASSERT_TRUE(h.Open(DisplayType::Cards));
+        const std::vector<std::string> source = h.tree.List("album/A");
+        h.SelectItems({"Happy birthday"});
+        ASSERT_EQ(c.cut ? h.core->sink().Cut() : h.core->sink().Copy(), 1);
+        h.core->SetCurrentCategory(1);
+        h.OpenCategory("album/B");
+        h.view.answers = {kYes};
+        ASSERT_EQ(h.core->sink().Paste(), 1) << (h.view.messages.empty() ? "" : h.view.messages.back().text);
+        h.WaitListed();
+        std::vector<std::string> expected = source;  // with the category's _info_.ini
+        expected.push_back("cballoon2.ini");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(h.tree.List("album/B"), expected);
+        EXPECT_EQ(LoadsOnTheCardPage(h.tree.Path("album/B"), "cballoon.cnt"), "");
+        for (const std::string& name : source) {
+            if (name == "_info_.ini") continue;
+            std::vector<uint8_t> shipped;
+            ASSERT_TRUE(platform::io::ReadFileBytes(std::string(QV_STAGED_DATA) + "/card/birthday/" + name, shipped));
+            EXPECT_EQ(h.tree.Read("album/B/" + name), std::string(shipped.begin(), shipped.end())) << name;
+        }
+        EXPECT_NE(h.tree.Read("album/B/cballoon_bg.bmp"), "old layout picture");
+        EXPECT_EQ(h.tree.List("album/A"), c.cut ? std::vector<std::string>{"_info_.ini"} : source);
+        // The old card's 17 files (its own thumbnail among them) and the file its new thumbnail replaced.
+        EXPECT_EQ(h.trash.Trashed().size(), c.overOld ? 18u : 0u);
+    }
 }
 
 TEST(FileCommands, OverwritingIntoAReadOnlyFolderKeepsTheOldFileAndReports) {
@@ -373,6 +437,8 @@ TEST(FileCommands, ARenameMovesTheFileAndTheLabel) {
     EXPECT_FALSE(h.tree.Exists("album/Cat/a.tjm"));
     EXPECT_EQ(h.view.Labels()[1], "Zed");
     EXPECT_EQ(h.view.invalidated, (std::vector<std::string>{h.album + "/Cat/a.tjm"}));
+    // The row's picture follows the file to its new name.
+    EXPECT_EQ(h.view.items[1].thumbnailKey, h.album + "/Cat/Zed.tjm");
     h.SelectItems({"Zed"});
     h.core->sink().ShowItem();
     EXPECT_EQ(h.notify.Of("SelectItem").back(), h.album + "/Cat/Zed.tjm");

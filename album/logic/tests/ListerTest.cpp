@@ -119,9 +119,11 @@ TEST(Lister, ReopeningMidListingShowsEachEntryOnce) {
     }
 }
 
-TEST(Lister, StopsAtTheLimitOfListedFiles) {
+// A category of more than a couple of thousand items lists every one of them.
+TEST(Lister, ListsEveryFileOfALargeCategory) {
     TempTree tree;
-    for (int i = 0; i < kMaxListedFiles + 2; ++i) tree.Write("A/" + Numbered("f", i), "");
+    constexpr size_t kFiles = 2500;
+    for (size_t i = 0; i < kFiles; ++i) tree.Write("A/" + Numbered("f", int(i)), "");
     HeadlessAlbumView view;
     SlowReader reader(std::chrono::microseconds(0));
     size_t count = 0;
@@ -132,7 +134,7 @@ TEST(Lister, StopsAtTheLimitOfListedFiles) {
     });
     lister.Request({DisplayType::Models, tree.Path("A/")});
     ASSERT_TRUE(view.PumpUntil([&] { return last; }));
-    EXPECT_EQ(count, static_cast<size_t>(kMaxListedFiles));
+    EXPECT_EQ(count, kFiles);
 }
 
 TEST(Lister, DestroyingDuringALongListingJoinsTheWorker) {

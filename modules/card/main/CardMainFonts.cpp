@@ -56,6 +56,9 @@ void CCardMainCnt::KillEditFocus(HWND lost, HWND gained) {
     if (EditIndexOf(lost) == kNoEdit || EditIndexOf(gained) != kNoEdit) return;
     if (toolbar_ && toolbar_->m_hwnd && gained && (gained == toolbar_->m_hwnd || win::IsChild(toolbar_->m_hwnd, gained)))
         return;
+    // The toolbar's colour dialog takes the focus for a while: the text it colours stays the
+    // focused one and the toolbar stays up.
+    if (toolbar_ && toolbar_->colourDialogOpen()) return;
     if (toolbar_) toolbar_->ShowContent(win::SW_HIDE);
     focusedEdit_ = kNoEdit;
 }

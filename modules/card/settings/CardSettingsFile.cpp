@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace card::settings {
 namespace {
@@ -19,6 +20,8 @@ namespace {
 constexpr const char* kTextKeys[3] = {"ReceiverEditText", "ContentEditText", "SenderEditText"};
 constexpr const char* kFontKeys[3] = {"ReceiverEditFontInfo", "ContentEditFontInfo", "SenderEditFontInfo"};
 constexpr const char* kTextDefaults[3] = {kDefaultReceiverText, kDefaultMessageText, kDefaultSenderText};
+// The largest profile the ini reader reads and updates.
+constexpr uint64_t kMaxSettingsBytes = uint64_t(64) << 20;
 
 }  // namespace
 
@@ -43,8 +46,22 @@ std::string CardSettingsTemplate() {
 
 bool EnsureCardSettingsFile(const std::string& path, std::string* error) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) return true;
-    if (errno != ENOENT) {
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) <= kMaxSettingsBytes) return true;
+        // Too large to be updated: kept under another name, and a new file made.
+        std::string aside = path + ".too-large";
+        for (int n = 1; ::link(path.c_str(), aside.c_str()) != 0; ++n) {
+            if (errno != EEXIST || n > 1000) {
+                if (error) *error = path + ": too large, and cannot be set aside: " + std::strerror(errno);
+                return false;
+            }
+            aside = path + ".too-large." + std::to_string(n);
+        }
+        if (::unlink(path.c_str()) != 0) {
+            if (error) *error = path + ": " + std::strerror(errno);
+            return false;
+        }
+    } else if (errno != ENOENT) {
         if (error) *error = path + ": " + std::strerror(errno);
         return false;
     }

@@ -24,12 +24,14 @@ struct CardSettings {
 // The text a new settings file starts with (CR LF line ends, TAB indents).
 std::string CardSettingsTemplate();
 
-// Makes the file with the template text when it does not exist. False with a reason
-// when it cannot be made.
-bool EnsureCardSettingsFile(const std::string& path, std::string* error = nullptr);
-
 // The settings with the read defaults of missing keys (the file need not exist).
 CardSettings ReadCardSettings(const std::string& path);
+
+// Makes the file from the template when there is none (false with a reason when it cannot
+// be made). A file too large to be read or
+// updated (above the profile limit) is set aside beside it as "<name>.too-large" (or
+// ".too-large.N"), never deleted, and a new one made: the settings can be saved again.
+bool EnsureCardSettingsFile(const std::string& path, std::string* error = nullptr);
 
 // Sets one key (the value as it is to stand in the file, quotes included), making the
 // file from the template first. The file is replaced atomically.

@@ -118,16 +118,20 @@ void CTextToolbarCnt::ShowFont(const card::settings::FontInfo& font) {
 
 void CTextToolbarCnt::RunColourDialog() {
     colourDialogOpen_ = true;
+    const HWND focused = GetFocus();
     CHOOSECOLOR cc;
     cc.hwndOwner = m_hwnd;
     cc.rgbResult = colour_;
     cc.lpCustColors = customColours_;
     cc.Flags = CC_RGBINIT;
-    if (ChooseColor(&cc)) {
+    const bool chosen = ChooseColor(&cc);
+    colourDialogOpen_ = false;
+    if (chosen) {
         colour_ = cc.rgbResult;
         if (page_) page_->FontColorSelected();
+    } else if (focused && IsWindow(focused)) {
+        SetFocus(focused);  // the text being written gets the keys again
     }
-    colourDialogOpen_ = false;
 }
 
 int CTextToolbarCnt::ChildClick(int index, const char* name) {

@@ -242,6 +242,12 @@ TEST_F(ChoicePageTest, CreateDialogsAnswerTheChosenLaunchType) {
     for (const Case& c : cases) {
         CCreateDialog dialog(c.kind);
         win::SetDialogResponder([&](win::HWND) {
+            // The preset choice shows pressed, and only it.
+            const char* preset = c.kind == CreateKind::Image ? "@1hd" : "@1new";
+            for (const CreateChoice& choice : CreateDialogFor(c.kind).choices)
+                EXPECT_EQ(dialog.IsChildChecked(dialog.GetChildByName(choice.child)),
+                          std::string(choice.child) == preset ? 1 : 0)
+                    << choice.child;
             for (const char* name : c.clicks) dialog.ChildClick(dialog.GetChildByName(name), name);
         });
         EXPECT_EQ(dialog.Run(page_.get()), c.answer) << (c.kind == CreateKind::Image ? "image " : "message ") << c.answer;

@@ -111,6 +111,29 @@ TEST_F(PreviewFiles, FilesThatAreNoPicturesAreRefused) {
     }
 }
 
+// A picture whose name says another format shows all the same: its bytes decide.
+TEST_F(PreviewFiles, APictureUnderAnotherFormatsNameIsShown) {
+    struct Case {
+        platform::image::PictureFormat format;
+        const char* name;
+    } cases[] = {{platform::image::PictureFormat::Png, "drawing.jpg"},
+                 {platform::image::PictureFormat::Jpeg, "photo.png"},
+                 {platform::image::PictureFormat::Bmp, "scan.gif"},
+                 {platform::image::PictureFormat::Gif, "icon.bmp"}};
+    std::vector<uint8_t> pixels(size_t(80) * 60 * 3, 0x80);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::image::EncodePicture(pixels.data(), 80, 60, "BGR", c.format, bytes, nullptr, 90));
+        const std::string path = dir_.path() + "/" + c.name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        PreviewPicture p;
+        std::string error;
+        ASSERT_TRUE(DecodePreview(path, 40, p, &error)) << c.name << ": " << error;
+        EXPECT_EQ(p.sourceWidth, 80) << c.name;
+        EXPECT_EQ(p.width, 40) << c.name;
+    }
+}
+
 // JPEG files are decoded at a reduced size and scaled the rest of the way; the preview still
 // gives the fitted size, the file's own size and the colours, whatever the reduction.
 TEST_F(PreviewFiles, JpegPhotosOfEverySizeFitTheBox) {

@@ -206,13 +206,19 @@ int CMsgMainCnt::SelectedFrame(const char* itemText) {
         return 0;
     }
     messenger::settings::FrameChoice choice;
+    const messenger::settings::FrameSettings before = settings_;
     if (const int refused = messenger::settings::SelectFrameItem(itemText, settings_, &choice)) {
         Message(refused);
         return 0;
     }
+    // A frame that cannot be shown (its layout damaged) leaves the current one as it was.
+    if (!MakeFramePlayer()) {
+        settings_ = before;
+        return 0;
+    }
     GetSelectAlbumInfo(0, choice.folder.c_str(), choice.thumbnail.c_str());
     selectionChanged_ = true;
-    return MakeFramePlayer();
+    return 1;
 }
 
 int CMsgMainCnt::SelectedFile(const char* path, bool model) {

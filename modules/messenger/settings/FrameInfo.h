@@ -3,11 +3,13 @@
 // messenger reads it: the frame's name, pictures and files, and its default font.
 #include <string>
 
+#include "common/JoinedRecord.h"
+
 namespace messenger::settings {
 
 // The font a frame has when its ini names none: face, size, style, background,
 // foreground, transparent joined by "||".
-constexpr const char* kDefaultFrameFont = "Arial||180||0||0||65536||1";
+constexpr const char* kDefaultFrameFont = common::kDefaultFrameFont;
 constexpr const char* kFrameInfoSection = "FrameInfo";
 constexpr const char* kNotFound = "Not found";
 

@@ -1,6 +1,7 @@
 // The messenger page's call-backs with stand-ins: what closing a sub-page reloads and in
 // which order, frames refused or taken, the format switch, the editor requests, the edit
 // buttons and the album memory.
+#include <algorithm>
 #include <filesystem>
 
 #include "exportcontrol/control/QvPackDispatch.h"
@@ -66,7 +67,7 @@ TEST_F(MsgCallbacksTest, ClosingASubPageReloadsWhatWasChosenInItsOrder) {
         {"nothing chosen", 4, 0, 1, false, {}, {}},
         {"nothing chosen, script page", 4, 0, 2, false, {}, {}},
         {"frame chosen", 4, 3, 3, false,
-         {"player hide", "new player f2.cnt", "player show", "LoadTJM a.tjm", "LoadTPS a.tps"}, {}},
+         {"new player f2.cnt", "player hide", "player show", "LoadTJM a.tjm", "LoadTPS a.tps"}, {}},
         {"model chosen without a frame", 4, 1, 1, true, {}, {5109}},
         {"script chosen without a frame", 4, 2, 2, true, {}, {5110}},
         {"model chosen in format 2", 2, 1, 1, false, {"navigate QVPreview.htm", "refresh", "player hide"}, {}},
@@ -151,6 +152,24 @@ TEST_F(MsgCallbacksTest, ARefusedFrameKeepsTheOldFrameAndPlayer) {
         EXPECT_EQ(page_->settings().layoutPath, layout);
         EXPECT_FALSE(page_->selectionChanged());
     }
+}
+
+// A frame whose player cannot be made (its layout damaged) says so and leaves the frame
+// shown, its player and its settings as they were.
+TEST_F(MsgCallbacksTest, AFrameThatCannotBeShownKeepsTheCurrentFrame) {
+    Enter();
+    messenger::FramePlayerPort* shown = page_->player();
+    ASSERT_NE(shown, nullptr);
+    const std::string layout = page_->settings().layoutPath, font = page_->settings().fontName;
+    script_.createPlayer = 0;
+    script_.log.clear();
+    EXPECT_EQ(page_->SelectedFrame(FrameItem(program_, "f2", "f2_m.jpg").c_str()), 0);
+    EXPECT_EQ(page_->messages().back(), 5038);
+    EXPECT_EQ(page_->player(), shown);
+    EXPECT_EQ(std::count(script_.log.begin(), script_.log.end(), "player hide"), 0);
+    EXPECT_EQ(page_->settings().layoutPath, layout);
+    EXPECT_EQ(page_->settings().fontName, font);
+    EXPECT_FALSE(page_->selectionChanged());
 }
 
 TEST_F(MsgCallbacksTest, AFrameTakenGetsANewPlayerWithItsFont) {

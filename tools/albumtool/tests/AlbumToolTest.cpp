@@ -155,4 +155,20 @@ TEST_F(AlbumToolTest, FailuresEndWithOneLineAndStatusOne) {
     EXPECT_TRUE(Exists("One/b.tjm"));
 }
 
+// A command that is not there, or one given wrong arguments in any step, is refused before
+// the album is opened: no category gets an info file.
+TEST_F(AlbumToolTest, ABadStepIsRefusedBeforeAnyFolderIsWritten) {
+    Write("One/a.tjm", "A");
+    Write("Two/deeper/b.tjm", "B");
+    for (const std::string& args : {"bogus " + root_ + " models", "list " + root_ + " models + frobnicate",
+                                    "list " + root_ + " models + rename a", "cut " + root_ + " models",
+                                    "list " + root_ + " models + paste a"}) {
+        Result r = Run(args);
+        EXPECT_EQ(r.status, 1) << args;
+        for (const auto& e : fs::recursive_directory_iterator(root_))
+            EXPECT_NE(e.path().filename(), "_info_.ini") << args << ": " << e.path();
+        EXPECT_FALSE(Exists("_album_.ini")) << args;
+    }
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include "modules/card/view/FontToolbarLists.h"
 #include "modules/common/CChoicePage.h"
 #include "panel/extras/ComboExControl.h"
+#include "platform/win/CommonDialogs.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "platform/win/WinMessages.h"
@@ -252,6 +254,42 @@ TEST_F(CardPageTest, FontButtonsChangeTheFocusedBoxOnly) {
     page->KillEditFocus(message, page->m_hwnd);
     EXPECT_FALSE(win::IsWindowVisible(toolbar.m_hwnd));
     EXPECT_EQ(page->focusedEdit(), CCardMainCnt::kNoEdit);
+}
+
+// The toolbar's colour dialog: the chosen colour goes to the text being written, the
+// toolbar stays up while the dialog is open, and the text gets the keys back after OK and
+// after Cancel.
+TEST_F(CardPageTest, AChosenColourColoursTheFocusedTextAndGivesItTheFocusBack) {
+    Make();
+    Enter();
+    card::view::CTextToolbarCnt& toolbar = *page->textToolbar();
+    win::HWND message = page->cardView()->edit(1)->ControlWindow();
+    win::SetFocus(message);
+    ASSERT_EQ(page->focusedEdit(), CCardMainCnt::kMessageEdit);
+    const win::COLORREF before = win::COLORREF(page->currentText(1).Font.Color);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        bool toolbarShown = false;
+        win::SetDialogResponder([&](win::HWND dlg) {
+            toolbarShown = win::IsWindowVisible(toolbar.m_hwnd);
+            win::SetFocus(dlg);  // the dialog takes the keys, as it does on the desktop
+            win::SetDlgItemText(dlg, win::COLOR_RED, "200");
+            win::SendMessage(dlg, win::WM_COMMAND, win::MAKEWPARAM(unsigned(ok ? win::IDOK : win::IDCANCEL), 0), 0);
+        });
+        toolbar.ChildClick(toolbar.GetChildByName("Color"), "Color");
+        win::SetDialogResponder(nullptr);
+        EXPECT_TRUE(toolbarShown);
+        EXPECT_TRUE(win::IsWindowVisible(toolbar.m_hwnd));
+        EXPECT_EQ(win::GetFocus(), message);
+        EXPECT_EQ(page->focusedEdit(), CCardMainCnt::kMessageEdit);
+        const win::COLORREF now = win::COLORREF(page->currentText(1).Font.Color);
+        if (ok) {
+            EXPECT_EQ(win::GetRValue(now), 200);
+            EXPECT_EQ(win::GetGValue(now), win::GetGValue(before));
+        } else {
+            EXPECT_EQ(now, before);
+        }
+    }
 }
 
 TEST_F(CardPageTest, KeysMoveBetweenBoxesAndStepTheSize) {

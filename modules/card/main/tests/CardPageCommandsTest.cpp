@@ -105,6 +105,28 @@ TEST_F(CardPageTest, ChoicePagesOpenOverThePageAndCloseAgain) {
     EXPECT_TRUE(page->messages().empty());
 }
 
+// Leaving the page while a choice page is open (Esc after its Create dialog) closes it and
+// gives the page its buttons back: entered again, the page works.
+TEST_F(CardPageTest, LeavingWithAChoicePageOpenKeepsThePageWorkingOnReentry) {
+    Make();
+    Enter();
+    Click("chCard");
+    ASSERT_EQ(page->subPage(), CCardMainCnt::kChoosingCard) << ::testing::PrintToString(page->messages());
+    EXPECT_FALSE(Visible(*page, "Save"));
+    EXPECT_EQ(page->LeaveProc(), 1);
+    page->DeactiveProc();
+    Pump();
+    EXPECT_EQ(page->subPage(), CCardMainCnt::kNoSubPage);
+    EXPECT_EQ(page->choicePage(CCardMainCnt::kChoosingCard), nullptr);
+    Enter();
+    EXPECT_TRUE(Visible(*page, "Save"));
+    EXPECT_TRUE(Visible(*page, "back"));
+    EXPECT_NE(page->cardView(), nullptr);
+    EXPECT_EQ(page->m_hAccelWnd, page->m_hwnd);
+    Click("chTjm");  // and its choices open again
+    EXPECT_EQ(page->subPage(), CCardMainCnt::kChoosingModel);
+}
+
 TEST_F(CardPageTest, AChoicePageWhoseLayoutIsMissingShowsItsMessage) {
     Make();
     Enter();

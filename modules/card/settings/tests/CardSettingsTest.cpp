@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace card::settings;
 using namespace cardtest;
 
@@ -47,6 +50,24 @@ TEST(CardSettings, NewFileHasTheTemplateBytes) {
     Put(p.settings, "[Main]\r\nQVLoop=1\r\n");
     ASSERT_TRUE(EnsureCardSettingsFile(p.settings));
     EXPECT_EQ(Get(p.settings), "[Main]\r\nQVLoop=1\r\n");
+}
+
+// A settings file grown past what can be read (64 MB) is set aside (twice: two names) and
+// the settings are saved in a new one, instead of every save failing.
+TEST(CardSettings, ASettingsFileTooLargeToUpdateIsSetAsideAndSavingWorksAgain) {
+    constexpr uintmax_t kTooLarge = (uintmax_t(64) << 20) + 1;
+    ProgramFolder p;
+    for (const char* aside : {".too-large", ".too-large.1"}) {
+        {
+            std::ofstream(p.settings, std::ios::binary) << "[Main]\r\nQVLoop=1\r\n";
+        }
+        std::filesystem::resize_file(p.settings, kTooLarge);
+        CardSettings s = ReadCardSettings(p.settings);
+        s.cardCnt = "cat1\\sunny.cnt";
+        ASSERT_TRUE(WriteCardSettings(p.settings, s)) << aside;
+        EXPECT_EQ(ReadCardSettings(p.settings).cardCnt, "cat1\\sunny.cnt") << aside;
+        EXPECT_EQ(std::filesystem::file_size(p.settings + aside), kTooLarge) << aside;
+    }
 }
 
 TEST(CardSettings, TwoLineMessageRoundTrips) {
