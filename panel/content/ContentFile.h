@@ -23,8 +23,10 @@ struct ContentFile {
 inline constexpr uint64_t kMaxContentFileBytes = uint64_t(1) << 24;
 
 // 0, or the CContentError code of what is wrong: 3 header, 4 block header or a size below
-// 24, 8 a record past the end or a '_' target missing, its own index or past the count.
-int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out);
+// 24, 5 or 6 a background or face image name that is not a plain file name (`why` then
+// says which), 8 a record past the end or a '_' target missing, its own index or past the
+// count.
+int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out, std::string* why = nullptr);
 
 // An image name field (12 bytes): cut at the first NUL, trailing blanks removed, decoded as
 // UTF-8 when valid, else as CP1252.

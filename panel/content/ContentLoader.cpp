@@ -41,7 +41,9 @@ void ReadContent(const char* contentPath, const char* contentFile, const char* i
     std::vector<uint8_t> bytes;
     std::string error;
     if (!platform::io::ReadFileBytes(path, bytes, &error, kMaxContentFileBytes)) fail(kCntErrOpen, error);
-    if (int code = ParseContentFile(bytes, out.file)) fail(code, path + ": " + ContentErrorText(code));
+    std::string why;
+    if (int code = ParseContentFile(bytes, out.file, &why))
+        fail(code, path + ": " + (why.empty() ? std::string(ContentErrorText(code)) : why));
 
     const std::string folder = imagePath ? imagePath : "";
     const std::string ext = imageExt ? imageExt : "";
