@@ -23,7 +23,9 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
 bool SyncVolume(const std::string& path, std::string* error = nullptr);
 
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
-// removes the temporary file. Without `flush` Commit does not wait for the disk.
+// removes the temporary file. Without `flush` Commit does not wait for the disk. The
+// first Open in a folder in each process removes the temporary files of ours that writers
+// killed before their rename left there, once unchanged for a day.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(bool flush = true) : flush_(flush) {}
