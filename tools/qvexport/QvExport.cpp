@@ -19,6 +19,8 @@
 #include "platform/io/UserFolders.h"
 #include "platform/media/FourCC.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/IniFile.h"
+#include "platform/io/Paths.h"
 
 namespace {
 
@@ -265,6 +267,11 @@ int main(int argc, char** argv) {
         if (verb == "mov")
             return RunExport<CMovSink>(sink, output, progress, [&](CMovSink& s) { return s.Export(nullptr, output.c_str()); });
         sink.RegistProgress(&progress);
+        // The thumbnail's name is the movie's with ThumbExt: an extension, never a path.
+        if (const std::string ext = platform::io::ProfileGetString(ini, section, "ThumbExt", ".jpg");
+            thumbnail && (ext.size() < 2 || ext[0] != '.' || !platform::io::IsPlainName(ext)))
+            return std::fprintf(stderr, "qvexport: %s: [%s] ThumbExt '%s' is not a file extension such as .jpg\n",
+                                ini.c_str(), section.c_str(), ext.c_str()), 1;
         if (!sink.ExportDevice(nullptr, output.c_str(), ini.c_str(), section.c_str(), thumbnail ? 1 : 0)) {
             if (!sink.ErrorText().empty()) std::fprintf(stderr, "qvexport: %s\n", sink.ErrorText().c_str());
             else std::fprintf(stderr, "qvexport: %s: %s\n", output.c_str(), ErrorText(progress.lastError));
