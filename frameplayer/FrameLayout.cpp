@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "panel/content/ContentError.h"
 #include "panel/content/ContentFile.h"
 #include "panel/draw/PictureFiles.h"
 #include "panel/region/BitmapRegion.h"
@@ -72,8 +73,8 @@ bool CFrameLayout::Load(const STILLPLAYERINFO& info, std::string* error) {
     if (info.content.empty()) return Fail(error, "the frame has no layout");
     if (!platform::io::ReadFileBytes(info.content, bytes, &why, panel::kMaxContentFileBytes)) return Fail(error, why);
     panel::ContentFile layout;
-    if (const int code = panel::ParseContentFile(bytes, layout); code != 0)
-        return Fail(error, info.content + ": not a layout (error " + std::to_string(code) + ")");
+    if (const int code = panel::ParseContentFile(bytes, layout, &why); code != 0)
+        return Fail(error, info.content + ": not a layout: " + (why.empty() ? panel::ContentErrorText(code) : why));
     const std::string folder = FolderOf(info.content);
     win::HBITMAP bitmap = panel::LoadContentImage(folder, layout.backgroundName, info.imageType, &why);
     if (!bitmap) return Fail(error, info.content + ": its picture '" + layout.backgroundName + info.imageType + "': " + why);
@@ -87,8 +88,11 @@ bool CFrameLayout::Load(const STILLPLAYERINFO& info, std::string* error) {
     // The window shape: the region file, else the picture's own.
     std::vector<uint8_t> rgnBytes;
     panel::RgnFile rgn;
+    // A region file that could not be the picture's (no rectangle, or one past its sides)
+    // is passed over like an unreadable one.
     if (!info.region.empty() && platform::io::ReadFileBytes(info.region, rgnBytes, nullptr, uint64_t(1) << 26) &&
-        panel::ParseRgnFile(rgnBytes, rgn)) {
+        panel::ParseRgnFile(rgnBytes, rgn) && rgn.count > 0 && rgn.bounds[0] >= 0 && rgn.bounds[1] >= 0 &&
+        rgn.bounds[2] <= surface->width() && rgn.bounds[3] <= surface->height()) {
         shape_ = RectsOf(rgn.regionData);
         shapeFromFile_ = true;
     } else if (win::HRGN built = panel::BitmapToRegion(nullptr, bitmap, win::CLR_INVALID, -1)) {

@@ -63,6 +63,8 @@ int CQVRenderKernel::LoadSource(const char* path) {
 }
 
 const char* CQVRenderKernel::GetSourceError() const { return m_pJob ? m_pJob->SourceError().c_str() : ""; }
+const char* CQVRenderKernel::GetModelError() const { return m_pJob ? m_pJob->ModelError().c_str() : ""; }
+const char* CQVRenderKernel::GetJobError() const { return m_pJob ? m_pJob->JobError().c_str() : ""; }
 
 int CQVRenderKernel::SetAnimation(int fps, int width, int height, int colours, int force) {
     return m_pJob ? m_pJob->SetAnimation(fps, width, height, colours, force) : 0;

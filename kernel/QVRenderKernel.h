@@ -26,6 +26,9 @@ public:
     // renderer context and the built-in scene. 1 ready, 0 failed.
     int Init(void* instance, void* owner);
     int LoadTjm(char* path);
+    // Why the last LoadTjm failed: the file and what its reader found; "" after a success
+    // or before Init.
+    const char* GetModelError() const;
     int LoadTps(const char* path);
     // A raw Dialogic ADPCM voice (6000 Hz, 4-bit) through an 8000 Hz wave in the private
     // folder, which is deleted afterwards; then as LoadWav.
@@ -46,6 +49,10 @@ public:
     int SaveAmr(const char* path, int async);
     int ExportWave(const char* path, int forAmr, int async);
     int SetProgressInterface(CProgressInterface* progress);
+    // Why the last RenderBmp, RenderGif, ExportWave or SaveAmr failed, when the work knows
+    // (a GIF that cannot be written names the file and the reason); "" otherwise. Read it
+    // once the job has finished.
+    const char* GetJobError() const;
     // Seeds the blinks and idle motion, so that a rendering can be repeated exactly.
     int SetRandomSeed(unsigned seed);
 

@@ -58,7 +58,8 @@ RKImage rkDecodeBmp(std::span<const uint8_t> file, const std::string& name, int*
     }
     const bool topDown = height < 0;
     const int64_t rows = topDown ? -int64_t(height) : int64_t(height);
-    if (width <= 0 || rows <= 0 || uint64_t(width) * uint64_t(rows) > RK_MAX_IMAGE_PIXELS) {
+    if (width <= 0 || rows <= 0 || uint64_t(width) > RK_MAX_IMAGE_SIDE || uint64_t(rows) > RK_MAX_IMAGE_SIDE ||
+        uint64_t(width) * uint64_t(rows) > RK_MAX_IMAGE_PIXELS) {
         rkDebugPrint("Bad BMP size %d x %d : %s", width, height, name.c_str());
         return nullptr;
     }
@@ -114,7 +115,8 @@ RKImage rkDecodeTga(std::span<const uint8_t> file, const std::string& name, int*
         rkDebugPrint("Depth = %d ! TGA file can only be 24 or 32 bits", bits);
         return nullptr;
     }
-    if (width == 0 || height == 0 || uint64_t(width) * height > RK_MAX_IMAGE_PIXELS) {
+    if (width == 0 || height == 0 || uint32_t(width) > RK_MAX_IMAGE_SIDE || uint32_t(height) > RK_MAX_IMAGE_SIDE ||
+        uint64_t(width) * height > RK_MAX_IMAGE_PIXELS) {
         rkDebugPrint("Bad TGA size %d x %d : %s", width, height, name.c_str());
         return nullptr;
     }

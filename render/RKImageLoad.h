@@ -14,6 +14,8 @@ using RKImage = std::unique_ptr<uint8_t[]>;
 
 // Largest image the loaders accept, in pixels: the limit of every picture the system reads.
 inline constexpr uint64_t RK_MAX_IMAGE_PIXELS = platform::image::kMaxPicturePixels;
+// Longest side the loaders accept.
+inline constexpr uint32_t RK_MAX_IMAGE_SIDE = platform::image::kMaxPictureSide;
 
 // Dispatches on the last three characters of the name ("bmp" or "tga", any case).
 RKImage rkLoadImage(const std::string& name, int* width, int* height, int* bitsPerPixel);

@@ -35,7 +35,11 @@ public:
         return Render(job, {}, list.get()) ? std::move(list) : nullptr;
     }
     bool WriteGif(CRenderJob& job, const std::string& path, FrameList& frames) override {
-        if (!static_cast<GifFrameList&>(frames).Write(path, job.Colours())) return false;
+        std::string why;
+        if (!static_cast<GifFrameList&>(frames).Write(path, job.Colours(), &why)) {
+            job.SetJobError(why);
+            return false;
+        }
         return job.ReportStep(1, 1);
     }
     bool WriteWave(CRenderJob& job, const std::string& path, bool forAmr) override;

@@ -37,8 +37,12 @@ bool GifFrameList::Append(const uint8_t* bgr, int width, int height, int delay) 
     return true;
 }
 
-bool GifFrameList::Write(const std::string& path, int colours) {
-    if (!images_) return false;
+bool GifFrameList::Write(const std::string& path, int colours, std::string* error) {
+    const auto fail = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    if (!images_) return fail("no frames to write");
     platform::image::StartImageLibrary();
     Image* list = static_cast<Image*>(images_);
     QuantizeInfo quantize;
@@ -46,10 +50,10 @@ bool GifFrameList::Write(const std::string& path, int colours) {
     quantize.number_colors = size_t(colours > 1 && colours <= 256 ? colours : 256);
     quantize.dither = MagickFalse;
     quantize.dither_method = NoDitherMethod;
-    if (QuantizeImages(&quantize, list) == MagickFalse) return false;
+    if (QuantizeImages(&quantize, list) == MagickFalse) return fail("the frames cannot be reduced to a palette");
     list->iterations = 1;
     ImageInfo* info = AcquireImageInfo();
-    if (!info) return false;
+    if (!info) return fail("out of memory");
     info->adjoin = MagickTrue;
     std::snprintf(info->magick, sizeof info->magick, "%s", "GIF");
     Exception ex;
@@ -58,12 +62,17 @@ bool GifFrameList::Write(const std::string& path, int colours) {
     size_t length = 0;
     void* blob = ImagesToBlob(info, list, &length, ex.info);
     DestroyImageInfo(info);
-    if (!blob) return false;
-    const bool encoded = ex.info->severity < ErrorException && length > 0;
+    const bool encoded = blob && ex.info->severity < ErrorException && length > 0;
+    std::string why;
     const bool written =
-        encoded && platform::io::WriteFileAtomically(path, std::span(static_cast<const uint8_t*>(blob), length));
-    RelinquishMagickMemory(blob);
-    return written;
+        encoded && platform::io::WriteFileAtomically(path, std::span(static_cast<const uint8_t*>(blob), length), &why);
+    if (blob) RelinquishMagickMemory(blob);
+    if (!encoded) return fail("the GIF cannot be encoded");
+    if (!written) {
+        if (error) *error = why;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace kernel

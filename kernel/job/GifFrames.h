@@ -19,7 +19,8 @@ public:
     // second, replaced by the background before the next one. False when ImageMagick refuses.
     bool Append(const uint8_t* bgr, int width, int height, int delay);
     // Quantises the list to `colours` without dithering and writes it as a GIF that plays once.
-    bool Write(const std::string& path, int colours);
+    // False with the reason (naming the file) in `error`.
+    bool Write(const std::string& path, int colours, std::string* error = nullptr);
     size_t Count() const { return count_; }
 
 private:

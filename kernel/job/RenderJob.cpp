@@ -7,8 +7,10 @@
 #include "kernel/job/FrameTiming.h"
 #include "kernel/job/RenderContext.h"
 #include "kernel/voice/VoiceSources.h"
+#include "lipsync/api/SoundFormat.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/vox/VoxToWave.h"
+#include "platform/wave/WavFile.h"
 
 namespace kernel {
 
@@ -212,6 +214,7 @@ bool CRenderJob::RunWork(const JobRequest& r) {
 
 int CRenderJob::Run(const JobRequest& request, int async) {
     CancelJob();
+    jobError_.clear();
     if (!async) {
         bool ok = (!textScript_ || PrepareSpokenWave()) && RunWork(request);
         cancel_.store(false);
@@ -309,6 +312,22 @@ int CRenderJob::LoadWav(const char* path) {
     sourceError_.clear();
     if (!path) return 0;
     std::string error;
+    // A sound longer than the analysis takes is refused from its header, before its samples
+    // are read; a header that cannot be read is LoadWaveVoice's to report.
+    WAVEFORMATEX format;
+    uint64_t dataBytes = 0;
+    if (platform::wave::ReadWavFileHeader(path, format, dataBytes) && format.nBlockAlign > 0 &&
+        format.nSamplesPerSec > 0) {
+        const uint64_t samples = dataBytes / format.nBlockAlign;
+        const bool tooLong = samples / format.nSamplesPerSec >= uint64_t(lipsync::kLongestSoundMs / 1000);
+        const std::string refusal =
+            tooLong ? lipsync::SoundFormatRefusal(format.wBitsPerSample, samples, format.nSamplesPerSec) : "";
+        if (!refusal.empty()) {
+            sourceError_ = std::string(path) + ": the sound " + refusal;
+            platform::diag::Print("WAV: " + sourceError_ + "\n");
+            return 0;
+        }
+    }
     if (!LoadWaveVoice(path, voice_, keys_, &error)) {
         platform::diag::Print("WAV: " + error + "\n");
         sourceError_ = error;

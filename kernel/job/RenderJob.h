@@ -66,6 +66,10 @@ public:
     // and where; empty after a success. A caller may set it for a source it refuses itself.
     const std::string& SourceError() const { return sourceError_; }
     void SetSourceError(std::string why) { sourceError_ = std::move(why); }
+    // Why the last output job failed, when its work knows ("" otherwise); set by the work
+    // on the worker thread, read once the job has finished.
+    const std::string& JobError() const { return jobError_; }
+    void SetJobError(std::string why) { jobError_ = std::move(why); }
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
     int RenderGif(const char* path);
@@ -146,6 +150,7 @@ private:
     bool framesRendered_ = false;
     int framesWritten_ = 0;
     std::string sourceError_;
+    std::string jobError_;
 
     std::atomic<CProgressInterface*> progress_{nullptr};
     std::atomic<bool> cancel_{false};

@@ -100,7 +100,9 @@ void CHeadPlayer::ReleaseEngine() {
 int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData) {
     if (modelState_ == 2) face_->UnloadModel();
     modelState_ = 1;
+    modelError_.clear();
     auto fail = [&](int status) {
+        if (modelError_.empty()) modelError_ = std::string(path ? path : "(none)") + ": not a usable model";
         status_ = status;
         face_->UnloadModel();
         modelState_ = 0;
@@ -109,6 +111,7 @@ int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData)
     if (!path) return fail(kPlayerBadModel);
     const std::optional<std::string> normal = NormaliseModelPath(path);
     if (!normal) {  // a refused scheme: the status stays as it was
+        modelError_ = std::string(path) + ": not a model path this system reads";
         modelState_ = 0;
         return 0;
     }
@@ -117,18 +120,27 @@ int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData)
     tjm::TjmModel model;
     int status = kPlayerBadModel;
     std::string error;
+    bool found = false;
     for (const std::string& candidate : ModelPathCandidates(*normal)) {
         struct stat st {};
         if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        found = true;
         status = tjm::ReadTjmFile(candidate, model, &error);
         break;
     }
     if (status != tjm::kStatusOk) {
         if (!error.empty()) platform::diag::Print("TJM: " + error + "\n");
+        modelError_ = !found ? std::string(path) + ": no such model file"
+                     : error.empty() ? std::string(path) + ": not a readable model"
+                     : error.find(path) == std::string::npos ? std::string(path) + ": " + error
+                                                            : error;
         return fail(status);
     }
     header_ = model.header;
-    if (const int s = face_->LoadModel(model, sceneData); s != kPlayerOk) return fail(s);
+    if (const int s = face_->LoadModel(model, sceneData); s != kPlayerOk) {
+        modelError_ = std::string(path) + ": the face scene cannot take this model (status " + std::to_string(s) + ")";
+        return fail(s);
+    }
     platform::diag::Print("TJM file reading successed...\n");
     status_ = kPlayerOk;
     modelState_ = 2;

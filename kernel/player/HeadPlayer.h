@@ -67,6 +67,9 @@ public:
     // 1 loaded; 0 with the status set (6 unreadable model, 11 no memory, or the face
     // scene's status).
     int LoadModel(const char* path, std::span<const uint8_t> sceneData);
+    // Why the last LoadModel failed, naming the file and what its reader found; "" after a
+    // success.
+    const std::string& ModelError() const { return modelError_; }
 
     int Status() const { return status_; }
     int ModelState() const { return modelState_; }
@@ -207,6 +210,7 @@ private:
     int keyCount_ = 0;  // of the wave player's keys
 
     std::string tempFolder_;
+    std::string modelError_;
     CScriptTimeline scriptTimeline_, typedTimeline_;
     PlayerRandom random_;
     std::unique_ptr<FaceScene> face_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "lipsync/audio/AudioFiles.h"
+#include "platform/wave/WavFile.h"
 
 namespace lipsync {
 
@@ -22,7 +23,18 @@ std::string SoundFormatRefusal(int32_t bits, uint64_t sampleCount, uint32_t rate
 std::string SoundFileRefusal(const char* path) {
     AudioFileInfo info;
     if (getAudioFileType(path) == kAudioUnknown) return "cannot be opened or is not a WAV, AIFF or NIST SPHERE file";
-    if (!getAudioFileInfo(path, info)) return "has a damaged or cut-off header";
+    if (!getAudioFileInfo(path, info)) {
+        // A WAV file: the system's WAV reader says what is wrong with its header.
+        WAVEFORMATEX format;
+        uint64_t bytes = 0;
+        std::string why;
+        if (getAudioFileType(path) == kAudioWave && !platform::wave::ReadWavFileHeader(path, format, bytes, &why)) {
+            const std::string prefix = std::string(path) + ": ";
+            if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+            return "has a header this system does not read: " + why;
+        }
+        return "has a damaged or cut-off header";
+    }
     if (!info.pcm) return "is not PCM";
     return SoundFormatRefusal(info.bits, info.sampleCount, info.rate);
 }

@@ -1,15 +1,10 @@
 #include "modules/common/PlainName.h"
 
+#include "platform/io/Paths.h"
+
 namespace modules {
 
-bool IsPlainName(std::string_view name) {
-    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    if (name == ".") return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
-}
+bool IsPlainName(std::string_view name) { return platform::io::IsPlainName(name); }
 
 bool IsImageType(std::string_view type) {
     if (type.size() < 2 || type.size() > 9 || type[0] != '.') return false;

@@ -1,9 +1,11 @@
 #include "panel/content/ContentFile.h"
 
 #include <cstring>
+#include <tuple>
 
 #include "panel/content/ContentError.h"
 #include "platform/io/ByteReader.h"
+#include "platform/io/Paths.h"
 #include "platform/text/LegacyText.h"
 
 namespace panel {
@@ -61,6 +63,13 @@ int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out, std::stri
     if (!r.view(24, names)) return kCntErrChild;
     out.backgroundName = ImageNameFromField(names.data());
     out.faceName = ImageNameFromField(names.data() + 12);
+    // The pictures lie in the content's image folder: a name cannot lead out of it.
+    for (const auto& [name, code, what] : {std::tuple{&out.backgroundName, kCntErrBackground, "background"},
+                                           std::tuple{&out.faceName, kCntErrFace, "face"}}) {
+        if (name->empty() || platform::io::IsPlainName(*name)) continue;
+        if (why) *why = std::string(what) + " image name '" + *name + "' is not a plain file name";
+        return code;
+    }
 
     const uint64_t count = (uint64_t(out.block.size) - kCntBlockFixedBytes) >> 5;
     if (count * kCntRecordBytes > r.remaining()) {  // checked before allocating

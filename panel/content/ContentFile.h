@@ -26,8 +26,9 @@ inline constexpr uint64_t kMaxContentFileBytes = uint64_t(1) << 24;
 inline constexpr uint64_t kMaxContentChildren = 1024;
 
 // 0, or the CContentError code of what is wrong: 3 header, 4 block header or a size below
-// 24, 8 a record past the end, more than kMaxContentChildren records, or a '_' target
-// missing, its own index or past the count. `why` (when given) gets one line for a code 8.
+// 24, 5 or 6 a background or face image name that is not a plain file name (`why` then
+// says which), 8 a record past the end, more than kMaxContentChildren records, or a '_'
+// target missing, its own index or past the count (`why` then gives one line).
 int ParseContentFile(std::span<const uint8_t> bytes, ContentFile& out, std::string* why = nullptr);
 
 // An image name field (12 bytes): cut at the first NUL, trailing blanks removed, decoded as

@@ -13,8 +13,7 @@ static std::atomic<uint64_t> g_regionCount{0};
 
 uint64_t BitmapToRegionCount() { return g_regionCount.load(); }
 
-// Offset of the client area's origin inside the window rectangle.
-static POINT ClientOffset(HWND hwnd) {
+POINT ClientOffset(HWND hwnd) {
     POINT origin{};
     RECT window{};
     if (!hwnd || !GetWindowRect(hwnd, &window) || !ClientToScreen(hwnd, &origin)) return POINT{};

@@ -13,6 +13,10 @@ namespace panel {
 platform::win::HRGN BitmapToRegion(platform::win::HWND hwnd, platform::win::HBITMAP bitmap,
                                    platform::win::COLORREF transparent, int width);
 
+// Offset of the client area's origin inside the window rectangle (none without a window):
+// the shift BitmapToRegion gives its rectangles.
+platform::win::POINT ClientOffset(platform::win::HWND hwnd);
+
 // How many times a region was computed from pixels in this process (tests check that a
 // cached region is taken without reading pixels).
 uint64_t BitmapToRegionCount();

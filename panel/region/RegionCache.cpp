@@ -1,5 +1,6 @@
 #include "panel/region/RegionCache.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +64,26 @@ bool ReadCacheFile(const std::string& path, RgnFile& out, bool& exists) {
     return false;
 }
 
+// A cache is only a guess at the bitmap's region: one that could not have come from this
+// bitmap (no rectangle, or one outside the bitmap's columns and rows as the window shifts
+// them) is doubted, and the region is computed again. Only sizes are compared: reading the
+// pixels is what the cache saves.
+bool CacheFitsBitmap(const RgnFile& cache, HWND hwnd, HBITMAP bitmap, int width, std::string& why) {
+    BITMAP bm{};
+    if (!GetObject(bitmap, sizeof bm, &bm)) return true;  // nothing to compare with
+    const int64_t columns = width < 0 ? bm.bmWidth : std::min<int64_t>(width, bm.bmWidth);
+    const POINT off = ClientOffset(hwnd);
+    if (cache.count == 0) return why = "it holds no rectangle", false;
+    const int64_t left = off.x, top = off.y, right = left + columns, bottom = top + bm.bmHeight;
+    if (cache.bounds[0] < left || cache.bounds[1] < top || cache.bounds[2] > right || cache.bounds[3] > bottom) {
+        why = "its bounds " + std::to_string(cache.bounds[0]) + "," + std::to_string(cache.bounds[1]) + "-" +
+              std::to_string(cache.bounds[2]) + "," + std::to_string(cache.bounds[3]) + " leave the " +
+              std::to_string(columns) + " x " + std::to_string(bm.bmHeight) + " bitmap";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string RegionCachePathBeside(const std::string& bitmapPath) {
@@ -96,6 +117,13 @@ HRGN ReadRegionCache(const std::string& folder, const std::string& name, HWND hw
     if (!FileWriteTime(bitmapPath, bitmapTime)) {
         ShowFileError(bitmapPath, errno);
         return nullptr;
+    }
+    if (valid && cache.fileTime == bitmapTime && bitmap) {
+        std::string why;
+        if (!CacheFitsBitmap(cache, hwnd, bitmap, width, why)) {
+            platform::diag::Printf("Region cache of %s rebuilt: %s\n", bitmapPath.c_str(), why.c_str());
+            valid = false;
+        }
     }
     if ((!valid || cache.fileTime != bitmapTime) && bitmap) {
         HRGN computed = BitmapToRegion(hwnd, bitmap, transparent, width);

@@ -25,6 +25,7 @@ bool ParseRgnFile(std::span<const uint8_t> bytes, RgnFile& out, std::string* why
     r.i32(bl), r.i32(bt), r.i32(br), r.i32(bb);
     if (size != kRgnDataHeaderBytes) return fail("region header size is not 32");
     if (type != 1) return fail("region type is not rectangles");
+    if (bl > br || bt > bb) return fail("inverted region bounds");
     if (uint64_t(count) * 16 != r.remaining()) return fail("rectangle count does not fill the region data");
     for (uint32_t i = 0; i < count; ++i) {
         int32_t l = 0, t = 0, rr = 0, b = 0;
@@ -33,6 +34,8 @@ bool ParseRgnFile(std::span<const uint8_t> bytes, RgnFile& out, std::string* why
         if (l < bl || t < bt || rr > br || b > bb) return fail("rectangle outside the stated bounds");
     }
     out.regionData.assign(bytes.begin() + kRgnFileHeaderBytes, bytes.end());
+    out.count = count;
+    out.bounds[0] = bl, out.bounds[1] = bt, out.bounds[2] = br, out.bounds[3] = bb;
     return true;
 }
 

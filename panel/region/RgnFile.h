@@ -14,11 +14,13 @@ inline constexpr size_t kRgnDataHeaderBytes = 32;
 struct RgnFile {
     uint64_t fileTime = 0;
     std::vector<uint8_t> regionData;  // RGNDATA bytes
+    uint32_t count = 0;               // rectangles, as parsed
+    int32_t bounds[4] = {};           // left, top, right, bottom as stated, as parsed
 };
 
 // False, with the reason, unless the bytes are exactly a header and L bytes of valid region
-// data: a 32-byte header of type 1 whose count fills the rest, and rectangles with
-// left < right and top < bottom inside the stated bounds.
+// data: a 32-byte header of type 1 whose count fills the rest, ordered bounds, and
+// rectangles with left < right and top < bottom inside those bounds.
 bool ParseRgnFile(std::span<const uint8_t> bytes, RgnFile& out, std::string* why = nullptr);
 std::vector<uint8_t> EncodeRgnFile(const RgnFile& file);
 

@@ -99,6 +99,38 @@ TEST(ContentFile, NamesAreTrimmedAndImageNamesCutAtNul) {
     EXPECT_EQ(parsed.backgroundName, "caf\xc3\xa9");
 }
 
+// The pictures lie in the content's own image folder: a name that leads out is refused,
+// with the field and the name.
+TEST(ContentFile, ImageNamesArePlainNames) {
+    struct Case {
+        const char* background;
+        const char* face;
+        int code;  // 0: taken
+        const char* said;
+    } cases[] = {
+        {"../s", "face", kCntErrBackground, "background image name '../s'"},
+        {"..\\s", "face", kCntErrBackground, "background image name '..\\s'"},
+        {"/etc/x", "face", kCntErrBackground, "background image name '/etc/x'"},
+        {"bg", "sub/face", kCntErrFace, "face image name 'sub/face'"},
+        {"bg", "..", kCntErrFace, "face image name '..'"},
+        {"bg", "a\tb", kCntErrFace, "face image name"},
+        {"bg.x", "face-2", 0, ""},
+        {"bg", "", 0, ""},  // no face
+    };
+    for (const Case& c : cases) {
+        ContentFileImage image = ContentWith({Rec("OK", 0, 0, 1, 1)});
+        SetNameField(image.background, c.background, '\0');
+        SetNameField(image.face, c.face, '\0');
+        ContentFile parsed;
+        std::string why;
+        EXPECT_EQ(ParseContentFile(Bytes(image), parsed, &why), c.code) << c.background << " " << c.face;
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        if (c.code) {
+            EXPECT_NE(why.find("is not a plain file name"), std::string::npos) << why;
+        }
+    }
+}
+
 TEST(ContentFile, ImageChildTargets) {
     struct Case {
         const char* name;

@@ -136,6 +136,24 @@ TEST_F(RegionCache, BadCachesAreRecomputedAndRewritten) {
              std::swap(b[44], b[52]);  // left and right of the first rectangle
          }},
         {"rectangle outside the bounds", [](auto& b) { b[44 + 12] = 0x7F; }},
+        {"bounds inverted", [](auto& b) { std::swap(b[28], b[36]); }},
+        // Well formed, with the bitmap's time, yet not a region of this bitmap.
+        {"bounds and rectangle past the bitmap's right side",
+         [](auto& b) {
+             b[36 + 3] = 0x10;  // right bound
+             b[44 + 8 + 3] = 0x10;  // right of the first rectangle
+         }},
+        {"bounds and rectangle far above the bitmap",
+         [](auto& b) {
+             b[32 + 3] = 0x80;  // top bound, negative
+             b[44 + 4 + 3] = 0x80;  // top of the first rectangle
+         }},
+        {"no rectangle",
+         [](auto& b) {
+             b.resize(12 + 32);
+             b[8] = 32, b[9] = b[10] = b[11] = 0;
+             for (size_t i = 20; i < b.size(); ++i) b[i] = 0;
+         }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;

@@ -2,10 +2,12 @@
 
 #include <magick/MagickCore.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <tuple>
 
 #include "platform/io/FileIO.h"
 
@@ -71,8 +73,13 @@ bool MadeBy(const Image* image, PictureFormat format) {
 }
 
 bool SizeIsValid(uint64_t width, uint64_t height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-           width * height <= kMaxPicturePixels;
+    return width > 0 && height > 0 && width <= MaxPictureSide() && height <= MaxPictureSide() &&
+           width * height <= MaxPicturePixels();
+}
+
+std::string Limits() {
+    return "at most " + std::to_string(MaxPictureSide()) + " a side and " + std::to_string(MaxPicturePixels()) +
+           " pixels";
 }
 
 }  // namespace
@@ -94,6 +101,18 @@ void StartImageLibrary() {
         SetMagickResourceLimit(MapResource, MagickSizeType(512) << 20);
         SetMagickResourceLimit(DiskResource, MagickSizeType(1) << 30);
     });
+}
+
+uint32_t MaxPictureSide() {
+    StartImageLibrary();
+    const MagickSizeType side =
+        std::min({MagickSizeType(kMaxPictureSide), GetMagickResourceLimit(WidthResource), GetMagickResourceLimit(HeightResource)});
+    return uint32_t(side);
+}
+
+uint64_t MaxPicturePixels() {
+    StartImageLibrary();
+    return std::min<uint64_t>(kMaxPicturePixels, GetMagickResourceLimit(AreaResource));
 }
 
 const char* CoderName(PictureFormat format) {
@@ -155,9 +174,7 @@ bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const s
         }
         if (!SizeIsValid(ping.image->columns, ping.image->rows)) {
             SetError(error, name + ": picture of " + std::to_string(ping.image->columns) + " x " +
-                                std::to_string(ping.image->rows) + " pixels is out of range (at most " +
-                                std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
-                                " pixels)");
+                                std::to_string(ping.image->rows) + " pixels is out of range (" + Limits() + ")");
             return false;
         }
     }
@@ -193,7 +210,7 @@ bool ReadPictureFile(const std::string& path, const std::string& map, Picture& o
     std::vector<uint8_t> bytes;
     std::string why;
     if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxPictureFileBytes)) {
-        SetError(error, why);
+        SetError(error, why.rfind(path, 0) == 0 ? why : path + ": " + why);
         return false;
     }
     return DecodePicture(bytes, *format, map, out, error, path);
@@ -241,10 +258,17 @@ bool EncodePicture(const uint8_t* pixels, int width, int height, const std::stri
 bool ResizePixels(const uint8_t* pixels, int width, int height, const std::string& inMap, int toWidth, int toHeight,
                   const std::string& outMap, uint8_t* out, std::string* error) {
     StartImageLibrary();
-    if (!pixels || !out || !MapIsValid(inMap) || !MapIsValid(outMap) || width <= 0 || height <= 0 || toWidth <= 0 ||
-        toHeight <= 0) {
-        SetError(error, "cannot scale a picture of that size or layout");
+    if (!pixels || !out || !MapIsValid(inMap) || !MapIsValid(outMap)) {
+        SetError(error, "cannot scale a picture of that layout");
         return false;
+    }
+    // The library's limits hold for both pictures: past them it does not fail, it aborts.
+    for (const auto& [w, h, which] : {std::tuple{width, height, "picture"}, std::tuple{toWidth, toHeight, "scaled picture"}}) {
+        if (!SizeIsValid(uint64_t(w > 0 ? w : 0), uint64_t(h > 0 ? h : 0))) {
+            SetError(error, std::string("cannot scale: the ") + which + " of " + std::to_string(w) + " x " +
+                                std::to_string(h) + " pixels is out of range (" + Limits() + ")");
+            return false;
+        }
     }
     Exception ex;
     ImageList picture(ConstituteImage(size_t(width), size_t(height), inMap.c_str(), CharPixel, pixels, ex.info));

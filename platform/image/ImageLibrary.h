@@ -16,6 +16,11 @@ enum class PictureFormat { Jpeg, Bmp, Gif, Png, Tga, Ico };
 // Largest picture decoded: each side, and the area in pixels.
 inline constexpr uint32_t kMaxPictureSide = 16384;
 inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
+// The largest picture the library takes in this process: the limits above, or less where
+// the system's policy is stricter. Past them the library does not fail cleanly everywhere,
+// so every call into it is checked against these first.
+uint32_t MaxPictureSide();
+uint64_t MaxPicturePixels();
 // Largest picture file read.
 inline constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 28;
 

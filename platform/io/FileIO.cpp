@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +43,50 @@ int SyncPath(const std::string& path, bool folder) {
     }
     ::close(fd);
     return err;
+}
+
+// The temporary files of this writer are "NAME.tmp" and six letters or digits.
+bool IsWriterTempName(const char* name) {
+    const size_t n = std::strlen(name);
+    if (n < 11 || std::strncmp(name + n - 10, ".tmp", 4) != 0) return false;
+    for (size_t i = n - 6; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// A writer killed before its rename leaves its temporary file beside the target. The
+// first write into a folder in each process removes those of ours unchanged for a day
+// (a writer still at work touches its file far more often).
+void SweepStaleTempFiles(const std::string& target) {
+    static std::mutex mutex;
+    static auto* swept = new std::set<std::string>;  // never destroyed: writers may run at exit
+    const std::string folder = FolderOf(target);
+    {
+        std::lock_guard lock(mutex);
+        if (!swept->insert(folder).second) return;
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    const int listFd = ::dup(dirFd);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0) ::close(listFd);
+        ::close(dirFd);
+        return;
+    }
+    constexpr time_t kStaleSeconds = 24 * 60 * 60;
+    const time_t now = ::time(nullptr);
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(dir)) {
+        if (!IsWriterTempName(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && now - st.st_mtime >= kStaleSeconds)
+            stale.push_back(e->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) ::unlinkat(dirFd, name.c_str(), 0);
+    ::close(dirFd);
 }
 }  // namespace
 
@@ -104,6 +154,7 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
         return false;
     }
     target_ = path;
+    SweepStaleTempFiles(path);
     std::string tmpl = path + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

@@ -32,7 +32,9 @@ bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error = n
 
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
 // removes the temporary file. With `flush` Commit flushes the file before the rename and
-// the folder after it; without, Commit does not wait for the disk.
+// the folder after it; without, Commit does not wait for the disk. The first Open in a folder
+// in each process removes the temporary files of ours that writers killed before their rename
+// left there, once unchanged for a day.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(bool flush = true) : flush_(flush) {}

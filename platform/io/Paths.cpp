@@ -75,4 +75,13 @@ std::string FindCaseInsensitive(const std::string& input) {
     return resolved;
 }
 
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name.find_first_of("/\\") != std::string_view::npos) return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    if (name == ".") return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
 }  // namespace platform::io

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace platform::io {
 
@@ -16,6 +17,11 @@ std::string ToNativeSeparators(std::string path);
 // The existing file or folder whose path equals `path` but for letter case, one
 // component at a time; the path itself when it exists or nothing matches.
 std::string FindCaseInsensitive(const std::string& path);
+
+// A name that data files give for a file inside a fixed folder: it holds no folder
+// separator (either kind) and no control character, is not ".", and has no "..", so it
+// can only name something inside its folder.
+bool IsPlainName(std::string_view name);
 
 // Case-insensitive ASCII comparison.
 bool EqualsNoCase(const std::string& a, const std::string& b);

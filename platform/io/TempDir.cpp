@@ -10,6 +10,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <string>
 #include <vector>
 
 namespace platform::io {
@@ -90,6 +93,37 @@ std::string parentOf(const std::string& path, std::string& name) {
     return slash == 0 ? "/" : p.substr(0, slash);
 }
 
+// A folder whose maker was killed before its owner file took its name: unchanged for a
+// day, and holding nothing but the staged owner file, no longer locked by anyone.
+bool HalfMadeOwnedFolder(int fd, const struct stat& folder) {
+    constexpr time_t kStaleSeconds = 24 * 60 * 60;
+    if (::time(nullptr) - folder.st_mtime < kStaleSeconds) return false;
+    const std::string staged = std::string(PrivateTempDir::kOwnerFileName) + ".new";
+    int listFd = ::dup(fd);
+    if (listFd < 0) return false;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return false;
+    }
+    bool onlyStaged = true;
+    while (dirent* e = ::readdir(dir)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        if (staged != e->d_name) {
+            onlyStaged = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (!onlyStaged) return false;
+    int stagedFd = ::openat(fd, staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (stagedFd < 0) return errno == ENOENT;
+    struct stat ss {};
+    const bool free = ::fstat(stagedFd, &ss) == 0 && S_ISREG(ss.st_mode) && ::flock(stagedFd, LOCK_EX | LOCK_NB) == 0;
+    ::close(stagedFd);
+    return free;
+}
+
 }  // namespace
 
 std::string SystemTempPath() {
@@ -155,6 +189,9 @@ int SweepDeadTempDirs(const std::string& parent, const std::string& prefix) {
         struct stat ms {};
         // The owner's lock is free only once every process holding it has ended.
         if (marker >= 0 && ::fstat(marker, &ms) == 0 && S_ISREG(ms.st_mode) && ::flock(marker, LOCK_EX | LOCK_NB) == 0) {
+            removeContentsAt(fd, 0);
+            if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+        } else if (marker < 0 && errno == ENOENT && HalfMadeOwnedFolder(fd, st)) {
             removeContentsAt(fd, 0);
             if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
         }

@@ -17,7 +17,9 @@ bool RemoveTree(const std::string& path, std::string* error = nullptr);
 
 // Removes the owned folders "<parent>/<prefix>*" (see PrivateTempDir::CreateOwned) whose
 // owner process is gone. A folder whose owner still runs, a folder without an owner file,
-// a link and a folder of another user are left alone. Answers how many were removed.
+// a link and a folder of another user are left alone, but for a folder left half-made (no
+// owner file, nothing in it but the staged one, unchanged for a day). Answers how many
+// were removed.
 int SweepDeadTempDirs(const std::string& parent, const std::string& prefix);
 
 // A private temporary folder (mode 0700, unpredictable name) that is removed with all it

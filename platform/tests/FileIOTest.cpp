@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
 #include <vector>
 #include <sys/stat.h>
+
+#include <ctime>
 
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
@@ -50,6 +53,45 @@ TEST(AtomicFile, ReplacesOnlyWhenComplete) {
     w.Write("second", 6);
     ASSERT_TRUE(w.Commit());
     EXPECT_EQ(readAll(target), "second");
+}
+
+// Files a writer killed before its rename left: the first write into the folder removes
+// those unchanged for a day, and nothing else.
+TEST(AtomicFile, FirstWriteInAFolderSweepsStaleTemporaryFiles) {
+    PrivateTempDir d;
+    ASSERT_TRUE(d.Create("qvtest-"));
+    const time_t twoDaysAgo = ::time(nullptr) - 2 * 24 * 60 * 60;
+    struct Case {
+        const char* name;
+        bool old, kept;
+    } cases[] = {
+        {"a.tps.tmpAbC123", true, false},
+        {"f0001.bmp.tmp000000", true, false},
+        {"b.wav.tmpQwErTy", false, true},   // may still be written
+        {"a.tps.tmp12345", true, true},      // not six characters
+        {"a.tps.tmp12-456", true, true},     // not what the writer makes
+        {".tmpAbC123", true, true},          // no name before it
+        {"user.tmp.txt", true, true},
+        {"a.tps", true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = d.file(c.name);
+        ASSERT_TRUE(WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(c.name), 1}));
+        if (c.old) {
+            struct timespec times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+    }
+    // A folder of the pattern is not a file of ours.
+    ASSERT_EQ(::mkdir(d.file("c.ini.tmpFolder").c_str(), 0700), 0);
+    PrivateTempDir other;  // a folder this process has not written in yet
+    ASSERT_TRUE(other.Create("qvtest-"));
+    for (const Case& c : cases) std::filesystem::rename(d.file(c.name), other.file(c.name));
+    std::filesystem::rename(d.file("c.ini.tmpFolder"), other.file("c.ini.tmpFolder"));
+    ASSERT_TRUE(WriteFileAtomically(other.file("new.cnt"), {reinterpret_cast<const uint8_t*>("x"), 1}));
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(other.file(c.name)), c.kept) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(other.file("c.ini.tmpFolder")));
+    EXPECT_TRUE(std::filesystem::exists(other.file("new.cnt")));
 }
 
 TEST(AtomicFile, FailsInMissingFolderAndReadReportsMissingFile) {

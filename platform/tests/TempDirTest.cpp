@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -148,6 +149,48 @@ TEST(TempDir, SweepRemovesOnlyFoldersOfDeadOwners) {
     // Once the live owner ends normally its folder is gone too.
     EXPECT_EQ(live.Finish(), 0);
     EXPECT_FALSE(Exists(livePath));
+}
+
+// A process killed while making its owned folder leaves it without an owner file; once
+// unchanged for a day such a folder goes, unless something else lies in it.
+TEST(TempDir, SweepRemovesHalfMadeFoldersADayOld) {
+    PrivateTempDir parent;
+    ASSERT_TRUE(parent.Create("qvsweep-"));
+    const std::string staged = std::string(PrivateTempDir::kOwnerFileName) + ".new";
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        bool old, kept;
+    } cases[] = {
+        {"qvown-staged", {staged}, true, false},
+        {"qvown-empty", {}, true, false},
+        {"qvown-recent", {staged}, false, true},
+        {"qvown-more", {staged, "frame.bmp"}, true, true},
+        {"qvown-other", {"frame.bmp"}, true, true},
+    };
+    const time_t twoDaysAgo = ::time(nullptr) - 2 * 24 * 60 * 60;
+    for (const Case& c : cases) {
+        const std::string folder = parent.path() + "/" + c.name;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        for (const std::string& f : c.files) WriteText(folder + "/" + f, "1\n");
+        if (c.old) {
+            struct timespec times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+        }
+    }
+    // The staged owner file still locked: its maker lives, however long it takes.
+    const std::string held = parent.path() + "/qvown-held";
+    ASSERT_EQ(::mkdir(held.c_str(), 0700), 0);
+    const int fd = ::open((held + "/" + staged).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    struct timespec times[2] = {{twoDaysAgo, 0}, {twoDaysAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, held.c_str(), times, 0), 0);
+
+    EXPECT_EQ(SweepDeadTempDirs(parent.path(), "qvown-"), 2);
+    for (const Case& c : cases) EXPECT_EQ(Exists(parent.path() + "/" + c.name), c.kept) << c.name;
+    EXPECT_TRUE(Exists(held));
+    ::close(fd);
 }
 
 TEST(TempDir, RemovalAndNewFilesNeverFollowLinks) {

@@ -78,25 +78,51 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error) 
     return true;
 }
 
+namespace {
+// Opens a WAV file and walks its chunk headers: the checked format and the whole sample
+// frames present; false with the reason (after the path). The file stays open in `fd`.
+bool OpenWavFile(const std::string& path, int& fd, WaveChunks& chunks, uint64_t& n, std::string* error) {
+    auto failWith = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return false;
+    };
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failWith(std::string("cannot open: ") + std::strerror(errno));
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failWith("not a readable file");
+    std::string why;
+    if (!CheckFoundWave(WalkWaveChunks(fd, chunks), chunks, n, &why)) return failWith(why);
+    return true;
+}
+
+struct Closer {
+    int fd = -1;
+    ~Closer() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+}  // namespace
+
+bool ReadWavFileHeader(const std::string& path, WAVEFORMATEX& format, uint64_t& dataBytes, std::string* error) {
+    Closer closer;
+    WaveChunks chunks;
+    if (!OpenWavFile(path, closer.fd, chunks, dataBytes, error)) return false;
+    format = chunks.format;
+    return true;
+}
+
 bool ReadWavFile(const std::string& path, WavData& out, std::string* error) {
     out = WavData{};
     auto failWith = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
         return false;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failWith(std::string("cannot open: ") + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failWith("not a readable file");
     // Only the chunk headers and the samples are read: no copy of the whole file.
+    Closer closer;
     WaveChunks chunks;
     uint64_t n = 0;
-    std::string why;
-    if (!CheckFoundWave(WalkWaveChunks(fd, chunks), chunks, n, &why)) return failWith(why);
+    if (!OpenWavFile(path, closer.fd, chunks, n, error)) return false;
+    const int fd = closer.fd;
     std::vector<uint8_t> data(static_cast<size_t>(n));
     errno = 0;
     if (!ReadFileAt(fd, chunks.dataOffset, data.data(), data.size()))

@@ -37,6 +37,10 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error =
 bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span<const uint8_t>& data,
                  std::string* error = nullptr);
 bool ReadWavFile(const std::string& path, WavData& out, std::string* error = nullptr);
+// The checks of ReadWavFile from the chunk headers alone, no sample read: the format and
+// the bytes of whole sample frames present. False with "path: reason".
+bool ReadWavFileHeader(const std::string& path, WAVEFORMATEX& format, uint64_t& dataBytes,
+                       std::string* error = nullptr);
 
 // Everything of a RIFF WAVE file before the samples of its "data" chunk, for a writer that
 // sends dataBytes of samples (and a pad byte when dataBytes is odd) after it.

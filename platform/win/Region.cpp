@@ -6,12 +6,16 @@ namespace platform::win {
 
 namespace {
 bool validRect(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
+// Sides of a valid rectangle: any two coordinates are at most 2^32 - 1 apart, which the
+// unsigned difference holds where the signed one would overflow.
+unsigned width(const RECT& r) { return unsigned(r.right) - unsigned(r.left); }
+unsigned height(const RECT& r) { return unsigned(r.bottom) - unsigned(r.top); }
 }  // namespace
 
 Region::Region() { pixman_region32_init(&r_); }
 Region::Region(const RECT& r) {
     if (validRect(r))
-        pixman_region32_init_rect(&r_, r.left, r.top, unsigned(r.right - r.left), unsigned(r.bottom - r.top));
+        pixman_region32_init_rect(&r_, r.left, r.top, width(r), height(r));
     else
         pixman_region32_init(&r_);
 }
@@ -73,7 +77,7 @@ void Region::offset(int dx, int dy) { pixman_region32_translate(&r_, dx, dy); }
 void Region::unite(const Region& o) { pixman_region32_union(&r_, &r_, const_cast<pixman_region32_t*>(&o.r_)); }
 void Region::unite(const RECT& r) {
     if (validRect(r))
-        pixman_region32_union_rect(&r_, &r_, r.left, r.top, unsigned(r.right - r.left), unsigned(r.bottom - r.top));
+        pixman_region32_union_rect(&r_, &r_, r.left, r.top, width(r), height(r));
 }
 void Region::intersect(const Region& o) {
     pixman_region32_intersect(&r_, &r_, const_cast<pixman_region32_t*>(&o.r_));
@@ -83,7 +87,7 @@ void Region::intersect(const RECT& r) {
         clear();
         return;
     }
-    pixman_region32_intersect_rect(&r_, &r_, r.left, r.top, unsigned(r.right - r.left), unsigned(r.bottom - r.top));
+    pixman_region32_intersect_rect(&r_, &r_, r.left, r.top, width(r), height(r));
 }
 void Region::subtract(const Region& o) {
     pixman_region32_subtract(&r_, &r_, const_cast<pixman_region32_t*>(&o.r_));

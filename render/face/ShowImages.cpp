@@ -1,5 +1,6 @@
 // Textures of the face scene: the photo (also the background), the eyeballs, and the BMP and
 // JPEG files the scene keeps in its temporary folder.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,12 @@ std::string LowerTail(const std::string& path, size_t n) {
 int NextPowerOfTwo(int n) {
     int p = 1;
     while (p < n && p < (1 << 30)) p <<= 1;
+    return p;
+}
+
+int64_t LargestPowerOfTwoUpTo(uint32_t n) {
+    int64_t p = 1;
+    while (p * 2 <= int64_t(n)) p *= 2;
     return p;
 }
 
@@ -179,9 +186,14 @@ int CShow::LoadFacePicture(const std::string& path, bool mayConvert) {
             return 0;
         }
         const int64_t rows = headerHeight < 0 ? -int64_t(headerHeight) : int64_t(headerHeight);
-        if (headerWidth <= 0 || rows <= 0 || uint64_t(headerWidth) * uint64_t(rows) > RK_MAX_IMAGE_PIXELS) {
+        // Each side as well as the total: the texture is scaled up to powers of two by the
+        // image library, which takes no side past its limit.
+        const int64_t side = LargestPowerOfTwoUpTo(image::MaxPictureSide());
+        if (headerWidth <= 0 || rows <= 0 || headerWidth > side || rows > side || NextPowerOfTwo(headerWidth) > side ||
+            NextPowerOfTwo(int(rows)) > side || uint64_t(headerWidth) * uint64_t(rows) > RK_MAX_IMAGE_PIXELS) {
             imageError_ = path + ": picture of " + std::to_string(headerWidth) + " x " + std::to_string(rows) +
-                          " pixels is out of range (at most " + std::to_string(RK_MAX_IMAGE_PIXELS) + " pixels)";
+                          " pixels is out of range (at most " + std::to_string(side) + " a side and " +
+                          std::to_string(RK_MAX_IMAGE_PIXELS) + " pixels)";
             diag::Printf("%s\n", imageError_.c_str());
             return 0;
         }

@@ -10,6 +10,8 @@
 #  - A click into the voice editor gives it the keyboard focus; F12 there opens its save
 #    dialog, a typed path with punctuation, capital and small accented letters saves the
 #    script there.
+#  - Opened on that script, a cut-off WAV refused, a click and Ctrl+S: the script on disk
+#    stays as it was (the editor asks for a file name instead).
 #  - The package player shows its window; the window closed from outside (xdotool
 #    windowclose) ends it with status 0.
 # Screenshots go to OUT_DIR; look at them.
@@ -150,13 +152,45 @@ shot 4-voice-editor-asks
 xdotool key Tab space  # from Yes to No, pressed
 ended_with "$voice_pid" 0 "the voice editor after its window was closed"
 
+# ---- The voice editor again, on the saved script: a failed open leaves nothing to save over it ----
+saved=$(sha256sum < "$target")
+head -c 100 "$src/data/samples/speech.wav" > "$HOME/cut-off.wav"
+"$bin/qvvoice" "$target" > "$work/qvvoice2.log" 2>&1 &
+voice_pid=$!
+pids+=("$voice_pid")
+v=$(window_of "^Parlamo talkwriter - Ünïcode name.tps$" "the voice editor did not open the saved script")
+eval "$(xdotool getwindowgeometry --shell "$v")"
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.3
+xdotool key ctrl+o
+window_of "^Open a voice$" "Ctrl+O opened no open dialog" > /dev/null
+xdotool type --delay 60 "$HOME/cut-off.wav"
+xdotool key Return
+# (the editor's box that says why is answered with Return)
+for i in $(seq 100); do
+  grep -q "cannot open" "$work/qvvoice2.log" && break
+  sleep 0.1
+  if [ "$i" = 20 ]; then xdotool key Return; fi
+done
+grep -q "cannot open" "$work/qvvoice2.log" || fail "the cut-off WAV was not refused"
+shot 5-after-failed-open
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.3
+xdotool key ctrl+s
+window_of "^Save voice script$" "Ctrl+S after the failed open asked for no file name" > /dev/null
+xdotool key Escape
+sleep 0.5
+[ "$(sha256sum < "$target")" = "$saved" ] || fail "the script on disk changed after a failed open and Ctrl+S"
+xdotool windowclose "$v"
+ended_with "$voice_pid" 0 "the voice editor closed after the failed open"
+
 # ---- The package player: a window of its own, closed from outside ----
 "$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &
 player_pid=$!
 pids+=("$player_pid")
 p=$(window_of "^Talking message$" "the package player showed no window")
 managed "$p" || fail "the package player's window is not in the window manager's list"
-shot 5-package-player 1.5
+shot 6-package-player 1.5
 xdotool windowclose "$p"
 ended_with "$player_pid" 0 "the package player after its window was closed"
 

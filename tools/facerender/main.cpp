@@ -93,8 +93,10 @@ int main(int argc, char** argv) {
     }
 
     platform::diag::Capture quiet;  // the scene's progress lines
+    // Owned, so that the folder of a run that was killed goes with the next run's sweep.
+    platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), "QVR-");
     platform::io::PrivateTempDir temp;
-    if (!temp.Create("QVR-")) {
+    if (!temp.CreateOwned("QVR-")) {
         std::fprintf(stderr, "facerender: cannot create a temporary folder\n");
         return 1;
     }

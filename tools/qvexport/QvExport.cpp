@@ -22,6 +22,8 @@
 #include "platform/io/DataRootOption.h"
 #include "platform/io/FileIO.h"
 #include "platform/media/BmpImage.h"
+#include "platform/io/IniFile.h"
+#include "platform/io/Paths.h"
 
 namespace {
 
@@ -304,6 +306,11 @@ int main(int argc, char** argv) {
         if (verb == "mov")
             return RunExport<CMovSink>(sink, output, progress, [&](CMovSink& s) { return s.Export(nullptr, output.c_str()); });
         sink.RegistProgress(&progress);
+        // The thumbnail's name is the movie's with ThumbExt: an extension, never a path.
+        if (const std::string ext = platform::io::ProfileGetString(ini, section, "ThumbExt", ".jpg");
+            thumbnail && (ext.size() < 2 || ext[0] != '.' || !platform::io::IsPlainName(ext)))
+            return std::fprintf(stderr, "qvexport: %s: [%s] ThumbExt '%s' is not a file extension such as .jpg\n",
+                                ini.c_str(), section.c_str(), ext.c_str()), 1;
         if (!sink.ExportDevice(nullptr, output.c_str(), ini.c_str(), section.c_str(), thumbnail ? 1 : 0)) {
             if (g_interrupted) {
                 std::fprintf(stderr, "qvexport: interrupted; %s is as it was\n", output.c_str());

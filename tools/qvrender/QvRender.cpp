@@ -1,9 +1,12 @@
 // qvrender: renders a face model speaking a script or a recorded voice to numbered BMP
 // frames and a WAV file, the way the export control drives the kernel: the wave first,
 // then the frames started from its OnFinish, with progress on the console.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <csignal>
@@ -45,6 +48,41 @@ const char* StageName(int code) {
     }
 }
 
+// What the kernel's error codes mean.
+const char* ErrorText(int code) {
+    switch (code) {
+        case 3: return "out of memory";
+        case 4: return "a frame cannot be written";
+        case 5: return "the wave file cannot be created";
+        case 7: return "the wave data cannot be written";
+        case 8: return "no frame can be made from the source";
+        default: return "the job failed";
+    }
+}
+
+// The output folder belongs to one job at a time: frames of two renderings never mix.
+// The lock is the folder's own (an flock on it), so it leaves nothing behind and goes
+// with the process.
+class FolderLock {
+public:
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // False when another process holds the folder; a folder that cannot be opened is not
+    // held (the writes report it).
+    bool Take(const std::string& folder) {
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return true;
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        return rc == 0 || errno != EWOULDBLOCK;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 class ConsoleProgress final : public CProgressInterface {
 public:
     ConsoleProgress(CQVRenderKernel& kernel, std::string frames) : kernel_(kernel), frames_(std::move(frames)) {}
@@ -68,7 +106,7 @@ public:
         return 1;
     }
     void OnError(int code) override {
-        std::fprintf(stderr, "\nqvrender: kernel error %d\n", code);
+        std::fprintf(stderr, "\nqvrender: %s: %s (kernel error %d)\n", stage_, ErrorText(code), code);
         failed_ = true;
     }
     void OnFinish(int result) override {
@@ -158,6 +196,9 @@ int main(int argc, char** argv) {
                             madeError ? madeError.message().c_str() : "a file of that name is in the way"),
                1;
 
+    FolderLock lock;
+    if (!lock.Take(out))
+        return std::fprintf(stderr, "qvrender: %s: another qvrender job is writing into this folder\n", out.c_str()), 1;
     std::signal(SIGINT, OnInterrupt);
     const std::string frames = out + "/f.bmp", wave = out + "/voice.wav";
     CQVRenderKernel kernel;
@@ -167,7 +208,11 @@ int main(int argc, char** argv) {
     if (seed >= 0) kernel.SetRandomSeed(unsigned(seed));
     std::vector<char> modelPath(model.begin(), model.end());
     modelPath.push_back(0);
-    if (!kernel.LoadTjm(modelPath.data())) return std::fprintf(stderr, "qvrender: cannot load model %s\n", model.c_str()), 1;
+    if (!kernel.LoadTjm(modelPath.data())) {
+        const std::string why = kernel.GetModelError();
+        std::fprintf(stderr, "qvrender: cannot load model %s\n", why.empty() ? model.c_str() : why.c_str());
+        return 1;
+    }
     if (!kernel.LoadSource(source.c_str())) {
         const std::string why = kernel.GetSourceError();
         std::fprintf(stderr, "qvrender: cannot load source %s: %s\n", source.c_str(),
@@ -177,10 +222,20 @@ int main(int argc, char** argv) {
     if (!kernel.SetAnimation(fps, width, height, 256, 1))
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
     progress.SetFrameSize(width, height);
+    if (kernel.GetVisualCount() <= 0)
+        return std::fprintf(stderr, "qvrender: %s: the source gives no mouth keys, so there is nothing to animate\n",
+                            source.c_str()),
+               1;
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
-    if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = 1;
-    if (!status && !g_interrupted && amr && !kernel.SaveAmr((out + "/voice.amr").c_str(), 0)) status = 1;
+    // The job's own reason when it has one, else the output that failed.
+    const auto failed = [&](const std::string& what) {
+        const std::string why = kernel.GetJobError();
+        std::fprintf(stderr, "qvrender: %s\n", why.empty() ? ("cannot write " + what).c_str() : why.c_str());
+        return 1;
+    };
+    if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = failed(out + "/anim.gif");
+    if (!status && !g_interrupted && amr && !kernel.SaveAmr((out + "/voice.amr").c_str(), 0)) status = failed(out + "/voice.amr");
     kernel.SetProgressInterface(nullptr);
     if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled\n"), 130;
     if (status) return std::fprintf(stderr, "qvrender: failed\n"), 1;

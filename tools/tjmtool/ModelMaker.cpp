@@ -44,13 +44,16 @@ bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) 
 
 bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error) {
     platform::diag::Capture quiet;  // the scene's progress lines
+    // Owned, so that the folder of a run that was killed goes with the next run's sweep.
+    platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), "QVM-");
     platform::io::PrivateTempDir temp;
-    if (!temp.Create("QVM-")) return Fail(error, "cannot create a temporary folder");
+    if (!temp.CreateOwned("QVM-")) return Fail(error, "cannot create a temporary folder");
     CShow show;
     show.SetTempFolder(temp.path() + "/");
     show.SetSceneBytes(render::DefaultSceneBytes());
     if (!show.CreateContext(nullptr) || !show.InitScene()) return Fail(error, "the face scene cannot be made");
-    if (!show.LoadFaceImage(o.photo)) return Fail(error, "cannot read " + o.photo);
+    if (!show.LoadFaceImage(o.photo))
+        return Fail(error, "cannot read " + (show.ImageError().empty() ? o.photo : show.ImageError()));
     const int pw = show.TextureWidth(), ph = show.TextureHeight();
     const facerig::Landmarks n = facerig::FaceLandmarks(show);
     const facerig::Similarity t = facerig::FitSimilarity(

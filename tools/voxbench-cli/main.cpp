@@ -16,6 +16,7 @@
 #include "platform/win/User.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinStyles.h"
+#include "platform/wave/WavFile.h"
 #include "voxbench/WaveEditor.h"
 #include "voxbench/window/WindowCapture.h"
 
@@ -194,13 +195,36 @@ private:
     static std::string Result(const char* what, int code) {
         return code == 0 ? std::string() : std::string(what) + " (result " + std::to_string(code) + ")";
     }
+    // A refused import: what the WAV reader finds wrong with the file, else what the
+    // editor's result says.
+    static std::string ImportRefusal(const std::string& path, int code) {
+        if (code == 0) return {};
+        WAVEFORMATEX format;
+        uint64_t bytes = 0;
+        std::string why;
+        if (code != 6 && code != 10 && !platform::wave::ReadWavFileHeader(path, format, bytes, &why))
+            return "cannot import " + why + " (result " + std::to_string(code) + ")";
+        const char* text = "the editor refused it";
+        switch (code) {
+            case 1: text = "it cannot be opened"; break;
+            case 3: text = "it is not PCM sound of 8 or 16 bits"; break;
+            case 4: text = "it is cut short or cannot be read"; break;
+            case 6: text = "out of memory for its samples"; break;
+            case 7: text = "it has no 'fmt ' or no 'data' chunk"; break;
+            case 9: text = "it holds no sound"; break;
+            case 10: text = "the lip-sync analysis failed"; break;
+            case 13: text = "its sample rate is outside 8000 to 48000 Hz"; break;
+            default: break;
+        }
+        return "cannot import " + path + ": " + text + " (result " + std::to_string(code) + ")";
+    }
 
     std::string One(const std::string& step) {
         std::string a, b;
         if (step == "import") {
             if (!Next(a)) return "a WAV file is needed";
             const bool analyse = !Flag("--no-lipsync");
-            return Result(("cannot import " + a).c_str(), editor_.ImportWave(a.c_str(), nullptr, analyse ? 1 : 0));
+            return ImportRefusal(a, editor_.ImportWave(a.c_str(), nullptr, analyse ? 1 : 0));
         }
         if (step == "load") {
             if (!Next(a)) return "a script file is needed";

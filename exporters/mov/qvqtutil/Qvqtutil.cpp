@@ -1,6 +1,7 @@
 #include "exporters/mov/qvqtutil/Qvqtutil.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -122,11 +123,23 @@ int CQvqtutil::SequenceToMovTemplate(const char* templateFile, const char* seque
     s.audioCodec = AudioEncoderOf(info->soundCodec, info->sampleSize);
     if (s.videoCodec.empty()) return fail("no video encoder for the image codec " + std::to_string(info->imageCodec));
     if (s.audioCodec.empty()) return fail("no sound encoder for the sound codec " + std::to_string(info->soundCodec));
-    if (info->width <= 0 || info->height <= 0 || info->width > 4096 || info->height > 4096 || info->frameRate <= 0 ||
-        info->frameRate > 120 || info->frameCount <= 0 || info->sampleRate < 8000 || info->sampleRate > 48000 ||
-        info->channels < 1 || info->channels > 8 || info->imageQuality < -1 || info->imageQuality > 5 ||
-        info->frameSize < 0 || info->frameSize > (1 << 24) || sourceRate < 0 || sourceRate > 1000)
-        return fail("settings out of range");
+    // Each setting by the name of its device profile key.
+    struct Range {
+        const char* key;
+        int64_t value, lo, hi;
+    };
+    for (const Range& r : {Range{"ImageWidth", info->width, 1, 4096}, Range{"ImageHeight", info->height, 1, 4096},
+                           Range{"ImageFrameRate", info->frameRate, 1, 120},
+                           Range{"frame count", info->frameCount, 1, INT32_MAX},
+                           Range{"SoundSampleRate", info->sampleRate, 8000, 48000},
+                           Range{"SoundChannels", info->channels, 1, 8},
+                           Range{"ImageQuality", info->imageQuality, -1, 5},
+                           Range{"FrameSize", info->frameSize, 0, 1 << 24},
+                           Range{"frame rate of the frames", sourceRate, 0, 1000}}) {
+        if (r.value < r.lo || r.value > r.hi)
+            return fail(std::string("setting ") + r.key + " = " + std::to_string(r.value) + " is out of range (" +
+                        std::to_string(r.lo) + " to " + std::to_string(r.hi) + ")");
+    }
     s.width = info->width;
     s.height = info->height;
     s.audioRate = info->sampleRate;

@@ -139,6 +139,34 @@ TEST(ImageLibrary, PictureSizesAreCheckedFromTheHeader) {
     }
 }
 
+// Scaling past the library's limits, either picture, is refused with the size (the library
+// itself aborts on some of these).
+TEST(ImageLibrary, ScalingChecksBothSizesFirst) {
+    struct Case {
+        int width, height, toWidth, toHeight;
+        const char* said;  // in the refusal; empty: scaled
+    } cases[] = {
+        {4, 1, 32768, 1, "32768 x 1"},  // the power of two above a side past the limit
+        {16385, 1, 16384, 1, "16385 x 1"},
+        {1, 16385, 1, 16, "1 x 16385"},
+        {4, 4, 8193, 8192, "8193 x 8192"},  // the area
+        {4, 4, 0, 4, "0 x 4"},
+        {4, 4, 8192, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> in(size_t(c.width) * size_t(c.height) * 3, 0x80);
+        // a refusal writes nothing: room for one pixel is enough then
+        std::vector<uint8_t> out(*c.said ? 3 : size_t(c.toWidth) * size_t(c.toHeight) * 3);
+        std::string error;
+        const bool ok = ResizePixels(in.data(), c.width, c.height, "RGB", c.toWidth, c.toHeight, "RGB", out.data(), &error);
+        EXPECT_EQ(ok, *c.said == 0) << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight << ": "
+                                    << error;
+        if (*c.said) {
+            EXPECT_NE(error.find(c.said), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(ImageLibrary, ThePolicyAllowsOnlyThePictureCoders) {
     StartImageLibrary();
     for (const char* coder : {"SVG", "MVG", "MSL", "TEXT", "TXT", "URL", "HTTP", "EPHEMERAL", "LABEL", "PS", "XPS"})

@@ -1,6 +1,7 @@
 // Regions: combination, hit tests, the RGNDATA byte layout and regions from mask bitmaps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win/tests/WinTestSupport.h"
@@ -81,6 +82,28 @@ TEST(Regions, RgnDataLayoutRoundTrip) {
     EXPECT_EQ(ExtCreateRegion(nullptr, n, bad.data()), nullptr);
     EXPECT_EQ(ExtCreateRegion(nullptr, 31, buf.data()), nullptr);
     for (HRGN h : {r, foot, back}) DeleteObject(h);
+}
+
+TEST(Regions, RectanglesSpanningTheWholeCoordinateRange) {
+    // Sides of 2^31 and more: region data from a file may hold any coordinates.
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const RECT cases[] = {{lo, 0, hi, 1}, {0, lo, 1, hi}, {lo, lo, hi, hi}, {-5, lo, 5, 0}};
+    for (const RECT& c : cases) {
+        std::vector<uint8_t> data(48, 0);
+        const int32_t header[8] = {32, 1, 1, 16, c.left, c.top, c.right, c.bottom};
+        std::memcpy(data.data(), header, sizeof header);
+        std::memcpy(data.data() + 32, &c, sizeof c);
+        HRGN rgn = ExtCreateRegion(nullptr, DWORD(data.size()), data.data());
+        ASSERT_TRUE(rgn) << c.left << "," << c.top;
+        HRGN other = CreateRectRgn(c.left, c.top, c.right, c.bottom);
+        CombineRgn(other, other, rgn, RGN_OR);
+        EXPECT_TRUE(PtInRegion(rgn, c.left, c.top)) << c.left << "," << c.top;
+        EXPECT_FALSE(PtInRegion(rgn, c.right, c.bottom - 1)) << c.left << "," << c.top;
+        RECT box{};
+        GetRgnBox(other, &box);
+        EXPECT_EQ(box.left, c.left);
+        for (HRGN h : {rgn, other}) DeleteObject(h);
+    }
 }
 
 TEST(Regions, FromMaskBitmap) {

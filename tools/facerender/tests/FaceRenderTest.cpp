@@ -11,10 +11,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,6 +314,80 @@ TEST(FaceRender, TheToolRefusesAPhotoTooBigFromItsHeader) {
     EXPECT_LT(r.maxRssKiB, missing.maxRssKiB + 20 * 1024);
     std::printf("refused in %.2f s, peak memory %ld KiB (%ld KiB without a photo)\n", r.seconds, r.maxRssKiB,
                 missing.maxRssKiB);
+}
+
+// Pictures past a side's limit, or past the area: refused with the size, no abort, and no
+// temporary folder left behind.
+TEST(FaceRender, TheToolRefusesWideAndHugePicturesAndLeavesNoFolder) {
+    platform::io::PrivateTempDir t;
+    ASSERT_TRUE(t.Create("fr"));
+    const auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    const auto crc = [](const uint8_t* p, size_t n) {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    // A 24-bit BMP header; the pixels are a hole in a sparse file.
+    const auto bmp = [&](int32_t w, int32_t h) {
+        std::vector<uint8_t> b(54, 0);
+        const uint64_t stride = (uint64_t(w) * 3 + 3) & ~uint64_t(3);
+        b[0] = 'B', b[1] = 'M';
+        put(b, 2, uint32_t(54 + stride * uint64_t(h)), 4), put(b, 10, 54, 4), put(b, 14, 40, 4);
+        put(b, 18, uint32_t(w), 4), put(b, 22, uint32_t(h), 4), put(b, 26, 1, 2), put(b, 28, 24, 2);
+        return std::pair{b, 54 + stride * uint64_t(h)};
+    };
+    const auto tga = [&](uint16_t w, uint16_t h) {
+        std::vector<uint8_t> b(18, 0);
+        b[2] = 2, put(b, 12, w, 2), put(b, 14, h, 2), b[16] = 24;
+        return std::pair{b, 18 + uint64_t(w) * h * 3};
+    };
+    const auto png = [&](uint32_t w, uint32_t h) {
+        std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        for (uint32_t v : {w, h})
+            for (int i = 3; i >= 0; --i) b.push_back(uint8_t(v >> (8 * i)));
+        for (uint8_t v : {8, 2, 0, 0, 0}) b.push_back(v);  // 8-bit RGB
+        const uint32_t c = crc(b.data() + 12, 17);
+        for (int i = 3; i >= 0; --i) b.push_back(uint8_t(c >> (8 * i)));
+        return std::pair{b, uint64_t(b.size()) + uint64_t(w) * h * 3 / 1024};
+    };
+    struct Case {
+        std::string name;
+        std::pair<std::vector<uint8_t>, uint64_t> file;  // the header and the file's size
+        std::string said;
+    } cases[] = {
+        {"wide.bmp", bmp(16385, 1), "16385 x 1 pixels is out of range"},
+        {"tall.bmp", bmp(1, 16385), "1 x 16385 pixels is out of range"},
+        {"huge.tga", tga(16385, 16385), "huge.tga"},
+        {"huge.png", png(16385, 16385), "huge.png"},
+        {"wide.tga", tga(16385, 1), "16385 x 1 pixels is out of range"},
+    };
+    const std::string temp = t.file("tmp");
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    // The folder of an earlier run that was killed: its owner file is no longer locked.
+    ASSERT_EQ(::mkdir((temp + "/QVR-killed").c_str(), 0700), 0);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(temp + "/QVR-killed/" + platform::io::PrivateTempDir::kOwnerFileName,
+                                                  std::vector<uint8_t>{'1', '\n'}));
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    for (const Case& c : cases) {
+        const std::string photo = t.file(c.name);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(photo, c.file.first));
+        std::filesystem::resize_file(photo, c.file.second);
+        const ToolRun r = RunTool({photo, t.file("out.png"), "--eyes", "99,103,158,106", "--mouth", "127,160"}, t.file("err"));
+        EXPECT_EQ(r.status, 1) << c.name << ": " << r.stderrText;
+        EXPECT_NE(r.stderrText.find("facerender: cannot read " + photo), std::string::npos) << r.stderrText;
+        EXPECT_NE(r.stderrText.find(c.said), std::string::npos) << r.stderrText;
+        EXPECT_FALSE(std::filesystem::exists(t.file("out.png"))) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(temp)) << c.name << ": a temporary folder is left";
+    }
+    if (oldTemp) ::setenv("TMPDIR", savedTemp.c_str(), 1);
+    else ::unsetenv("TMPDIR");
 }
 
 // A texture that is missing or not a picture is an error that names it, and no output.

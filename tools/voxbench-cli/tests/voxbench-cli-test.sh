@@ -66,7 +66,7 @@ check_fail() {
   if "$cli" "$@" > "$work/f.out" 2> "$work/f.err"; then fail "succeeded: $*"; fi
   grep -q "$expect" "$work/f.err" || fail "for '$*' stderr lacks '$expect': $(cat "$work/f.err")"
 }
-check_fail "step 1 (import): cannot import $work/missing.wav (result 1)" import "$work/missing.wav"
+check_fail "step 1 (import): cannot import $work/missing.wav: cannot open: .* (result 1)" import "$work/missing.wav"
 check_fail "Cannot open this file !" load "$work/missing.tps"
 check_fail "step 2 (save): --quality 1-4 is needed" load "$work/x.tps" save "$work/y.tps" --quality 7
 check_fail "step 2 (cut): nothing was cut" import "$speech" --no-lipsync cut

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# lipsync-cli's refusals of sound files: each names the file and what is wrong with it.
+# Usage: refusal_test.sh LIPSYNC_CLI
+set -euo pipefail
+tool=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/qv-lipsync-refusal-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+"$tool" energy-data "$work/OsculaData" > /dev/null
+python3 - "$work" <<'PY'
+import struct, sys, os
+w = sys.argv[1]
+def wave(name, rate, bits, channels, data_bytes, tag=1, align=None):
+    if align is None: align = channels * bits // 8
+    fmt = struct.pack('<HHIIHH', tag, channels, rate, rate * align, align, bits)
+    head = b'RIFF' + struct.pack('<I', 4 + 8 + len(fmt) + 8 + data_bytes) + b'WAVE'
+    head += b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', data_bytes)
+    with open(os.path.join(w, name), 'wb') as f:
+        f.write(head)
+        f.truncate(len(head) + data_bytes)
+wave('deep.wav', 16000, 24, 1, 48000)
+wave('silent.wav', 16000, 16, 0, 32000)
+wave('float.wav', 16000, 32, 1, 64000, tag=3)
+wave('fast.wav', 96000, 16, 1, 192000)
+wave('short.wav', 16000, 16, 1, 200)
+wave('long.wav', 8000, 16, 1, 8000 * 2 * 301)
+with open(os.path.join(w, 'text.wav'), 'w') as f: f.write('not a sound')
+PY
+failures=0
+while IFS='|' read -r name expect; do
+    status=0
+    "$tool" analyze "$work/$name" --data "$work/OsculaData" > /dev/null 2> "$work/err" || status=$?
+    if [ "$status" = 0 ] || ! grep -qF "$work/$name" "$work/err" || ! grep -qF -- "$expect" "$work/err"; then
+        echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+    else
+        echo "ok   $name: $(cat "$work/err")"
+    fi
+done <<'CASES'
+deep.wav|24 bits per sample
+silent.wav|0 channels
+float.wav|not PCM
+fast.wav|96000 Hz
+short.wav|at least 64 ms
+long.wav|at most 300000 ms
+text.wav|not a WAV, AIFF or NIST SPHERE file
+none.wav|cannot be opened
+CASES
+[ "$failures" = 0 ] || { echo "$failures refusal(s) wrong"; exit 1; }
