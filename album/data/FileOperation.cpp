@@ -233,8 +233,11 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
         }
         staged.push_back({path, true});
     }
-    if (move && std::any_of(staged.begin(), staged.end(), [](const Staged& s) { return s.copied; }) &&
-        !platform::io::SyncVolume(staging.New(), &why)) {
+    // A move deletes its sources at the end: the copies it made stand for them on the disk first.
+    std::vector<std::string> copies;
+    for (const Staged& s : staged)
+        if (s.copied) copies.push_back(s.path);
+    if (move && !copies.empty() && !platform::io::SyncWrittenFiles(copies, &why)) {
         unstage();
         return Fail(FileOpStatus::Failed, folder + ": " + why, files.front().from);
     }
