@@ -33,14 +33,19 @@ function(qv_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set(environment "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  # Each test program registers into a registry folder of its own within the run's, so that
+  # what one program registers never meets another program running beside it.
+  set(registry "QV_REGISTRY_DIR=string_append:/${name}")
   if(A_SPLIT)
     gtest_discover_tests(${name} TEST_PREFIX "${name}." WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${environment}")
+      PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${environment}"
+                 ENVIRONMENT_MODIFICATION "${registry}")
     return()
   endif()
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${environment}")
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${environment}"
+    ENVIRONMENT_MODIFICATION "${registry}")
 endfunction()
 
 # A Python unittest script registered with CTest (left out where there is no python3).

@@ -81,6 +81,9 @@ chmod -R a-w "$prefix"
 touch "$work/stamp"
 sleep 1
 export HOME=$work/home
+# The user's folders as a user's own run finds them: the test run's registry and config
+# folders are not this user's.
+unset QV_REGISTRY_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME QV_DATA_ROOT
 

@@ -93,9 +93,7 @@ void SweepStaleTempFiles(const std::string& target) {
 namespace {
 template <class Bytes>
 bool ReadWholeFile(const std::string& path, Bytes& out, std::string* error, uint64_t maxBytes) {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer for ever; on a regular file
-    // the flag changes nothing.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         out.clear();
         setError(error, "cannot open", path, errno);

@@ -234,8 +234,9 @@ TEST(AlbumControlIdentity, QvDispatchCreatesItByItsProgId) {
     platform::io::PrivateTempDir root;
     ASSERT_TRUE(root.Create("album-qvdispatch-"));
     auto run = [&](const std::string& args, std::string* out) {
-        const std::string cmd = "QV_PRESENTER=headless " + Quote(QVDISPATCH_PATH) + " --data-root " + Quote(root.path()) +
-                                " " + args + " 2>&1";
+        // (a registry of its own: what other tests register reaches it not)
+        const std::string cmd = "QV_PRESENTER=headless QV_REGISTRY_DIR=" + Quote(root.file("registry")) + " " +
+                                Quote(QVDISPATCH_PATH) + " --data-root " + Quote(root.path()) + " " + args + " 2>&1";
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return -1;
         char buffer[4096];

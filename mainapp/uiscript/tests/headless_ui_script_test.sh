@@ -57,11 +57,11 @@ cmp -s "$work/card page.png" "$work/main.png" && fail "the card page and the mai
 # (the tip of the day switched off: its dialog would take the screenshot)
 mkdir -p "$HOME/.config/talkinghead"
 printf '[Config]\nStartUp=0\n' > "$HOME/.config/talkinghead/qvzotips.ini"
+# (the Create dialog opens with "A picture file" already chosen)
 cat > "$work/dialog.ui" <<SCRIPT
 page 1
 click chTjm
 click Create
-click @1hd
 click ok
 shot "$work/image dialog.png"
 quit
@@ -71,10 +71,10 @@ status=0
 [ "$status" -eq 0 ] || fail "the file-dialog script ended with $status"
 [ -s "$work/image dialog.png" ] || fail "no screenshot of the image dialog"
 grep -q "^ui in dialog Open$" "$work/dialog.log" || fail "the screenshot was not taken inside the image dialog"
-grep -q "^ui line 7$" "$work/dialog.log" || fail "the quit inside the image dialog did not run"
+grep -q "^ui line 6$" "$work/dialog.log" || fail "the quit inside the image dialog did not run"
 
 # A line failing inside a dialog ends the script there: no line after it runs.
-printf 'page 1\nclick chTjm\nclick Create\nclick @1hd\nclick NOSUCHBUTTON\npage 0\nquit\n' > "$work/inside.ui"
+printf 'page 1\nclick chTjm\nclick Create\nclick @1scanner\nclick NOSUCHBUTTON\npage 0\nquit\n' > "$work/inside.ui"
 status=0
 "$main" --trace --ui-script "$work/inside.ui" 2> "$work/inside.log" || status=$?
 [ "$status" -eq 4 ] || fail "the script failing inside a dialog ended with $status, not 4"

@@ -11,6 +11,7 @@
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
+#include "platform/tests/ScopedEnv.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -38,6 +39,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root_.Create("qv-albumhost-"));
         platform::io::SetDataRoot(root_.path());
+        // A registry of this test's own: what a test registers reaches no other test.
+        env_.Set("QV_REGISTRY_DIR", root_.file("registry"));
         win::WNDCLASS wc{};
         wc.lpfnWndProc = &PlainProc;
         wc.lpszClassName = "AlbumHostTestParent";
@@ -66,6 +69,7 @@ protected:
     }
 
     platform::io::PrivateTempDir root_;
+    testenv::Env env_;
     win::HWND parent_ = nullptr;
     Owner owner_;
 };

@@ -10,6 +10,7 @@
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
+#include "platform/tests/ScopedEnv.h"
 #include "platform/win/User.h"
 
 using namespace modules;
@@ -24,6 +25,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(root_.Create("qv-packhost-"));
         platform::io::SetDataRoot(root_.path());
+        // A registry of this test's own: what a test registers reaches no other test.
+        env_.Set("QV_REGISTRY_DIR", root_.file("registry"));
         win::WNDCLASS wc{};
         wc.lpfnWndProc = &PlainProc;
         wc.lpszClassName = "QvPackHostTestParent";
@@ -37,6 +40,7 @@ protected:
         platform::io::SetDataRoot("");
     }
     platform::io::PrivateTempDir root_;
+    testenv::Env env_;
     win::HWND parent_ = nullptr;
 };
 

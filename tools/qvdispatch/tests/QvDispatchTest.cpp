@@ -44,8 +44,9 @@ protected:
     }
     Outcome Qv(const std::string& args, const std::string& env = "") {
         std::string errFile = root_.file("stderr.txt");
-        std::string cmd = env + " " + Quote(QVDISPATCH_PATH) + " --data-root " + Quote(root_.path()) + " " + args +
-                          " 2>" + Quote(errFile);
+        // A registry of the test's own (the caller's `env` may name another).
+        std::string cmd = "QV_REGISTRY_DIR=" + Quote(root_.file("registry")) + " " + env + " " + Quote(QVDISPATCH_PATH) +
+                          " --data-root " + Quote(root_.path()) + " " + args + " 2>" + Quote(errFile);
         Outcome r;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) return r;
