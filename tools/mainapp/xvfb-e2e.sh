@@ -101,7 +101,8 @@ xdotool mousemove $((EX + 400)) $((EY + 200)); sleep 0.3; xdotool click 1; sleep
 xdotool key ctrl+s
 saving=$(find_window "^Save voice script$" "Ctrl+S did not open the save dialog")
 shot 9-save-dialog 0.6
-xdotool mousemove --window "$saving" 232 135; sleep 0.4; xdotool click 1  # OK
+[ "$(xdotool getwindowfocus)" = "$saving" ] || fail "the save dialog did not get the keyboard"
+xdotool key Return  # OK, the default button
 for _ in $(seq 300); do grep -q "^copydata refresh 1 " "$work/trace.log" && break; sleep 0.1; done
 if ! grep -q "^copydata refresh 1 $HOME/Documents/untitled.tps$" "$work/trace.log"; then
   shot 9-not-saved 0
