@@ -28,11 +28,17 @@ places=(/usr/local/etc "${XDG_CONFIG_HOME:-$HOME/.config}" "${XDG_DATA_HOME:-$HO
 # compiler's temporaries (/tmp/ccXXXXXX.s and the like) that come and go with builds beside the
 # run, the shell tools' and job runners' own folders (/tmp/bash_*), X servers' sockets and
 # locks, and the JVM's performance files.
+# In /tmp only names count: a file that was there before (a log the caller writes while the
+# run goes on) may grow; what the tests must not do is leave new names there.
 listing() {
     local place
     for place in "${places[@]}"; do
         [ -e "$place" ] || continue
-        find "$place" -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
+        if [ "$place" = /tmp ]; then
+            find "$place" -mindepth 1 -printf '%p %y\n' 2>/dev/null || true
+        else
+            find "$place" -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
+        fi
     done | grep -Ev '^/tmp/(cc[[:alnum:]]{6}(\.[a-z]+)+|bash_[^/ ]*|\.X11-unix|\.X[0-9]+-lock|hsperfdata_[^/ ]*)[/ ]' |
         LC_ALL=C sort
 }
