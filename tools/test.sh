@@ -27,7 +27,8 @@ places=(/usr/local/etc "${XDG_CONFIG_HOME:-$HOME/.config}" "${XDG_DATA_HOME:-$HO
 # own times change with what others put in it, so only its name counts. Left out: the
 # compiler's temporaries (/tmp/ccXXXXXX.s and the like) that come and go with builds beside the
 # run, the shell tools' and job runners' own folders (/tmp/bash_*), X servers' sockets and
-# locks, and the JVM's performance files.
+# locks, the JVM's performance files, and this checkout with its build (a clone may sit in
+# /tmp).
 # In /tmp only names count: a file that was there before (a log the caller writes while the
 # run goes on) may grow; what the tests must not do is leave new names there.
 listing() {
@@ -40,7 +41,7 @@ listing() {
             find "$place" -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
         fi
     done | grep -Ev '^/tmp/(cc[[:alnum:]]{6}(\.[a-z]+)+|bash_[^/ ]*|\.X11-unix|\.X[0-9]+-lock|hsperfdata_[^/ ]*)[/ ]' |
-        LC_ALL=C sort
+        grep -vF "$root/" | LC_ALL=C sort
 }
 before=$(mktemp -d "$build/places-XXXXXX")
 trap 'rm -rf "$before"' EXIT

@@ -694,7 +694,6 @@ private:
         case UnmapNotify: {
             HWND h = Owner(e.type == MapNotify ? e.xmap.window : e.xunmap.window);
             if (!h) break;
-            bool focus = false;
             {
                 std::lock_guard lock(m_);
                 auto* w = Find(h);
@@ -702,11 +701,9 @@ private:
                 w->viewable = e.type == MapNotify;
                 if (w->viewable && pendingFocus_ == h) {
                     pendingFocus_ = nullptr;
-                    focus = true;
                     XSetInputFocus(dpy_, w->xid, RevertToParent, CurrentTime);
                 }
             }
-            (void)focus;
             break;
         }
         case DestroyNotify: {
