@@ -163,7 +163,12 @@ fi
 # An ordinary user (nobody, an empty home of its own) on the root-owned, read-only install:
 # the controls are found, the user's registration and settings land in that home, and a
 # second user's registration by root before does not stand in the way.
-if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1; then
+# (left out where other users cannot reach the install at all: a checkout in a folder closed
+# to them)
+if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 &&
+   ! setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -x "$prefix/bin/qvdispatch"; then
+  echo "install test: the ordinary user's run is left out: $prefix is closed to other users"
+elif [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1; then
   chmod a+rx "$work"
   other=$work/nobody-home
   mkdir -p "$other/tmp"

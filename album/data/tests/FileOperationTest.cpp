@@ -50,6 +50,17 @@ protected:
 
 // Runs `work` in a child process without root's powers over file modes; its answer is
 // the child's exit status. Unprivileged callers run it in a child too.
+// True when a user other than the owner can pass through every folder down to `path` (a
+// checkout in a folder closed to others is not).
+bool OthersCanReach(const std::string& path) {
+    for (fs::path p = fs::absolute(path); !p.empty(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+        if (p == p.root_path()) break;
+    }
+    return true;
+}
+
 bool RunUnprivileged(const std::function<bool()>& work) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -210,6 +221,8 @@ TEST_F(FileOps, CopiesArePutInPlaceWhole) {
 }
 
 TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
+    if (::geteuid() == 0 && !OthersCanReach(temp_.path()))
+        GTEST_SKIP() << "the test folder is closed to other users: the unprivileged run cannot reach it";
     ::chmod(temp_.path().c_str(), 0755);
     Put("cat/a.tjm", "new");
     Put("other/a.tjm", "old");
@@ -236,6 +249,8 @@ TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
 // the way (a source that cannot be moved out of its read-only folder, a missing source)
 // leaves both folders as they were and nothing in the trash.
 TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
+    if (::geteuid() == 0 && !OthersCanReach(temp_.path()))
+        GTEST_SKIP() << "the test folder is closed to other users: the unprivileged run cannot reach it";
     ::chmod(temp_.path().c_str(), 0755);
     struct Case {
         const char* name;
