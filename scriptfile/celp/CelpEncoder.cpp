@@ -16,8 +16,16 @@ using namespace celp;
 namespace {
 
 constexpr int kSub = kSubframeSamples;
-constexpr int kAdaptiveFirstTaps = 31;
+// The codebook search ranks codewords through the weighting filter's response cut to this
+// many taps; the chosen codeword's gain is then worked out with the whole response.
 constexpr int kStochasticTaps = 30;
+// Pitch search: delay indexes either side of the chosen whole delay that are tried again
+// with their exact (also fractional) vectors, and the reach of the search around a
+// submultiple of the best whole delay.
+constexpr int kNeighbours = 3;
+constexpr int kSubmultipleReach = 8;
+// A submultiple delay is preferred when its match is within about 0.5 dB of the best.
+constexpr float kSubmultipleShare = 0.88f;
 
 // Synthesis, weighting numerator and weighting denominator memories.
 struct FilterMemory {
@@ -45,6 +53,10 @@ struct CelpEncoder {
     // kMaxDelay past excitation samples followed by the current subframe.
     float history[kMaxDelay + kSub] = {};
     bool wholeDelay[kDelayCount] = {};
+    // Table indexes nearest to the delay over 2, 3 and 4 that are still in the table, and
+    // how many there are.
+    uint8_t submultiple[kDelayCount][3] = {};
+    uint8_t submultipleCount[kDelayCount] = {};
 };
 
 namespace {
@@ -106,12 +118,19 @@ inline void GainAndMatch(const float* t, const float* y, float& gain, float& mat
     match = r * gain;
 }
 
-// Adaptive search over the whole-number delays with indexes lo..hi.
-SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const float* h, const float* target,
-                            int lo, int hi) {
-    SearchResult best{lo, 0.0f};
-    float bestMatch = 0.0f;
-    bool taken = false;
+// The filtered vector of excitation u through the impulse response h (all taps).
+void Convolve(const float* h, const float* u, float* y) {
+    for (int i = 0; i < kSub; ++i) {
+        float s = 0.0f;
+        for (int j = 0; j <= i; ++j) s += h[j] * u[i - j];
+        y[i] = s;
+    }
+}
+
+// Gain and match of every whole-number delay with index lo..hi; other indexes get a match
+// of zero.
+void WholeDelayMatches(const CelpEncoder& enc, const float* past, const float* h, const float* target, int lo,
+                       int hi, float* gain, float* match) {
     bool first = true;
     // The filtered first d history samples (not yet repeated) of each candidate sit one
     // place before those of the candidate before: the window slides back through the
@@ -119,16 +138,14 @@ SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const flo
     float slide[kDelayCount + kSub];
     float* y2 = slide + kDelayCount;
     for (int index = lo; index <= hi; ++index) {
+        gain[index] = match[index] = 0.0f;
         if (!enc.wholeDelay[index]) continue;
         const int d = static_cast<int>(enc.delays[index]);
         if (first) {
             float u[kSub] = {};
             for (int n = 0; n < std::min(d, kSub); ++n) u[n] = past[n - d];
-            for (int i = 0; i < kSub; ++i) {
-                float s = 0.0f;
-                for (int j = 0; j <= std::min(i, kAdaptiveFirstTaps - 1); ++j) s += h[j] * u[i - j];
-                y2[i] = s;
-            }
+            Convolve(h, u, y2);
+            first = false;
         } else {
             // One sample longer than the candidate before: shift in the new end point.
             const float e = past[-d];
@@ -143,17 +160,48 @@ SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const flo
             if (d < kSub / 2)
                 for (int i = 2 * d; i < kSub; ++i) y[i] += y2[i - 2 * d];
         }
-        float gain, match;
-        GainAndMatch(target, y, gain, match);
-        if (first ? match > 0.0f : match > bestMatch) {
-            best = {index, gain};
-            bestMatch = match;
-            taken = true;
-        }
-        first = false;
+        GainAndMatch(target, y, gain[index], match[index]);
     }
-    if (!taken) best = {lo, 0.0f};
-    return best;
+}
+
+// The pitch search over delay indexes lo..hi: all whole delays; on subframes coded in full
+// (`full`) the shortest of the best delay's submultiples whose neighbourhood matches almost
+// as well, which keeps the pitch track smooth; then the chosen delay's neighbours in the
+// table, fractional ones included, each with the vector the decoder will build.
+SearchResult AdaptiveSearch(const CelpEncoder& enc, const float* past, const float* h, const float* target,
+                            int lo, int hi, bool full) {
+    float gain[kDelayCount], match[kDelayCount];
+    WholeDelayMatches(enc, past, h, target, lo, hi, gain, match);
+    int top = lo;
+    for (int i = lo + 1; i <= hi; ++i)
+        if (match[i] > match[top]) top = i;
+
+    int chosen = top;
+    if (full) {
+        for (int k = 0; k < enc.submultipleCount[top]; ++k) {
+            const int centre = enc.submultiple[top][k];
+            int best = centre;
+            for (int i = std::max(centre - kSubmultipleReach, lo); i <= std::min(centre + kSubmultipleReach, hi); ++i)
+                if (match[i] > match[best]) best = i;
+            if (match[best] >= kSubmultipleShare * match[top]) chosen = best;
+        }
+    }
+
+    SearchResult result{chosen, gain[chosen]};
+    float bestMatch = match[chosen];
+    for (int i = std::max(chosen - kNeighbours, lo); i <= std::min(chosen + kNeighbours, hi); ++i) {
+        if (i == chosen || enc.wholeDelay[i]) continue;
+        float v[kSub], y[kSub];
+        AdaptiveVector(past, enc.delays[i], v);
+        Convolve(h, v, y);
+        float g, m;
+        GainAndMatch(target, y, g, m);
+        if (m > bestMatch) {
+            result = {i, g};
+            bestMatch = m;
+        }
+    }
+    return result;
 }
 
 // Stochastic search over codewords 1..512; ties go to the later codeword.
@@ -195,6 +243,12 @@ SearchResult StochasticSearch(const float* h, const float* target) {
             bestMatch = match;
         }
     }
+    // The gain of the chosen codeword through the whole response.
+    float u[kSub], full[kSub];
+    for (int n = 0; n < kSub; ++n) u[n] = static_cast<float>(book[CodewordStart(best.index) + n]);
+    Convolve(h, u, full);
+    float match;
+    GainAndMatch(target, full, best.gain, match);
     return best;
 }
 
@@ -242,7 +296,18 @@ int32_t CelpCreateEncoder(const CELPCONFIG* config, CelpEncoder** out) {
     }
     std::copy(kInitialLsp, kInitialLsp + kOrder, e->previousQuantisedLsp);
     std::copy(kInitialLsp, kInitialLsp + kOrder, e->previousLastSet);
-    for (int i = 0; i < kDelayCount; ++i) e->wholeDelay[i] = e->delays[i] == std::floor(e->delays[i]);
+    for (int i = 0; i < kDelayCount; ++i) {
+        e->wholeDelay[i] = e->delays[i] == std::floor(e->delays[i]);
+        for (int k = 2; k <= 4; ++k) {
+            const float q = e->delays[i] / static_cast<float>(k);
+            if (q < e->delays[0]) break;
+            // Nearest table entry; of two equally near, the shorter.
+            const float* above = std::lower_bound(e->delays, e->delays + kDelayCount, q);
+            int j = static_cast<int>(above - e->delays);
+            if (j > 0 && q - e->delays[j - 1] <= e->delays[j] - q) --j;
+            e->submultiple[i][e->submultipleCount[i]++] = static_cast<uint8_t>(j);
+        }
+    }
     *out = e;
     return kCelpOk;
 }
@@ -302,7 +367,7 @@ int32_t CelpEncode(CelpEncoder* encoder, const int16_t* in240, CELPFRAME* out) {
         const bool odd = s % 2 == 0;  // subframes 1 and 3
         const int lo = odd ? 0 : DelayWindowLow(enc.lastOddIndex);
         const int hi = odd ? kDelayCount - 1 : lo + 63;
-        const SearchResult pitch = AdaptiveSearch(enc, current, h, t1, lo, hi);
+        const SearchResult pitch = AdaptiveSearch(enc, current, h, t1, lo, hi, odd);
         const int pitchLevel = NearestLevel(kPitchGainLevels, 32, pitch.gain);
         const float pitchGain = kPitchGainLevels[pitchLevel];
 
