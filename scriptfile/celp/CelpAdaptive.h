@@ -1,11 +1,13 @@
 #pragma once
 // The adaptive-codebook vector: the excitation history read at a delay, repeated when
 // the delay is shorter than a subframe.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
 #include "scriptfile/celp/CelpConstants.h"
+#include "scriptfile/celp/CelpLanes.h"
 
 namespace celp {
 
@@ -49,15 +51,32 @@ inline void AdaptiveVector(const float* past, float delay, float* v) {
         return;
     }
     const auto& taps = InterpolationTaps()[twelfths];
-    for (int n = 0; n < kSubframeSamples; ++n) {
-        const int first = n - whole + kInterpolationFirstTap;
-        float sum = 0.0f;
-        for (int j = 0; j < kInterpolationTaps; ++j) {
-            const int p = first + j;  // always < n, as i >= 20
-            sum += (p >= 0 ? v[p] : past[p]) * taps[j];
+    // The history the taps reach, followed by the samples produced so far.
+    const int reach = whole - kInterpolationFirstTap;
+    float run[kMaxDelay - kInterpolationFirstTap + kSubframeSamples];
+    std::copy(past - reach, past, run);
+    float* const out = run + reach;
+    int n = 0;
+    // Four samples at once where none of them reads another of the four: the last tap of
+    // sample n reads n - whole + kLastTap, so delays from kLastTap + 4 on. Each lane sums in
+    // the scalar order, so the result is the same either way.
+    constexpr int kLastTap = kInterpolationFirstTap + kInterpolationTaps - 1;
+    static_assert(kSubframeSamples % 4 == 0);
+    if (whole > kLastTap + 3) {
+        for (; n < kSubframeSamples; n += 4) {
+            const float* x = out + n - whole + kInterpolationFirstTap;
+            Lanes sum{};
+            for (int j = 0; j < kInterpolationTaps; ++j) sum += Load(x + j) * taps[j];
+            Store(out + n, sum);
         }
-        v[n] = sum;
     }
+    for (; n < kSubframeSamples; ++n) {
+        const float* x = out + n - whole + kInterpolationFirstTap;  // reads out[n - 1] at most
+        float sum = 0.0f;
+        for (int j = 0; j < kInterpolationTaps; ++j) sum += x[j] * taps[j];
+        out[n] = sum;
+    }
+    std::copy(out, out + kSubframeSamples, v);
 }
 
 }  // namespace celp

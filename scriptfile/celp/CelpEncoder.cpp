@@ -8,6 +8,7 @@
 #include "scriptfile/celp/CelpAnalysis.h"
 #include "scriptfile/celp/CelpConstants.h"
 #include "scriptfile/celp/CelpFilters.h"
+#include "scriptfile/celp/CelpLanes.h"
 #include "scriptfile/celp/CelpLsp.h"
 #include "scriptfile/celp/CelpTables.h"
 
@@ -83,17 +84,7 @@ struct SearchResult {
     float gain;
 };
 
-// Four floats worked on at once (plain C++ on targets without vector registers).
-typedef float Lanes __attribute__((vector_size(16)));
 static_assert(kSub % 4 == 0, "subframes are whole groups of four samples");
-
-inline Lanes Load(const float* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline float Sum(Lanes v) { return (v[0] + v[1]) + (v[2] + v[3]); }
 
 // Gain R/E (R when E <= 0) and match R * gain of filtered candidate y against target t.
 // R = <t, y> and E = <y, y> are summed together, eight products at a time.
@@ -120,10 +111,13 @@ inline void GainAndMatch(const float* t, const float* y, float& gain, float& mat
 
 // The filtered vector of excitation u through the impulse response h (all taps).
 void Convolve(const float* h, const float* u, float* y) {
-    for (int i = 0; i < kSub; ++i) {
-        float s = 0.0f;
-        for (int j = 0; j <= i; ++j) s += h[j] * u[i - j];
-        y[i] = s;
+    float padded[2 * kSub] = {};  // zeros before the first sample
+    std::copy(u, u + kSub, padded + kSub);
+    const float* x = padded + kSub;
+    for (int i = 0; i < kSub; i += 4) {
+        Lanes sum{};
+        for (int j = 0; j <= i + 3; ++j) sum += Load(x + i - j) * h[j];
+        Store(y + i, sum);
     }
 }
 

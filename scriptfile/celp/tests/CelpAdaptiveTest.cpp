@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "scriptfile/celp/CelpAdaptive.h"
@@ -54,5 +55,36 @@ TEST(CelpAdaptive, DelayShorterThanASubframeRepeatsThePeriod) {
         AdaptiveVector(history.past, delay, v);
         for (int n = 0; n < kSubframeSamples; ++n)
             EXPECT_NEAR(v[n], history.Value(n), 10.0) << "delay " << delay << ", n " << n;
+    }
+}
+
+TEST(CelpAdaptive, FractionalVectorIsTheInterpolatorSampleBySample) {
+    // Each sample is the taps' sum over the history and the samples already produced, in
+    // tap order; the vector must equal that to the bit at every fraction, also for the
+    // short delays whose taps read samples of the same subframe.
+    float history[kMaxDelay + 1];
+    uint32_t seed = 12345;
+    for (float& h : history) {
+        seed = seed * 1664525u + 1013904223u;
+        h = static_cast<float>(static_cast<int32_t>(seed >> 16) - 32768) * 0.25f;
+    }
+    const float* past = history + kMaxDelay + 1;
+    for (const float delay : {20.33334f, 21.66667f, 22.66667f, 23.33334f, 23.66667f, 26.25f, 27.5f, 33.75f,
+                              34.33334f, 59.66667f, 60.33334f, 79.66667f}) {
+        const int whole = static_cast<int>(delay);
+        const int twelfths = static_cast<int>(std::lround((delay - static_cast<float>(whole)) * 12.0f));
+        const auto& taps = InterpolationTaps()[twelfths];
+        float expected[kSubframeSamples];
+        for (int n = 0; n < kSubframeSamples; ++n) {
+            float sum = 0.0f;
+            for (int j = 0; j < kInterpolationTaps; ++j) {
+                const int p = n - whole + kInterpolationFirstTap + j;
+                sum += (p >= 0 ? expected[p] : past[p]) * taps[j];
+            }
+            expected[n] = sum;
+        }
+        float v[kSubframeSamples];
+        AdaptiveVector(past, delay, v);
+        for (int n = 0; n < kSubframeSamples; ++n) ASSERT_EQ(v[n], expected[n]) << "delay " << delay << ", n " << n;
     }
 }

@@ -57,6 +57,13 @@ CELPFRAME QuietFrame(int codeword, int gainLevel) {
     return f;
 }
 
+// FNV-1a over bytes, to pin long outputs in one number.
+uint64_t Fingerprint(const void* data, size_t size, uint64_t h = 14695981039346656037ull) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
 double Correlation(const std::vector<int16_t>& x, const std::vector<int16_t>& y, size_t lag) {
     double xy = 0, xx = 0, yy = 0;
     for (size_t n = 0; n < x.size() && n + lag < y.size(); ++n) {
@@ -245,14 +252,59 @@ TEST(CelpRoundTrip, SpeechKeepsItsShapeBehindTheLag) {
     EXPECT_GT(best, 0.8);
     for (int n = 0; n < 120; ++n) EXPECT_LE(std::abs(out[n]), 16) << n;
 
-    // Floors measured with this coder on the fixture (segmental SNR 5.56 dB, log-spectral
-    // distance 7.97 dB, correlation 0.854), with a small margin for other compilers; a
-    // change that makes either worse fails here.
+    // Floors measured with this coder on the fixture (segmental SNR 5.85 dB, log-spectral
+    // distance 7.92 dB, correlation 0.873); the coded bits are the same in every build, so
+    // the margin is small. A change that makes either worse fails here: a pitch search of
+    // whole delays only gives 5.74 dB and 8.02 dB.
     const double snr = SegmentalSnr(reference, out, 120);
     const double lsd = LogSpectralDistance(reference, out, 120);
     RecordProperty("segmental_snr_db", std::to_string(snr));
     RecordProperty("log_spectral_distance_db", std::to_string(lsd));
     std::printf("segmental SNR %.2f dB, log-spectral distance %.2f dB, correlation %.3f\n", snr, lsd, best);
-    EXPECT_GT(snr, 5.3);
-    EXPECT_LT(lsd, 8.3);
+    EXPECT_GT(snr, 5.8);
+    EXPECT_LT(lsd, 7.97);
+}
+
+TEST(CelpPinned, FixtureCodesToTheSameBits) {
+    // The bits the encoder writes for the speech fixture, the same in every run and build.
+    // A change of the encoder's choices, or of the order of its sums, shows here: update
+    // the number with such a change and say so.
+    CelpTablesScope tables;
+    const auto speech = LoadSpeechFixture();
+    ASSERT_FALSE(speech.empty());
+    Encoder enc;
+    uint64_t h = Fingerprint(nullptr, 0);
+    for (size_t at = 0; at + kFrameSamples <= speech.size(); at += kFrameSamples) {
+        const CELPFRAME f = enc.Encode(&speech[at]);
+        uint8_t bytes[kCelpFrameBytes];
+        ASSERT_EQ(CelpPack(&f, bytes), kCelpOk);
+        h = Fingerprint(bytes, sizeof bytes, h);
+    }
+    EXPECT_EQ(h, 0xfa14aee46968d8c0ull) << std::hex << h;
+}
+
+TEST(CelpPinned, StreamDecodesToTheSameSamples) {
+    // Stored scripts must keep sounding the same: frames of seeded random fields (every
+    // kind of delay, fractional ones included) decode to pinned samples.
+    CelpTablesScope tables;
+    Decoder dec;
+    uint32_t seed = 2024;
+    auto next = [&](int bits) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int32_t>((seed >> 8) & ((1u << bits) - 1u));
+    };
+    uint64_t h = Fingerprint(nullptr, 0);
+    for (int k = 0; k < 200; ++k) {
+        CELPFRAME f{};
+        for (int i = 0; i < kOrder; ++i) f.lsp[i] = next(kLspBits[i]);
+        for (int s = 0; s < 4; ++s) {
+            f.delay[s] = next(s % 2 == 0 ? 8 : 6);
+            f.pitchGain[s] = next(4) + 6;  // 0 .. 1.02: the stream stays bounded
+            f.codeword[s] = next(9);
+            f.codebookGain[s] = next(5);
+        }
+        const auto out = dec.Decode(f);
+        h = Fingerprint(out.data(), out.size() * sizeof(int16_t), h);
+    }
+    EXPECT_EQ(h, 0x2dd841dfc09b64caull) << std::hex << h;
 }
