@@ -114,7 +114,12 @@ int main(int argc, char** argv) {
         Print("ours", reference, ourSpeech, &ourLsd);
     } else {
         std::vector<CELPFRAME> other;
-        if (!ReadFields(argv[2], other, error)) {
+        bool read = ReadFields(argv[2], other, error);
+        if (read && other.empty()) {
+            error = std::string(argv[2]) + ": no frames";
+            read = false;
+        }
+        if (!read) {
             std::fprintf(stderr, "celp-quality: %s\n", error.c_str());
             status = 1;
         } else {

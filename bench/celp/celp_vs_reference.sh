@@ -35,7 +35,10 @@ for p in "${passages[@]}"; do
   sox -D "$work/espeak.wav" -r 8000 -c 1 -b 16 -e signed-integer "$work/speech.wav" norm -3
   # One frame of silence more, so that the coder's lag still shows the end.
   sox "$work/speech.wav" -t raw -e signed-integer -b 16 -L "$work/speech.raw" pad 0 240s
-  "$other" "$work/speech.raw" "$work/other.txt" >/dev/null 2>&1
+  if ! "$other" "$work/speech.raw" "$work/other.txt" >"$work/other.log" 2>&1; then
+    cat "$work/other.log" >&2
+    exit 1
+  fi
   "$quality" "$work/speech.wav" "$work/other.txt" >"$work/out.txt"
   read -r snr_ours lsd_ours < <(awk '$1 == "ours" {print $4, $8}' "$work/out.txt")
   read -r snr_other lsd_other < <(awk '$1 == "other" {print $4, $8}' "$work/out.txt")
