@@ -1,5 +1,7 @@
 #pragma once
 // Small filters of the coder. Predictor arrays hold a[0] = 1 and A(z) = sum a[i] z^-i.
+#include <algorithm>
+
 #include "scriptfile/celp/CelpConstants.h"
 
 namespace celp {
@@ -22,30 +24,43 @@ struct HighPassFilter {
     }
 };
 
-// All-pole filter 1/A(z) in place; mem[1..10] are the last outputs, newest first.
+// All-pole filter 1/A(z) in place; mem[1..10] are the last outputs, newest first. Each
+// output subtracts the terms a[10] .. a[1] in that order.
 inline void PoleFilter(const float* a, float* mem, float* s, int n) {
-    for (int t = 0; t < n; ++t) {
-        float y = s[t];
-        for (int j = kOrder; j > 0; --j) {
-            y -= a[j] * mem[j];
-            mem[j] = mem[j - 1];
+    // The last kOrder outputs, oldest first, followed by this call's outputs.
+    float run[kOrder + kFrameSamples];
+    for (int done = 0; done < n;) {
+        for (int j = 1; j <= kOrder; ++j) run[kOrder - j] = mem[j];
+        const int count = std::min(n - done, kFrameSamples);
+        float* y = run + kOrder;
+        for (int t = 0; t < count; ++t) {
+            float v = s[done + t];
+            for (int j = kOrder; j > 0; --j) v -= a[j] * y[t - j];
+            y[t] = v;
+            s[done + t] = v;
         }
-        mem[1] = y;
-        s[t] = y;
+        for (int j = 1; j <= kOrder; ++j) mem[j] = y[count - j];
+        done += count;
     }
 }
 
-// All-zero filter A(z) in place; mem[1..10] are the last inputs, newest first.
+// All-zero filter A(z) in place; mem[1..10] are the last inputs, newest first. Each output
+// adds the terms a[10] .. a[1] in that order.
 inline void ZeroFilter(const float* a, float* mem, float* s, int n) {
-    for (int t = 0; t < n; ++t) {
-        const float x = s[t];
-        float y = x;
-        for (int j = kOrder; j > 0; --j) {
-            y += a[j] * mem[j];
-            mem[j] = mem[j - 1];
+    // The last kOrder inputs, oldest first, followed by this call's inputs.
+    float run[kOrder + kFrameSamples];
+    for (int done = 0; done < n;) {
+        for (int j = 1; j <= kOrder; ++j) run[kOrder - j] = mem[j];
+        const int count = std::min(n - done, kFrameSamples);
+        float* x = run + kOrder;
+        std::copy(s + done, s + done + count, x);
+        for (int t = 0; t < count; ++t) {
+            float v = x[t];
+            for (int j = kOrder; j > 0; --j) v += a[j] * x[t - j];
+            s[done + t] = v;
         }
-        mem[1] = x;
-        s[t] = y;
+        for (int j = 1; j <= kOrder; ++j) mem[j] = x[count - j];
+        done += count;
     }
 }
 
