@@ -22,7 +22,7 @@ rainbow="When the sunlight strikes raindrops in the air, they act as a prism and
 The rainbow is a division of white light into many beautiful colors. These take the shape of
 a long round arch, with its path high above, and its two ends apparently beyond the horizon."
 fox="The quick brown fox jumps over the lazy dog, and she sells sea shells."
-passages=("en-us|$rainbow" "en-us+f3|$rainbow" "en|$rainbow" "en-us|$fox")
+passages=("en-us|$rainbow" "en-us+f3|$rainbow" "en-us+f4|$rainbow" "en|$rainbow" "en-us|$fox")
 
 printf '%-10s %-8s %9s %9s %9s %9s %9s\n' voice text snr_ours snr_other lsd_ours lsd_other lsd_diff
 sum=0
