@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "scriptfile/celp/CelpConstants.h"
 #include "scriptfile/celp/CelpFilters.h"
 #include "scriptfile/celp/CelpLsp.h"
+#include "scriptfile/celp/CelpTables.h"
 #include "scriptfile/celp/tests/CelpSpeechMeasures.h"
 #include "scriptfile/celp/tests/CelpTestSupport.h"
 
@@ -307,4 +309,56 @@ TEST(CelpPinned, StreamDecodesToTheSameSamples) {
         h = Fingerprint(out.data(), out.size() * sizeof(int16_t), h);
     }
     EXPECT_EQ(h, 0x2dd841dfc09b64caull) << std::hex << h;
+}
+
+TEST(CelpEncode, PitchDelaysFollowAFractionalPeriod) {
+    // A steady voice whose period is not a whole number of samples: the delays of the
+    // subframes coded in full are that period from the table, or a multiple of it that
+    // happens to be whole (it matches as well), never a whole-number neighbour. A search
+    // of whole delays only meets none of the periods.
+    CelpTablesScope tables;
+    struct Case {
+        double period;   // samples
+        float expected;  // the delay table's entry
+    };
+    const Case cases[] = {{45.3333, 45.33334f}, {28.75, 28.75f}, {61.6667, 61.66667f}};
+    for (const auto& c : cases) {
+        // Band-limited pulses (a Hann-windowed sinc at each period) through two resonances.
+        const int frames = 40;
+        std::vector<double> pulses(frames * kFrameSamples, 0.0);
+        for (double at = 10.0; at < pulses.size(); at += c.period) {
+            for (int k = -16; k <= 16; ++k) {
+                const int n = static_cast<int>(std::floor(at)) + k;
+                if (n < 0 || n >= static_cast<int>(pulses.size())) continue;
+                const double x = n - at;
+                const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+                pulses[n] += sinc * (0.5 + 0.5 * std::cos(std::numbers::pi * x / 17.0));
+            }
+        }
+        std::vector<int16_t> pcm(pulses.size());
+        double y1 = 0, y2 = 0, z1 = 0, z2 = 0;
+        for (size_t n = 0; n < pulses.size(); ++n) {
+            const double y = pulses[n] + 1.6 * y1 - 0.85 * y2;  // about 500 Hz
+            const double z = y + 0.3 * z1 - 0.8 * z2;           // about 1800 Hz
+            y2 = y1;
+            y1 = y;
+            z2 = z1;
+            z1 = z;
+            pcm[n] = static_cast<int16_t>(std::lrint(std::clamp(z * 800.0, -32000.0, 32000.0)));
+        }
+        Encoder enc;
+        int hits = 0, counted = 0;
+        for (int f = 0; f < frames; ++f) {
+            const CELPFRAME frame = enc.Encode(&pcm[f * kFrameSamples]);
+            if (f < 4) continue;  // the history is still filling
+            for (int s = 0; s < 4; s += 2) {
+                ++counted;
+                const float delay = celp::DelayTable()[frame.delay[s]];
+                hits += delay == c.expected;
+                const double periods = std::round(delay / c.expected);
+                EXPECT_NEAR(delay, periods * c.period, 0.01) << "period " << c.period;
+            }
+        }
+        EXPECT_GE(hits, counted / 2) << "period " << c.period;
+    }
 }
