@@ -137,6 +137,17 @@ Iris FindIris(const Photo& photo, Point landmark, double eyeDistance, Point axis
                     best = {c, r, contrast};
             }
         }
+    // The radius to the middle of the edge, where the brightness rises fastest on the sides:
+    // the ring contrast above favours a slightly small disc when the edge is soft.
+    const double h = std::max(0.5, 0.1 * best.radius);
+    double rise = -1e9, edge = best.radius;
+    for (int k = 0; k <= 24; ++k) {
+        const double r = best.radius * (0.8 + 0.5 * k / 24);
+        const double up = mean(best.centre, r + h, outer, std::array<double, 1>{1}) -
+                          mean(best.centre, r - h, outer, std::array<double, 1>{1});
+        if (up > rise) rise = up, edge = r;
+    }
+    best.radius = edge;
     return best;
 }
 
@@ -147,7 +158,15 @@ struct EyeFindings {
     Iris iris;
     bool edgeFound = false;
     std::vector<Colour> whites;  // candidate eye-white pixels
+    // the lid's skin above the eye and the iris's visible lower part, to tell a lid that
+    // covers the iris from the iris itself
+    Colour skin, lowerIris;
+    bool lowerIrisSeen = false;
 };
+
+double Distance2(const Colour& a, const Colour& b) {
+    return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
 
 Colour MeanWhite(std::vector<Colour> whites) {
     // the brightest, least coloured part of what the opening shows beside the iris: the lids'
@@ -238,6 +257,28 @@ bool BuildEyeTexture(CShow& show, const PhotoPixels& pixels, const Point eyes[2]
     // across the eye's axis (the lower half of the iris for the upper one); what neither
     // shows takes the mean of its ring.
     const auto inside = [](const EyeFindings& f, Point p) { return InsidePolygon(f.opening, p.x, p.y); };
+    for (EyeFindings& f : eye) {
+        const Point c = f.iris.centre;
+        const double r = f.iris.radius;
+        Colour sum;
+        int n = 0;
+        for (int k = -5; k <= 5; ++k) {  // up to 35 degrees either side of straight up
+            const double a = k * 7 * std::numbers::pi / 180;
+            for (double rr : {2.2, 2.4, 2.6})
+                sum = sum + photo.At(c + axis * (std::sin(a) * rr * r) - normal * (std::cos(a) * rr * r)), ++n;
+        }
+        f.skin = sum * (1.0 / n);
+        sum = {}, n = 0;
+        for (int k = -4; k <= 4; ++k) {  // the lower 120 degrees
+            const double a = k * 15 * std::numbers::pi / 180;
+            for (double rr : {0.55, 0.7, 0.85}) {
+                const Point p = c + axis * (std::sin(a) * rr * r) + normal * (std::cos(a) * rr * r);
+                if (inside(f, p)) sum = sum + photo.At(p), ++n;
+            }
+        }
+        f.lowerIrisSeen = n > 0;
+        if (n) f.lowerIris = sum * (1.0 / n);
+    }
     size_t tried = 0, seen = 0;
     for (const EyeFindings& f : eye)
         for (int k = 0; k < 64; ++k) {
@@ -251,6 +292,21 @@ bool BuildEyeTexture(CShow& show, const PhotoPixels& pixels, const Point eyes[2]
     // an opening that shows almost none of the iris says more about the fit than the eye:
     // take the disc as the photo has it
     const bool trustOpening = seen * 5 >= tried;
+
+    // a point of the iris that shows: inside the opening, and not nearer the lid's colour
+    // than the iris's and the white's
+    const auto shows = [&](const EyeFindings& f, Point p, Colour* colour) {
+        *colour = photo.At(p);
+        if (!trustOpening) return true;
+        const auto lid = [&](const Colour& seen) {
+            const double d = Distance2(seen, f.skin);
+            return f.lowerIrisSeen && d < Distance2(seen, f.lowerIris) && d < Distance2(seen, white);
+        };
+        if (!inside(f, p) || lid(*colour)) return false;
+        // a soft lid edge mixes the lid into the iris: a point just below the lid is out too
+        const Point above = p - normal * 1.5;
+        return Dot(p - f.iris.centre, normal) >= 0 || (inside(f, above) && !lid(photo.At(above)));
+    };
 
     constexpr int kRings = 10;
     std::array<Colour, kRings> ringSum{};
@@ -275,10 +331,10 @@ bool BuildEyeTexture(CShow& show, const PhotoPixels& pixels, const Point eyes[2]
                 Point d = f.map.Linear(du, dv);
                 const double re = Length(d) / f.iris.radius;
                 if (re > 0.95) d = d * (0.95 / re);  // the iris's own edge, not the white beyond
-                Point p = f.iris.centre + d;
-                if (trustOpening && !inside(f, p)) p = f.iris.centre + d - normal * (2 * Dot(d, normal));
-                if (trustOpening && !inside(f, p)) continue;
-                sum = sum + photo.At(p);
+                Colour got;
+                if (!shows(f, f.iris.centre + d, &got) && !shows(f, f.iris.centre + d - normal * (2 * Dot(d, normal)), &got))
+                    continue;
+                sum = sum + got;
                 ++n;
             }
             if (!n) {
@@ -289,7 +345,7 @@ bool BuildEyeTexture(CShow& show, const PhotoPixels& pixels, const Point eyes[2]
             const int ring = std::min(kRings - 1, int(std::min(r, 0.99) * kRings));
             ringSum[size_t(ring)] = ringSum[size_t(ring)] + iris[i];
             ++ringCount[size_t(ring)];
-            if (r >= 0.45 && r < 0.9) irisSum = irisSum + iris[i], ++irisCount;
+            if (r >= 0.55 && r < 0.9) irisSum = irisSum + iris[i], ++irisCount;
         }
     // rings without any seen texel take the nearest ring that has some
     Colour overall;
@@ -324,6 +380,9 @@ bool BuildEyeTexture(CShow& show, const PhotoPixels& pixels, const Point eyes[2]
     out.iris = (irisCount ? irisSum * (1.0 / irisCount) : fallback).Packed();
     out.sclera = white.Packed();
     out.irisRadius = (eye[0].iris.radius + eye[1].iris.radius) / 2;
+    out.irisAt = {at.x * last, at.y * last};
+    for (const EyeFindings& f : eye)
+        out.irisHalf = out.irisHalf + Point{f.iris.radius / Length(f.map.du), f.iris.radius / Length(f.map.dv)} * (last / 2);
     out.irisFound = eye[0].edgeFound || eye[1].edgeFound;
     return true;
 }

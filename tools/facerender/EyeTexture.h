@@ -26,6 +26,8 @@ struct EyeTexture {
     // the eye whites (0xRRGGBB), and the iris radius in photo pixels.
     uint32_t iris = 0, sclera = 0;
     double irisRadius = 0;
+    // Where the iris sits in the texture: its centre and its half axes, in texels.
+    Point irisAt{0, 0}, irisHalf{0, 0};
     bool irisFound = false;  // false: no iris edge stood out; the landmarks and a usual size were taken
 };
 
