@@ -365,9 +365,15 @@ bool BuildEyeTexture(CShow& show, const PhotoPixels& pixels, const Point eyes[2]
     for (int row = 0; row < side; ++row)
         for (int col = 0; col < side; ++col) {
             const size_t i = size_t(row) * size_t(side) + size_t(col);
-            // the white a little darker toward the rim of the disc, as a ball turns away
+            // the white darker toward the rim of the disc, as a ball turns away, and under
+            // the upper lid, whose lashes shade it
             const double qu = 2 * col / last - 1, qv = 2 * row / last - 1;
-            const Colour ball = white * (1 - 0.15 * std::min(1.0, qu * qu + qv * qv));
+            double below = 0;  // how far below the iris's centre, in iris radii (up: negative)
+            for (const EyeFindings& f : eye)
+                below += Dot(f.map.Linear(col / last - at.x, row / last - at.y), normal) / f.iris.radius / 2;
+            const double t = std::clamp((-0.3 - below) / 1.2, 0.0, 1.0);
+            const double shade = (1 - 0.25 * std::min(1.0, qu * qu + qv * qv)) * (1 - 0.3 * t * t * (3 - 2 * t));
+            const Colour ball = white * shade;
             Colour c = ball;
             const double r = radius[i];
             if (r < 1.1) {

@@ -105,7 +105,7 @@ TEST(EyeTexture, TheIrisHasThePhotosIrisColourAndTheWhiteItsWhite) {
                     }
                 }
                 // the white beside the iris, left and right
-                if (std::abs(v) < 0.3 && std::abs(u) > 1.6 && std::abs(u) < 2.4) {
+                if (std::abs(v) < 0.3 && std::abs(u) > 1.4 && std::abs(u) < 2.0) {
                     EXPECT_LE(Worst(texel, white), 30) << x << "," << y << ": " << std::hex << texel;
                 }
             }
