@@ -131,7 +131,7 @@ Iris FindIris(const Photo& photo, Point landmark, double eyeDistance, Point axis
             for (int k = 0; k < 12; ++k) {
                 const double r = eyeDistance * (0.055 + 0.075 * k / 11);
                 const double contrast = mean(c, r, outer, kOuter) - mean(c, r, inner, kInner);
-                // ties go to the candidate nearest the landmark (visited from the outside in)
+                // of equal candidates the one nearest the landmark
                 if (contrast > best.contrast + 1e-9 ||
                     (std::abs(contrast - best.contrast) <= 1e-9 && Length(c - landmark) < Length(best.centre - landmark)))
                     best = {c, r, contrast};
