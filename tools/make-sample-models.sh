@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the sample models in data/models from the sample photos in data/faces: the built-in
-# face placed on each photo by its landmarks, with the painted eyeball and inner-mouth pictures.
+# face placed on each photo by its landmarks, the eyeballs made from the photo's own eyes, and
+# the painted inner-mouth picture.
 # usage: sh tools/make-sample-models.sh [BUILD-DIR]
 set -eu
 build=${1:-build/test}
@@ -9,8 +10,8 @@ out=data/models
 mkdir -p "$out"
 "$tool" make data/faces/synthetic-face.bmp "$out/synthetic.tjm" \
   --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9 \
-  --eye-texture data/faces/eyeball.bmp --mouth-texture data/faces/mouth.bmp
+  --mouth-texture data/faces/mouth.bmp
 "$tool" make data/faces/astronaut.png "$out/astronaut.tjm" \
   --eyes 99,103.5,158,106.5 --mouth 127,160 \
-  --eye-texture data/faces/eyeball.bmp --mouth-texture data/faces/mouth.bmp
+  --mouth-texture data/faces/mouth.bmp
 "$tool" validate "$out/synthetic.tjm" "$out/astronaut.tjm"

@@ -115,7 +115,6 @@ void FitWindow::Finish() {
     std::copy(points_.begin(), points_.begin() + 4, o.eyes);
     o.mouth[0] = points_[4];
     o.mouth[1] = points_[5];
-    o.eyeTexture = options_.eyeTexture;
     tjm::TjmModel model;
     succeeded_ = tjm::MakeModel(o, model, &error_) && tjm::WriteTjmFile(options_.model, model, &error_);
     if (!succeeded_) return;

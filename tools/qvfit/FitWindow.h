@@ -1,8 +1,9 @@
 #pragma once
 // The fitting editor's window: a photo, and three left clicks on it (the eye on the left of
 // the picture, the other eye, the mouth centre) place the built-in face. The third click
-// makes the model, writes it, records it as the last saved model in the reply file the
-// main program reads, and tells the main program's communication window (code 0).
+// makes the model (its eyeballs from the photo's own eyes), writes it, records it as the
+// last saved model in the reply file the main program reads, and tells the main program's
+// communication window (code 0).
 #include <string>
 #include <vector>
 
@@ -14,8 +15,7 @@ inline constexpr const char* kWindowClass = "DovazozClass";
 
 struct FitOptions {
     std::string photo;
-    std::string model;       // where the model goes
-    std::string eyeTexture;  // 8- or 24-bit BMP
+    std::string model;  // where the model goes
 };
 
 class FitWindow {

@@ -100,12 +100,10 @@ int main(int argc, char** argv) {
         if (!AskForPicture(&picture)) return 0;
     }
     if (EndsWith(picture, ".tjm")) return Fail(picture + ": changing a model is not available; start from a picture");
-    const std::string eyes = platform::io::FindInstallFile("faces/eyeball.bmp");
-    if (eyes.empty()) return Fail(platform::io::InstallFolder() + "/faces/eyeball.bmp: missing");
     std::string error;
     if (model.empty() && (model = FreeModelName(picture, &error)).empty()) return Fail(error);
     if (!ipc::StartWindowServer(&error)) std::fprintf(stderr, "qvfit: not published: %s\n", error.c_str());
-    qvfit::FitWindow window({picture, model, eyes});
+    qvfit::FitWindow window({picture, model});
     if (!window.Create(60, 60, &error)) return Fail(picture + ": " + error);
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) {

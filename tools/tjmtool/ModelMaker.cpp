@@ -5,10 +5,13 @@
 
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/FileIO.h"
+#include "platform/image/ImageLibrary.h"
 #include "platform/io/TempDir.h"
 #include "render/RKShape.h"
+#include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
+#include "tools/facerender/EyeTexture.h"
 #include "tools/facerender/FaceRig.h"
 
 namespace tjm {
@@ -20,9 +23,7 @@ bool Fail(std::string* error, const std::string& text) {
 }
 
 // A BMP file as the model stores it: file header, info header, palette and pixels.
-bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) {
-    std::vector<uint8_t> file;
-    if (!platform::io::ReadFileBytes(path, file)) return Fail(error, "cannot read " + path);
+bool TextureFromBmpBytes(const std::vector<uint8_t>& file, const std::string& path, TjmTexture& t, std::string* error) {
     if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return Fail(error, path + ": not a BMP file");
     const auto u16 = [&](size_t at) { return uint16_t(file[at] | file[at + 1] << 8); };
     const auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
@@ -38,6 +39,27 @@ bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) 
     std::memcpy(t.fileHeader.data(), file.data(), 14);
     t.pixels.assign(file.begin() + 54, file.begin() + 54 + std::ptrdiff_t(block));
     return true;
+}
+
+bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) {
+    std::vector<uint8_t> file;
+    if (!platform::io::ReadFileBytes(path, file)) return Fail(error, "cannot read " + path);
+    return TextureFromBmpBytes(file, path, t, error);
+}
+
+// The eyeball texture from the photo's own eyes (the photo as the scene keeps it).
+bool EyeTextureFromPhoto(CShow& show, const MakeOptions& o, TjmTexture& t, std::string* error) {
+    const std::string path = show.MakeTempFileName("texforrk.bmp");
+    platform::image::Picture photo;
+    std::string why;
+    if (!platform::image::ReadPictureFile(path, "RGB", photo, &why)) return Fail(error, "cannot read " + why);
+    if (photo.width != show.TextureWidth() || photo.height != show.TextureHeight())
+        return Fail(error, path + ": not the size of the photo");
+    const facerig::Point eyes[2] = {{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}};
+    facerig::EyeTexture eye;
+    if (!facerig::BuildEyeTexture(show, {photo.width, photo.height, photo.pixels.data()}, eyes, eye, &why))
+        return Fail(error, o.photo + ": " + why);
+    return TextureFromBmpBytes(EncodeBmp24(eye.pixels.data(), eye.side, eye.side), "the eyeball texture", t, error);
 }
 
 }  // namespace
@@ -71,7 +93,9 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error) {
     }
     // the photo as the scene made it: a 24-bit BMP in the temporary folder
     if (!TextureFromBmp(show.MakeTempFileName("texforrk.bmp"), model.face, error)) return false;
-    if (!TextureFromBmp(o.eyeTexture, model.eyeball, error)) return false;
+    if (o.eyeTexture.empty() ? !EyeTextureFromPhoto(show, o, model.eyeball, error)
+                             : !TextureFromBmp(o.eyeTexture, model.eyeball, error))
+        return false;
     model.hasExtension = true;
     model.mouthVariant = o.mouthVariant & 0xff;
     model.mouthTag = true;

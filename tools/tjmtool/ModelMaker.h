@@ -1,7 +1,8 @@
 #pragma once
 // Making a model from a photo: the built-in face placed on the photo by three landmarks
-// (a similarity transform), the photo as the face texture, the given eyeball and mouth
-// pictures. Used by `tjmtool make` and the tests.
+// (a similarity transform), the photo as the face texture, an eyeball texture built from the
+// photo's own eyes (or a given picture), the given mouth picture. Used by `tjmtool make`,
+// the fitting editor and the tests.
 #include <string>
 
 #include "kernel/model/TjmModel.h"
@@ -12,7 +13,7 @@ struct MakeOptions {
     std::string photo;        // any picture the image library reads
     double eyes[4] = {};      // photo pixels: the eye on the left of the picture, then the other
     double mouth[2] = {};     // photo pixels
-    std::string eyeTexture;   // 8- or 24-bit BMP
+    std::string eyeTexture;   // 8- or 24-bit BMP; empty: built from the photo's eyes
     std::string mouthTexture; // any picture; stored as JPEG; empty: none
     int mouthVariant = 0;
 };

@@ -13,13 +13,14 @@
 namespace {
 
 const char* kUsage =
-    "usage: tjmtool make PHOTO MODEL.tjm --eyes LX,LY,RX,RY --mouth MX,MY --eye-texture BMP\n"
+    "usage: tjmtool make PHOTO MODEL.tjm --eyes LX,LY,RX,RY --mouth MX,MY [--eye-texture BMP]\n"
     "                    [--mouth-texture PICTURE] [--variant N]\n"
     "       tjmtool info MODEL.tjm\n"
     "       tjmtool validate MODEL.tjm...\n"
     "\n"
     "  make      places the built-in face on the photo by its landmarks (photo pixels, the eye\n"
-    "            on the left of the picture first) and writes the model\n"
+    "            on the left of the picture first) and writes the model; the eyeball texture\n"
+    "            is made from the photo's own eyes unless --eye-texture gives one\n"
     "  info      prints the header, the vertex counts of the four meshes and the textures\n"
     "  validate  checks every count and size; exit status 0 only when all models are sound\n";
 
@@ -95,7 +96,7 @@ int Make(int argc, char** argv) {
         else if (a == "--variant") o.mouthVariant = std::atoi(value);
         else return -1;
     }
-    if (!eyes || !mouth || o.eyeTexture.empty()) return -1;
+    if (!eyes || !mouth) return -1;
     tjm::TjmModel model;
     std::string error;
     if (!tjm::MakeModel(o, model, &error) || !tjm::WriteTjmFile(output, model, &error)) {

@@ -10,6 +10,7 @@
 
 #include "kernel/model/TjmReader.h"
 #include "mainapp/editors/EditorFiles.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
@@ -72,7 +73,7 @@ protected:
 };
 
 TEST_F(FitWindowTest, ThreeClicksMakeTheModelAndNameItInTheReplyFile) {
-    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model, Source("data/faces/eyeball.bmp")});
+    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
     std::string error;
     ASSERT_TRUE(window.Create(20, 30, &error)) << error;
     Pump();
@@ -86,6 +87,11 @@ TEST_F(FitWindowTest, ThreeClicksMakeTheModelAndNameItInTheReplyFile) {
     ASSERT_TRUE(window.succeeded()) << window.error();
     tjm::TjmModel made;
     EXPECT_EQ(tjm::ReadTjmFile(model, made, &error), tjm::kStatusOk) << error;
+    // the eyeballs are the photo's own, not the painted sample eyeball
+    std::vector<uint8_t> painted;
+    ASSERT_TRUE(platform::io::ReadFileBytes(Source("data/faces/eyeball.bmp"), painted));
+    ASSERT_GT(painted.size(), 54u);
+    EXPECT_NE(made.eyeball.pixels, std::vector<uint8_t>(painted.begin() + 54, painted.end()));
     EXPECT_EQ(platform::io::ProfileGetString(mainapp::editors::ReplyFilePath(), "LastSavedFileName", "TJM"), model);
     EXPECT_FALSE(window.replied());  // no main program runs
 }
@@ -94,7 +100,7 @@ TEST_F(FitWindowTest, ARunningMainProgramHearsOfTheModel) {
     ReplyHost host;
     HWND comm = mainapp::editors::CreateCommunicationWindow(&host);
     ASSERT_TRUE(comm);
-    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model, Source("data/faces/eyeball.bmp")});
+    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
     std::string error;
     ASSERT_TRUE(window.Create(0, 0, &error)) << error;
     window.Landmark(99, 103.5);
@@ -109,14 +115,14 @@ TEST_F(FitWindowTest, ARunningMainProgramHearsOfTheModel) {
 
 TEST_F(FitWindowTest, BadInputsAreReportedAndWriteNothing) {
     std::string error;
-    qvfit::FitWindow missing({tmp.file("none.png"), model, Source("data/faces/eyeball.bmp")});
+    qvfit::FitWindow missing({tmp.file("none.png"), model});
     EXPECT_FALSE(missing.Create(0, 0, &error));
     EXPECT_FALSE(error.empty());
-    // Without its eye texture no model is made.
-    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model, tmp.file("none.bmp")});
+    // Both eye clicks on the same eye: no model, and a reason.
+    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
     ASSERT_TRUE(window.Create(0, 0, &error)) << error;
     window.Landmark(99, 103);
-    window.Landmark(158, 106);
+    window.Landmark(99.5, 103);
     window.Landmark(127, 160);
     EXPECT_TRUE(window.done());
     EXPECT_FALSE(window.succeeded());

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
+#include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
+#include "platform/io/FileIO.h"
 #include "kernel/model/tests/TjmTestModels.h"
 
 namespace {
@@ -26,6 +29,41 @@ Result RunTool(const std::string& args) {
     const int s = ::pclose(p);
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     return r;
+}
+
+struct Texel {
+    int r, g, b;
+    double Luma() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
+};
+
+// The texels of a 24-bit BMP texture as a model keeps it.
+std::vector<Texel> Texels(const tjm::TjmTexture& t) {
+    std::vector<Texel> out;
+    if (t.info.bitCount != 24 || t.info.width <= 0 || t.info.height <= 0) return out;
+    const size_t stride = (size_t(t.info.width) * 3 + 3) & ~size_t(3);
+    if (t.pixels.size() < stride * size_t(t.info.height)) return out;
+    for (int y = 0; y < t.info.height; ++y)
+        for (int x = 0; x < t.info.width; ++x) {
+            const uint8_t* p = t.pixels.data() + size_t(y) * stride + size_t(x) * 3;
+            out.push_back({p[2], p[1], p[0]});
+        }
+    return out;
+}
+
+// The mean colour of an eyeball texture's iris: the coloured texels (the white, shaded or
+// not, is grey), the near-black pupil left out.
+Texel IrisColour(std::vector<Texel> texels, size_t* count) {
+    std::sort(texels.begin(), texels.end(), [](const Texel& a, const Texel& b) { return a.Luma() > b.Luma(); });
+    double white = 0;
+    const size_t top = std::max<size_t>(1, texels.size() * 3 / 10);
+    for (size_t i = 0; i < top && i < texels.size(); ++i) white += texels[i].Luma() / double(top);
+    double r = 0, g = 0, b = 0;
+    *count = 0;
+    for (const Texel& t : texels)
+        if (std::max({t.r, t.g, t.b}) - std::min({t.r, t.g, t.b}) > 25 && t.Luma() > 0.12 * white)
+            r += t.r, g += t.g, b += t.b, ++*count;
+    if (!*count) return {0, 0, 0};
+    return {int(r / double(*count)), int(g / double(*count)), int(b / double(*count))};
 }
 
 }  // namespace
@@ -94,4 +132,58 @@ TEST(TjmTool, MakeRefusesMissingArgumentsAndUnreadablePictures) {
     const Result r = RunTool("make " + faces + "synthetic-face.bmp " + out + " " + good);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(0, RunTool("validate " + out).status);
+}
+
+// Models made from a photo carry that photo's eyes: brown for the astronaut, green for the
+// painted face; the painted blue eyeball only when it is asked for.
+TEST(TjmTool, ModelsMadeFromAPhotoHaveThePhotosEyes) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string faces = std::string(root) + "/data/faces/", models = std::string(root) + "/data/models/";
+    const std::string made = ::testing::TempDir() + "/eyes.tjm";
+    std::vector<uint8_t> painted;
+    ASSERT_TRUE(platform::io::ReadFileBytes(faces + "eyeball.bmp", painted));
+    ASSERT_GT(painted.size(), 54u);
+    const std::vector<uint8_t> paintedPixels(painted.begin() + 54, painted.end());
+    enum class Eyes { Brown, Green, Painted };
+    struct Case {
+        const char* name;
+        std::string make;  // tjmtool arguments that make the model, or empty for a stored model
+        std::string model;
+        Eyes eyes;
+    };
+    const std::string astronaut = "make " + faces + "astronaut.png " + made + " --eyes 99,103.5,158,106.5 --mouth 127,160";
+    const Case cases[] = {
+        {"made from the astronaut photo", astronaut, made, Eyes::Brown},
+        {"the bundled astronaut", "", models + "astronaut.tjm", Eyes::Brown},
+        {"the bundled painted face", "", models + "synthetic.tjm", Eyes::Green},
+        {"made with the painted eyeball given", astronaut + " --eye-texture " + faces + "eyeball.bmp", made, Eyes::Painted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.make.empty()) {
+            const Result r = RunTool(c.make);
+            ASSERT_EQ(0, r.status) << r.out;
+        }
+        tjm::TjmModel m;
+        std::string error;
+        ASSERT_EQ(tjm::ReadTjmFile(c.model, m, &error), tjm::kStatusOk) << error;
+        if (c.eyes == Eyes::Painted) {
+            EXPECT_TRUE(m.eyeball.pixels == paintedPixels) << "not the given eyeball";
+            continue;
+        }
+        EXPECT_FALSE(m.eyeball.pixels == paintedPixels) << "the painted eyeball";
+        const std::vector<Texel> texels = Texels(m.eyeball);
+        ASSERT_EQ(texels.size(), 64u * 64u);
+        size_t count = 0;
+        const Texel iris = IrisColour(texels, &count);
+        EXPECT_GT(count, 60u);
+        if (c.eyes == Eyes::Brown) {
+            EXPECT_GT(iris.r, iris.b + 25) << iris.r << "," << iris.g << "," << iris.b;
+            EXPECT_GE(iris.r, iris.g) << iris.r << "," << iris.g << "," << iris.b;
+        } else {
+            EXPECT_GT(iris.g, iris.r + 15) << iris.r << "," << iris.g << "," << iris.b;
+            EXPECT_GT(iris.g, iris.b + 15) << iris.r << "," << iris.g << "," << iris.b;
+        }
+    }
 }

@@ -1,0 +1,121 @@
+#include "tools/facerender/FacePaint.h"
+
+#include <algorithm>
+
+#include "render/RKShape.h"
+#include "render/face/MouthTables.h"
+#include "render/face/Show.h"
+
+namespace facerig {
+
+uint32_t Rgb(double r, double g, double b) {
+    const auto c = [](double v) { return uint32_t(std::clamp(v, 0.0, 255.0)); };
+    return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+bool InsidePolygon(const std::vector<Point>& poly, double x, double y) {
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].y > y) != (poly[j].y > y) &&
+            x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            inside = !inside;
+    return inside;
+}
+
+void Polygon(Canvas& c, const std::vector<Point>& poly, uint32_t colour) {
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x)
+            if (InsidePolygon(poly, x + 0.5, y + 0.5)) c.Put(x, y, colour);
+}
+
+std::vector<std::vector<Point>> EyeOpenings(const std::vector<Point>& p) {
+    std::vector<std::vector<Point>> out;
+    for (int contours : {0, 2}) {
+        std::vector<Point> poly;
+        for (int k = 0; k < face::kContours[contours].count; ++k) poly.push_back(p[size_t(face::kContours[contours].vertices[k])]);
+        for (int k = face::kContours[contours + 1].count - 2; k > 0; --k)
+            poly.push_back(p[size_t(face::kContours[contours + 1].vertices[k])]);
+        out.push_back(std::move(poly));
+    }
+    const auto meanX = [](const std::vector<Point>& poly) {
+        double x = 0;
+        for (const Point& q : poly) x += q.x;
+        return x / double(poly.size());
+    };
+    if (meanX(out[1]) < meanX(out[0])) std::swap(out[0], out[1]);
+    return out;
+}
+
+Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canvas& c, const FaceColours& colours) {
+    RKShape* f = show.FaceShape();
+    std::vector<Point> p(size_t(f->vertexCount));
+    for (int i = 0; i < f->vertexCount; ++i) {
+        const Point s = t.Apply({f->vertices[i].x * sx, f->vertices[i].y * sy});
+        p[size_t(i)] = PixelFromScene(s, c.w, c.h);
+    }
+    const Landmarks n = FaceLandmarks(show);
+    const auto place = [&](Point q) { return PixelFromScene(t.Apply({q.x * sx, q.y * sy}), c.w, c.h); };
+    const Point le = place(n.leftEye), re = place(n.rightEye), mo = place(n.mouth);
+    // background: a soft vertical gradient
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) c.Put(x, y, Rgb(70 + 40.0 * y / c.h, 90 + 30.0 * x / c.w, 120));
+    const double roll = std::atan2(re.y - le.y, re.x - le.x);
+    const double eyeDist = std::hypot(re.x - le.x, re.y - le.y);
+    // skin oval around the face vertices, shaded
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    const double cr = std::cos(-roll), sr = std::sin(-roll);
+    const Point mid{(le.x + re.x) / 2, (le.y + re.y) / 2};
+    for (const Point& q : p) {
+        const double u = (q.x - mid.x) * cr - (q.y - mid.y) * sr, v = (q.x - mid.x) * sr + (q.y - mid.y) * cr;
+        minX = std::min(minX, u), maxX = std::max(maxX, u), minY = std::min(minY, v), maxY = std::max(maxY, v);
+    }
+    const Point oc{mid.x + ((minX + maxX) / 2) * std::cos(roll) - ((minY + maxY) / 2) * std::sin(roll),
+                   mid.y + ((minX + maxX) / 2) * std::sin(roll) + ((minY + maxY) / 2) * std::cos(roll)};
+    Ellipse(c, oc, (maxX - minX) / 2 * 1.02, (maxY - minY) / 2 * 1.02, roll, [](double u, double v) {
+        const double shade = 1 - 0.18 * (u * u + v * v) + 0.04 * std::sin(9 * u) * std::cos(7 * v);
+        return Rgb(232 * shade, 182 * shade, 150 * shade);
+    });
+    // brows: dark bars above the eyes
+    for (const Point& e : {le, re}) {
+        const Point b{e.x + std::sin(roll) * eyeDist * 0.32, e.y - std::cos(roll) * eyeDist * 0.32};
+        Ellipse(c, b, eyeDist * 0.26, eyeDist * 0.045, roll, [](double, double) { return Rgb(80, 50, 35); });
+    }
+    // eyes: the openings in white, iris and pupil at the centres
+    for (const std::vector<Point>& opening : EyeOpenings(p)) Polygon(c, opening, Rgb(245, 245, 240));
+    for (const Point& e : {le, re}) {
+        Ellipse(c, e, eyeDist * 0.085, eyeDist * 0.085, 0, [&](double u, double v) {
+            const double r = std::sqrt(u * u + v * v);
+            if (r < 0.45) return Rgb(20, 15, 15);
+            return colours.iris ? *colours.iris : Rgb(70 + 40 * r, 110 + 30 * r, 60);
+        });
+    }
+    // lips: a red oval over the mouth, the opening as a dark line
+    Ellipse(c, mo, eyeDist * 0.42, eyeDist * 0.16, roll, [](double u, double v) {
+        return Rgb(190 - 30 * v * v, 70 - 20 * u * u, 80);
+    });
+    std::vector<Point> opening;
+    for (int v : face::kMouthOutline) opening.push_back(p[size_t(v)]);
+    Polygon(c, opening, Rgb(110, 30, 40));
+    return {le, re, mo};
+}
+
+void Soften(Canvas& c) {
+    const std::vector<uint32_t> src = c.px;
+    static const int kWeights[3] = {1, 2, 1};
+    for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) {
+            int sum[3] = {}, total = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int sx = std::clamp(x + dx, 0, c.w - 1), sy = std::clamp(y + dy, 0, c.h - 1);
+                    const int w = kWeights[dx + 1] * kWeights[dy + 1];
+                    const uint32_t p = src[size_t(sy) * size_t(c.w) + size_t(sx)];
+                    for (int k = 0; k < 3; ++k) sum[k] += w * int((p >> (8 * k)) & 255);
+                    total += w;
+                }
+            c.px[size_t(y) * size_t(c.w) + size_t(x)] =
+                0xFF000000u | uint32_t(sum[2] / total) << 16 | uint32_t(sum[1] / total) << 8 | uint32_t(sum[0] / total);
+        }
+}
+
+}  // namespace facerig
