@@ -109,10 +109,8 @@ int CMediaExport::ExportMedia(short type) {
     m_state.workFolder.clear();
     const int result = RunProgressDialog();
     if (result == 2 || result < 0) return 0;
-    if (m_state.pageOpened.load()) {
-        m_host.SetLastErrorCode(kExportFailed);
-        return 0;
-    }
+    // A movie whose web page was opened beside it is written all the same: the host shows
+    // its success as for any other movie.
     m_host.SetLastErrorCode(kExportOk);
     return 1;
 }

@@ -37,8 +37,8 @@ public:
     CMediaExport(const CMediaExport&) = delete;
     CMediaExport& operator=(const CMediaExport&) = delete;
 
-    // TRUE only when the export ran to its end without an opened web page; the host's
-    // last-error code tells the rest.
+    // TRUE when the export ran to its end (a movie whose web page was opened too); the
+    // host's last-error code tells the rest.
     int ExportMedia(short type);
 
     // How the output is chosen: by default the media save dialog. Tests answer it.
