@@ -60,7 +60,8 @@ bool HasExporter(short type) {
 
 std::string DiskSpaceDriveName(const char (&recorded)[16], const std::string& mountPoint) {
     const std::string cut(recorded, strnlen(recorded, sizeof recorded));
-    if (mountPoint.empty() || mountPoint.compare(0, cut.size(), cut) != 0) return cut;
+    // A shorter text is a whole name already.
+    if (cut.size() < sizeof recorded - 1 || mountPoint.compare(0, cut.size(), cut) != 0) return cut;
     constexpr size_t kLongest = 60, kHead = 28;
     if (mountPoint.size() <= kLongest) return mountPoint;
     return mountPoint.substr(0, kHead) + "..." + mountPoint.substr(mountPoint.size() - (kLongest - kHead - 3));

@@ -26,8 +26,8 @@ class CRenderProgress;
 class CExportProgress;
 
 // The drive the free-space question names: the record holds at most 15 characters of it;
-// when the mount point of the folder the record speaks of begins with them, the whole
-// mount point (a very long one with "..." in its middle), else the record's text.
+// when it holds 15 and the mount point of the folder the record speaks of begins with them,
+// the whole mount point (a very long one with "..." in its middle), else the record's text.
 std::string DiskSpaceDriveName(const char (&recorded)[16], const std::string& mountPoint);
 
 class CMediaExport {

@@ -252,8 +252,9 @@ TEST(DiskSpaceDrive, TheWholeMountPointWhenTheRecordHoldsItsStart) {
         {"/media/a-very-l", "/media/a-very-long-card-name", "/media/a-very-long-card-name"},
         {"/", "/", "/"},
         {"/out", "/", "/out"},                     // another volume than the record's
-        {"/media/usb", "", "/media/usb"},          // the folder's volume is unknown
-        {"/media/ccccccc", longName, longName.substr(0, 28) + "..." + longName.substr(longName.size() - 29)},
+        {"/media/usb", "/media/usb2", "/media/usb"},  // a short record is a whole name
+        {"/media/a-very-l", "", "/media/a-very-l"},  // the folder's volume is unknown
+        {"/media/cccccccc", longName, longName.substr(0, 28) + "..." + longName.substr(longName.size() - 29)},
     };
     for (const Case& c : cases) {
         char recorded[16] = {};
@@ -269,7 +270,8 @@ TEST_F(Stages, DiskSpaceNamesTheOutputsWholeMountPoint) {
     MEDIASPACEINFO info;
     info.llOutputShortfall = 1;
     info.llOutputNeed = 3 * 1048576;
-    info.szOutputDrive[0] = '/';  // the record's cut name: its first character only
+    // The record as an exporter fills it: the mount point cut to 15 characters.
+    std::strncpy(info.szOutputDrive, mountPoint.c_str(), sizeof info.szOutputDrive - 1);
     host.boxAnswer = [](win::UINT) { return win::IDCANCEL; };
     EXPECT_EQ(exporter.AskForDiskSpace(&info), 0);
     ASSERT_EQ(host.Boxes().size(), 1u);
