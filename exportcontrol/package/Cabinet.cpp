@@ -1,6 +1,7 @@
 #include "exportcontrol/package/Cabinet.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -80,6 +81,15 @@ bool WriteCabinet(const std::string& cabinetPath, const std::string& nameInCabin
         return Fail(error, source + ": larger than a cabinet may be (" + std::to_string(kCabinetMaxSize) + " bytes)");
     if (platform::io::SameFile(source, target)) return Fail(error, target + ": the cabinet would replace its own source");
     const CabinetStamp stamp = StampOf(st);
+
+    // The library sets up and ends a compressor for each 32 KB block: some 270 KB of zlib
+    // state, taken and given back 650 times for 20 MB. By default the C library hands the
+    // freed top of its heap back to the system each time and faults it in again for the
+    // next block, which costs more than the compression. Freeing one mapped block of 1 MB
+    // first raises its thresholds (as any program's first large free does), so the state
+    // stays in the heap and is reused.
+    void* volatile warm = malloc(size_t(1) << 20);
+    free(warm);
 
     // The library reads the source itself, block by block, and writes the cabinet into a
     // buffer sized for a source that does not compress (MSZIP adds a few bytes per 32 KB
