@@ -1,6 +1,7 @@
 #include "exportcontrol/package/Cabinet.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -79,25 +80,35 @@ bool WriteCabinet(const std::string& cabinetPath, const std::string& nameInCabin
     if (static_cast<uint64_t>(st.st_size) > kCabinetMaxSize)
         return Fail(error, source + ": larger than a cabinet may be (" + std::to_string(kCabinetMaxSize) + " bytes)");
     if (platform::io::SameFile(source, target)) return Fail(error, target + ": the cabinet would replace its own source");
-    std::vector<uint8_t> bytes;
-    std::string readError;
-    if (!platform::io::ReadFileBytes(source, bytes, &readError, kCabinetMaxSize)) return Fail(error, readError);
     const CabinetStamp stamp = StampOf(st);
 
+    // The library sets up and ends a compressor for each 32 KB block: some 270 KB of zlib
+    // state, taken and given back 650 times for 20 MB. By default the C library hands the
+    // freed top of its heap back to the system each time and faults it in again for the
+    // next block, which costs more than the compression. Freeing one mapped block of 1 MB
+    // first raises its thresholds (as any program's first large free does), so the state
+    // stays in the heap and is reused.
+    void* volatile warm = malloc(size_t(1) << 20);
+    free(warm);
+
+    // The library reads the source itself, block by block, and writes the cabinet into a
+    // buffer sized for a source that does not compress (MSZIP adds a few bytes per 32 KB
+    // block), so it is neither copied first nor grown while it is written.
     GRef<GCabCabinet> cabinet{gcab_cabinet_new()};
     GRef<GCabFolder> folder{gcab_folder_new(GCAB_COMPRESSION_MSZIP)};
-    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-    GRef<GCabFile> file{gcab_file_new_with_bytes(nameInCabinet.c_str(), data)};
-    g_bytes_unref(data);
+    GRef<GFile> input{g_file_new_for_path(source.c_str())};
+    GRef<GCabFile> file{gcab_file_new_with_file(nameInCabinet.c_str(), input.p)};
+    GError* gerror = nullptr;
+    if (!gcab_folder_add_file(folder.p, file.p, FALSE, nullptr, &gerror))
+        return Fail(error, target + ": " + TakeGError(gerror));
+    // After the adding, which takes the file's own date and attributes.
     GDateTime* when = g_date_time_new_local(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
     gcab_file_set_date_time(file.p, when);
     g_date_time_unref(when);
     gcab_file_set_attributes(file.p, stamp.attributes);
-    GError* gerror = nullptr;
-    if (!gcab_folder_add_file(folder.p, file.p, FALSE, nullptr, &gerror))
-        return Fail(error, target + ": " + TakeGError(gerror));
     if (!gcab_cabinet_add_folder(cabinet.p, folder.p, &gerror)) return Fail(error, target + ": " + TakeGError(gerror));
-    GRef<GOutputStream> out{g_memory_output_stream_new_resizable()};
+    const size_t room = static_cast<size_t>(st.st_size) + static_cast<size_t>(st.st_size) / 256 + 4096 + nameInCabinet.size();
+    GRef<GOutputStream> out{g_memory_output_stream_new(g_malloc(room), room, g_realloc, g_free)};
     if (!gcab_cabinet_write_simple(cabinet.p, out.p, nullptr, nullptr, nullptr, &gerror) ||
         !g_output_stream_close(out.p, nullptr, &gerror))
         return Fail(error, target + ": " + TakeGError(gerror));

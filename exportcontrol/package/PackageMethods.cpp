@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +39,18 @@ std::string BaseName(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The file name without its folder and its extension.
+std::string StemOf(const std::string& path) {
+    const std::string name = BaseName(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string InstallFile(const std::string& folder, const std::string& name) {
@@ -128,6 +141,12 @@ bool ExportFrame(const ExportFrameInputs& in, const std::string& output, std::st
     }
     if (!in.regionName.empty()) frameFiles.push_back(in.regionName);
     if (!in.maskName.empty()) frameFiles.push_back(in.maskName);
+    // The layout's texts (the frame's title among them) are read from the ini of the
+    // layout's name beside it: it travels with the frame when the frame has one.
+    if (!in.contentName.empty()) {
+        const std::string texts = FolderOf(in.contentName) + "/" + StemOf(in.contentName) + ".ini";
+        if (IsRegularFile(texts)) frameFiles.push_back(texts);
+    }
 
     platform::io::IniFile ini;
     auto name = [](const std::string& path) { return path.empty() ? std::string() : BaseName(path); };

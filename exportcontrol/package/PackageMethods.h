@@ -34,7 +34,8 @@ struct ExportFrameInputs {
     float fpRotate = 0, fpScale = 0, fpTranslateX = 0, fpTranslateY = 0;
 };
 // Writes `output`: the launcher, then the model, the script copy "_qvzopk.tps", the frame
-// description "_qvzopk.ini", stillplayer.exe and the frame's files as cabinets; it runs
+// description "_qvzopk.ini", stillplayer.exe and the frame's files (with the ini of the
+// layout's name beside it, which holds the layout's texts) as cabinets; it runs
 // stillplayer.exe ["/p"] ["/l"] "_qvzopk.ini" "<model name>" "_qvzopk.tps".
 bool ExportFrame(const ExportFrameInputs& in, const std::string& output, std::string* error = nullptr);
 

@@ -16,6 +16,7 @@
 #include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/UiThreadAviPrompter.h"
 #include "exporters/avi/AviSink.h"
+#include "platform/fs/VolumeSpace.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/Clock.h"
@@ -56,6 +57,15 @@ bool HasExporter(short type) {
            type == kMediaRealMedia || type == kMediaDevice;
 }
 }  // namespace
+
+std::string DiskSpaceDriveName(const char (&recorded)[16], const std::string& mountPoint) {
+    const std::string cut(recorded, strnlen(recorded, sizeof recorded));
+    // A shorter text is a whole name already.
+    if (cut.size() < sizeof recorded - 1 || mountPoint.compare(0, cut.size(), cut) != 0) return cut;
+    constexpr size_t kLongest = 60, kHead = 28;
+    if (mountPoint.size() <= kLongest) return mountPoint;
+    return mountPoint.substr(0, kHead) + "..." + mountPoint.substr(mountPoint.size() - (kLongest - kHead - 3));
+}
 
 CMediaExport::CMediaExport(ExportHost& host) : m_host(host) {}
 
@@ -100,10 +110,8 @@ int CMediaExport::ExportMedia(short type) {
     m_state.workFolder.clear();
     const int result = RunProgressDialog();
     if (result == 2 || result < 0) return 0;
-    if (m_state.pageOpened.load()) {
-        m_host.SetLastErrorCode(kExportFailed);
-        return 0;
-    }
+    // A movie whose web page was opened beside it is written all the same: the host shows
+    // its success as for any other movie.
     m_host.SetLastErrorCode(kExportOk);
     return 1;
 }
@@ -241,9 +249,11 @@ int CMediaExport::AskForDiskSpace(const MEDIASPACEINFO* info) {
     if (!info) return 0;
     const bool work = info->llWorkShortfall > info->llOutputShortfall;
     const int64_t need = (work ? info->llWorkNeed : info->llOutputNeed) / 1048576;
-    const char* drive = work ? info->szWorkDrive : info->szOutputDrive;
-    const std::string text = FormatResource(m_host.ResourceString(kStrDiskSpace),
-                                            {std::to_string(need), std::string(drive, strnlen(drive, 16))});
+    const std::string& path = work ? m_state.workFolder : m_state.output.outputPath;
+    std::string folder = work ? path : path.substr(0, path.find_last_of('/') + 1);
+    const std::string mountPoint = folder.empty() ? std::string() : platform::fs::QueryVolume(folder).mountPoint;
+    const std::string drive = DiskSpaceDriveName(work ? info->szWorkDrive : info->szOutputDrive, mountPoint);
+    const std::string text = FormatResource(m_host.ResourceString(kStrDiskSpace), {std::to_string(need), drive});
     return m_host.Box(ProgressDialog(), text, m_host.ResourceString(kStrCaption), win::MB_RETRYCANCEL) != win::IDCANCEL
                ? 1
                : 0;

@@ -25,6 +25,11 @@ namespace exportcontrol {
 class CRenderProgress;
 class CExportProgress;
 
+// The drive the free-space question names: the record holds at most 15 characters of it;
+// when it holds 15 and the mount point of the folder the record speaks of begins with them,
+// the whole mount point (a very long one with "..." in its middle), else the record's text.
+std::string DiskSpaceDriveName(const char (&recorded)[16], const std::string& mountPoint);
+
 class CMediaExport {
 public:
     explicit CMediaExport(ExportHost& host);
@@ -32,8 +37,8 @@ public:
     CMediaExport(const CMediaExport&) = delete;
     CMediaExport& operator=(const CMediaExport&) = delete;
 
-    // TRUE only when the export ran to its end without an opened web page; the host's
-    // last-error code tells the rest.
+    // TRUE when the export ran to its end (a movie whose web page was opened too); the
+    // host's last-error code tells the rest.
     int ExportMedia(short type);
 
     // How the output is chosen: by default the media save dialog. Tests answer it.

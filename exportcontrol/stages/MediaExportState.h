@@ -14,7 +14,7 @@ struct MediaExportState {
     int keepSquare = 1;
     int makeWebPage = 1;
     int openWebPage = 1;
-    std::atomic<bool> pageOpened{false};  // set on the worker, read after the dialog
+    std::atomic<bool> pageOpened{false};  // set on the worker when the web page was opened
     int wmvOption = 0;
     int realMediaOption = 0;
 

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <thread>
 
 #include "common/DigitHelper.h"
 #include "exporters/stage/AviPass.h"
@@ -207,14 +206,15 @@ int CWmvSink::Export(void* owner, const char* output) {
         if (!failed) {
             using namespace std::chrono_literals;
             const int64_t duration = int64_t(m_MediaInfo.nFrameCount) * 1000 / std::max(m_MediaInfo.nFrameRate, 1);
+            // Polled every 100 ms; the encoder's start and end wake the polls at once.
             while (encoder.RunState() == wmenc::kStarting && !cancelled) {
                 if (m_pProgress && !m_pProgress->ReportProgress(60)) cancelled = true;
-                else std::this_thread::sleep_for(100ms);
+                else encoder.WaitWhile(wmenc::kStarting, 100ms);
             }
             int64_t last = -1;
             int stall = 4;
             while (encoder.RunState() == wmenc::kRunning && !cancelled) {
-                std::this_thread::sleep_for(100ms);
+                encoder.WaitWhile(wmenc::kRunning, 100ms);
                 const int64_t t = encoder.EncodedMilliseconds();
                 if (t != last || t < duration - 50) {
                     last = t;

@@ -100,8 +100,8 @@ struct Job {
     AVPacket* packet = nullptr;
     AVFrame* vframe = nullptr;
     AVFrame* aframe = nullptr;
-    SwsContext* scaler = nullptr;   // source size to wanted size (only when they differ)
-    SwsContext* converter = nullptr;  // padded BGR to the encoder's pixel format
+    SwsContext* scaler = nullptr;   // source size to wanted size, when that is then padded
+    SwsContext* converter = nullptr;  // BGR to the encoder's pixel format (and size)
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     std::vector<uint8_t> scaled, padded, audioIn;
@@ -197,15 +197,22 @@ struct Job {
         vframe->width = padW;
         vframe->height = padH;
         if ((rc = av_frame_get_buffer(vframe, 0)) < 0) return fail(avError(rc));
-        converter = sws_getContext(padW, padH, AV_PIX_FMT_BGR24, padW, padH, pix, SWS_POINT, nullptr, nullptr, nullptr);
-        if (!converter) return fail("no conversion from BGR24 to " + std::string(av_get_pix_fmt_name(pix)));
-        if (wantW != source.Width() || wantH != source.Height()) {
+        // Frames of another size than the wanted one are scaled: together with the change of
+        // pixel format in one pass, or, when the encoder's size needs padding, first on their
+        // own so that the padding copies edge pixels of the scaled frame.
+        const bool resize = wantW != source.Width() || wantH != source.Height();
+        const bool pad = padW != wantW || padH != wantH;
+        if (resize && pad) {
             scaler = sws_getContext(source.Width(), source.Height(), AV_PIX_FMT_BGR24, wantW, wantH, AV_PIX_FMT_BGR24,
                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
             if (!scaler) return fail("cannot scale the frames to " + std::to_string(wantW) + "x" + std::to_string(wantH));
             scaled.resize(size_t(wantW) * 3 * size_t(wantH));
         }
-        padded.resize(size_t(padW) * 3 * size_t(padH));
+        if (pad) padded.resize(size_t(padW) * 3 * size_t(padH));
+        const bool direct = resize && !pad;
+        converter = sws_getContext(direct ? source.Width() : padW, direct ? source.Height() : padH, AV_PIX_FMT_BGR24,
+                                   padW, padH, pix, direct ? SWS_BICUBIC : SWS_POINT, nullptr, nullptr, nullptr);
+        if (!converter) return fail("no conversion from BGR24 to " + std::string(av_get_pix_fmt_name(pix)));
         frames = source.FrameCount();
         // The picture lasts what the source's frames last at their own rate; at another
         // rate the frames are picked by time.
@@ -283,34 +290,39 @@ struct Job {
     }
 
     bool writeFrame(const Dib24& dib, int64_t index) {
-        const uint8_t* rows = dib.bits.data();
         int32_t w = dib.width, h = dib.height;
-        uint32_t stride = dib.stride;
-        std::vector<uint8_t> topDown;
+        // The frame's rows top-down at the wanted size: the DIB itself read from its last
+        // row backwards, or the scaled copy.
+        const uint8_t* top = dib.bits.data() + size_t(dib.stride) * size_t(h - 1);
+        int topStride = -static_cast<int>(dib.stride);
         if (scaler) {
-            // The DIB is bottom-up: start at its last row and walk backwards.
-            const uint8_t* src[1] = {dib.bits.data() + size_t(stride) * size_t(h - 1)};
-            const int srcStride[1] = {-static_cast<int>(stride)};
+            const uint8_t* src[1] = {top};
+            const int srcStride[1] = {topStride};
             uint8_t* dst[1] = {scaled.data()};
             const int dstStride[1] = {wantW * 3};
             sws_scale(scaler, src, srcStride, 0, h, dst, dstStride);
             w = wantW;
             h = wantH;
+            top = scaled.data();
+            topStride = wantW * 3;
         }
-        // Pad with the edge pixels up to the encoder's size (top-down BGR).
-        for (int32_t y = 0; y < padH; ++y) {
-            const int32_t sy = std::min(y, h - 1);
-            const uint8_t* in = scaler ? scaled.data() + size_t(sy) * size_t(w) * 3
-                                       : rows + size_t(h - 1 - sy) * stride;
-            uint8_t* out = padded.data() + size_t(y) * size_t(padW) * 3;
-            std::memcpy(out, in, size_t(w) * 3);
-            for (int32_t x = w; x < padW; ++x) std::memcpy(out + size_t(x) * 3, in + size_t(w - 1) * 3, 3);
+        if (!padded.empty()) {
+            // Pad with the edge pixels up to the encoder's size.
+            for (int32_t y = 0; y < padH; ++y) {
+                const uint8_t* in = top + std::ptrdiff_t(std::min(y, h - 1)) * topStride;
+                uint8_t* out = padded.data() + size_t(y) * size_t(padW) * 3;
+                std::memcpy(out, in, size_t(w) * 3);
+                for (int32_t x = w; x < padW; ++x) std::memcpy(out + size_t(x) * 3, in + size_t(w - 1) * 3, 3);
+            }
+            top = padded.data();
+            topStride = padW * 3;
+            h = padH;
         }
         int rc = av_frame_make_writable(vframe);
         if (rc < 0) return fail(avError(rc));
-        const uint8_t* src[1] = {padded.data()};
-        const int srcStride[1] = {padW * 3};
-        sws_scale(converter, src, srcStride, 0, padH, vframe->data, vframe->linesize);
+        const uint8_t* src[1] = {top};
+        const int srcStride[1] = {topStride};
+        sws_scale(converter, src, srcStride, 0, h, vframe->data, vframe->linesize);
         vframe->pts = index;
         return encode(video, vframe);
     }

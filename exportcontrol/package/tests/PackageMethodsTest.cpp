@@ -45,6 +45,8 @@ protected:
         return true;
     }
 
+    std::vector<std::string> SplitEntries(const std::string& package);
+
     platform::io::PrivateTempDir dir_;
     std::string install_, temp_, model_, script_;
     Bytes seed_;
@@ -92,6 +94,23 @@ TEST_F(PackageMethodsTest, PackExeFailuresLeaveNoOutput) {
     }
 }
 
+// The names of the package's entries in order; each entry's cabinet is left beside it as
+// "e-<name>".
+std::vector<std::string> PackageMethodsTest::SplitEntries(const std::string& package) {
+    std::string listing;
+    EXPECT_EQ(packagetest::RunCommand("cd '" + dir_.path() + "' && python3 -c \"import struct,sys;d=open('" + package +
+                                          "','rb').read();"
+                                          "t=d[-804:];n,o=struct.unpack('<II',t[796:804]);\nfor i in range(n):\n"
+                                          " s=struct.unpack('<I',d[o:o+4])[0];nm=d[o+12:o+288].split(b'\\\\0')[0].decode();"
+                                          "open('e-'+nm,'wb').write(d[o+288:o+s]);print(nm);o+=s\"",
+                                      &listing),
+              0);
+    std::vector<std::string> names;
+    for (size_t at = 0, end; (end = listing.find('\n', at)) != std::string::npos; at = end + 1)
+        names.push_back(listing.substr(at, end - at));
+    return names;
+}
+
 // A panel content header whose image names are padded with blanks.
 Bytes ContentFile(const char* first, const char* second) {
     Bytes b(120, 0);
@@ -130,14 +149,7 @@ TEST_F(PackageMethodsTest, ExportFrameCarriesTheFrameAndItsDescription) {
     EXPECT_EQ(checked.launchName, "stillplayer.exe");
     EXPECT_EQ(checked.launchArgs, "\"/p\" \"_qvzopk.ini\" \"Hello model.tjm\" \"_qvzopk.tps\"");
     // The description, taken out of its cabinet.
-    std::string listing;
-    ASSERT_EQ(packagetest::RunCommand("cd '" + dir_.path() + "' && python3 -c \"import struct,sys;d=open('frame.exe','rb').read();"
-                                      "t=d[-804:];n,o=struct.unpack('<II',t[796:804]);\nfor i in range(n):\n"
-                                      " s=struct.unpack('<I',d[o:o+4])[0];nm=d[o+12:o+288].split(b'\\\\0')[0].decode();"
-                                      "open('e-'+nm,'wb').write(d[o+288:o+s]);print(nm);o+=s\"", &listing), 0);
-    std::string joined;
-    for (const auto& n : names) joined += n + "\n";
-    EXPECT_EQ(listing, joined);
+    EXPECT_EQ(SplitEntries("frame.exe"), names);
     ASSERT_EQ(packagetest::RunCommand("cd '" + dir_.path() + "' && cabextract -q -d out e-_qvzopk.ini >/dev/null"), 0);
     platform::io::IniFile ini;
     ASSERT_TRUE(ini.Load(dir_.path() + "/out/tempcab.cb"));
@@ -157,6 +169,38 @@ TEST_F(PackageMethodsTest, ExportFrameCarriesTheFrameAndItsDescription) {
     ASSERT_TRUE(exportcontrol::ExportFrame(in, dir_.file("frame.exe"), &error)) << error;
     EXPECT_EQ(packagetest::CheckPackage(dir_.file("frame.exe"), seed_.size(), {}, dir_.path()).launchArgs,
               "\"_qvzopk.ini\" \"Hello model.tjm\" \"_qvzopk.tps\"");
+}
+
+// The layout's texts (the frame's title) live in the ini of the layout's name beside it:
+// the package carries that ini when the frame has one, under its own name.
+TEST_F(PackageMethodsTest, ExportFrameCarriesTheLayoutTexts) {
+    const std::string frames = dir_.file("frames");
+    ASSERT_EQ(mkdir(frames.c_str(), 0700), 0);
+    Put(frames + "/oval.cnt", ContentFile("oval1", "oval2"));
+    Put(frames + "/oval1.jpg", {1});
+    Put(frames + "/oval2.jpg", {2});
+    const std::string texts = "[FrameInfo]\nctitle_text=With love\n";
+    for (const bool withTexts : {false, true}) {
+        if (withTexts) Put(frames + "/oval.ini", Bytes(texts.begin(), texts.end()));
+        exportcontrol::ExportFrameInputs in;
+        in.installFolder = install_;
+        in.model = model_;
+        in.script = script_;
+        in.tempFolder = temp_;
+        in.copyScript = CopyBytes;
+        in.contentName = frames + "/oval.cnt";
+        std::string error;
+        ASSERT_TRUE(exportcontrol::ExportFrame(in, dir_.file("oval.exe"), &error)) << error;
+        std::vector<std::string> names = {"Hello model.tjm", "_qvzopk.tps", "_qvzopk.ini", "stillplayer.exe",
+                                          "oval.cnt", "oval1.jpg", "oval2.jpg"};
+        if (withTexts) names.push_back("oval.ini");
+        EXPECT_EQ(SplitEntries("oval.exe"), names) << withTexts;
+    }
+    ASSERT_EQ(packagetest::RunCommand("cd '" + dir_.path() + "' && cabextract -q -d texts e-oval.ini >/dev/null"), 0);
+    Bytes carried;
+    ASSERT_TRUE(platform::io::ReadFileBytes(dir_.path() + "/texts/tempcab.cb", carried));
+    EXPECT_EQ(std::string(carried.begin(), carried.end()), texts);
+    EXPECT_TRUE(TempIsEmpty());
 }
 
 TEST_F(PackageMethodsTest, FrameContentThatCannotBeUsedIsRefusedBeforeAnythingIsWritten) {

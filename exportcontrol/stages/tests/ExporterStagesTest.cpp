@@ -162,9 +162,9 @@ TEST_F(ExporterStages, WmvAndRealMediaWithTheirPages) {
         exporter.State().openWebPage = c.openPage;
         const size_t before = launched->requests().size();
         const int opened = c.makePage && c.openPage ? 1 : 0;
-        // An opened page ends the export with FALSE and code 1, the movie and page written.
-        EXPECT_EQ(exporter.ExportMedia(c.type), opened ? 0 : 1);
-        EXPECT_EQ(host.GetLastErrorCode(), opened ? 1 : 0);
+        // The movie is written whether its page is opened or not: TRUE and code 0 either way.
+        EXPECT_EQ(exporter.ExportMedia(c.type), 1);
+        EXPECT_EQ(host.GetLastErrorCode(), 0);
         EXPECT_EQ(Head(movie, 4), c.magic);
         EXPECT_TRUE(Decodes(movie));
         EXPECT_EQ(fs::exists(page), c.pageHolds != nullptr);

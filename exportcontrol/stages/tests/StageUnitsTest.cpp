@@ -18,6 +18,7 @@
 #include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/tests/FakeExportHost.h"
 #include "exporters/avi/AviSink.h"
+#include "platform/fs/VolumeSpace.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Controls.h"
@@ -238,6 +239,43 @@ TEST_F(Stages, DiskSpaceNamesTheDriveWithTheLargerShortfall) {
     host.boxes.clear();
     exporter.AskForDiskSpace(&hostile);
     EXPECT_EQ(host.Boxes()[0], "QvPack test: Please free 0 MB on AAAAAAAAAAAAAAAA.");
+}
+
+// The record holds 15 characters of a drive's name; the question names the whole mount
+// point of the folder the record speaks of, cut in the middle only when very long.
+TEST(DiskSpaceDrive, TheWholeMountPointWhenTheRecordHoldsItsStart) {
+    const std::string longName = "/media/" + std::string(40, 'c') + "/" + std::string(50, 'd');
+    struct Case {
+        const char* recorded;
+        std::string mountPoint, shown;
+    } const cases[] = {
+        {"/media/a-very-l", "/media/a-very-long-card-name", "/media/a-very-long-card-name"},
+        {"/", "/", "/"},
+        {"/out", "/", "/out"},                     // another volume than the record's
+        {"/media/usb", "/media/usb2", "/media/usb"},  // a short record is a whole name
+        {"/media/a-very-l", "", "/media/a-very-l"},  // the folder's volume is unknown
+        {"/media/cccccccc", longName, longName.substr(0, 28) + "..." + longName.substr(longName.size() - 29)},
+    };
+    for (const Case& c : cases) {
+        char recorded[16] = {};
+        std::strncpy(recorded, c.recorded, sizeof recorded - 1);
+        EXPECT_EQ(DiskSpaceDriveName(recorded, c.mountPoint), c.shown) << c.recorded << " " << c.mountPoint;
+    }
+}
+
+TEST_F(Stages, DiskSpaceNamesTheOutputsWholeMountPoint) {
+    exporter.State().output.outputPath = (dir / "movie.avi").string();
+    const std::string mountPoint = platform::fs::QueryVolume(dir.string()).mountPoint;
+    ASSERT_FALSE(mountPoint.empty());
+    MEDIASPACEINFO info;
+    info.llOutputShortfall = 1;
+    info.llOutputNeed = 3 * 1048576;
+    // The record as an exporter fills it: the mount point cut to 15 characters.
+    std::strncpy(info.szOutputDrive, mountPoint.c_str(), sizeof info.szOutputDrive - 1);
+    host.boxAnswer = [](win::UINT) { return win::IDCANCEL; };
+    EXPECT_EQ(exporter.AskForDiskSpace(&info), 0);
+    ASSERT_EQ(host.Boxes().size(), 1u);
+    EXPECT_EQ(host.Boxes()[0], "QvPack test: Please free 3 MB on " + mountPoint + ".");
 }
 
 TEST_F(Stages, TheOptionDialogRunsOnTheUiThreadForTheWorker) {

@@ -149,9 +149,11 @@ void Encoder::run() {
     std::string why;
     auto source = platform::media::OpenAviMovieSource(input_, &why);
     if (!source) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        error_ = why;
-        state_ = kFailed;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error_ = why;
+        }
+        setState(kFailed);
         return;
     }
     const int64_t duration = source->FrameCount() * 1000 * std::max(source->Scale(), 1u) / std::max(source->Rate(), 1u);
@@ -171,15 +173,31 @@ void Encoder::run() {
         // A stop asked before the end cancels; once everything is encoded the movie is finished.
         return !(stop_ && p < 99);
     });
-    state_ = kRunning;
+    setState(kRunning);
     const bool ok = writer.Write(*source, s, staging_, &why);
-    std::lock_guard<std::mutex> lock(mutex_);
     if (!ok && !writer.Cancelled()) {
-        error_ = why;
-        state_ = kFailed;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            error_ = why;
+        }
+        setState(kFailed);
     } else {
-        state_ = kStopped;
+        setState(kStopped);
     }
+}
+
+void Encoder::setState(int state) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_ = state;
+    }
+    changed_.notify_all();
+}
+
+int Encoder::WaitWhile(int state, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return state_ != state; });
+    return state_;
 }
 
 void Encoder::Stop() {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -88,6 +90,9 @@ public:
     bool Start(std::string* error = nullptr);
     int RunState() const { return state_; }
     int64_t EncodedMilliseconds() const { return encodedMs_; }
+    // Waits at most `timeout` for the run state to leave `state` (an end of the encoding
+    // wakes the waiter at once); the run state then.
+    int WaitWhile(int state, std::chrono::milliseconds timeout) const;
     // Ends the encoding: an unfinished one is cancelled. Joins the encoding thread.
     void Stop();
     // Puts the finished movie in the output's place (after Stop).
@@ -97,6 +102,7 @@ public:
 
 private:
     void run();
+    void setState(int state);
     SourceGroupCollection groups_;
     OutputFile file_;
     bool prepared_ = false;
@@ -107,6 +113,7 @@ private:
     std::atomic<int64_t> encodedMs_{0};
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
     std::string error_;
 };
 

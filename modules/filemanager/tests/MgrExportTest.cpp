@@ -18,6 +18,7 @@
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/User.h"
+#include "platform/win/process/ProcessLauncher.h"
 
 using namespace filemanager;
 namespace fs = std::filesystem;
@@ -98,6 +99,10 @@ protected:
         fake_->comboMedia = kExportChoices[entry].media;
         page_->OnCntCommand(&control, panel::kPopupChosen, 0, nullptr);
         win::SetDialogResponder([this, name](win::HWND dialog) {
+            if (win::GetDlgItem(dialog, exportcontrol::kIdOptionList)) {  // its choices as they stand
+                win::SendMessage(dialog, win::WM_COMMAND, win::IDOK, 0);
+                return;
+            }
             if (!win::GetDlgItem(dialog, win::edt1)) return;  // the progress bar
             for (win::HWND child = win::GetWindow(dialog, win::GW_CHILD); child;
                  child = win::GetWindow(child, win::GW_HWNDNEXT)) {
@@ -147,6 +152,32 @@ TEST_F(MgrExportTest, WaveFramesAndMovieComeOutReadable) {
                                       "stream=nb_read_frames -of csv=p=0 '" + out_ + "/talk.avi' 2>&1");
     EXPECT_GT(std::atoi(frames.c_str()), 1) << frames;
     EXPECT_EQ(Output("ffmpeg -v error -i '" + out_ + "/talk.avi' -f null - 2>&1"), "");
+}
+
+// WMV and RealMedia with their web pages written and opened (the option dialog's own
+// choices) end in the same success message as the other formats.
+TEST_F(MgrExportTest, MoviesWithTheirOpenedPagesEndInTheSuccessMessage) {
+    const std::string install = folder.path() + "/share/talkinghead";
+    for (const char* part : {"Profile", "Realbin", "HelixBin"})
+        fs::copy(Source(std::string("data/") + part), install + "/" + part, fs::copy_options::recursive);
+    for (const char* page : {"wmv.html", "rm.html"})
+        fs::copy_file(Source(std::string("data/pages/") + page), install + "/" + page);
+    auto recorder = std::make_unique<win::RecordingLauncher>();
+    win::RecordingLauncher* opened = recorder.get();
+    win::SetProcessLauncher(std::move(recorder));
+    const struct {
+        size_t entry;
+        const char* name;
+    } cases[] = {{3, "talk.wmv"}, {4, "talk.rm"}};
+    for (const auto& c : cases) {
+        fake_->messages.clear();
+        const size_t before = opened->requests().size();
+        Export(c.entry, c.name);
+        EXPECT_EQ(fake_->messages, std::vector<std::string>{"T11021"}) << c.name;
+        EXPECT_EQ(opened->requests().size(), before + 1) << c.name << ": the page was not opened";
+        EXPECT_EQ(Output("ffmpeg -v error -i '" + out_ + "/" + c.name + "' -f null - 2>&1"), "") << c.name;
+    }
+    win::SetProcessLauncher(nullptr);
 }
 
 }  // namespace

@@ -195,6 +195,61 @@ TEST(MovieWriter, PaddingCopiesTheEdgeInsteadOfScaling) {
     EXPECT_EQ(MovieWriter::PaddedSize("rv20", 9, 7), std::make_pair(12, 8));
 }
 
+// Frames of another size are scaled upright: straight into the encoder's format when the
+// wanted size needs no padding, scaled first and then padded when it does. The frame's
+// top-left quarter is dark, the rest light; the decoded picture shows the same.
+TEST(MovieWriter, ScaledFramesStayUprightWithOrWithoutPadding) {
+    if (!mediatest::HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    Material m(64, 48, 2, 8000, 10);
+    Dib24 quarter = MakeDib24(64, 48);
+    for (int32_t y = 0; y < 48; ++y)  // bottom-up rows: row 47 of the DIB is the top
+        for (int32_t x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                quarter.bits[size_t(47 - y) * quarter.stride + size_t(x) * 3 + size_t(c)] = x < 32 && y < 24 ? 0x20 : 0xE0;
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(platform::io::WriteFileAtomically(m.frame(i), EncodeBmp24(quarter)));
+    struct Case {
+        const char* video;
+        int32_t w, h, codedW, codedH;
+    } const cases[] = {
+        {"qtrle", 32, 24, 32, 24},   // no padding: one pass
+        {"mjpeg", 31, 23, 32, 24},   // padded to even sides after the scaling
+        {"libx264", 40, 30, 40, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video);
+        MovieSettings s;
+        s.container = "mov";
+        s.videoCodec = c.video;
+        s.audioCodec = "pcm_s16le";
+        s.width = c.w;
+        s.height = c.h;
+        const std::string out = m.dir.file(std::string("scaled-") + c.video + ".mov");
+        MovieWriter w;
+        auto src = m.source(10);
+        std::string error;
+        ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
+        EXPECT_EQ(mediatest::Probe(out, "v:0", "width"), std::to_string(c.codedW));
+        EXPECT_EQ(mediatest::Probe(out, "v:0", "height"), std::to_string(c.codedH));
+        std::string raw;
+        ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
+                                     " -frames:v 1 -f rawvideo -pix_fmt gray - | od -An -v -tu1", &raw), 0);
+        std::vector<int> gray;
+        for (const char* p = raw.c_str(); *p;) {
+            char* end;
+            const long v = std::strtol(p, &end, 10);
+            if (end == p) break;
+            gray.push_back(static_cast<int>(v));
+            p = end;
+        }
+        ASSERT_EQ(gray.size(), size_t(c.codedW) * size_t(c.codedH));
+        auto at = [&](int x, int y) { return gray[size_t(y) * size_t(c.codedW) + size_t(x)]; };
+        EXPECT_LT(at(c.w / 4, c.h / 4), 90) << "top left";
+        EXPECT_GT(at(c.w * 3 / 4, c.h / 4), 160) << "top right";
+        EXPECT_GT(at(c.w / 4, c.h * 3 / 4), 160) << "bottom left";
+        EXPECT_GT(at(c.codedW - 1, c.codedH - 1), 160) << "the padded corner";
+    }
+}
+
 TEST(MovieWriter, EncoderQueryAndRates) {
     EXPECT_TRUE(MovieWriter::HasEncoder("wmv2"));
     EXPECT_TRUE(MovieWriter::HasMuxer("rm"));

@@ -295,8 +295,8 @@ protected:
 };
 
 // WMV and RealMedia through the control as a host program drives it: the movie decodes,
-// the page is written (and opened by the stand-in xdg-open), and an opened page ends the
-// call with FALSE and code 1.
+// the page is written (and opened by the stand-in xdg-open), and the call answers TRUE
+// with code 0 whether the page was opened or not.
 struct MoviePageCase {
     const char* answers;
     short type;
@@ -337,9 +337,9 @@ TEST_P(QvDispatchMoviePages, ExportsTheMovieWithItsPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, QvDispatchMoviePages,
-    ::testing::Values(MoviePageCase{"--option 1:1,1", 5, "talk.wmv", "0\n1\n", true, true, "wmv2\nwmav2\n"},
+    ::testing::Values(MoviePageCase{"--option 1:1,1", 5, "talk.wmv", "1\n0\n", true, true, "wmv2\nwmav2\n"},
                       MoviePageCase{"--option 2:1,0", 6, "talk.rm", "1\n0\n", true, false, nullptr},
-                      MoviePageCase{"--option 0:1,1", 6, "open.rm", "0\n1\n", true, true, nullptr},
+                      MoviePageCase{"--option 0:1,1", 6, "open.rm", "1\n0\n", true, true, nullptr},
                       MoviePageCase{"--option 0:0,1", 5, "quiet.wmv", "1\n0\n", false, false, "wmv2\nwmav2\n"}),
     [](const ::testing::TestParamInfo<MoviePageCase>& info) {
         std::string name = info.param.movie;

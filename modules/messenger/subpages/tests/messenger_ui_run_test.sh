@@ -5,7 +5,8 @@
 # talking head in its frame saved as a package (out.exe) and as a cabinet (out.cab) and
 # sent, then the format dialog switches to the web page in the mail, which is saved as
 # out.htm. Checked: the package lists its entries in order with the launch name
-# "stillplayer.exe", the /p and /l arguments and the chosen frame and model; the cabinet
+# "stillplayer.exe", the /p and /l arguments and the chosen frame (with the ini that holds
+# its title) and model; the cabinet
 # holds only out.exe; out.exe run headless with the silent sound output plays to its end,
 # exits 0 and leaves its temporary folder empty; the dropped mail carries the script's
 # cabinet; out.htm is a whole page; the program ended with 0.
@@ -80,7 +81,8 @@ entry cab f2.cnt
 entry cab f2.jpg
 entry cab f2_r.jpg
 entry cab f2.rgn
-entry cab f2_m.jpg'
+entry cab f2_m.jpg
+entry cab f2.ini'
 [ "$listing" = "$expected" ] || fail "out.exe lists: $listing"
 
 # The cabinet holds the package alone.

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Times the movie exports of qvexport (WMV, MOV, RealMedia through both engines, device)
+# against the single-thread ffmpeg command that makes the same movie from the same BMP
+# frames and WAV, side by side on one core, alternating runs, and prints the best time of
+# each and the speed against ffmpeg (above 1: the export is faster):
+#   bash bench/movies/exports_vs_ffmpeg.sh [frames] [WxH] [runs]
+# Builds the release programs into build/release first. Files go to a private temporary
+# folder; the exports run with a private data root.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+frames=${1:-300}
+size=${2:-640x480}
+runs=${3:-5}
+build="$root/build/release"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
+cmake --build "$build" -j3 --target qvexport stage_data_Profile stage_data_device stage_data__ stage_data_HelixBin \
+  stage_data_Realbin_Codecs stage_data_Realbin_Common stage_data_Realbin_Encoder stage_data_Realbin_Plugins >/dev/null
+core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/root/share"
+ln -s "$build/share/talkinghead" "$work/root/share/talkinghead"
+fps=25
+ffmpeg -v error -f lavfi -i "testsrc=size=$size:rate=$fps" -frames:v "$frames" -pix_fmt bgr24 -start_number 0 "$work/f%04d.bmp"
+ffmpeg -v error -f lavfi -i "sine=frequency=300:sample_rate=22050" -t "$(awk "BEGIN{print $frames / $fps}")" \
+  -c:a pcm_s16le "$work/v.wav"
+cat "$work"/f*.bmp "$work/v.wav" >/dev/null  # every run starts from a warm cache
+ini="$build/share/talkinghead/device/qvdevice.ini"
+
+q=("$build/tools/qvexport/qvexport" --data-root "$work/root")
+frameArgs=(--frames "$work/f" --wav "$work/v.wav" --fps "$fps" --count "$frames")
+ff=(ffmpeg -nostdin -v error -y -threads 1 -framerate "$fps" -i "$work/f%04d.bmp" -i "$work/v.wav")
+seconds() {
+  local s e
+  s=$(date +%s%N)
+  taskset -c "$core" "$@" >/dev/null 2>>"$work/log" || { echo "failed: $*" >&2; cat "$work/log" >&2; exit 1; }
+  e=$(date +%s%N)
+  awk "BEGIN{print ($e - $s) / 1e9}"
+}
+min() { printf '%s\n' "$@" | sort -g | head -1; }
+
+# Each export with the ffmpeg command of the same codecs, rates and sizes: WMV profile 2
+# (ISDN, 40 kbit/s picture, 24 kbit/s voice), H.264 and AAC at the encoders' defaults,
+# RealMedia audience 3 (dual ISDN: 80 kbit/s RealVideo 2, AC-3 at 32 kbit/s and 32 kHz),
+# and device section 1 (320x240 MJPEG at 15 frames per second from a 16 KB frame size,
+# quantiser 3 at the finest, 8-bit sound at 8 kHz).
+printf 'core %s, %s frames of %s at %s fps, best of %s runs\n' "$core" "$frames" "$size" "$fps" "$runs"
+printf '%-8s %9s %9s %10s\n' export ours_s ffmpeg_s speed
+for name in wmv mov rm rmsink device; do
+  case $name in
+    wmv) ours=("${q[@]}" wmv --profile 2 "${frameArgs[@]}") theirs=("${ff[@]}" -c:v wmv2 -b:v 40000 -c:a wmav2 -b:a 24000 -f asf) ext=wmv ;;
+    mov) ours=("${q[@]}" mov "${frameArgs[@]}") theirs=("${ff[@]}" -c:v libx264 -preset medium -pix_fmt yuv420p -c:a aac -f mov) ext=mov ;;
+    rm | rmsink)
+      ours=("${q[@]}" "$name" --audience 3 "${frameArgs[@]}")
+      theirs=("${ff[@]}" -c:v rv20 -b:v 80000 -c:a ac3 -b:a 32000 -ar 32000 -f rm) ext=rm ;;
+    device)
+      ours=("${q[@]}" device --ini "$ini" --section Device_1 "${frameArgs[@]}")
+      theirs=("${ff[@]}" -vf "scale=320:240:flags=bicubic,fps=15" -c:v mjpeg -pix_fmt yuvj420p -b:v 1966080 -qmin 3
+        -c:a pcm_u8 -ar 8000 -ac 1 -f mov) ext=mov ;;
+  esac
+  a=() b=()
+  for _ in $(seq "$runs"); do
+    a+=("$(seconds "${ours[@]}" "$work/ours.$ext")")
+    b+=("$(seconds "${theirs[@]}" "$work/theirs.$ext")")
+  done
+  decode=$(ffmpeg -nostdin -v error -i "$work/ours.$ext" -f null - 2>&1)
+  [ -z "$decode" ] || { echo "exports_vs_ffmpeg.sh: the $name movie does not decode cleanly: $decode" >&2; exit 1; }
+  ma=$(min "${a[@]}") mb=$(min "${b[@]}")
+  printf '%-8s %9.3f %9.3f %9.2fx\n' "$name" "$ma" "$mb" "$(awk "BEGIN{print $mb / ($ma > 0 ? $ma : 0.001)}")"
+done
