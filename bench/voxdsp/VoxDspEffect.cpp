@@ -4,6 +4,8 @@
 //   voxdsp-effect tempo FACTOR in.wav out.wav    FACTOR times as fast, same pitch
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,23 +40,27 @@ int main(int argc, char** argv) {
   params.fTempo = factor - 1.0f;
   params.dwStages = effect == "pitch" ? voxdsp::kStagePitch : voxdsp::kStageTempo;
   const uint32_t rate = wav.format.nSamplesPerSec;
-  std::vector<uint8_t> out;
+  // Both results go out as they lie, without a copy (sox keeps no copy either).
+  std::span<const uint8_t> out;
+  std::optional<voxdsp::CVoiceEffectChain> chain;  // holds the tempo result
   if (effect == "pitch") {
-    out = wav.data;
-    if (!voxdsp::ApplyVoiceEffects({out.data(), out.size(), rate, 16, 1}, 0, out.size(), params, 1, &error)) {
+    // In place, as the editor applies it.
+    if (!voxdsp::ApplyVoiceEffects({wav.data.data(), wav.data.size(), rate, 16, 1}, 0, wav.data.size(), params, 1,
+                                   &error)) {
       std::fprintf(stderr, "voxdsp-effect: %s\n", error.c_str());
       return 1;
     }
+    out = wav.data;
   } else {
     // The tempo stage's whole output (shorter or longer than the input), not fitted back.
-    voxdsp::CVoiceEffectChain chain(rate, 16, 1, 1, &params);
-    if (!chain.Ready() || !chain.Process(wav.data.data(), 0, static_cast<uint32_t>(wav.data.size()))) {
+    chain.emplace(rate, 16, 1, 1, &params);
+    if (!chain->Ready() || !chain->Process(wav.data.data(), 0, static_cast<uint32_t>(wav.data.size()))) {
       std::fprintf(stderr, "voxdsp-effect: the tempo stage could not run\n");
       return 1;
     }
     uint8_t* result = nullptr;
-    const uint32_t length = chain.GetResult(&result, 0);
-    out.assign(result, result + length);
+    const uint32_t length = chain->GetResult(&result, 0);
+    out = {result, length};
   }
   if (!platform::wave::WriteWavFile(argv[4], wav.format, out, &error)) {
     std::fprintf(stderr, "voxdsp-effect: %s\n", error.c_str());
