@@ -6,11 +6,15 @@
 namespace voxdsp {
 namespace {
 
+// Zero crossings of the interpolation kernel each side.
+constexpr int kZeroCrossings = 8;
+
 // The search's coarse step, in offsets and in samples.
 constexpr int64_t kCoarse = 4;
 
-// A dot product in eight running sums (which the compiler can keep in one vector register).
-float Dot(const float* x, const float* y, int64_t n) {
+// A dot product in eight running sums (which the compiler can keep in one vector register:
+// an AVX2 one where the processor has it).
+__attribute__((target_clones("avx2", "default"))) float Dot(const float* x, const float* y, int64_t n) {
   float part[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int64_t i = 0;
   for (; i + 8 <= n; i += 8)
@@ -20,9 +24,20 @@ float Dot(const float* x, const float* y, int64_t n) {
   return sum;
 }
 
+// out[i] = the sum over k of taps[k] x[i + k], for the 2 * kZeroCrossings taps; tap by tap
+// over the whole run, which vectorises.
+__attribute__((target_clones("avx2", "default"))) void Filter(const float* taps, const float* x, int64_t n,
+                                                              float* out) {
+  for (int64_t i = 0; i < n; ++i) out[i] = taps[0] * x[i];
+  for (int k = 1; k < 2 * kZeroCrossings; ++k) {
+    const float t = taps[k];
+    const float* xk = x + k;
+    for (int64_t i = 0; i < n; ++i) out[i] += t * xk[i];
+  }
+}
+
 // The interpolation kernel: sinc windowed by Blackman over 8 zero crossings each side,
 // tabulated 4096 times per crossing.
-constexpr int kZeroCrossings = 8;
 constexpr int kTableSteps = 4096;
 // Places between two samples at which the output interpolator keeps its taps.
 constexpr int kPhases = 512;
@@ -135,13 +150,7 @@ void WsolaShifter::ReadInput(double pos, int64_t n, float* out) const {
   const int64_t from = base - kZeroCrossings + 1;
   if (from >= m_inBase && from + n - 1 + 2 * kZeroCrossings <= m_inEnd) {
     // All inside the kept input: tap by tap over the whole run, which vectorises.
-    const float* x = m_in.data() + (from - m_inBase);
-    for (int64_t i = 0; i < n; ++i) out[i] = taps[0] * x[i];
-    for (int k = 1; k < 2 * kZeroCrossings; ++k) {
-      const float t = taps[k];
-      const float* xk = x + k;
-      for (int64_t i = 0; i < n; ++i) out[i] += t * xk[i];
-    }
+    Filter(taps, m_in.data() + (from - m_inBase), n, out);
     return;
   }
   for (int64_t i = 0; i < n; ++i) {
