@@ -9,6 +9,9 @@ namespace {
 // Zero crossings of the interpolation kernel each side.
 constexpr int kZeroCrossings = 8;
 
+// Places between two samples at which the output interpolator keeps its taps.
+constexpr int kPhases = 512;
+
 // The search's coarse step, in offsets and in samples.
 constexpr int64_t kCoarse = 4;
 
@@ -36,11 +39,36 @@ __attribute__((target_clones("avx2", "default"))) void Filter(const float* taps,
   }
 }
 
+// Output samples from the stretched sound s (its sample 0 at absolute place base, final up
+// to end), one every `step` from *pos on, through the tap rows (kPhases rows of stride taps,
+// the first `pad` zeros, then 2 * half taps): appended to out while their taps lie in
+// [base, end). *pos moves on past the samples made.
+__attribute__((target_clones("avx2", "default"))) void Interpolate(const float* taps, int64_t stride, int64_t pad,
+                                                                   int64_t half, const float* s, int64_t base,
+                                                                   int64_t end, double step, double* pos,
+                                                                   std::vector<float>& out) {
+  double t = *pos;
+  for (;;) {
+    auto whole = static_cast<int64_t>(t);
+    if (static_cast<double>(whole) > t) --whole;  // floor, for the negative places at the start too
+    auto phase = static_cast<int64_t>((t - static_cast<double>(whole)) * kPhases + 0.5);
+    if (phase == kPhases) phase = 0, ++whole;
+    const int64_t first = whole - half + 1 - pad;
+    if (first < base || first + stride > end) break;
+    const float* row = taps + phase * stride;
+    const float* x = s + (first - base);
+    float part[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int64_t i = 0; i < stride; i += 8)
+      for (int k = 0; k < 8; ++k) part[k] += row[i + k] * x[i + k];
+    out.push_back(((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7])));
+    t += step;
+  }
+  *pos = t;
+}
+
 // The interpolation kernel: sinc windowed by Blackman over 8 zero crossings each side,
 // tabulated 4096 times per crossing.
 constexpr int kTableSteps = 4096;
-// Places between two samples at which the output interpolator keeps its taps.
-constexpr int kPhases = 512;
 
 const std::vector<float>& Kernel() {
   static const std::vector<float> table = [] {
@@ -296,8 +324,15 @@ void WsolaShifter::Shift(const float* in, float* out, uint32_t count) {
   m_inEnd += count;
   while (AddWindow()) {
   }
+  // Where the taps reach before the kept stretched sound (its silent start) one by one,
+  // then the rest in one run.
   float v = 0.0f;
-  while (ReadOutput(&v)) m_pending.push_back(v);
+  for (;;) {
+    Interpolate(m_phaseTaps.data(), m_tapStride, m_tapPad, m_half, m_stretched.data(), m_sBase, m_sFinal,
+                m_factor, &m_readPos, m_pending);
+    if (!ReadOutput(&v)) break;
+    m_pending.push_back(v);
+  }
   for (uint32_t i = 0; i < count; ++i) out[i] = m_pendingAt < m_pending.size() ? m_pending[m_pendingAt++] : 0.0f;
   Trim();
 }
