@@ -3,13 +3,15 @@
 #include <cmath>
 #include <cstddef>
 
+#include "voxbench/dsp/VectorClones.h"
+
 namespace voxdsp {
 
 namespace {
 
 // The sum of |ref[t] - cand[t]| in eight running sums (which the compiler keeps in vector
 // registers: AVX2 ones where the processor has them).
-__attribute__((target_clones("avx2", "default"))) float Distance(const float* ref, const float* cand, size_t length) {
+VOXDSP_VECTOR_CLONES float Distance(const float* ref, const float* cand, size_t length) {
   float part[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   size_t t = 0;
   for (; t + 8 <= length; t += 8)

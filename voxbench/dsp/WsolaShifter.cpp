@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "voxbench/dsp/VectorClones.h"
+
 namespace voxdsp {
 namespace {
 
@@ -17,7 +19,7 @@ constexpr int64_t kCoarse = 4;
 
 // A dot product in eight running sums (which the compiler can keep in one vector register:
 // an AVX2 one where the processor has it).
-__attribute__((target_clones("avx2", "default"))) float Dot(const float* x, const float* y, int64_t n) {
+VOXDSP_VECTOR_CLONES float Dot(const float* x, const float* y, int64_t n) {
   float part[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int64_t i = 0;
   for (; i + 8 <= n; i += 8)
@@ -29,8 +31,7 @@ __attribute__((target_clones("avx2", "default"))) float Dot(const float* x, cons
 
 // out[i] = the sum over k of taps[k] x[i + k], for the 2 * kZeroCrossings taps; tap by tap
 // over the whole run, which vectorises.
-__attribute__((target_clones("avx2", "default"))) void Filter(const float* taps, const float* x, int64_t n,
-                                                              float* out) {
+VOXDSP_VECTOR_CLONES void Filter(const float* taps, const float* x, int64_t n, float* out) {
   for (int64_t i = 0; i < n; ++i) out[i] = taps[0] * x[i];
   for (int k = 1; k < 2 * kZeroCrossings; ++k) {
     const float t = taps[k];
@@ -43,10 +44,8 @@ __attribute__((target_clones("avx2", "default"))) void Filter(const float* taps,
 // to end), one every `step` from *pos on, through the tap rows (kPhases rows of stride taps,
 // the first `pad` zeros, then 2 * half taps): appended to out while their taps lie in
 // [base, end). *pos moves on past the samples made.
-__attribute__((target_clones("avx2", "default"))) void Interpolate(const float* taps, int64_t stride, int64_t pad,
-                                                                   int64_t half, const float* s, int64_t base,
-                                                                   int64_t end, double step, double* pos,
-                                                                   std::vector<float>& out) {
+VOXDSP_VECTOR_CLONES void Interpolate(const float* taps, int64_t stride, int64_t pad, int64_t half, const float* s,
+                                      int64_t base, int64_t end, double step, double* pos, std::vector<float>& out) {
   double t = *pos;
   for (;;) {
     auto whole = static_cast<int64_t>(t);
