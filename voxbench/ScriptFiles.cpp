@@ -7,6 +7,7 @@
 #include "platform/win/WinStyles.h"
 #include "scriptfile/ScriptFile.h"
 #include "scriptfile/ScriptKeys.h"
+#include "voxbench/MonoFold.h"
 #include "voxbench/WaveEditor.h"
 #include "voxbench/window/WaitCursor.h"
 #include "voxbench/WaveStore.h"
@@ -81,6 +82,15 @@ int CWaveEditor::LoadTPS(const char* path) {
         haveFormat_ = true;
         const int decoded = size > 0 ? script_->DecodeVoice(reinterpret_cast<char*>(samples_.data()), size) : 0;
         samples_.resize(size_t(decoded > 0 ? decoded : 0));
+        // The editor works on 16-bit samples: a voice of 8 bits (unsigned, centred at 128)
+        // becomes (value - 128) x 256.
+        if (voxbench::NeedsMonoFold(format_) && voxbench::IsUsablePcm(format_)) {
+            std::vector<uint8_t> folded(voxbench::MonoFoldBytes(format_, samples_.size()));
+            voxbench::FoldToMono16(format_, samples_.data(), samples_.size(), reinterpret_cast<int16_t*>(folded.data()));
+            samples_.swap(folded);
+            format_ = voxbench::MonoFoldFormat(format_);
+            format_.cbSize = 18;
+        }
         sampleBytes_ = uint32_t(samples_.size());
     } catch (const std::bad_alloc&) {
         Message(10);

@@ -192,6 +192,24 @@ bool AtomicFileWriter::Write(const void* data, size_t n) {
     return true;
 }
 
+bool AtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t n) {
+    if (fd_ < 0 || failed_) return false;
+    auto p = static_cast<const uint8_t*>(data);
+    while (n > 0) {
+        ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            failed_ = true;
+            failure_ = std::strerror(w < 0 ? errno : ENOSPC);
+            return false;
+        }
+        p += w;
+        offset += static_cast<uint64_t>(w);
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
 bool AtomicFileWriter::Commit(std::string* error) {
     if (fd_ < 0) {
         if (error) *error = "no file open";

@@ -44,6 +44,9 @@ public:
 
     bool Open(const std::string& path, std::string* error = nullptr);
     bool Write(const void* data, size_t n);
+    // Overwrites n bytes already written at offset (a header whose sizes are known only at
+    // the end); the write position stays where it was.
+    bool WriteAt(uint64_t offset, const void* data, size_t n);
     bool Commit(std::string* error = nullptr);
     void Abort();
     bool IsOpen() const { return fd_ >= 0; }

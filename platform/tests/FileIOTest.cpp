@@ -55,6 +55,22 @@ TEST(AtomicFile, ReplacesOnlyWhenComplete) {
     EXPECT_EQ(readAll(target), "second");
 }
 
+// A header patched at the end (its sizes known only then): the bytes written at the offset
+// change, the rest and the write position stay.
+TEST(AtomicFile, WriteAtPatchesWhatWasWritten) {
+    PrivateTempDir d;
+    ASSERT_TRUE(d.Create("qvtest-"));
+    const std::string target = d.file("out.bin");
+    AtomicFileWriter w(false);
+    ASSERT_TRUE(w.Open(target));
+    ASSERT_TRUE(w.Write("size=0000;", 10));
+    ASSERT_TRUE(w.Write("body", 4));
+    ASSERT_TRUE(w.WriteAt(5, "0004", 4));
+    ASSERT_TRUE(w.Write("!", 1));
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(readAll(target), "size=0004;body!");
+}
+
 // Files a writer killed before its rename left: the first write into the folder removes
 // those unchanged for a day, and nothing else.
 TEST(AtomicFile, FirstWriteInAFolderSweepsStaleTemporaryFiles) {

@@ -12,6 +12,8 @@
 #    script there.
 #  - Opened on that script, a cut-off WAV refused, a click and Ctrl+S: the script on disk
 #    stays as it was (the editor asks for a file name instead).
+#  - A second start while the editor's open dialog is up keeps the dialog in front (stacking
+#    and focus) and opens the handed file once the dialog is closed.
 #  - The package player shows its window; the window closed from outside (xdotool
 #    windowclose) ends it with status 0.
 # Screenshots go to OUT_DIR; look at them.
@@ -184,13 +186,40 @@ sleep 0.5
 xdotool windowclose "$v"
 ended_with "$voice_pid" 0 "the voice editor closed after the failed open"
 
+# ---- A second start while the editor shows a box: the box stays in front of the editor, and
+# the file handed over opens once the box is closed ----
+"$bin/qvvoice" "$target" > "$work/qvvoice3.log" 2>&1 &
+voice_pid=$!
+pids+=("$voice_pid")
+v=$(window_of "^Parlamo talkwriter - Ünïcode name.tps$" "the voice editor did not open the script again")
+eval "$(xdotool getwindowgeometry --shell "$v")"
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.3
+xdotool key ctrl+o
+o=$(window_of "^Open a voice$" "Ctrl+O opened no open dialog")
+"$bin/qvvoice" "$src/data/samples/speech.wav" > "$work/qvvoice4.log" 2>&1 || fail "the second start did not hand its file over"
+sleep 0.5
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+below=$(printf '%s\n' $stacking | grep -nix "$(printf '0x%x' "$v")" | cut -d: -f1)
+above=$(printf '%s\n' $stacking | grep -nix "$(printf '0x%x' "$o")" | cut -d: -f1)
+shot 6-second-start-during-a-box
+[ -n "$below" ] && [ -n "$above" ] && [ "$above" -gt "$below" ] || fail "the open dialog went behind the editor on a second start ($stacking)"
+[ "$(xdotool getwindowfocus)" = "$o" ] || fail "the open dialog lost the focus on a second start"
+xdotool key Escape
+window_of "^Parlamo talkwriter - speech.wav" "the file the second start handed over was not opened after the box" > /dev/null
+shot 7-handed-file-opened
+xdotool windowclose "$v"
+window_of "^Parlamo$" "closing the voice editor asked nothing about the imported voice" > /dev/null
+xdotool key Tab space
+ended_with "$voice_pid" 0 "the voice editor after the handed-over file"
+
 # ---- The package player: a window of its own, closed from outside ----
 "$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &
 player_pid=$!
 pids+=("$player_pid")
 p=$(window_of "^Talking message$" "the package player showed no window")
 managed "$p" || fail "the package player's window is not in the window manager's list"
-shot 6-package-player 1.5
+shot 8-package-player 1.5
 xdotool windowclose "$p"
 ended_with "$player_pid" 0 "the package player after its window was closed"
 

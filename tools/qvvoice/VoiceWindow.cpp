@@ -32,6 +32,7 @@ namespace {
 
 constexpr UINT kMsgFollowRequest = WM_APP + 1;
 constexpr UINT kMsgHandedOver = WM_APP + 2;
+constexpr UINT_PTR kHandOverTimer = 1;
 constexpr int kEditorStyle = 0x9F;
 constexpr int kButtonHeight = 24;
 constexpr int kPreviewSeconds = 5;
@@ -139,7 +140,11 @@ LRESULT VoiceWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
         case WM_SIZE: Layout(); return 0;
         case WM_COMMAND: Command(LOWORD(w)); return 0;
         case WM_ACTIVATE:
-            if (LOWORD(w) != WA_INACTIVE) PostMessage(hwnd_, kMsgFollowRequest, 0, 0);
+            if (LOWORD(w) != WA_INACTIVE) {
+                PostMessage(hwnd_, kMsgFollowRequest, 0, 0);
+                // Back from a box: what a second start handed over meanwhile.
+                if (!handed_.empty()) PostMessage(hwnd_, kMsgHandedOver, 0, 0);
+            }
             break;
         case WM_SETFOCUS:
             // The keys are the editor's: the window passes the focus on when it gets it
@@ -150,20 +155,44 @@ LRESULT VoiceWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
             }
             break;
         case kMsgFollowRequest:
-            if (!busy_) FollowRequest();
+            if (!BoxOpen()) FollowRequest();
             return 0;
         case WM_COPYDATA: {
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
-            if (!data || data->dwData != kHandOverCode || !HandedPath(*data, &handedFile_)) return 0;
-            PostMessage(hwnd_, kMsgHandedOver, 0, 0);
+            std::string path;
+            if (!data || data->dwData != kHandOverCode || !HandedPath(*data, &path)) return 0;
+            handed_.push_back(std::move(path));
+            if (BoxOpen()) {
+                // The second start brought the main window forward: the box that waits for
+                // an answer goes back on top of it, and the file waits for the box.
+                RaiseBox();
+                SetTimer(hwnd_, kHandOverTimer, 200, nullptr);
+                ShowStatus(handed_.back().empty() ? std::string("The main program's request follows once the box is closed.")
+                                                  : handed_.back() + " opens once the box is closed.");
+            } else {
+                PostMessage(hwnd_, kMsgHandedOver, 0, 0);
+            }
             return 1;
         }
+        case WM_TIMER:
+            if (w != kHandOverTimer) break;
+            KillTimer(hwnd_, kHandOverTimer);
+            PostMessage(hwnd_, kMsgHandedOver, 0, 0);
+            return 0;
         case kMsgHandedOver: {
-            if (busy_) return 0;
-            const std::string file = std::move(handedFile_);
-            handedFile_.clear();
+            if (handed_.empty()) return 0;
+            if (BoxOpen()) {
+                // Looked at again shortly: a box may close without this window hearing of it.
+                SetTimer(hwnd_, kHandOverTimer, 200, nullptr);
+                return 0;
+            }
+            const std::string file = std::move(handed_.front());
+            handed_.pop_front();
+            busy_ = true;
             if (file.empty()) FollowRequest();
             else OpenFile(file);
+            busy_ = false;
+            if (!handed_.empty()) PostMessage(hwnd_, kMsgHandedOver, 0, 0);
             return 0;
         }
         case WM_CLOSE:
@@ -249,6 +278,14 @@ void VoiceWindow::Command(int command) {
     }
     busy_ = false;
     if (HWND e = editor_.GetEditorWindow(); e && hwnd_) SetFocus(e);
+    if (!handed_.empty() && hwnd_) PostMessage(hwnd_, kMsgHandedOver, 0, 0);
+}
+
+bool VoiceWindow::BoxOpen() const { return busy_ || (hwnd_ && GetLastActivePopup(hwnd_) != hwnd_); }
+
+void VoiceWindow::RaiseBox() {
+    if (!hwnd_) return;
+    if (HWND box = GetLastActivePopup(hwnd_); box && box != hwnd_) SetForegroundWindow(box);
 }
 
 bool VoiceWindow::AskOpen() {
@@ -334,6 +371,7 @@ void VoiceWindow::IgnoreCurrentRequest() {
 }
 
 void VoiceWindow::CarryOut(const RequestPlan& plan) {
+    const bool wasBusy = busy_;
     busy_ = true;
     switch (plan.kind) {
         case RequestKind::None: break;
@@ -353,7 +391,7 @@ void VoiceWindow::CarryOut(const RequestPlan& plan) {
             Warn("A voice from a digital camera is not available in this script editor.");
             break;
     }
-    busy_ = false;
+    busy_ = wasBusy;
 }
 
 bool VoiceWindow::SpeakText(const std::string& model, const std::string& text) {

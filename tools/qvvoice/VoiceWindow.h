@@ -4,6 +4,7 @@
 // It carries out the main program's requests, saves voice scripts and tells the main
 // program of each save, and takes over what a second start hands it.
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,10 @@ private:
                                        platform::win::LPARAM);
     platform::win::LRESULT OnMessage(platform::win::UINT, platform::win::WPARAM, platform::win::LPARAM);
     void Layout();
+    // A box or dialog of this window waits for an answer (or a command runs).
+    bool BoxOpen() const;
+    // That box in front again.
+    void RaiseBox();
     void UpdateTitle();
     bool AskOpen();
     bool SpeakText(const std::string& model, const std::string& text);
@@ -84,7 +89,10 @@ private:
     platform::win::HWND statusLine_ = nullptr;
     platform::win::HACCEL accelerators_ = nullptr;
     std::vector<platform::win::HWND> buttons_;
-    std::string file_, source_, status_, seenRequest_, handedFile_;
+    std::string file_, source_, status_, seenRequest_;
+    // Files (an empty one: read the request again) second starts handed over, opened in turn
+    // once no box waits for an answer.
+    std::deque<std::string> handed_;
     SaveChoice save_;
     bool replied_ = false;
     bool busy_ = false;

@@ -1,5 +1,6 @@
 #include "voxbench/dsp/PcmConverters.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voxdsp {
@@ -32,8 +33,23 @@ void Pcm16ToFloat(const uint8_t* data, float* samples, uint32_t frames, uint32_t
 }
 
 void FloatToPcm16(uint8_t* data, const float* samples, uint32_t frames, uint32_t channels, uint32_t channel) {
+  if (channels == 1) {
+    // One channel: whole little-endian words in a row, which the compiler vectorises.
+    for (size_t i = 0; i < frames; ++i) {
+      float f = samples[i] == samples[i] ? samples[i] : 0.0f;
+      f = std::min(std::max(f, -32768.0f), 32767.0f);
+      const auto v = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int32_t>(f)));
+      data[2 * i] = static_cast<uint8_t>(v & 0xff);
+      data[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    return;
+  }
   for (uint32_t i = 0; i < frames; ++i) {
-    const auto v = static_cast<uint16_t>(static_cast<int16_t>(TruncateClamp(samples[i], -32768, 32767)));
+    // TruncateClamp's result in float (clamping to whole bounds before truncating is the
+    // same), NaN as 0: a form the compiler vectorises.
+    float f = samples[i] == samples[i] ? samples[i] : 0.0f;
+    f = std::min(std::max(f, -32768.0f), 32767.0f);
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int32_t>(f)));
     uint8_t* p = data + 2u * (i * channels + channel);
     p[0] = static_cast<uint8_t>(v & 0xff);
     p[1] = static_cast<uint8_t>(v >> 8);

@@ -21,19 +21,62 @@ namespace {
 // Stages switched off while the echo's tail is flushed.
 constexpr uint32_t kStagesOffForFlush = kStageIntonation | kStagePitch | kStageResample | kStageTempo | kStageComb;
 
-int32_t ReadSample(const uint8_t* p, uint32_t bits) {
-  if (bits == 8) return static_cast<int32_t>(p[0]) - 128;
+template <uint32_t Bits>
+int32_t ReadSample(const uint8_t* p) {
+  if constexpr (Bits == 8) return static_cast<int32_t>(p[0]) - 128;
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
-void WriteSample(uint8_t* p, uint32_t bits, int64_t value) {
-  if (bits == 8) {
+template <uint32_t Bits>
+void WriteSample(uint8_t* p, int64_t value) {
+  if constexpr (Bits == 8) {
     p[0] = static_cast<uint8_t>(std::clamp<int64_t>(value, -128, 127) + 128);
-    return;
+  } else {
+    const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767)));
+    p[0] = static_cast<uint8_t>(v & 0xff);
+    p[1] = static_cast<uint8_t>(v >> 8);
   }
-  const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::clamp<int64_t>(value, -32768, 32767)));
-  p[0] = static_cast<uint8_t>(v & 0xff);
-  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+template <uint32_t Bits>
+int32_t PeakOf(const uint8_t* data, uint32_t length) {
+  int32_t peak = 0;
+  for (uint32_t p = 0; p + Bits / 8 <= length; p += Bits / 8) peak = std::max(peak, std::abs(ReadSample<Bits>(data + p)));
+  return peak;
+}
+
+// Every sample times num / den, truncated as integer division would (the quotient of two
+// integers below 2^31 by one of at most 32768 lies far enough from the next whole number
+// for the rounded double quotient to truncate the same way).
+template <uint32_t Bits>
+void Scale(uint8_t* data, uint32_t length, int32_t num, int32_t den) {
+  for (uint32_t p = 0; p + Bits / 8 <= length; p += Bits / 8) {
+    const double q = static_cast<double>(ReadSample<Bits>(data + p)) * num / den;
+    WriteSample<Bits>(data + p, static_cast<int64_t>(q));
+  }
+}
+
+// The result over [startByte, endByte) with linear fades of fadeBytes in and out; the part
+// between the fades is the result as it is.
+template <uint32_t Bits>
+void Mix(uint8_t* samples, const uint8_t* result, uint32_t startByte, uint32_t endByte, uint32_t resultLength,
+         uint64_t fadeBytes) {
+  constexpr uint32_t step = Bits / 8;
+  const auto fade = static_cast<double>(fadeBytes);
+  // The written range stops before endByte: at endByte the fade-out weight is 0 anyway.
+  const uint64_t stop = std::min<uint64_t>(endByte, uint64_t(startByte) + resultLength);
+  for (uint64_t p = startByte; p + step <= stop; p += step) {
+    if (p >= startByte + fadeBytes && p + fadeBytes <= endByte) {
+      const uint64_t last = std::min<uint64_t>(endByte - fadeBytes, stop - step);
+      const uint64_t n = (last - p) / step + 1;
+      std::memcpy(samples + p, result + (p - startByte), n * step);
+      p += (n - 1) * step;
+      continue;
+    }
+    const double t = std::min({static_cast<double>(p - startByte) / fade, static_cast<double>(endByte - p) / fade, 1.0});
+    const double mixed = ReadSample<Bits>(result + (p - startByte)) * t + ReadSample<Bits>(samples + p) * (1.0 - t);
+    WriteSample<Bits>(samples + p, static_cast<int64_t>(mixed));
+  }
 }
 
 }  // namespace
@@ -191,9 +234,9 @@ void CVoiceEffectChain::Append(const uint8_t* bytes, uint32_t count) {
   bytes += skipped;
   count -= skipped;
   // The result never grows past its room: a longer echo tail is cut there.
-  const size_t room = m_result.size() - m_resultLength;
+  const size_t room = m_resultRoom - m_resultLength;
   const size_t n = std::min<size_t>(count, room);
-  std::memcpy(m_result.data() + m_resultLength, bytes, n);
+  if (n > 0) std::memcpy(m_result.get() + m_resultLength, bytes, n);
   m_resultLength += static_cast<uint32_t>(n);
 }
 
@@ -221,17 +264,21 @@ bool CVoiceEffectChain::RunBlock(uint32_t frames, bool silence) {
 }
 
 int CVoiceEffectChain::Process(const uint8_t* samples, uint32_t startByte, uint32_t endByte, uint32_t availableEnd) {
-  m_result.clear();
+  m_result.reset();
+  m_resultRoom = 0;
   m_resultLength = 0;
   m_skipBytes = 0;
   if (!m_ready || !samples || endByte <= startByte) return 0;
   const uint32_t frameBytes = (m_bitsPerSample / 8) * m_channels;
   const uint32_t blockFrames = m_blockBytes / frameBytes;
   try {
-    m_result.assign(3 * static_cast<size_t>(endByte - startByte) + 3, 0);
+    const size_t room = 3 * static_cast<size_t>(endByte - startByte) + 3;
+    m_result.reset(new uint8_t[room]);
+    m_resultRoom = room;
     m_block.assign(static_cast<size_t>(std::max(m_capacity, blockFrames)) * frameBytes, 0);
   } catch (const std::bad_alloc&) {
-    m_result.clear();
+    m_result.reset();
+    m_resultRoom = 0;
     return 0;
   }
   // The selection, then the latency's frames: what follows the selection where there is
@@ -259,7 +306,7 @@ int CVoiceEffectChain::Process(const uint8_t* samples, uint32_t startByte, uint3
           if (DspStage* stage = m_lists[c]->At(place)) stage->SetParam(0, &off);
         }
     const uint64_t blocks = (4ull * m_echoDelay) / m_blockBytes + 1;
-    for (uint64_t b = 0; ok && b < blocks && m_resultLength < m_result.size(); ++b) ok = RunBlock(blockFrames, true);
+    for (uint64_t b = 0; ok && b < blocks && m_resultLength < m_resultRoom; ++b) ok = RunBlock(blockFrames, true);
   }
   if (!ok) {
     m_resultLength = 0;  // a stage failed: nothing is written back
@@ -269,43 +316,36 @@ int CVoiceEffectChain::Process(const uint8_t* samples, uint32_t startByte, uint3
 }
 
 uint32_t CVoiceEffectChain::GetResult(uint8_t** out, uint32_t selectionLength) {
-  *out = m_result.empty() ? nullptr : m_result.data();
-  if (m_resultLength == 0 || m_resultLength >= selectionLength || selectionLength > m_result.size()) return m_resultLength;
-  m_resultLength = StretchToLength(m_result.data(), m_resultLength, selectionLength, (m_bitsPerSample / 8) * m_channels);
+  *out = m_result.get();
+  if (m_resultLength == 0 || m_resultLength >= selectionLength || selectionLength > m_resultRoom) return m_resultLength;
+  m_resultLength = StretchToLength(m_result.get(), m_resultLength, selectionLength, (m_bitsPerSample / 8) * m_channels);
   return m_resultLength;
 }
 
 void CVoiceEffectChain::MatchPeak(const uint8_t* samples, uint8_t* result, uint32_t startByte, uint32_t endByte,
                                   uint32_t resultLength) const {
-  if (!samples || !result || endByte <= startByte || m_bitsPerSample == 0) return;
-  const uint32_t step = m_bitsPerSample / 8;
+  if (!samples || !result || endByte <= startByte || (m_bitsPerSample != 8 && m_bitsPerSample != 16)) return;
   const uint32_t length = endByte - startByte;
   const uint32_t compared = std::min(length, resultLength);
-  int32_t peak = 0, resultPeak = 0;
-  for (uint32_t p = 0; p + step <= length; p += step)
-    peak = std::max(peak, std::abs(ReadSample(samples + startByte + p, m_bitsPerSample)));
-  for (uint32_t p = 0; p + step <= compared; p += step)
-    resultPeak = std::max(resultPeak, std::abs(ReadSample(result + p, m_bitsPerSample)));
+  const bool eight = m_bitsPerSample == 8;
+  const int32_t peak = eight ? PeakOf<8>(samples + startByte, length) : PeakOf<16>(samples + startByte, length);
+  const int32_t resultPeak = eight ? PeakOf<8>(result, compared) : PeakOf<16>(result, compared);
   if (peak == 0 || resultPeak == 0) return;
-  for (uint32_t p = 0; p + step <= resultLength; p += step) {
-    const int64_t v = ReadSample(result + p, m_bitsPerSample);
-    WriteSample(result + p, m_bitsPerSample, v * peak / resultPeak);
-  }
+  if (eight)
+    Scale<8>(result, resultLength, peak, resultPeak);
+  else
+    Scale<16>(result, resultLength, peak, resultPeak);
 }
 
 void CVoiceEffectChain::MixBack(uint8_t* samples, const uint8_t* result, uint32_t startByte, uint32_t endByte,
                                 uint32_t resultLength) const {
-  if (!samples || !result || endByte <= startByte || m_bitsPerSample == 0) return;
+  if (!samples || !result || endByte <= startByte || (m_bitsPerSample != 8 && m_bitsPerSample != 16)) return;
   const uint32_t step = m_bitsPerSample / 8;
-  const double fade = static_cast<double>((m_sampleRate / 8) * step * m_channels);
-  // The written range stops before endByte: at endByte the fade-out weight is 0 anyway.
-  for (uint32_t p = startByte; p + step <= endByte && p - startByte < resultLength; p += step) {
-    if (p - startByte + step > resultLength) break;
-    const double t = std::min({(p - startByte) / fade, (endByte - p) / fade, 1.0});
-    const double mixed = ReadSample(result + (p - startByte), m_bitsPerSample) * t +
-                         ReadSample(samples + p, m_bitsPerSample) * (1.0 - t);
-    WriteSample(samples + p, m_bitsPerSample, static_cast<int64_t>(mixed));
-  }
+  const uint64_t fadeBytes = uint64_t(m_sampleRate / 8) * step * m_channels;
+  if (step == 1)
+    Mix<8>(samples, result, startByte, endByte, resultLength, fadeBytes);
+  else
+    Mix<16>(samples, result, startByte, endByte, resultLength, fadeBytes);
 }
 
 void CVoiceEffectChain::Release() {
@@ -317,8 +357,8 @@ void CVoiceEffectChain::Release() {
   m_scratch.clear();
   m_chains.clear();
   m_lists.clear();
-  m_result.clear();
-  m_result.shrink_to_fit();
+  m_result.reset();
+  m_resultRoom = 0;
   m_block.clear();
   m_block.shrink_to_fit();
   m_resultLength = 0;

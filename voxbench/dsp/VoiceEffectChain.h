@@ -71,7 +71,10 @@ class CVoiceEffectChain {
   uint32_t m_bitsPerSample = 0;
   uint32_t m_blockBytes = 0;
   uint32_t m_capacity = 0;
-  std::vector<uint8_t> m_result;
+  // Room for three times the selection, left uninitialised: only the pages the output
+  // reaches are ever touched.
+  std::unique_ptr<uint8_t[]> m_result;
+  size_t m_resultRoom = 0;
   uint32_t m_resultLength = 0;
   uint32_t m_skipBytes = 0;  // output bytes still to drop: the chain's latency
   uint32_t m_echoDelay = 0;

@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "voxbench/dsp/VectorClones.h"
+
 namespace voxdsp {
 namespace {
+
+// Zero crossings of the interpolation kernel each side.
+constexpr int kZeroCrossings = 8;
+
+// Places between two samples at which the output interpolator keeps its taps.
+constexpr int kPhases = 512;
 
 // The search's coarse step, in offsets and in samples.
 constexpr int64_t kCoarse = 4;
 
-// A dot product in eight running sums (which the compiler can keep in one vector register).
-float Dot(const float* x, const float* y, int64_t n) {
+// A dot product in eight running sums (which the compiler can keep in one vector register:
+// an AVX2 one where the processor has it).
+VOXDSP_VECTOR_CLONES float Dot(const float* x, const float* y, int64_t n) {
   float part[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   int64_t i = 0;
   for (; i + 8 <= n; i += 8)
@@ -20,21 +29,59 @@ float Dot(const float* x, const float* y, int64_t n) {
   return sum;
 }
 
+// out[i] = the sum over k of taps[k] x[i + k], for the 2 * kZeroCrossings taps; tap by tap
+// over the whole run, which vectorises.
+VOXDSP_VECTOR_CLONES void Filter(const float* taps, const float* x, int64_t n, float* out) {
+  for (int64_t i = 0; i < n; ++i) out[i] = taps[0] * x[i];
+  for (int k = 1; k < 2 * kZeroCrossings; ++k) {
+    const float t = taps[k];
+    const float* xk = x + k;
+    for (int64_t i = 0; i < n; ++i) out[i] += t * xk[i];
+  }
+}
+
+// Output samples from the stretched sound s (its sample 0 at absolute place base, final up
+// to end), one every `step` from *pos on, through the tap rows (kPhases rows of stride taps,
+// the first `pad` zeros, then 2 * half taps): appended to out while their taps lie in
+// [base, end). *pos moves on past the samples made.
+VOXDSP_VECTOR_CLONES void Interpolate(const float* taps, int64_t stride, int64_t pad, int64_t half, const float* s,
+                                      int64_t base, int64_t end, double step, double* pos, std::vector<float>& out) {
+  double t = *pos;
+  for (;;) {
+    auto whole = static_cast<int64_t>(t);
+    if (static_cast<double>(whole) > t) --whole;  // floor, for the negative places at the start too
+    auto phase = static_cast<int64_t>((t - static_cast<double>(whole)) * kPhases + 0.5);
+    if (phase == kPhases) phase = 0, ++whole;
+    const int64_t first = whole - half + 1 - pad;
+    if (first < base || first + stride > end) break;
+    const float* row = taps + phase * stride;
+    const float* x = s + (first - base);
+    float part[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int64_t i = 0; i < stride; i += 8)
+      for (int k = 0; k < 8; ++k) part[k] += row[i + k] * x[i + k];
+    out.push_back(((part[0] + part[1]) + (part[2] + part[3])) + ((part[4] + part[5]) + (part[6] + part[7])));
+    t += step;
+  }
+  *pos = t;
+}
+
 // The interpolation kernel: sinc windowed by Blackman over 8 zero crossings each side,
 // tabulated 4096 times per crossing.
-constexpr int kZeroCrossings = 8;
 constexpr int kTableSteps = 4096;
-// Places between two samples at which the output interpolator keeps its taps.
-constexpr int kPhases = 512;
 
 const std::vector<float>& Kernel() {
   static const std::vector<float> table = [] {
     std::vector<float> t(kZeroCrossings * kTableSteps + 2, 0.0f);
+    // sin(pi u) repeats every crossing with alternating sign; Blackman's second cosine is
+    // 2 cos^2 - 1 of its first.
+    std::vector<double> sine(kTableSteps);
+    for (int j = 0; j < kTableSteps; ++j) sine[static_cast<size_t>(j)] = std::sin(M_PI * j / kTableSteps);
     for (int i = 0; i <= kZeroCrossings * kTableSteps; ++i) {
       const double u = static_cast<double>(i) / kTableSteps;
-      const double sinc = i == 0 ? 1.0 : std::sin(M_PI * u) / (M_PI * u);
-      const double x = u / kZeroCrossings;
-      const double blackman = 0.42 + 0.5 * std::cos(M_PI * x) + 0.08 * std::cos(2.0 * M_PI * x);
+      const double s = sine[static_cast<size_t>(i % kTableSteps)] * ((i / kTableSteps) % 2 ? -1.0 : 1.0);
+      const double sinc = i == 0 ? 1.0 : s / (M_PI * u);
+      const double c = std::cos(M_PI * u / kZeroCrossings);
+      const double blackman = 0.42 + 0.5 * c + 0.08 * (2.0 * c * c - 1.0);
       t[static_cast<size_t>(i)] = static_cast<float>(sinc * blackman);
     }
     return t;
@@ -79,7 +126,10 @@ void WsolaShifter::MakePhaseTaps() {
   const double cutoff = std::min(1.0, 1.0 / m_factor);
   m_half = static_cast<int64_t>(std::ceil(kZeroCrossings / cutoff));
   const auto count = static_cast<size_t>(2 * m_half);
-  m_phaseTaps.assign(static_cast<size_t>(kPhases) * count, 0.0f);
+  m_tapStride = (2 * m_half + 7) / 8 * 8;
+  m_tapPad = m_tapStride - 2 * m_half;
+  const auto stride = static_cast<size_t>(m_tapStride), pad = static_cast<size_t>(m_tapPad);
+  m_phaseTaps.assign(static_cast<size_t>(kPhases) * stride, 0.0f);
   const std::vector<float>& kernel = Kernel();
   for (int p = 0; p < kPhases; ++p) {
     const double frac = static_cast<double>(p) / kPhases;
@@ -87,7 +137,7 @@ void WsolaShifter::MakePhaseTaps() {
       const double distance = std::fabs(static_cast<double>(m_half - 1) + frac - static_cast<double>(k));
       const double u = distance * cutoff * kTableSteps;
       const auto i = static_cast<size_t>(u + 0.5);
-      m_phaseTaps[static_cast<size_t>(p) * count + k] =
+      m_phaseTaps[static_cast<size_t>(p) * stride + pad + k] =
           i < static_cast<size_t>(kZeroCrossings * kTableSteps) ? static_cast<float>(kernel[i] * cutoff) : 0.0f;
     }
   }
@@ -98,12 +148,20 @@ float WsolaShifter::InputAt(int64_t index) const {
   return m_in[static_cast<size_t>(index - m_inBase)];
 }
 
+void WsolaShifter::CopyInput(int64_t from, int64_t n, float* out) const {
+  if (from >= m_inBase && from + n <= m_inEnd) {
+    std::copy_n(m_in.data() + (from - m_inBase), n, out);
+    return;
+  }
+  for (int64_t i = 0; i < n; ++i) out[i] = InputAt(from + i);
+}
+
 void WsolaShifter::ReadInput(double pos, int64_t n, float* out) const {
   const double whole = std::floor(pos);
   const auto base = static_cast<int64_t>(whole);
   const double frac = pos - whole;
   if (frac < 1e-6) {
-    for (int64_t i = 0; i < n; ++i) out[i] = InputAt(base + i);
+    CopyInput(base, n, out);
     return;
   }
   // Between samples: the sinc kernel's taps for this fraction, the same for every sample.
@@ -117,15 +175,14 @@ void WsolaShifter::ReadInput(double pos, int64_t n, float* out) const {
                   : static_cast<float>(kernel[i] + (kernel[i + 1] - kernel[i]) * (u - static_cast<double>(i)));
   }
   const int64_t from = base - kZeroCrossings + 1;
+  if (from >= m_inBase && from + n - 1 + 2 * kZeroCrossings <= m_inEnd) {
+    // All inside the kept input: tap by tap over the whole run, which vectorises.
+    Filter(taps, m_in.data() + (from - m_inBase), n, out);
+    return;
+  }
   for (int64_t i = 0; i < n; ++i) {
     float sum = 0.0f;
-    const int64_t at = from + i;
-    if (at >= m_inBase && at + 2 * kZeroCrossings <= m_inEnd) {
-      const float* x = m_in.data() + (at - m_inBase);
-      for (int k = 0; k < 2 * kZeroCrossings; ++k) sum += taps[k] * x[k];
-    } else {
-      for (int k = 0; k < 2 * kZeroCrossings; ++k) sum += taps[k] * InputAt(at + k);
-    }
+    for (int k = 0; k < 2 * kZeroCrossings; ++k) sum += taps[k] * InputAt(from + i + k);
     out[i] = sum;
   }
 }
@@ -138,7 +195,11 @@ bool WsolaShifter::AddWindow() {
   float* a = m_natural.data();
   if (m_windows > 0) {
     const double natural = m_lastPos + m_hop;
-    if (std::max(static_cast<int64_t>(natural) + 1, ideal + d) + n + kZeroCrossings > m_inEnd) return false;
+    // The reference is the natural continuation from the nearest whole sample: a match
+    // against it lies off by the same fraction, which is added back to the place found.
+    const int64_t rounded = std::llround(natural);
+    const double fraction = natural - static_cast<double>(rounded);
+    if (std::max(rounded, ideal + d) + n + kZeroCrossings + 1 > m_inEnd) return false;
     // The candidates and the natural continuation of the last window, silence before 0.
     const int64_t first = ideal - d;
     const int64_t span = 2 * d + n;
@@ -146,15 +207,26 @@ bool WsolaShifter::AddWindow() {
     // beyond.)
     m_candidates.resize(static_cast<size_t>(span + kCoarse));
     float* c = m_candidates.data();
-    for (int64_t i = 0; i < span + kCoarse; ++i) c[i] = InputAt(first + i);
-    ReadInput(natural, n, a);
+    CopyInput(first, span + kCoarse, c);
+    ReadInput(static_cast<double>(rounded), n, a);
+    // The candidates' energy at every offset from running sums of squares.
+    m_energy.resize(static_cast<size_t>(span + 1));
+    double* energy = m_energy.data();
+    energy[0] = 0.0;
+    for (int64_t i = 0; i < span; ++i) energy[i + 1] = energy[i] + double(c[i]) * c[i];
     // Normalised correlation (the continuation itself scores best whatever the level
     // around it). Coarse: every fourth offset over every fourth sample, the candidates'
     // energy kept as a running sum; then the neighbours in full, and the peak between them
-    // (parabola) for periods that are not a whole number of samples.
+    // (parabola) for periods that are not a whole number of samples. Each offset is scored
+    // once.
+    m_scores.assign(static_cast<size_t>(2 * d + 1), std::nan(""));
     auto score = [&](int64_t offset) {
-      const float* b = c + offset;
-      return static_cast<double>(Dot(a, b, n)) / std::sqrt(static_cast<double>(Dot(b, b, n)) + 1e-9);
+      double& cached = m_scores[static_cast<size_t>(offset)];
+      if (std::isnan(cached)) {
+        const double e = std::max(energy[offset + n] - energy[offset], 0.0);
+        cached = static_cast<double>(Dot(a, c + offset, n)) / std::sqrt(e + 1e-9);
+      }
+      return cached;
     };
     const int64_t q = n / kCoarse, offsets = 2 * d / kCoarse + 1;
     m_coarseNatural.resize(static_cast<size_t>(q));
@@ -163,19 +235,18 @@ bool WsolaShifter::AddWindow() {
     for (int64_t i = 0; i < q + offsets; ++i) m_coarseCandidates[static_cast<size_t>(i)] = c[kCoarse * i];
     const float* ca = m_coarseNatural.data();
     const float* cc = m_coarseCandidates.data();
-    double energy = Dot(cc, cc, q);
+    double coarseEnergy = Dot(cc, cc, q);
     int64_t best = d;
     double bestScore = -1e300;
     for (int64_t k = 0; k < offsets; ++k) {
-      const double s = Dot(ca, cc + k, q) / std::sqrt(std::max(energy, 0.0) + 1e-9);
+      const double s = Dot(ca, cc + k, q) / std::sqrt(std::max(coarseEnergy, 0.0) + 1e-9);
       if (s > bestScore) bestScore = s, best = kCoarse * k;
-      energy += double(cc[k + q]) * cc[k + q] - double(cc[k]) * cc[k];
+      coarseEnergy += double(cc[k + q]) * cc[k + q] - double(cc[k]) * cc[k];
     }
     // In full around the coarse best and around the natural continuation itself (which a
     // steady sound or a factor of 1 continues best).
-    const int64_t centres[2] = {best, std::llround(natural) - first};
+    const int64_t centres[2] = {best, rounded - first};
     const int64_t reach[2] = {kCoarse - 1, 1};
-    double scores[3] = {0.0, 0.0, 0.0};
     bestScore = -1e300;
     for (int e = 0; e < 2; ++e)
       for (int64_t o = std::max<int64_t>(0, centres[e] - reach[e]); o <= std::min<int64_t>(2 * d, centres[e] + reach[e]); ++o) {
@@ -184,11 +255,11 @@ bool WsolaShifter::AddWindow() {
       }
     double shift = 0.0;
     if (best > 0 && best < 2 * d) {
-      scores[0] = score(best - 1), scores[1] = bestScore, scores[2] = score(best + 1);
-      const double curve = scores[0] - 2.0 * scores[1] + scores[2];
-      if (curve < 0.0) shift = std::clamp(0.5 * (scores[0] - scores[2]) / curve, -0.5, 0.5);
+      const double before = score(best - 1), after = score(best + 1);
+      const double curve = before - 2.0 * bestScore + after;
+      if (curve < 0.0) shift = std::clamp(0.5 * (before - after) / curve, -0.5, 0.5);
     }
-    pos = static_cast<double>(first + best) + shift;
+    pos = static_cast<double>(first + best) + shift + fraction;
   } else if (ideal + n + kZeroCrossings > m_inEnd) {
     return false;
   }
@@ -208,10 +279,13 @@ bool WsolaShifter::AddWindow() {
 
 bool WsolaShifter::ReadOutput(float* value) {
   const double t = m_readPos;
-  double whole = std::floor(t);
-  auto phase = static_cast<int>(std::lround((t - whole) * kPhases));
-  if (phase == kPhases) phase = 0, whole += 1.0;
-  const int64_t first = static_cast<int64_t>(whole) - m_half + 1, count = 2 * m_half;
+  auto whole = static_cast<int64_t>(t);
+  if (static_cast<double>(whole) > t) --whole;  // floor, for the negative places at the start too
+  auto phase = static_cast<int>((t - static_cast<double>(whole)) * kPhases + 0.5);
+  if (phase == kPhases) phase = 0, ++whole;
+  // The taps' rows are padded in front to a whole number of eight (zeros), so the dot
+  // product starts a few samples early and ends where the kernel does.
+  const int64_t first = whole - m_half + 1 - m_tapPad, count = m_tapStride;
   if (first + count > m_sFinal) return false;
   // Taps for the place between the samples, one dot product; before the stretched sound's
   // kept start (its silent beginning) only the part that is there.
@@ -249,8 +323,15 @@ void WsolaShifter::Shift(const float* in, float* out, uint32_t count) {
   m_inEnd += count;
   while (AddWindow()) {
   }
+  // Where the taps reach before the kept stretched sound (its silent start) one by one,
+  // then the rest in one run.
   float v = 0.0f;
-  while (ReadOutput(&v)) m_pending.push_back(v);
+  for (;;) {
+    Interpolate(m_phaseTaps.data(), m_tapStride, m_tapPad, m_half, m_stretched.data(), m_sBase, m_sFinal,
+                m_factor, &m_readPos, m_pending);
+    if (!ReadOutput(&v)) break;
+    m_pending.push_back(v);
+  }
   for (uint32_t i = 0; i < count; ++i) out[i] = m_pendingAt < m_pending.size() ? m_pending[m_pendingAt++] : 0.0f;
   Trim();
 }

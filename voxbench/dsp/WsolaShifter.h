@@ -28,6 +28,8 @@ class WsolaShifter {
   // The next output sample; false when the stretched sound does not reach it yet.
   bool ReadOutput(float* value);
   float InputAt(int64_t index) const;
+  // n whole input samples from index from on (silence outside the input).
+  void CopyInput(int64_t from, int64_t n, float* out) const;
   // n input samples from a position that may lie between two samples (sinc interpolated).
   void ReadInput(double pos, int64_t n, float* out) const;
   void Trim();
@@ -53,8 +55,9 @@ class WsolaShifter {
   size_t m_pendingAt = 0;
   std::vector<float> m_candidates, m_natural;  // the search's work arrays
   std::vector<float> m_coarseCandidates, m_coarseNatural;
-  std::vector<float> m_phaseTaps;  // kPhases rows of 2 * m_half taps
-  int64_t m_half = 0;
+  std::vector<double> m_energy, m_scores;
+  std::vector<float> m_phaseTaps;  // kPhases rows of m_tapStride taps: m_tapPad zeros, 2 * m_half taps
+  int64_t m_half = 0, m_tapStride = 0, m_tapPad = 0;
 };
 
 }  // namespace voxdsp

@@ -6,6 +6,7 @@
 #include "EditorTestUtil.h"
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "scriptfile/ScriptFile.h"
@@ -57,6 +58,45 @@ TEST(VoxBenchScripts, KeepPcmSaveAndLoadGiveEverythingBack) {
     }
     EXPECT_EQ(0, loaded.IsChanged());
     EXPECT_EQ(1000, loaded.GetTotalTime());
+}
+
+// A script whose voice is 8-bit (unsigned, centred at 128), kept as PCM or delta coded,
+// loads as the 16-bit samples (value - 128) x 256, not as its bytes taken two at a time.
+TEST(VoxBenchScripts, EightBitVoicesLoadAsSixteenBitSamples) {
+    DataRoot root;
+    const uint32_t rate = 22050, count = 11025;
+    std::vector<uint8_t> pcm8(count);
+    for (uint32_t i = 0; i < count; ++i)
+        pcm8[i] = uint8_t(std::lround(128.0 + 100.0 * std::sin(2.0 * M_PI * 220.0 * i / rate)));
+    const WAVEFORMATEX format8 = platform::wave::MakePcmFormat(rate, 8, 1);
+    for (int keepPcm : {1, 0}) {
+        SCOPED_TRACE(keepPcm ? "kept PCM" : "delta coded");
+        CScriptFile script;
+        ASSERT_EQ(1, script.EncodeVoice(&format8, reinterpret_cast<const char*>(pcm8.data()), count, 1, keepPcm));
+        script.SetKeyCount(0);
+        const std::string path = root.file("eight-" + std::to_string(keepPcm) + ".tps");
+        ASSERT_EQ(0, script.Write(path.c_str(), 1));
+        MessageBoxes boxes;
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        ASSERT_EQ(0, editor.LoadTPS(path.c_str()));
+        EXPECT_TRUE(boxes.texts.empty());
+        const WAVEFORMATEX* f = editor.GetWaveFormat();
+        EXPECT_EQ(16, f->wBitsPerSample);
+        EXPECT_EQ(1, f->nChannels);
+        EXPECT_EQ(2, f->nBlockAlign);
+        EXPECT_EQ(rate, f->nSamplesPerSec);
+        EXPECT_EQ(2 * rate, f->nAvgBytesPerSec);
+        ASSERT_GE(editor.GetSampleBytes(), 2u * count);
+        const auto* got = reinterpret_cast<const int16_t*>(editor.GetSamples());
+        double error = 0.0;
+        for (uint32_t i = 0; i < count; ++i) error = std::max(error, std::fabs(double(got[i]) - (pcm8[i] - 128) * 256.0));
+        if (keepPcm)
+            EXPECT_EQ(0.0, error);
+        else
+            EXPECT_LT(error, 0.2 * 100 * 256) << "the codec's error only";
+        EXPECT_EQ(500, editor.GetTotalTime());
+    }
 }
 
 TEST(VoxBenchScripts, SavedKeysCarryEachFieldUnderItsName) {
