@@ -107,25 +107,20 @@ expect "switch 1 -> 0" "Esc did not lead back from the card page"
 click_for 124 146 "switch 0 -> 2" "SENDMSG did not open the messenger page"
 shot 5-messenger-page 1.5
 # "Format" opens the format dialog over the page; a busy machine may lose a click, so the
-# steps are taken again until the mail page shows. The mail page is white: once it shows,
+# choice and OK are clicked again until the mail page shows. The mail page is white: once it shows,
 # its head has just begun to speak.
 white() {
   import -window root -crop "4x4+$((X + 200))+$((Y + 52))" "$work/spot.png"
   [ "$(convert "$work/spot.png" -format '%[fx:mean>0.95]' info:)" = 1 ]
 }
 click 382 192  # Format
+# The dialog (360 x 220) opens centred on the page.
+DX=$((X + 140)) DY=$((Y + 130))
 shown=
 for attempt in 1 2 3 4; do
-  dialog=
-  for _ in $(seq 30); do
-    d=$(xdotool getactivewindow 2> /dev/null || true)
-    [ -n "$d" ] && [ "$d" != "$window" ] && { dialog=$d; break; }
-    sleep 0.1
-  done
-  if [ -z "$dialog" ]; then click 382 192; continue; fi  # Format
-  sleep 0.5
-  eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^X=/DX=/; s/^Y=/DY=/')"
+  sleep 1
   [ "$attempt" = 1 ] && shot 6-format-dialog 0.3
+  [ "$attempt" = 3 ] && { click 382 192; sleep 1; }  # the dialog went: Format again
   xdotool mousemove $((DX + 180)) $((DY + 104)); sleep 0.4; xdotool click 1  # Web page in the mail
   xdotool mousemove $((DX + 172)) $((DY + 192)); sleep 0.4; xdotool click 1  # OK
   for _ in $(seq 60); do white && { shown=1; break; }; sleep 0.1; done
