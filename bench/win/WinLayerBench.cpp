@@ -1,5 +1,5 @@
-// Window layer hot paths: composing and presenting a window tree, and dispatching posted
-// messages.
+// Window layer hot paths: composing and presenting a window tree, dispatching posted
+// messages, and making and freeing a window with very many children.
 #include <benchmark/benchmark.h>
 
 #include "platform/win/Gdi.h"
@@ -94,5 +94,34 @@ void Post10000MessagesAndDispatch(benchmark::State& state) {
     DestroyWindow(h);
 }
 BENCHMARK(Post10000MessagesAndDispatch)->Unit(benchmark::kMillisecond);
+
+// A hidden panel gets N pairs of children the way a panel's loader makes them (a picture
+// window, then a response window brought to the top, both shown) and is destroyed with
+// them. The time per child must not grow with N (the complexity line says "N").
+void ManyChildrenMadeAndFreed(benchmark::State& state) {
+    SetPresenter(std::make_unique<HeadlessPresenter>(1024, 768));
+    RegisterFill();
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        HWND top = CreateWindowEx(0, "BenchFill", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        for (int i = 0; i < n; ++i) {
+            const int x = (i % 100) * 8, y = (i / 100) % 100 * 6;
+            HWND image = CreateWindowEx(0, "BenchFill", "", WS_CHILD, x, y, 8, 6, top, nullptr, nullptr, nullptr);
+            HWND resp = CreateWindowEx(WS_EX_TRANSPARENT, "BenchFill", "", WS_CHILD, x, y, 8, 6, top, nullptr,
+                                       nullptr, nullptr);
+            ShowWindow(image, SW_SHOWNA);
+            ShowWindow(resp, SW_SHOWNA);
+            SetWindowPos(resp, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        DestroyWindow(top);
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(ManyChildrenMadeAndFreed)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(200000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

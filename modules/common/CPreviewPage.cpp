@@ -16,7 +16,7 @@ CPreviewPage::~CPreviewPage() {
     Close();
 }
 
-int CPreviewPage::SetUp(const std::string& pagePath) {
+int CPreviewPage::SetUp(const std::string& pagePath, const std::string& model, const std::string& script) {
     SetColumn(2);
     mapping_ = {{0, "Card", -1}, {1, "Ok", -1}, {2, "Close", -1}, {3, "#head", -1}, {panel::kMappingEnd, nullptr, -1}};
     if (!PreprocessMapping(mapping_.data(), nullptr)) return 0;
@@ -34,6 +34,7 @@ int CPreviewPage::SetUp(const std::string& pagePath) {
         return 0;
     }
     page_ = pagePath;
+    view_->SetHead(model, script);
     view_->Navigate(pagePath);
     return 1;
 }

@@ -18,9 +18,9 @@ public:
     ~CPreviewPage() override;
 
     // Once the panel is made from "1-4.cnt": the mapping, then a view over "Card" (grown by
-    // two pixels on every side) that shows the page. 1, or 0 when the mapping or the view
-    // fails.
-    int SetUp(const std::string& pagePath);
+    // two pixels on every side) that shows the page, the head speaking `model` and `script`.
+    // 1, or 0 when the mapping or the view fails.
+    int SetUp(const std::string& pagePath, const std::string& model = {}, const std::string& script = {});
     // The view's and the page file's end (also when the owner page leaves).
     void CleanUp();
 

@@ -14,6 +14,8 @@ public:
     static constexpr int kResume = 2;
 
     virtual ~IHtmlView() = default;
+    // The model and script the page carries, for a view that plays them itself.
+    virtual void SetHead(const std::string& /*model*/, const std::string& /*script*/) {}
     // Shows the page; false with a one-line reason when it cannot be shown.
     virtual bool Navigate(const std::string& page, std::string* error = nullptr) = 0;
     virtual void Refresh() = 0;

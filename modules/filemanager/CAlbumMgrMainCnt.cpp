@@ -1,6 +1,8 @@
 // The file manager page: life cycle, commands, import, save a copy, export and hand-over.
 #include "modules/filemanager/CAlbumMgrMainCnt.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -210,6 +212,13 @@ void CAlbumMgrMainCnt::OnRefresh(int kind, const char* folder, const char* file)
 int CAlbumMgrMainCnt::ChildClick(int index, const char* name) {
     const panel::CNTCHILD* child = index >= 0 ? GetChild(index) : nullptr;
     const int code = child ? child->mappingCode : -1;
+    // The words beside "Back" act as the button.
+    if (name && ::strcasecmp(name, "#back") == 0) {
+        const int back = GetChildByName("back");
+        if (back >= 0 && back != index && win::IsWindowEnabled(GetChildResponseHWND(back)))
+            return ChildClick(back, GetChild(back)->name);
+        return 0;
+    }
     if (!Command(code)) return 0;
     return CQVZOProcBase::ChildClick(index, name);
 }

@@ -429,6 +429,20 @@ int CMsgMainCnt::ChildMouseUp(int index, const char* name, UINT keyFlags, short 
 // ---- Commands -----------------------------------------------------------------------------------
 
 int CMsgMainCnt::ChildClick(int index, const char* name) {
+    // The words beside a button ("Save a package", "Send by mail", "Back to the main page")
+    // act as the button.
+    switch (MappingCode(index)) {
+    case kCmdSaveDefaultLabel:
+    case kCmdSaveLabel:
+    case kCmdSendLabel:
+    case kCmdBackLabel: {
+        const int button = ChildOf(MappingCode(index) - 1);
+        if (button >= 0 && win::IsWindowEnabled(GetChildResponseHWND(button)))
+            return ChildClick(button, GetChild(button)->name);
+        return 0;
+    }
+    default: break;
+    }
     BusyCursor busy(BusyShape());
     DropRetiredPages();
     switch (MappingCode(index)) {

@@ -25,7 +25,7 @@ HWND ChildAt(HWND parentHwnd, POINT screen, int* hit) {
         std::lock_guard lock(S().m);
         Window* p = Find(parentHwnd);
         if (!p) return nullptr;
-        kids = p->children;
+        kids.assign(p->children.begin(), p->children.end());
     }
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         bool inside = false;
@@ -58,7 +58,7 @@ HWND HitTest(POINT screen, int* hit) {
     std::vector<HWND> tops;
     {
         std::lock_guard lock(S().m);
-        tops = S().topLevels;
+        tops.assign(S().topLevels.begin(), S().topLevels.end());
     }
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         bool inside = false, disabled = false;

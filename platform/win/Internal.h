@@ -32,6 +32,10 @@ struct WindowClass {
 
 struct ThreadQueue;
 
+// Windows in z-order, back to front. A deque: a new child goes to the bottom and a child
+// brought to the top goes to the other end, both without moving the others.
+using WindowList = std::deque<HWND>;
+
 struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> cls;
@@ -41,7 +45,7 @@ struct Window {
     HWND parent = nullptr;  // children only
     HWND owner = nullptr;   // top-level windows only
     RECT rect;              // parent client coordinates for children, screen for top-level windows
-    std::vector<HWND> children;  // back to front
+    WindowList children;  // back to front
     LONG_PTR userData = 0;
     LONG_PTR id = 0;  // control id of a child; the menu of a top-level window
     HINSTANCE instance = nullptr;
@@ -135,7 +139,7 @@ struct State {
     std::deque<RawInput> raw;
     std::recursive_mutex m;
     std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
-    std::vector<HWND> topLevels;  // back to front
+    WindowList topLevels;  // back to front
     std::map<std::string, std::shared_ptr<WindowClass>, LessNoCase> classes;
     std::unordered_map<DWORD, std::weak_ptr<ThreadQueue>> queues;
     uintptr_t nextHandle = 0x10000;
@@ -164,7 +168,10 @@ Window* Find(HWND hwnd);
 HWND NewHandle();
 void WakeAllQueues();
 bool IsTopLevel(const Window* w);
-std::vector<HWND>& SiblingList(Window* w);
+WindowList& SiblingList(Window* w);
+// Takes `hwnd` out of its sibling list (searched from both ends: windows are mostly taken
+// from near one of them).
+void RemoveSibling(WindowList& list, HWND hwnd);
 RECT ClientInsets(const Window* w);  // left, top, right, bottom thickness of the frame
 // Screen position of the window's top-left corner and of its client area.
 POINT WindowOrigin(const Window* w);

@@ -149,7 +149,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         std::vector<HWND> tops;
         {
             std::lock_guard lock(S().m);
-            tops = S().topLevels;
+            tops.assign(S().topLevels.begin(), S().topLevels.end());
         }
         for (HWND h : tops) SendMessage(h, msg, w, l);
         return 0;
@@ -193,7 +193,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         std::vector<HWND> tops;
         {
             std::lock_guard lock(S().m);
-            tops = S().topLevels;
+            tops.assign(S().topLevels.begin(), S().topLevels.end());
         }
         for (HWND h : tops) PostMessage(h, msg, w, l);
         return TRUE;

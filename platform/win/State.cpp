@@ -111,10 +111,23 @@ void WakeAllQueues() {
 
 bool IsTopLevel(const Window* w) { return !(w->style & WS_CHILD) || !w->parent; }
 
-std::vector<HWND>& SiblingList(Window* w) {
+WindowList& SiblingList(Window* w) {
     if (!IsTopLevel(w))
         if (Window* p = Find(w->parent)) return p->children;
     return S().topLevels;
+}
+
+void RemoveSibling(WindowList& list, HWND hwnd) {
+    for (size_t front = 0, back = list.size(); front < back; ++front) {
+        if (list[front] == hwnd) {
+            list.erase(list.begin() + ptrdiff_t(front));
+            return;
+        }
+        if (list[--back] == hwnd) {
+            list.erase(list.begin() + ptrdiff_t(back));
+            return;
+        }
+    }
 }
 
 bool FramedByDesktop(const Window* w) {

@@ -50,7 +50,7 @@ void BroadcastDisplayChange() {
     std::vector<HWND> tops;
     {
         std::lock_guard lock(S().m);
-        tops = S().topLevels;
+        tops.assign(S().topLevels.begin(), S().topLevels.end());
     }
     for (HWND h : tops) {
         if (!IsWindow(h)) continue;

@@ -151,7 +151,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         if (style & WS_CHILD) {
             w->parent = parent;
             w->id = LONG_PTR(reinterpret_cast<uintptr_t>(menuOrId));
-            Find(parent)->children.insert(Find(parent)->children.begin(), h);
+            Find(parent)->children.push_front(h);
         } else {
             if (parent) {
                 Window* o = Find(parent);
@@ -190,7 +190,7 @@ void SendDestroyTree(HWND h) {
     std::vector<HWND> kids;
     {
         std::lock_guard lock(S().m);
-        if (Window* w = Find(h)) kids = w->children;
+        if (Window* w = Find(h)) kids.assign(w->children.begin(), w->children.end());
     }
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) SendDestroyTree(*it);
 }
@@ -199,7 +199,7 @@ void FreeTree(HWND h) {
     std::vector<HWND> kids;
     {
         std::lock_guard lock(S().m);
-        if (Window* w = Find(h)) kids = w->children;
+        if (Window* w = Find(h)) kids.assign(w->children.begin(), w->children.end());
     }
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) FreeTree(*it);
     SendMessage(h, WM_NCDESTROY, 0, 0);
@@ -208,8 +208,11 @@ void FreeTree(HWND h) {
     if (!w) return;
     ForgetWindowInput(h);
     RemoveTimersOf(*w->queue, h);
-    auto& sib = SiblingList(w);
-    sib.erase(std::remove(sib.begin(), sib.end(), h), sib.end());
+    // A window whose parent goes too leaves the parent's list to go with the parent, so that
+    // freeing many children is not a search through all of them each time.
+    Window* parent = IsTopLevel(w) ? nullptr : Find(w->parent);
+    if (!parent || !parent->destroying) RemoveSibling(SiblingList(w), h);
+    w->children.clear();
     bool top = IsTopLevel(w);
     S().windows.erase(reinterpret_cast<uintptr_t>(h));
     if (top) ActivePresenter().windowDestroyed(h);
@@ -231,8 +234,9 @@ BOOL DestroyWindow(HWND hwnd) {
         std::lock_guard lock(S().m);
         Window* w = Find(hwnd);
         if (!w || w->destroying || w->threadId != GetCurrentThreadId()) return FALSE;
-        for (auto& [k, o] : S().windows)
-            if (o->owner == hwnd && !o->destroying) owned.push_back(o->handle);
+        if (IsTopLevel(w))  // only top-level windows own others
+            for (auto& [k, o] : S().windows)
+                if (o->owner == hwnd && !o->destroying) owned.push_back(o->handle);
         MarkDestroying(w);
         wasVisible = IsReallyVisible(w);
         child = !IsTopLevel(w);
@@ -386,7 +390,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         w->rect = nr;
         if (!(flags & SWP_NOZORDER)) {
             auto& sib = SiblingList(w);
-            sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
+            RemoveSibling(sib, hwnd);
             if (after == HWND_TOPMOST) {
                 w->exStyle |= WS_EX_TOPMOST;
                 sib.push_back(hwnd);
@@ -464,8 +468,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     HWND old = IsTopLevel(w) ? GetDesktopWindow() : w->parent;
     MarkComposeDirty(hwnd);
     bool wasTop = IsTopLevel(w);
-    auto& sib = SiblingList(w);
-    sib.erase(std::remove(sib.begin(), sib.end(), hwnd), sib.end());
+    RemoveSibling(SiblingList(w), hwnd);
     if (newParent) {
         w->parent = newParent;
         w->style |= WS_CHILD;

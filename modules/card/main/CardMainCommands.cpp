@@ -47,6 +47,19 @@ int CCardMainCnt::ChildClick(int index, const char* name) {
     const panel::CNTCHILD* child = GetChild(index);
     const int code = child ? child->mappingCode : -1;
     if (!parts_) return CQVZOProcBase::ChildClick(index, name);
+    // The words beside a button ("Send by mail", "Back to the main page") act as the button.
+    switch (code) {
+    case kCmdSaveDefaultTitle:
+    case kCmdSaveTitle:
+    case kCmdSendTitle:
+    case kCmdBackTitle: {
+        const int button = ChildOf(code - 1);
+        if (button >= 0 && win::IsWindowEnabled(GetChildResponseHWND(button)))
+            return ChildClick(button, GetChild(button)->name);
+        return 0;
+    }
+    default: break;
+    }
     modules::ScopedBusyCursor busy(parts_->busyCursor.get());
     switch (code) {
     case kCmdChooseCard:
@@ -146,7 +159,7 @@ int CCardMainCnt::OpenPreviewPage() {
     const std::string ui = std::string(m_tszModulePath) + kUiProfile;
     page->LoadTextFromProfile(ui.c_str(), "QVZOCard_PrevCard");
     LoadProcAccelerator(page->m_hwnd, parts_->accelerators);
-    if (!page->SetUp(PreviewPagePath())) {
+    if (!page->SetUp(PreviewPagePath(), modelPath_, scriptPath_)) {
         page.reset();
         LoadProcAccelerator(m_hwnd, parts_->accelerators);
         Message(kMsgPreviewSetUp);

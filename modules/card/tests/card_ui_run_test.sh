@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The card page end to end, headless, driven by a UI script against the main program with a
 # fresh home: a card, a model and a script chosen in their albums, three texts typed, a font
-# changed, the preview (the page handed to the opener), the card saved as .mht and as .cab,
-# sent (the mail dropped as a file), then back to the main page and quit. Checked: the saved
+# changed, the preview (shown in the page, not handed to the opener), the card saved as .mht
+# and as .cab, sent (the mail dropped as a file), then back to the main page and quit.
+# Checked: the saved
 # .mht is a multipart/related archive Python's email parser reads without defects, the
 # cabinet holds that same .mht byte for byte, the mail carries WimboCard.cab, leaving the
 # page removed temp.htm and the work folder, and the program ended with 0.
@@ -59,7 +60,7 @@ type Sender " and Tom"
 click Content
 click %Bold
 combo FontSize 16
-# the preview: the page goes to the browser; OK closes it
+# the preview: the page shows inside the preview page; OK closes it
 click chMsg
 click Ok
 # saved as a web archive and as a cabinet, then sent
@@ -103,9 +104,8 @@ fi
 grep -qx "ui line $wait_line" "$work/trace.log" || fail "the run did not get past leaving the page"
 [ -z "$left" ] || fail "leaving the page left $left"
 
-# The preview: the opener got temp.htm, a whole page.
-grep -q '/temp\.htm$' "$work/opened/list" 2> /dev/null || fail "the opener did not get temp.htm"
-tail -c 7 "$work/opened/temp.htm" | grep -q '</html>' || fail "the previewed page is not complete"
+# The preview showed in the page: the browser was not asked for it.
+if grep -q '/temp\.htm$' "$work/opened/list" 2> /dev/null; then fail "the preview went to the browser"; fi
 
 # The web archive as a mail reader sees it.
 [ -s "$work/out/card.mht" ] || fail "no card.mht was saved"

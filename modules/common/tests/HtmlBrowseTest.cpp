@@ -1,6 +1,6 @@
-// The modules' HTML view: the page goes to the browser through the opener (a recording
-// ".htm" handler here), the view shows the model's first frame, the player object inside
-// the page is out of reach, and Esc and F1 go to the main window.
+// The modules' HTML view: the page is drawn in the view with the head speaking in its box,
+// the browser opens it (through the opener, a recording ".htm" handler here) only from the
+// view's link, halt and resume reach the head, and Esc and F1 go to the main window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 
 #include "framework/QVZOProcBase.h"
 #include "modules/common/CHtmlBrowse.h"
+#include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Gdi.h"
@@ -76,7 +77,14 @@ protected:
     CQVZOProcBase page_;
 };
 
-TEST_F(HtmlBrowseTest, NavigateOpensThePageInTheBrowser) {
+// Clicks the view at a point of its client area.
+void ClickAt(win::HWND view, int x, int y) {
+    const win::LPARAM at = win::MAKELPARAM(unsigned(x), unsigned(y));
+    win::SendMessage(view, win::WM_LBUTTONDOWN, win::MK_LBUTTON, at);
+    win::SendMessage(view, win::WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(HtmlBrowseTest, ThePageIsShownInTheViewAndInTheBrowserOnlyOnRequest) {
     const std::string log = root_.path() + "/opened.txt";
     const std::string script = root_.path() + "/browser.sh";
     std::ofstream(script) << "printf '%s\\n' \"$1\" >> '" << log << "'\n";
@@ -84,34 +92,89 @@ TEST_F(HtmlBrowseTest, NavigateOpensThePageInTheBrowser) {
     SetDefault("QvTest.Page\\shell\\open\\command", "/bin/sh " + script + " %1");
 
     CHtmlBrowse view;
-    ASSERT_TRUE(view.Create(&page_, host_.main, {10, 10, 210, 160}, win::WS_CHILD | win::WS_VISIBLE));
+    ASSERT_TRUE(view.Create(&page_, host_.main, {10, 10, 310, 260}, win::WS_CHILD | win::WS_VISIBLE));
     EXPECT_EQ(win::GetDlgCtrlID(view.Window()), CHtmlBrowse::kViewId);
     const std::string page = root_.path() + "/temp.htm";
-    std::ofstream(page) << "<html></html>";
+    std::ofstream(page) << "<html><body><p>Hello there</p></body></html>";
     std::string error;
     ASSERT_TRUE(view.Navigate(page, &error)) << error;
     view.Refresh();
+    EXPECT_EQ(view.page(), page);
+    EXPECT_EQ(view.look().paragraphs, std::vector<std::string>{"Hello there"});
+    win::UpdateWindow(view.Window());
+    // Only the link opens the browser, once per click.
+    const win::RECT link = view.LinkRect();
+    ASSERT_GT(link.right, link.left);
+    ClickAt(view.Window(), (link.left + link.right) / 2, (link.top + link.bottom) / 2);
     std::string seen;
-    for (int i = 0; i < 100 && seen.size() < 2 * (page.size() + 1); ++i) {
+    for (int i = 0; i < 200 && seen.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         std::ifstream in(log);
         seen.assign(std::istreambuf_iterator<char>(in), {});
     }
-    EXPECT_EQ(seen, page + "\n" + page + "\n");
-    EXPECT_EQ(view.page(), page);
+    EXPECT_EQ(seen, page + "\n");
+    // A page that cannot be read says so in the view.
+    EXPECT_FALSE(view.Navigate(root_.path() + "/missing.htm", &error));
+    EXPECT_FALSE(error.empty());
 }
 
-TEST_F(HtmlBrowseTest, TheViewShowsTheModelAndThePagesPlayerIsOutOfReach) {
+TEST_F(HtmlBrowseTest, TheHeadSpeaksInItsBoxAndAnswersHaltAndResume) {
+    std::string error;
+    ASSERT_TRUE(platform::dispatch::Succeeded(platform::dispatch::RegisterLibrary(QVPHOTOPLAYER_PATH, false, &error)))
+        << error;
+    const std::string page = root_.path() + "/card.htm";
+    std::ofstream(page) << "<style>#card { width: 200px; height: 150px; }"
+                           " #qvhead { position: absolute; left: 10px; top: 12px; width: 80px; height: 100px; }</style>"
+                           "<div id=\"card\"><div id=\"qvhead\"></div>"
+                           "<div id=\"buttons\" style=\"left: 100px; top: 120px\">"
+                           "<img id=\"stop\" src=\"none.jpg\" style=\"width: 20px; height: 20px\"></div></div>";
+    struct Case {
+        const char* what;
+        std::string model, script;
+        bool headShown, playing;
+    } cases[] = {
+        {"no model chosen", "", "", false, false},
+        {"a model that cannot be read", root_.path() + "/missing.tjm", Source("data/samples/greeting.tps"), false,
+         false},
+        {"model and script", Source("data/models/synthetic.tjm"), Source("data/samples/greeting.tps"), true, true},
+        {"the same again (the page made anew)", Source("data/models/synthetic.tjm"),
+         Source("data/samples/greeting.tps"), true, true},
+    };
     CHtmlBrowse view;
-    ASSERT_TRUE(view.Create(&page_, host_.main, {0, 0, 160, 120}, win::WS_CHILD | win::WS_VISIBLE));
-    EXPECT_FALSE(view.ShowsModel());
-    EXPECT_FALSE(view.ShowModel(root_.path() + "/missing.tjm"));
-    EXPECT_FALSE(view.ShowsModel());
-    EXPECT_TRUE(view.ShowModel(Source("data/models/synthetic.tjm")));
-    EXPECT_TRUE(view.ShowsModel());
-    win::UpdateWindow(view.Window());
-    EXPECT_EQ(view.AccessPlayerObject(IHtmlView::kHalt), 0);
-    EXPECT_EQ(view.AccessPlayerObject(IHtmlView::kResume), 0);
+    ASSERT_TRUE(view.Create(&page_, host_.main, {0, 0, 240, 200}, win::WS_CHILD | win::WS_VISIBLE));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.SetHead(c.model, c.script);
+        ASSERT_TRUE(view.Navigate(page));
+        const win::RECT box = view.HeadRect();
+        EXPECT_EQ(box.left, 10);
+        EXPECT_EQ(box.top, 12);
+        EXPECT_EQ(box.right, 90);
+        EXPECT_EQ(box.bottom, 112);
+        const bool shown = view.HeadWindow() && win::IsWindowVisible(view.HeadWindow());
+        EXPECT_EQ(shown, c.headShown);
+        EXPECT_EQ(view.headError().empty(), c.headShown);
+        EXPECT_EQ(view.HeadPlaying(), c.playing);
+        win::UpdateWindow(view.Window());
+        if (!c.headShown) {
+            EXPECT_EQ(view.AccessPlayerObject(IHtmlView::kHalt), 0);
+            continue;
+        }
+        win::RECT placed{};
+        win::GetWindowRect(view.HeadWindow(), &placed);
+        win::POINT origin{0, 0};
+        win::ClientToScreen(view.Window(), &origin);
+        EXPECT_EQ(placed.left - origin.x, 10);
+        EXPECT_EQ(placed.right - placed.left, 80);
+        EXPECT_EQ(view.AccessPlayerObject(IHtmlView::kHalt), 1);
+        EXPECT_FALSE(view.HeadPlaying());
+        EXPECT_EQ(view.AccessPlayerObject(IHtmlView::kResume), 1);
+        EXPECT_TRUE(view.HeadPlaying());
+        // The page's stop picture stops the head.
+        ClickAt(view.Window(), 105, 125);
+        EXPECT_FALSE(view.HeadPlaying());
+    }
+    platform::dispatch::RegisterLibrary(QVPHOTOPLAYER_PATH, true, &error);
 }
 
 TEST_F(HtmlBrowseTest, EscAndF1GoToTheMainWindow) {

@@ -26,7 +26,12 @@ public:
     explicit Host(win::HWND window) : window_(window) {}
     win::HWND iGetMainHWND() override { return window_; }
     void iErrorExit(const char* text, int) override { errors.push_back(text ? text : ""); }
+    int iGotoProcedure(int page) override {
+        gotos.push_back(page);
+        return 1;
+    }
     std::vector<std::string> errors;
+    std::vector<int> gotos;
 
 private:
     win::HWND window_;
@@ -68,6 +73,7 @@ protected:
             else
                 page.push_back(paneltest::Rec(name, 2 + (code % 11) * 8, 4 + (code / 11) * 10, 6, 6));
         }
+        page.push_back(paneltest::Rec("#back", 90, 60, 6, 6));
         Write("5.cnt", page);
         Write("5a.cnt", {paneltest::Rec("launch", 2, 2, 6, 6), paneltest::Rec("create", 10, 2, 6, 6),
                          paneltest::Rec("edit", 18, 2, 6, 6)});
@@ -172,6 +178,18 @@ TEST_F(MgrPageWindowsTest, StartBuildsTheWindowsWhereTheLayoutSaysAndLeaveTakesT
     // The next start builds it all again.
     ASSERT_EQ(page_->StartProc(), 1);
     EXPECT_EQ(ChildrenWithId(Place("Album"), 0), 2);
+}
+
+// "Back to the main page" beside the button acts as "back", not while it is disabled.
+TEST_F(MgrPageWindowsTest, TheWordsBesideBackActAsBackWhileItIsEnabled) {
+    ASSERT_EQ(page_->StartProc(), 1);
+    const int label = page_->GetChildByName("#back");
+    ASSERT_GE(label, 0);
+    for (const bool enabled : {false, true}) {
+        win::EnableWindow(Place("back"), enabled);
+        page_->ChildClick(label, "#back");
+        EXPECT_EQ(host_->gotos, enabled ? std::vector<int>{0} : std::vector<int>{}) << enabled;
+    }
 }
 
 TEST_F(MgrPageWindowsTest, AMissingSkinIsFatalWithThePagesMessage) {

@@ -146,7 +146,10 @@ int CMsgMainCnt::BuildPreviewPage() {
             return 0;
         }
     }
-    if (html_) html_->Navigate(page);
+    if (html_) {
+        html_->SetHead(settings_.modelPath, settings_.scriptPath);
+        html_->Navigate(page);
+    }
     return 1;
 }
 

@@ -310,6 +310,36 @@ TEST_F(MsgPageTest, LeavingAndComingBackStartsInFormat4) {
     EXPECT_NE(page_->player(), nullptr);
 }
 
+// "Send by mail", "Back to the main page" and the other words beside a button act as the
+// button, and not while the button is disabled.
+TEST_F(MsgPageTest, TheWordsBesideAButtonActAsTheButtonWhileItIsEnabled) {
+    const struct {
+        const char* label;
+        const char* button;
+        bool enabled;
+        const char* methods;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"#Send", "Send", true, "SendMail(4);", {}},
+        {"#Send", "Send", false, "", {}},
+        {"#SEND", "Send", true, "SendMail(4);", {}},
+        {"#Back", "Back", false, "", {}},
+        {"#Back", "Back", true, "", {"goto 0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (c.enabled ? " enabled" : " disabled"));
+        Fresh();
+        Enter();
+        ClearExport();
+        host_->calls.clear();
+        win::EnableWindow(page_->GetChildResponseHWND(page_->GetChildByName(c.button)), c.enabled);
+        Click(c.label);
+        EXPECT_EQ(ExportLog(true), c.methods);
+        EXPECT_EQ(host_->calls, c.calls);
+        EXPECT_TRUE(page_->messages().empty()) << ::testing::PrintToString(page_->messages());
+    }
+}
+
 TEST_F(MsgPageTest, MenuCommandsThatClose) {
     Enter();
     const struct {

@@ -2,7 +2,9 @@
 // previous procedure, reparenting, z-order and stale handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/win/Presenter.h"
 #include "platform/win/headless/HeadlessPresenter.h"
@@ -88,6 +90,66 @@ TEST(WindowData, ReparentingAndZOrder) {
     EXPECT_EQ(FindWindow("DataWnd", "top"), top);
     DestroyWindow(top);
     EXPECT_FALSE(IsWindow(b));
+}
+
+// The children in z-order, top first, as GetWindow walks them.
+std::vector<HWND> ChildrenTopFirst(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) out.push_back(h);
+    return out;
+}
+
+TEST(WindowData, ManyChildrenKeepTheirZOrderThroughMovesAndDestruction) {
+    EnsureClass("DataWnd", BaseProc, 0, 16);
+    HWND top = CreateWindowEx(0, "DataWnd", "top", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND other = CreateWindowEx(0, "DataWnd", "other", WS_POPUP, 0, 0, 80, 60, nullptr, nullptr, nullptr, nullptr);
+    constexpr int kCount = 600;
+    std::vector<HWND> model;  // top first
+    for (int i = 0; i < kCount; ++i) {
+        HWND c = CreateWindowEx(0, "DataWnd", "", WS_CHILD, i % 100, i / 100, 4, 4, top, HMENU(uintptr_t(i + 1)),
+                                nullptr, nullptr);
+        ASSERT_TRUE(c);
+        model.push_back(c);  // each new child goes to the bottom
+    }
+    ASSERT_EQ(ChildrenTopFirst(top), model);
+    auto child = [&](int id) { return GetDlgItem(top, id); };
+    auto place = [&](HWND h, HWND at) {  // the model's answer to SetWindowPos(h, at)
+        model.erase(std::find(model.begin(), model.end(), h));
+        if (at == HWND_TOP)
+            model.insert(model.begin(), h);
+        else if (at == HWND_BOTTOM)
+            model.push_back(h);
+        else
+            model.insert(std::find(model.begin(), model.end(), at) + 1, h);
+    };
+    struct Move {
+        int id;
+        int after;  // 0 top, -1 bottom, else the child with that id
+    } moves[] = {{kCount, 0}, {1, -1}, {300, 0}, {2, 299}, {kCount - 1, 1}, {5, 0}, {5, 0}, {kCount, -1}, {250, -1}};
+    for (const Move& m : moves) {
+        HWND at = m.after == 0 ? HWND_TOP : m.after < 0 ? HWND_BOTTOM : child(m.after);
+        SetWindowPos(child(m.id), at, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        place(child(m.id), at);
+        ASSERT_EQ(ChildrenTopFirst(top), model) << "child " << m.id << " after " << m.after;
+    }
+    // Children go one by one from the ends and the middle, and one to another parent.
+    for (int id : {5, 250, 1, 400, 401, kCount / 2}) {
+        HWND c = child(id);
+        ASSERT_TRUE(DestroyWindow(c)) << id;
+        model.erase(std::find(model.begin(), model.end(), c));
+        ASSERT_EQ(ChildrenTopFirst(top), model) << "without " << id;
+    }
+    HWND moved = child(7);
+    SetParent(moved, other);
+    model.erase(std::find(model.begin(), model.end(), moved));
+    EXPECT_EQ(ChildrenTopFirst(top), model);
+    EXPECT_EQ(ChildrenTopFirst(other), std::vector<HWND>{moved});
+    // The parent takes the rest with it; the moved child lives on with its new parent.
+    DestroyWindow(top);
+    for (HWND c : model) EXPECT_FALSE(IsWindow(c));
+    EXPECT_TRUE(IsWindow(moved));
+    DestroyWindow(other);
+    EXPECT_FALSE(IsWindow(moved));
 }
 
 }  // namespace

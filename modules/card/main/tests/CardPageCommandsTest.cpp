@@ -71,6 +71,36 @@ TEST_F(CardPageTest, SwitchesBackResetAndSavingTheDefaults) {
     EXPECT_EQ(host->gotos, std::vector<int>{0});
 }
 
+// "Back to the main page", "Send by mail" and the other words beside a button act as the
+// button, and not while the button is disabled.
+TEST_F(CardPageTest, TheWordsBesideAButtonActAsTheButtonWhileItIsEnabled) {
+    Make();
+    Enter();
+    const std::string drop = folder.file("drop");
+    fs::create_directories(drop);
+    setenv("QV_MAIL_DROP", drop.c_str(), 1);
+    const struct {
+        const char* label;
+        const char* button;
+        bool enabled;
+        size_t gotos, mails;
+    } cases[] = {
+        {"#back", "back", false, 0, 0}, {"#back", "back", true, 1, 0}, {"#BACK", "back", true, 2, 0},
+        {"#Send", "Send", false, 2, 0}, {"#Send", "Send", true, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (c.enabled ? " enabled" : " disabled"));
+        win::EnableWindow(page->GetChildResponseHWND(page->GetChildByName(c.button)), c.enabled);
+        Click(c.label);
+        EXPECT_EQ(host->gotos.size(), c.gotos);
+        size_t mails = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(drop)) ++mails;
+        EXPECT_EQ(mails, c.mails);
+    }
+    unsetenv("QV_MAIL_DROP");
+    EXPECT_TRUE(page->messages().empty()) << ::testing::PrintToString(page->messages());
+}
+
 TEST_F(CardPageTest, ChoicePagesOpenOverThePageAndCloseAgain) {
     Make();
     Enter();
@@ -190,6 +220,11 @@ TEST_F(CardPageTest, PreviewShowsTheCardPageAndOkClosesIt) {
     ASSERT_NE(preview, nullptr);
     ASSERT_NE(preview->view(), nullptr);
     EXPECT_EQ(preview->view()->page(), page->PreviewPagePath());
+    // The card shows in the page with the head speaking in its box; no browser.
+    EXPECT_GT(preview->view()->look().box.cx, 0);
+    EXPECT_TRUE(preview->view()->look().hasHead);
+    EXPECT_NE(preview->view()->HeadWindow(), nullptr) << preview->view()->headError();
+    EXPECT_TRUE(preview->view()->HeadPlaying());
     EXPECT_TRUE(cardtest::Exists(page->PreviewPagePath()));
     EXPECT_NE(cardtest::Get(page->PreviewPagePath()).find("file://"), std::string::npos);
     EXPECT_FALSE(Visible(*page, "Send"));

@@ -134,6 +134,9 @@ void CardPageTest::SetUp() {
                                             Rec("Sender", 50, 50, 46, 12)}));
     folder.WriteText("share/talkinghead/card/cat1/sunny.htm",
                      "<html><body background=\"%BG\" width=%CW height=%CH>%MID<img src=\"%PYI\"><img src=\"%LD\">"
+                     "<div id=\"card\" style=\"width: %CWpx; height: %CHpx; background-image: url('%BG')\">"
+                     "<div id=\"qvhead\" style=\"position: absolute; left: %4px; top: %5px; width: %6px; "
+                     "height: %7px\"></div></div>"
                      "<script>var o='%PYO';</script></body></html>\r\n");
     fs::remove(Install("tjm/people/a.tjm"));
     fs::remove(Install("tps/hello/a.tps"));

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The card's preview and the messenger's web-page preview on a private desktop (Xvfb with
+# openbox), driven by real X input through xdotool only: the card page's "Preview" shows the
+# card inside the page with the head speaking; the messenger's "Format", "Web page in the
+# mail", OK shows the mail page inside the frame area with the head speaking. For each, two
+# screenshots one second apart must differ in the head's mouth area (the card's play picture
+# is clicked first), and the desktop's browser must not have been started. Screenshots go to
+# OUT-DIR; look at them.
+#   xvfb-previews.sh <QVZOMain> <out-dir>
+set -euo pipefail
+main=$1
+out=$2
+for tool in Xvfb openbox xdotool xwininfo import compare convert; do
+  command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/install-deps.sh)"; exit 1; }
+done
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+QV_XVFB_PID= QV_WM_PID=
+app=
+trap '[ -n "$app" ] && kill $app 2>/dev/null; kill $QV_WM_PID $QV_XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$(dirname "$0")/../xvfb/desktop.sh" "$work" 1024x768
+unset QV_PRESENTER
+export QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME/Documents" "$work/bin"
+# A browser that only notes that it was asked for.
+for b in xdg-open x-www-browser sensible-browser chromium firefox; do
+  printf '#!/bin/sh\necho "$@" >> %s/browser.log\n' "$work" > "$work/bin/$b"
+  chmod +x "$work/bin/$b"
+done
+export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
+fail() { echo "previews: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
+expect() {  # LINE WHAT: waits up to 10 s for a trace line
+  for _ in $(seq 100); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
+  fail "$2"
+}
+shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
+# Two screenshots a second apart; the pixels of the screen rectangle X Y W H that differ.
+moving() {  # NAME X Y W H
+  import -window root "$out/$1-a.png"
+  sleep 1
+  import -window root "$out/$1-b.png"
+  convert "$out/$1-a.png" -crop "$4x$5+$2+$3" +repage "$work/a.png"
+  convert "$out/$1-b.png" -crop "$4x$5+$2+$3" +repage "$work/b.png"
+  compare -fuzz 3% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+}
+
+"$main" --trace --ready "$work/ready" 2> "$work/trace.log" &
+app=$!
+for _ in $(seq 200); do [ -s "$work/ready" ] && break; sleep 0.1; done
+grep -q x11 "$work/ready" || fail "the main page never showed on the x11 presenter"
+window=$(xdotool search --name "Parlamo v3.0 Zolan Edition" | head -1)
+[ -n "$window" ] || fail "no main window"
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y
+click() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.4; xdotool click 1; }
+# Clicks until the trace shows LINE (a busy machine may lose the first click under a window
+# that is still being drawn), then as expect.
+click_for() {  # X Y LINE WHAT
+  for _ in 1 2 3; do
+    click "$1" "$2"
+    for _ in $(seq 30); do grep -qx "$3" "$work/trace.log" && return 0; sleep 0.1; done
+  done
+  fail "$4"
+}
+expect "tips" "the Tip of the day did not open at start"
+closed=
+for _ in 1 2 3 4 5; do
+  tips=
+  for _ in $(seq 50); do
+    tips=$(xdotool search --onlyvisible --name "^Parlamo$" 2> /dev/null | head -1) && [ -n "$tips" ] && break
+    sleep 0.1
+  done
+  [ -n "$tips" ] || break
+  sleep 0.5
+  eval "$(xdotool getwindowgeometry --shell "$tips" | sed 's/^X=/TX=/; s/^Y=/TY=/')"
+  xdotool mousemove $((TX + 399)) $((TY + 250)); sleep 0.4; xdotool click 1  # Close
+  for _ in $(seq 30); do grep -qx "tips closed" "$work/trace.log" && { closed=1; break; }; sleep 0.1; done
+  [ -n "$closed" ] && break
+  xdotool windowactivate --sync "$tips" 2> /dev/null || true
+  xdotool key Escape
+  for _ in $(seq 30); do grep -qx "tips closed" "$work/trace.log" && { closed=1; break; }; sleep 0.1; done
+  [ -n "$closed" ] && break
+done
+[ -n "$closed" ] || fail "Close did not end the Tip of the day"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+sleep 0.3
+
+# The card page, then its "Preview": the card (400 x 300) inside the page's box at 118,54; the
+# head in the card's player box at 16,16 (150 x 180), its mouth in the lower middle.
+click_for 124 82 "switch 0 -> 1" "ECARD did not open the card page"
+shot 1-card-page 1.5
+click 356 410
+shot 2-card-preview 2.0
+# The greeting is short: the card's own play picture (16,252 in the card) plays it again.
+click 154 322
+sleep 0.3
+diff=$(moving 3-card-preview-speaking $((X + 118 + 16 + 35)) $((Y + 54 + 16 + 100)) 80 60)
+echo "card preview: $diff pixels of the mouth area changed in one second"
+[ "${diff%% *}" -gt 20 ] 2>/dev/null || fail "the head in the card preview does not move its mouth ($diff)"
+click 320 400  # OK
+shot 4-card-page-again 1.0
+xdotool key Escape
+expect "switch 1 -> 0" "Esc did not lead back from the card page"
+
+# The messenger page, "Format", "Web page in the mail", OK.
+click_for 124 146 "switch 0 -> 2" "SENDMSG did not open the messenger page"
+shot 5-messenger-page 1.5
+# "Format" opens the format dialog over the page; a busy machine may lose a click, so the
+# choice and OK are clicked again until the mail page shows. The mail page is white: once it shows,
+# its head has just begun to speak.
+white() {
+  import -window root -crop "4x4+$((X + 200))+$((Y + 52))" "$work/spot.png"
+  [ "$(convert "$work/spot.png" -format '%[fx:mean>0.95]' info:)" = 1 ]
+}
+click 382 192  # Format
+# The dialog (360 x 220) opens centred on the page.
+DX=$((X + 140)) DY=$((Y + 130))
+shown=
+for attempt in 1 2 3 4; do
+  sleep 1
+  [ "$attempt" = 1 ] && shot 6-format-dialog 0.3
+  [ "$attempt" = 3 ] && { click 382 192; sleep 1; }  # the dialog went: Format again
+  xdotool mousemove $((DX + 180)) $((DY + 104)); sleep 0.4; xdotool click 1  # Web page in the mail
+  xdotool mousemove $((DX + 172)) $((DY + 192)); sleep 0.4; xdotool click 1  # OK
+  for _ in $(seq 60); do white && { shown=1; break; }; sleep 0.1; done
+  [ -n "$shown" ] && break
+done
+[ -n "$shown" ] || fail "the mail page did not show in the frame area"
+# The frame area (24,48, 256 x 280): the mail's two paragraphs (about 110 pixels), then the
+# head, its mouth about 200 pixels down the area.
+diff=$(moving 8-messenger-web-speaking $((X + 24 + 28)) $((Y + 48 + 185)) 100 30)
+echo "messenger preview: $diff pixels of the mouth area changed in one second"
+cp "$out/8-messenger-web-speaking-a.png" "$out/7-messenger-web-preview.png"
+[ "${diff%% *}" -gt 20 ] 2>/dev/null || fail "the head in the messenger's web preview does not move ($diff)"
+[ -s "$work/browser.log" ] && fail "the desktop's browser was started: $(cat "$work/browser.log")"
+echo "previews: all steps passed"
