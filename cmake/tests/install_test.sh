@@ -3,10 +3,23 @@
 # there and from the build tree (its staged bin/) with a fresh home folder: the results
 # must be the same byte for byte, nothing may be written into the prefix, and
 # QV_DATA_ROOT / --data-root must move the program data.
-# Usage: install_test.sh BUILD-DIR SOURCE-DIR
+# With a third word the same install is used by an ordinary user instead (nobody with an
+# empty home of its own, where the test runs as root; else this user with a second home):
+#   pages    the whole main program end to end
+#   users    the card page, and two users' registrations and settings side by side
+#   desktop  the main program on a desktop with real input, and the desktop's opener on its files
+# Screenshots go to OUT-DIR. Exits 77 where other users cannot reach the install at all.
+# Usage: install_test.sh BUILD-DIR SOURCE-DIR [pages|users|desktop OUT-DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
+mode=${3:-layout}
+case $mode in
+  layout) ;;
+  pages|users|desktop) [ $# -eq 4 ] || { echo "usage: install_test.sh BUILD-DIR SOURCE-DIR [pages|users|desktop OUT-DIR]" >&2; exit 2; }
+                 mkdir -p "$4"; shots=$(cd "$4" && pwd) ;;
+  *) echo "install test: unknown part $mode" >&2; exit 2 ;;
+esac
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-install-XXXXXX")
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -55,8 +68,11 @@ grep -q 'InprocServer32\]' "$share/registry/classes.reg" || fail "$share/registr
 if grep -q "$build" "$share/registry/classes.reg"; then fail "the shipped registrations name the build tree"; fi
 # The desktop's entries, file types and icon; the entries start the installed programs.
 for entry in talkinghead talkinghead-voice-editor; do
-  desktop-file-validate "$prefix/share/applications/$entry.desktop" || fail "$entry.desktop does not validate"
-  grep -q "^Exec=$prefix/bin/" "$prefix/share/applications/$entry.desktop" || fail "$entry.desktop does not start $prefix/bin"
+  [ -f "$prefix/share/applications/$entry.desktop" ] || fail "$entry.desktop is missing"
+done
+for entry in "$prefix"/share/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "${entry##*/} does not validate"
+  grep -q "^Exec=$prefix/bin/" "$entry" || fail "${entry##*/} does not start $prefix/bin"
 done
 [ -s "$prefix/share/icons/hicolor/32x32/apps/talkinghead.png" ] || fail "the icon is missing"
 update-mime-database "$prefix/share/mime" > /dev/null 2>&1 || fail "update-mime-database refuses the file types"
@@ -86,6 +102,100 @@ export HOME=$work/home
 unset QV_REGISTRY_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 mkdir -p "$HOME"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME QV_DATA_ROOT
+
+# The ordinary user's parts: root runs them as nobody, with an empty home of its own that
+# also holds its temporary folder; anyone else runs them as itself with such a home. What
+# nobody writes outside that home is found by its owner afterwards. (The home is short-named
+# in /tmp, as a user's is short: the programs' sockets are made below it, and a socket's
+# name holds at most 107 bytes.)
+if [ "$mode" != layout ]; then
+  other=$(mktemp -d /tmp/qv-user-XXXXXX)
+  trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work" "$other"' EXIT
+  mkdir -p "$other/tmp" "$other/shots"
+  chmod a+rx "$work"
+  user_env=(PATH="$PATH" HOME="$other" TMPDIR="$other/tmp" LANG=C.UTF-8
+            ASAN_OPTIONS="${ASAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}")
+  as_user() { env -i "${user_env[@]}" "$@"; }
+  nobody=0
+  if [ "$(id -u)" = 0 ]; then
+    command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 ||
+      { echo "install test: the ordinary user's run is left out: no setpriv or no user nobody"; exit 77; }
+    as_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -i "${user_env[@]}" "$@"; }
+    # (left out where other users cannot reach the install or the scripts: a checkout in a
+    # folder closed to them)
+    if ! as_user test -x "$prefix/bin/QVZOMain" || ! as_user test -r "$src/tests/e2e/run.sh"; then
+      echo "install test: the ordinary user's run is left out: $work or $src is closed to other users"
+      exit 77
+    fi
+    nobody=1
+    chown -R nobody "$other"
+  fi
+  [ -x "$prefix/bin/QVZOMain" ] || fail "$prefix/bin/QVZOMain is missing"
+  case $mode in
+    pages)
+      as_user bash "$src/tests/e2e/run.sh" "$prefix/bin" "$other/shots" > "$work/pages.log" 2>&1 ||
+        { cat "$work/pages.log" >&2; fail "the whole main program fails for an ordinary user"; }
+      grep '^e2e:' "$work/pages.log" || true
+      ;;
+    users)
+      # The card page with no registration step: a card made, saved and mailed.
+      as_user bash "$src/modules/card/tests/card_ui_run_test.sh" "$prefix/bin/QVZOMain" "$prefix/bin/qvdispatch" \
+        > "$work/card.log" 2>&1 || { cat "$work/card.log" >&2; fail "the card page fails for an ordinary user"; }
+      grep '^card run:' "$work/card.log" || true
+      # Two users: root registered and switched the card's script preview on first; the
+      # other user still makes the controls, registers and sets its own switch, and neither
+      # sees the other's.
+      printf 'page 1\nclick chTps\nclick %%preview\nclick Cancel\npage 0\nquit\n' > "$work/preview.ui"
+      chmod a+r "$work/preview.ui"
+      preview() {  # WHO RENDEZVOUS RUNNER...: toggles the switch once in a headless run of that user
+        local who=$1 rendezvous=$2
+        shift 2
+        "$@" env QV_PRESENTER=headless QV_AUDIO=null QV_WIN_RENDEZVOUS="$rendezvous" \
+          "$prefix/bin/QVZOMain" --trace --ui-script "$work/preview.ui" > /dev/null 2> "$work/preview.log" ||
+          { cat "$work/preview.log" >&2; fail "the preview switch cannot be set by $who"; }
+      }
+      switch_of() { sed -n 's/^"TPS preview"=dword:0*\([0-9]\)$/\1/p' "$1/.config/talkinghead/machine.reg" 2> /dev/null; }
+      root_home=$HOME
+      "$prefix/bin/qvdispatch" register "$prefix/lib/libQvPack.so" || fail "root cannot register the installed QvPack"
+      preview root "$work/rendezvous" env
+      [ "$(switch_of "$root_home")" = 1 ] || fail "root's preview switch is not in root's folder"
+      cp "$root_home/.config/talkinghead/classes.reg" "$work/root-classes.reg"
+      size=$(as_user "$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 get SizeW) ||
+        fail "root's registration locks the other user out"
+      [ "$size" = 256 ] || fail "the export control answers SizeW $size to the other user"
+      as_user "$prefix/bin/qvdispatch" register "$prefix/lib/libQvPack.so" || fail "the other user cannot register"
+      [ -s "$other/.config/talkinghead/classes.reg" ] || fail "the other user's registration is not in its home"
+      [ -z "$(switch_of "$other")" ] || fail "the other user starts with root's preview switch"
+      preview "the other user" "$other/tmp/rendezvous" as_user  # on: the page opens with it off
+      [ "$(switch_of "$other")" = 1 ] || fail "the other user's preview switch is not in its home"
+      preview "the other user" "$other/tmp/rendezvous" as_user  # off: the page opens with it on
+      [ "$(switch_of "$other")" = 0 ] || fail "the other user's preview switch does not stick"
+      [ "$(switch_of "$root_home")" = 1 ] || fail "the other user's switch changed root's"
+      cmp -s "$work/root-classes.reg" "$root_home/.config/talkinghead/classes.reg" ||
+        fail "the other user's registration changed root's"
+      echo "install test: root and an ordinary user each registered and set the preview switch apart"
+      ;;
+    desktop)
+      as_user bash "$src/tools/mainapp/xvfb-e2e.sh" "$prefix/bin/QVZOMain" "$other/shots" > "$work/desktop.log" 2>&1 ||
+        { cat "$work/desktop.log" >&2; fail "the main program on a desktop fails for an ordinary user"; }
+      grep '^e2e: all' "$work/desktop.log" || true
+      as_user bash "$src/tests/desktop/xdg-open.sh" "$prefix" "$other/shots" > "$work/open.log" 2>&1 ||
+        { cat "$work/open.log" >&2; fail "the desktop's opener fails for an ordinary user"; }
+      grep -e '^xdg-open run:' -e '^screenshot' "$work/open.log" || true
+      ;;
+  esac
+  written=$(find "$prefix" -newer "$work/stamp" | head -3)
+  [ -z "$written" ] || fail "an ordinary user's run wrote into the install: $written"
+  if [ "$nobody" = 1 ]; then
+    # (an X server's socket and lock go with the server)
+    outside=$(find /tmp /var/tmp /dev/shm -xdev -path "$other" -prune -o -user nobody -newer "$work/stamp" -print 2> /dev/null |
+              grep -Ev '^/tmp/(\.X11-unix/X[0-9]+|\.X[0-9]+-lock)$' | head -3 || true)
+    [ -z "$outside" ] || fail "the ordinary user's run wrote outside its home and temporary folder: $outside"
+  fi
+  cp "$other/shots"/*.png "$shots"/ 2> /dev/null || true
+  echo "install test: the $mode part passed for $( [ "$nobody" = 1 ] && echo nobody || id -un) from the read-only install; screenshots in $shots"
+  exit 0
+fi
 
 # The same jobs with one layout's programs and data.
 jobs() {  # bin-dir data-dir out-dir [extra qvrender options...]

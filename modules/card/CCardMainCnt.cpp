@@ -239,8 +239,9 @@ void CCardMainCnt::OnCommunication(void* record) {
     const auto* info = static_cast<const CommunicationInfo*>(record);
     if (!info || info->nCode != 0) return;
     fromOutside_ = 1;
-    if (info->lpszModel && *info->lpszModel) modelPath_ = info->lpszModel;
-    if (info->lpszScript && *info->lpszScript) scriptPath_ = info->lpszScript;
+    // What is not handed over (a script opened alone) comes from the settings on entry.
+    modelPath_ = info->lpszModel ? info->lpszModel : "";
+    scriptPath_ = info->lpszScript ? info->lpszScript : "";
 }
 
 void CCardMainCnt::OnRefresh(int kind, const char* folder, const char* file) {

@@ -24,7 +24,8 @@ const char* AlbumRootName(AlbumRoot root) {
 
 namespace {
 
-// Copies files and folders of `from` into `to` (made here); links are left out.
+// Copies files and folders of `from` into `to` (made here); links are left out. The copies
+// are the user's to change: a read-only install's modes do not come with them.
 bool CopyTree(const fs::path& from, const fs::path& to, std::string* error) {
     std::error_code ec;
     fs::create_directories(to, ec);
@@ -40,6 +41,11 @@ bool CopyTree(const fs::path& from, const fs::path& to, std::string* error) {
         } else if (entry.is_regular_file(ec)) {
             if (!fs::copy_file(entry.path(), target, fs::copy_options::none, ec)) {
                 if (error) *error = "cannot copy " + entry.path().string() + ": " + ec.message();
+                return false;
+            }
+            fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+            if (ec) {
+                if (error) *error = "cannot make " + target.string() + " writable: " + ec.message();
                 return false;
             }
         }

@@ -10,7 +10,8 @@
 # source, sox reads the WAV, ffprobe reads the AVI and ffmpeg decodes it without an error,
 # the mailed cabinet holds a package with the imported model and stillplayer.exe, the
 # program ended with 0 and left its temporary folder empty. The screenshots of the file
-# manager (both tabs), the messenger and the card page go to OUT_DIR.
+# manager (both tabs), the messenger and the card page go to OUT_DIR. The messenger's
+# settings are kept there, and a second start's messenger packages the imported model again.
 #   run.sh BIN_DIR OUT_DIR     (BIN_DIR: the staged or installed bin/ with QVZOMain)
 # With QV_E2E_DISPLAY=current the run uses the display in $DISPLAY instead, to be watched.
 set -euo pipefail
@@ -52,8 +53,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 ln -s "$out" "$work/run/shots"
 # (the tip of the day switched off: its dialog would take the first lines)
 printf '[Config]\nStartUp=0\n' > "$XDG_CONFIG_HOME/talkinghead/qvzotips.ini"
-# The controls the pages host, registered for this user as an install registers them.
-. "$src/tools/mainapp/private-registry.sh" "$bin" "$work"
+# A registry of the run's own, empty: the controls the pages host are found without a
+# registration step, from the registrations the install ships.
+export QV_REGISTRY_DIR=$work/registry
+mkdir -p "$QV_REGISTRY_DIR"
 # The opener records what it is given (no browser or mail program is started).
 printf '#!/bin/sh\necho "$@" >> "%s/opened"\nexit 0\n' "$work" > "$work/bin/xdg-open"
 chmod 755 "$work/bin/xdg-open"
@@ -78,6 +81,20 @@ app=
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 last=$(grep -n '^quit$' "$here/whole-system.ui" | cut -d: -f1)
 grep -qx "ui line $last" "$work/trace.log" || fail "the script did not reach its last line"
+
+# A second start: the messenger's kept settings bring back the model from the user's album,
+# which a package saved there then holds.
+printf 'page 2\nwait 1000\nanswer save out/again.exe\nclick Save\nwait 500\npage 0\nquit\n' > "$work/again.ui"
+(cd "$work/run" && exec "$main" --trace --ui-script "$work/again.ui") 2> "$work/again.log" &
+app=$!
+wait $app || status=$?
+app=
+[ "$status" -eq 0 ] || { cat "$work/again.log" >&2; fail "the second start ended with $status"; }
+[ -s "$work/run/out/again.exe" ] || { cat "$work/again.log" >&2; fail "the second start saved no package"; }
+again=$(python3 "$src/modules/messenger/subpages/tests/list_package.py" "$work/run/out/again.exe") ||
+  fail "again.exe is no package"
+grep -qx 'entry cab visitor.tjm' <<< "$again" ||
+  fail "the kept settings did not bring back the user's model after a restart: $again"
 
 # The albums.
 albums=$XDG_DATA_HOME/talkinghead

@@ -65,6 +65,17 @@ TEST_F(AlbumRootsTest, SeededOnceFromTheInstallFolderAndNeverOverwritten) {
     for (const auto& e : fs::directory_iterator(user_)) EXPECT_EQ(e.path().filename().string()[0] == '.', false);
 }
 
+TEST_F(AlbumRootsTest, CopiesFromAReadOnlyInstallAreTheUsersToChange) {
+    Write(install_ / "tps/greetings/greeting.tps", "script");
+    ASSERT_EQ(::chmod((install_ / "tps/greetings/greeting.tps").c_str(), 0444), 0);
+    std::string error;
+    ASSERT_EQ(AlbumRootFolder(AlbumRoot::Script, &error), (user_ / "tps").string()) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat((user_ / "tps/greetings/greeting.tps").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0600, 0600u);
+    ::chmod((install_ / "tps/greetings/greeting.tps").c_str(), 0644);
+}
+
 TEST_F(AlbumRootsTest, EveryRootHasItsFolderNameAndAMissingInstallFolderGivesAnEmptyRoot) {
     const std::pair<AlbumRoot, const char*> roots[] = {
         {AlbumRoot::Card, "card"},   {AlbumRoot::Model, "tjm"},   {AlbumRoot::Script, "tps"},

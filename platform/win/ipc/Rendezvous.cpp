@@ -277,7 +277,14 @@ bool StartWindowServer(std::string* error) {
     s->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
-    if (s->fd < 0 || s->path.size() >= sizeof a.sun_path || ::pipe2(s->wake, O_CLOEXEC) != 0) {
+    if (s->path.size() >= sizeof a.sun_path) {
+        const std::string why = s->path + ": the name is longer than a socket's " +
+                                std::to_string(sizeof a.sun_path - 1) + " bytes (a shorter rendezvous folder is needed)";
+        if (s->fd >= 0) ::close(s->fd);
+        delete s;
+        return Fail(error, why);
+    }
+    if (s->fd < 0 || ::pipe2(s->wake, O_CLOEXEC) != 0) {
         if (s->fd >= 0) ::close(s->fd);
         delete s;
         return Fail(error, "cannot make the window socket");

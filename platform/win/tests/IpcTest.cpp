@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -80,6 +81,19 @@ TEST_F(Ipc, RendezvousFolderMustBePrivate) {
         EXPECT_FALSE(ipc::CheckPrivateFolder(theirs, &err));
         EXPECT_NE(err.find("another user"), std::string::npos);
     }
+}
+
+TEST_F(Ipc, ARendezvousFolderTooDeepForASocketIsNamedInTheError) {
+    // A private folder whose socket names cannot fit a socket address (108 bytes).
+    std::string deep = folder;
+    while (deep.size() < 120) deep += "/deeper-folder";
+    ASSERT_EQ(std::system(("mkdir -p -m 700 '" + deep + "'").c_str()), 0);
+    setenv("QV_WIN_RENDEZVOUS", deep.c_str(), 1);
+    ipc::StopWindowServer();
+    std::string err;
+    EXPECT_FALSE(ipc::StartWindowServer(&err));
+    EXPECT_NE(err.find(deep), std::string::npos) << err;
+    EXPECT_NE(err.find("longer than a socket's"), std::string::npos) << err;
 }
 
 TEST_F(Ipc, SingleInstanceHeldForTheObjectsLife) {

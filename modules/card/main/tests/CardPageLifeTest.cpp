@@ -233,6 +233,35 @@ TEST_F(CardPageTest, AHandedOverSelectionOutlivesTheSettingsUntilTheNextEntry) {
     EXPECT_EQ(page->preselection(1)[1], "c.tjm");
 }
 
+TEST_F(CardPageTest, AFileHandedOverAloneIsShownWithTheSettingsOtherFile) {
+    Make();
+    const std::string model = Albums("tjm/people/b.tjm"), script = Albums("tps/hello/b.tps");
+    fs::copy_file(Albums("tjm/people/a.tjm"), model);
+    fs::copy_file(Albums("tps/hello/a.tps"), script);
+    const struct {
+        std::string model, script;  // handed over; empty: not
+        std::string shownModel, shownScript;
+    } cases[] = {
+        {"", script, Albums("tjm/people/a.tjm"), script},
+        {model, "", model, Albums("tps/hello/a.tps")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model + " " + c.script);
+        std::vector<char> m(c.model.begin(), c.model.end()), s(c.script.begin(), c.script.end());
+        m.push_back(0);
+        s.push_back(0);
+        CommunicationInfo record;
+        record.lpszModel = m.data();
+        record.lpszScript = s.data();
+        page->OnCommunication(&record);
+        Enter();
+        EXPECT_EQ(page->modelPath(), c.shownModel);
+        EXPECT_EQ(page->scriptPath(), c.shownScript);
+        page->LeaveProc();
+        page->DeactiveProc();
+    }
+}
+
 TEST_F(CardPageTest, LeavingRemovesThePreviewPageAndTheWorkFolder) {
     Make();
     Enter();

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The desktop's opener on the program's files, from an installed prefix: with the prefix's
+# share/ first in XDG_DATA_DIRS (its file types and program entries, their databases brought
+# up to date) and no desktop session (xdg-open's generic way: the file's type from the MIME
+# database, the type's program from the entries), `xdg-open FILE` on a private desktop (Xvfb
+# with openbox) starts the installed main program with that file, and its window shows.
+# A script (.tps, its name with a space) and a model (.tjm) are opened, each by a start of
+# its own; the screenshots go to OUT-DIR: look at them.
+#   xdg-open.sh PREFIX OUT-DIR
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: xdg-open.sh PREFIX OUT-DIR" >&2; exit 2; }
+prefix=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in xdg-open xdg-mime xdotool import pgrep; do
+  command -v "$tool" > /dev/null || { echo "xdg-open run: missing $tool (bash tools/install-deps.sh)" >&2; exit 1; }
+done
+main=$prefix/bin/QVZOMain
+[ -x "$main" ] || { echo "xdg-open run: $main is missing" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/xdg-open-XXXXXX")
+QV_XVFB_PID= QV_WM_PID=
+opener= app=
+trap '[ -n "$app" ] && kill $app 2>/dev/null; [ -n "$opener" ] && kill $opener 2>/dev/null;
+      kill $QV_WM_PID $QV_XVFB_PID 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "xdg-open run: $*" >&2; cat "$work"/open-*.log >&2 2>/dev/null || true; exit 1; }
+. "$here/../../tools/xvfb/desktop.sh" "$work" 1024x768
+
+# A user of the desktop without settings of its own: only the install and the system
+# describe the files.
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export XDG_DATA_DIRS=$prefix/share:/usr/local/share:/usr/share
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION QV_PRESENTER BROWSER
+export QV_AUDIO=null
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$work/files"
+data=$prefix/share/talkinghead
+cp "$data/samples/greeting.tps" "$work/files/my greeting.tps"
+cp "$data/models/astronaut.tjm" "$work/files/astronaut.tjm"
+
+n=0
+for pair in "my greeting.tps:application/x-talkinghead-script" "astronaut.tjm:application/x-talkinghead-model"; do
+  n=$((n + 1))
+  file=$work/files/${pair%%:*} wanted=${pair#*:}
+  type=$(xdg-mime query filetype "$file" | sed 's/;.*//')
+  [ "$type" = "$wanted" ] || fail "the desktop takes ${file##*/} for '$type', not $wanted"
+  export QV_WIN_RENDEZVOUS=$work/rendezvous-$n
+  xdg-open "$file" > "$work/open-$n.log" 2>&1 &
+  opener=$!
+  # The program the opener started: a process of the installed QVZOMain below it.
+  app=
+  for _ in $(seq 200); do
+    for child in $(pgrep -P "$opener" || true); do
+      [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$main" ] && app=$child && break
+    done
+    [ -n "$app" ] && break
+    kill -0 "$opener" 2>/dev/null || fail "xdg-open ended without starting the program for ${file##*/}"
+    sleep 0.1
+  done
+  [ -n "$app" ] || fail "xdg-open did not start $main for ${file##*/}"
+  # Its command line holds the file, whole.
+  mapfile -d '' words < "/proc/$app/cmdline"
+  found=0
+  for word in "${words[@]:1}"; do [ "$word" = "$file" ] && found=1; done
+  [ "$found" = 1 ] || fail "the program was started with: ${words[*]}"
+  window=
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name "^Parlamo v3.0 Zolan Edition$" 2>/dev/null | head -1) && [ -n "$window" ] && break
+    kill -0 "$app" 2>/dev/null || fail "the program ended before its window showed for ${file##*/}"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no main window for ${file##*/}"
+  # The screenshot once the screen has settled (two looks a second apart alike; 20 s at most).
+  last=
+  for _ in $(seq 20); do
+    sleep 1
+    now=$(import -window root -depth 8 rgb:- | md5sum)
+    [ "$now" = "$last" ] && break
+    last=$now
+  done
+  shot=$out/opened-${file##*.}.png
+  import -window root "$shot"
+  echo "screenshot: $shot (${file##*/})"
+  kill "$app"
+  wait "$opener" 2>/dev/null || true
+  app= opener=
+  for _ in $(seq 50); do xdotool search --onlyvisible --name "^Parlamo v3.0 Zolan Edition$" > /dev/null 2>&1 || break; sleep 0.1; done
+done
+echo "xdg-open run: a script and a model opened in the installed program"
