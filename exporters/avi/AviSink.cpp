@@ -46,6 +46,32 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The sound goes into a movie in whole blocks: after each frame up to the end of that
+// frame's time, then what is left in pieces of a second. Both the first pass and the save
+// write it this way, so the first pass of an uncompressed movie is the movie the save
+// would write. `done` counts the sound bytes written; false when the writer fails.
+uint64_t SoundBytes(const platform::wave::WavData& wave) {
+    const uint32_t block = wave.format.nBlockAlign;
+    return wave.data.size() / block * block;
+}
+
+uint64_t SoundEndOfFrame(size_t frame, uint32_t rate, uint32_t scale, const platform::wave::WavData& wave) {
+    return uint64_t(frame + 1) * scale * wave.format.nAvgBytesPerSec / rate;
+}
+
+bool WriteSoundUpTo(platform::media::AviWriter& out, const platform::wave::WavData& wave, uint64_t upTo, uint64_t& done) {
+    const uint32_t block = wave.format.nBlockAlign;
+    upTo = std::min(upTo / block * block, SoundBytes(wave));
+    if (upTo <= done) return true;
+    if (!out.WriteAudio({wave.data.data() + done, static_cast<size_t>(upTo - done)})) return false;
+    done = upTo;
+    return true;
+}
+
+uint64_t NextSoundPiece(const platform::wave::WavData& wave, uint64_t done) {
+    return done + std::max<uint64_t>(wave.format.nAvgBytesPerSec, wave.format.nBlockAlign);
+}
+
 }  // namespace
 
 struct CAviSink::Impl {
@@ -53,8 +79,9 @@ struct CAviSink::Impl {
     std::vector<uint8_t> frameFile;  // the bytes of the current frame's file, reused frame after frame
     bool haveFrame = false;
     int32_t width = 0, height = 0;  // frame size of the silent movie
-    platform::media::AviWriter silent;
-    platform::media::AviReader source;  // the silent movie, read back for the save
+    platform::media::AviWriter silent;  // the first pass: the frames with their sound
+    uint64_t silentSound = 0;  // sound bytes written into it
+    platform::media::AviReader source;  // the first pass, read back for the save
     bool haveSource = false;
     platform::wave::WavData wave;
     bool haveWave = false;
@@ -246,6 +273,13 @@ int CAviSink::Export(void* owner, const char* output) {
         }
         if (m_pProgress && !m_pProgress->ReportProgress(static_cast<int>(i * 50.0 / count))) ok = false;
     }
+    while (ok && m_impl->silentSound < SoundBytes(m_impl->wave))
+        if (!WriteSoundUpTo(m_impl->silent, m_impl->wave, NextSoundPiece(m_impl->wave, m_impl->silentSound),
+                            m_impl->silentSound)) {
+            Print("AVI finish error !\n");
+            fail(kErrAviWrite, "cannot add the sound to the first movie: " + m_impl->silent.LastError());
+            ok = false;
+        }
     if (ok) {
         std::string error;
         if (!m_impl->silent.Close(&error)) {
@@ -346,7 +380,8 @@ int CAviSink::intializeAVIFile() {
     v.rate = static_cast<uint32_t>(m_MediaInfo.nFrameRate);
     v.handler = FourCC("DIB ");
     v.imageSize = f.imageSize();
-    if (!m_impl->silent.OpenNew(m_strNoSoundPath, v, nullptr, &m_strErrorText)) {
+    m_impl->silentSound = 0;
+    if (!m_impl->silent.OpenNew(m_strNoSoundPath, v, &m_impl->wave.format, &m_strErrorText)) {
         messageBox("AVIFileOpen error!\nFILE:\"" + m_strNoSoundPath + "\"");
         return 0;
     }
@@ -361,8 +396,14 @@ int CAviSink::addFrameToAVI() {
     // Every frame of a movie has the size of the first.
     if (f.width != m_impl->width || f.height != m_impl->height) return 0;
     if (!m_impl->silent.WriteVideo(f.bits, true)) return 0;
+    if (!WriteSoundUpTo(m_impl->silent, m_impl->wave,
+                        SoundEndOfFrame(static_cast<size_t>(m_nFrameIndex), static_cast<uint32_t>(m_MediaInfo.nFrameRate),
+                                        1, m_impl->wave),
+                        m_impl->silentSound))
+        return 0;
     ++m_nFrameIndex;
-    FreeFrames();
+    // The frame's buffers stay for the next frame, which overwrites them.
+    m_impl->haveFrame = false;
     return 1;
 }
 
@@ -451,8 +492,7 @@ int CAviSink::saveAVIWithWAV() {
     const AviReader& src = m_impl->source;
     const AviStreamInfo& video = src.Streams()[0];
     const auto& wave = m_impl->wave;
-    const uint32_t block = wave.format.nBlockAlign;
-    const uint64_t audioBytes = wave.data.size() / block * block;
+    const uint64_t audioBytes = SoundBytes(wave);
     const uint32_t rate = video.rate ? video.rate : static_cast<uint32_t>(m_MediaInfo.nFrameRate);
     const uint32_t scale = video.scale ? video.scale : 1;
 
@@ -492,7 +532,9 @@ int CAviSink::saveAVIWithWAV() {
             setup.bitCount = encoder->BitCount();
         }
     }
-    if (!failed && !out.OpenNew(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
+    // Uncompressed, the first pass is already the movie this save would write.
+    const bool firstPassIsTheMovie = !failed && *codec == VideoCodec::Dib;
+    if (!failed && !firstPassIsTheMovie && !out.OpenNew(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
 
     // Frames with the sound of their own time after each; what sound is left goes last.
     const size_t frames = video.chunks.size();
@@ -512,16 +554,15 @@ int CAviSink::saveAVIWithWAV() {
         return true;
     };
     auto writeAudio = [&](uint64_t upTo) {
-        upTo = std::min(upTo / block * block, audioBytes);
-        if (upTo <= audioDone) return true;
-        if (!out.WriteAudio({wave.data.data() + audioDone, static_cast<size_t>(upTo - audioDone)})) return false;
-        done += upTo - audioDone;
-        audioDone = upTo;
+        const uint64_t before = audioDone;
+        if (!WriteSoundUpTo(out, wave, upTo, audioDone)) return false;
+        done += audioDone - before;
         return true;
     };
+    if (firstPassIsTheMovie) done = total;
     std::vector<uint8_t> chunk, packet;
     const uint64_t stride = DibStride(static_cast<uint64_t>(std::max(setup.width, 0)), 24);
-    for (size_t i = 0; i < frames && !failed && report(); ++i) {
+    for (size_t i = 0; i < frames && !failed && !firstPassIsTheMovie && report(); ++i) {
         if (!src.ReadChunk(0, i, chunk, &error)) {
             failed = true;
             break;
@@ -535,15 +576,14 @@ int CAviSink::saveAVIWithWAV() {
             written = out.WriteVideo(chunk, true);
         }
         done += chunk.size();
-        uint64_t soundEnd = uint64_t(i + 1) * scale * wave.format.nAvgBytesPerSec / rate;
-        if (!written || !writeAudio(soundEnd)) failed = true;
+        if (!written || !writeAudio(SoundEndOfFrame(i, rate, scale, wave))) failed = true;
     }
-    while (!failed && !m_impl->cancelled && audioDone < audioBytes && report())
-        if (!writeAudio(audioDone + std::max<uint64_t>(wave.format.nAvgBytesPerSec, block))) failed = true;
+    while (!failed && !firstPassIsTheMovie && !m_impl->cancelled && audioDone < audioBytes && report())
+        if (!writeAudio(NextSoundPiece(wave, audioDone))) failed = true;
     if (!failed && !m_impl->cancelled) report();
 
     if (failed && error.empty()) error = out.LastError();
-    if (!failed && !m_impl->cancelled && !out.Close(&error)) failed = true;
+    if (!failed && !firstPassIsTheMovie && !m_impl->cancelled && !out.Close(&error)) failed = true;
     if (failed || m_impl->cancelled) out.Abort();
     UnlockSync();
     m_impl->source.Close();
@@ -560,6 +600,9 @@ int CAviSink::saveAVIWithWAV() {
         removeFile(m_strPreFilePath);
         return fail(kErrSave, "saving '" + m_strTargetPath + "' failed: " + (error.empty() ? "unknown error" : error));
     }
+    if (firstPassIsTheMovie && ::rename(m_strNoSoundPath.c_str(), m_strPreFilePath.c_str()) != 0)
+        return fail(kErrSave, "saving '" + m_strTargetPath + "' failed: cannot rename '" + m_strNoSoundPath +
+                                  "': " + std::strerror(errno));
     if (!replaceTarget()) return fail(kErrSave, m_strErrorText);
     // The sources go only now that the movie is whole in its place.
     if (m_bDeleteSources == 1) {
