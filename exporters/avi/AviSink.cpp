@@ -72,6 +72,45 @@ uint64_t NextSoundPiece(const platform::wave::WavData& wave, uint64_t done) {
     return done + std::max<uint64_t>(wave.format.nAvgBytesPerSec, wave.format.nBlockAlign);
 }
 
+// The movie's video format by the save options, and the encoder of a compressed codec
+// (none for uncompressed frames). False, and why, for an unknown handler or an encoder
+// that cannot be made.
+bool MakeVideo(const AviSaveOptions& options, int32_t width, int32_t height, uint32_t rate, uint32_t scale,
+               uint32_t imageSize, platform::media::AviVideoSetup& setup,
+               std::unique_ptr<platform::media::VideoEncoder>& encoder, std::string& error) {
+    using namespace platform::media;
+    setup = {};
+    setup.width = width;
+    setup.height = height;
+    setup.rate = rate;
+    setup.scale = scale;
+    setup.handler = HandlerOf(VideoCodec::Dib);
+    setup.imageSize = imageSize;
+    encoder.reset();
+    const auto codec = CodecOfHandler(options.fccHandler);
+    if (!codec) {
+        error = "no codec for the handler " + FourCCText(options.fccHandler);
+        return false;
+    }
+    if (*codec == VideoCodec::Dib) return true;
+    VideoEncoderSettings s;
+    s.codec = *codec;
+    s.width = width;
+    s.height = height;
+    s.rate = rate;
+    s.scale = scale;
+    if ((options.dwFlags & kAviSaveKeyFrames) && options.dwKeyFrameEvery != 0xFFFFFFFFu)
+        s.keyFrameEvery = options.dwKeyFrameEvery;
+    if (options.dwQuality <= 10000) s.quality = static_cast<int32_t>(options.dwQuality);
+    if (options.dwFlags & kAviSaveDataRate) s.bytesPerSecond = options.dwBytesPerSecond;
+    encoder = VideoEncoder::Create(s, &error);
+    if (!encoder) return false;
+    setup.handler = encoder->Handler();
+    setup.compression = encoder->Compression();
+    setup.bitCount = encoder->BitCount();
+    return true;
+}
+
 }  // namespace
 
 struct CAviSink::Impl {
@@ -81,6 +120,13 @@ struct CAviSink::Impl {
     int32_t width = 0, height = 0;  // frame size of the silent movie
     platform::media::AviWriter silent;  // the first pass: the frames with their sound
     uint64_t silentSound = 0;  // sound bytes written into it
+    // A compression chosen before the frames (ChoiceMadeInAdvance): the first pass
+    // compresses each frame as it comes and is the movie itself.
+    bool answered = false;
+    AviSaveOptions answer;
+    std::unique_ptr<platform::media::VideoEncoder> encoder;
+    std::vector<uint8_t> packet;
+    bool silentWasCompressed = false;
     platform::media::AviReader source;  // the first pass, read back for the save
     bool haveSource = false;
     platform::wave::WavData wave;
@@ -226,6 +272,7 @@ void CAviSink::Clean() {
     m_impl->source.Close();
     m_impl->haveSource = false;
     m_nStreams = 0;
+    m_impl->encoder.reset();
     FreeFrames();
 }
 
@@ -260,6 +307,15 @@ int CAviSink::Export(void* owner, const char* output) {
         m_impl->wave = {};
         m_impl->haveWave = false;
         return 0;
+    }
+
+    m_impl->answered = false;
+    m_impl->silentWasCompressed = false;
+    m_impl->encoder.reset();
+    if (m_MediaInfo.nOption != 0) {
+        initStreams();
+        m_impl->answer = m_impl->options[0];
+        m_impl->answered = GetAviSinkPrompter().ChoiceMadeInAdvance(m_impl->answer);
     }
 
     if (m_pProgress) m_pProgress->OnStatus(100);
@@ -380,6 +436,15 @@ int CAviSink::intializeAVIFile() {
     v.rate = static_cast<uint32_t>(m_MediaInfo.nFrameRate);
     v.handler = FourCC("DIB ");
     v.imageSize = f.imageSize();
+    if (m_impl->answered) {
+        // An encoder that cannot be made leaves the frames uncompressed here; the save
+        // then tries again and tells why.
+        std::string why;
+        platform::media::AviVideoSetup chosen;
+        if (MakeVideo(m_impl->answer, f.width, f.height, v.rate, v.scale, v.imageSize, chosen, m_impl->encoder, why))
+            v = chosen;
+        m_impl->silentWasCompressed = m_impl->encoder != nullptr;
+    }
     m_impl->silentSound = 0;
     if (!m_impl->silent.OpenNew(m_strNoSoundPath, v, &m_impl->wave.format, &m_strErrorText)) {
         messageBox("AVIFileOpen error!\nFILE:\"" + m_strNoSoundPath + "\"");
@@ -395,7 +460,17 @@ int CAviSink::addFrameToAVI() {
     if (!m_impl->haveFrame || !m_impl->silent.IsOpen()) return 0;
     // Every frame of a movie has the size of the first.
     if (f.width != m_impl->width || f.height != m_impl->height) return 0;
-    if (!m_impl->silent.WriteVideo(f.bits, true)) return 0;
+    if (auto& encoder = m_impl->encoder) {
+        bool key = false;
+        std::string why;
+        if (!encoder->Encode(f.bits, static_cast<uint32_t>(f.stride), m_impl->packet, key, &why)) {
+            Print("AVI compression: " + why + "\n");
+            return 0;
+        }
+        if (!m_impl->silent.WriteVideo(m_impl->packet, key)) return 0;
+    } else if (!m_impl->silent.WriteVideo(f.bits, true)) {
+        return 0;
+    }
     if (!WriteSoundUpTo(m_impl->silent, m_impl->wave,
                         SoundEndOfFrame(static_cast<size_t>(m_nFrameIndex), static_cast<uint32_t>(m_MediaInfo.nFrameRate),
                                         1, m_impl->wave),
@@ -473,7 +548,10 @@ int CAviSink::OnAddSound() {
         return fail(kErrSave, "cannot read back the silent movie '" + m_strNoSoundPath + "'");
     initStreams();
     m_impl->offered = false;
-    if (m_MediaInfo.nOption != 0) {
+    if (m_impl->answered) {
+        m_impl->offered = true;
+        m_impl->options[0] = m_impl->answer;
+    } else if (m_MediaInfo.nOption != 0) {
         m_impl->offered = true;
         if (!GetAviSinkPrompter().ChooseCompression(m_hOwner, m_impl->options[0])) {
             Clean();
@@ -501,39 +579,16 @@ int CAviSink::saveAVIWithWAV() {
     bool failed = false;
     AviWriter out;
     std::unique_ptr<VideoEncoder> encoder;
-    auto codec = CodecOfHandler(options.fccHandler);
     AviVideoSetup setup;
-    setup.width = video.bitmap.biWidth;
-    setup.height = video.bitmap.biHeight;
-    setup.rate = rate;
-    setup.scale = scale;
-    setup.handler = HandlerOf(VideoCodec::Dib);
-    setup.imageSize = video.bitmap.biSizeImage;
     std::string error;
-    if (!codec) {
-        error = "no codec for the handler " + FourCCText(options.fccHandler);
+    // Compressed as the frames came, or uncompressed, the first pass is already the movie
+    // this save would write.
+    const bool compressedAlready = m_impl->silentWasCompressed;
+    if (!compressedAlready &&
+        !MakeVideo(options, video.bitmap.biWidth, video.bitmap.biHeight, rate, scale, video.bitmap.biSizeImage, setup,
+                   encoder, error))
         failed = true;
-    } else if (*codec != VideoCodec::Dib) {
-        VideoEncoderSettings s;
-        s.codec = *codec;
-        s.width = setup.width;
-        s.height = setup.height;
-        s.rate = rate;
-        s.scale = scale;
-        if ((options.dwFlags & kAviSaveKeyFrames) && options.dwKeyFrameEvery != 0xFFFFFFFFu)
-            s.keyFrameEvery = options.dwKeyFrameEvery;
-        if (options.dwQuality <= 10000) s.quality = static_cast<int32_t>(options.dwQuality);
-        if (options.dwFlags & kAviSaveDataRate) s.bytesPerSecond = options.dwBytesPerSecond;
-        encoder = VideoEncoder::Create(s, &error);
-        if (!encoder) failed = true;
-        else {
-            setup.handler = encoder->Handler();
-            setup.compression = encoder->Compression();
-            setup.bitCount = encoder->BitCount();
-        }
-    }
-    // Uncompressed, the first pass is already the movie this save would write.
-    const bool firstPassIsTheMovie = !failed && *codec == VideoCodec::Dib;
+    const bool firstPassIsTheMovie = !failed && (compressedAlready || !encoder);
     if (!failed && !firstPassIsTheMovie && !out.OpenNew(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
 
     // Frames with the sound of their own time after each; what sound is left goes last.
@@ -559,7 +614,8 @@ int CAviSink::saveAVIWithWAV() {
         done += audioDone - before;
         return true;
     };
-    if (firstPassIsTheMovie) done = total;
+    // The save's start is reported as with any codec.
+    if (firstPassIsTheMovie && report()) done = total;
     std::vector<uint8_t> chunk, packet;
     const uint64_t stride = DibStride(static_cast<uint64_t>(std::max(setup.width, 0)), 24);
     for (size_t i = 0; i < frames && !failed && !firstPassIsTheMovie && report(); ++i) {

@@ -3,6 +3,7 @@
 
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoCodec.h"
+#include "platform/media/Yuv420.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -80,9 +81,10 @@ public:
             error = "out of memory: " + avError(rc);
             return false;
         }
-        // The range is set before the converter is made: swscale's fast BGR24 to YUV 4:2:0
-        // path writes studio-range samples whatever the target, so accurate rounding
-        // takes the general path that honours it.
+        // Full-range frames are converted here, straight from the JFIF equations. For the
+        // studio range swscale's accurate rounding is kept (its fast BGR24 to YUV 4:2:0
+        // path rounds more coarsely).
+        if (fullRange) return true;
         sws_ = sws_alloc_context();
         bool set = sws_ && av_opt_set_int(sws_, "srcw", s.width, 0) >= 0 && av_opt_set_int(sws_, "srch", s.height, 0) >= 0 &&
                    av_opt_set_int(sws_, "src_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
@@ -108,10 +110,31 @@ public:
         if (stride < static_cast<uint64_t>(settings_.width) * 3 || dib.size() < need) return fail("frame too small");
         int rc = av_frame_make_writable(frame_);
         if (rc < 0) return fail("out of memory: " + avError(rc));
+        if (!sws_) {
+            Yuv420Planes planes;
+            planes.y = frame_->data[0], planes.cb = frame_->data[1], planes.cr = frame_->data[2];
+            planes.yStride = frame_->linesize[0], planes.cbStride = frame_->linesize[1], planes.crStride = frame_->linesize[2];
+            DibToYuv420Full(dib.data(), stride, settings_.width, settings_.height, planes);
+            return encodeFrame(packet, keyFrame, error);
+        }
         // Bottom-up rows: start at the last row and step backwards.
         const uint8_t* src[1] = {dib.data() + size_t{stride} * static_cast<size_t>(settings_.height - 1)};
         int srcStride[1] = {-static_cast<int>(stride)};
         sws_scale(sws_, src, srcStride, 0, settings_.height, frame_->data, frame_->linesize);
+        return encodeFrame(packet, keyFrame, error);
+    }
+
+    uint32_t Handler() const override { return HandlerOf(settings_.codec); }
+    uint32_t Compression() const override { return HandlerOf(settings_.codec); }
+    uint16_t BitCount() const override { return 24; }
+
+private:
+    bool encodeFrame(std::vector<uint8_t>& packet, bool& keyFrame, std::string* error) {
+        auto fail = [&](const std::string& why) {
+            if (error) *error = why;
+            return false;
+        };
+        int rc;
         frame_->pts = pts_++;
         if ((rc = avcodec_send_frame(ctx_, frame_)) < 0) return fail("the video encoder refused a frame: " + avError(rc));
         rc = avcodec_receive_packet(ctx_, packet_);
@@ -122,11 +145,6 @@ public:
         return true;
     }
 
-    uint32_t Handler() const override { return HandlerOf(settings_.codec); }
-    uint32_t Compression() const override { return HandlerOf(settings_.codec); }
-    uint16_t BitCount() const override { return 24; }
-
-private:
     VideoEncoderSettings settings_;
     AVCodecContext* ctx_ = nullptr;
     AVFrame* frame_ = nullptr;
