@@ -17,8 +17,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ffmpeg -v error -f lavfi -i "testsrc=size=$size:rate=25" -frames:v "$frames" -pix_fmt bgr24 -start_number 0 "$work/f%04d.bmp"
 ffmpeg -v error -f lavfi -i "sine=frequency=300:sample_rate=22050" -t "$(awk "BEGIN{print $frames / 25}")" -c:a pcm_s16le "$work/v.wav"
-# Both programs on the same single core, one after the other, from a warm cache.
-core=$(( $(nproc) - 1 ))
+# Both programs on the same single core, one after the other, from a warm cache; the
+# export lock is a private one, so exports of other users of the build do not queue ours.
+core=${CORE:-$(( $(nproc) - 1 ))}  # CORE=n picks another core
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
 qv="taskset -c $core $build/tools/qvexport/qvexport avi --frames $work/f --wav $work/v.wav --fps 25 --count $frames"
 ff="taskset -c $core ffmpeg -v error -y -framerate 25 -i $work/f%04d.bmp -i $work/v.wav -c:a pcm_s16le"
 
@@ -33,7 +36,8 @@ q, f = r["qvexport"], r["ffmpeg"]
 print(f"{sys.argv[2]}: {sys.argv[3]} frames at {sys.argv[4]}")
 for n, x in (("qvexport", q), ("ffmpeg", f)):
     print(f"  {n:9s} {x['mean']:7.3f} s +- {x['stddev']:.3f}  (user {x['user']:.3f} s, system {x['system']:.3f} s)")
-print(f"  ratio ffmpeg / qvexport: {f['mean'] / q['mean']:.2f}x")
+print(f"  ratio ffmpeg / qvexport: {f['mean'] / q['mean']:.2f}x"
+      f" (processor time: {(f['user'] + f['system']) / (q['user'] + q['system']):.2f}x, the ratio to trust on a busy machine)")
 PY
 }
 compare "uncompressed" "$qv $work/ours.avi" "$ff -c:v rawvideo -pix_fmt bgr24 $work/ffmpeg.avi"

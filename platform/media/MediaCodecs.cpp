@@ -1,41 +1,12 @@
 // Finds and loads libQvMediaCodecs.so, and forwards the encoder and movie-writer calls to it.
 #include "platform/media/MediaCodecs.h"
 
-#include <dlfcn.h>
 #include <mutex>
-#include <unistd.h>
-#include <vector>
+
+#include "platform/io/OwnLibrary.h"
 
 namespace platform::media {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-// Where the library may lie, most likely first: beside the library or program holding this
-// code and in the lib/ folder beside its bin/ folder (the install layout), then where this
-// build made it. Every place comes from our own files, never from the environment.
-std::vector<std::string> Places() {
-    std::vector<std::string> folders;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&MediaCodecs), &info) && info.dli_fname && info.dli_fname[0] == '/')
-        folders.push_back(FolderOf(info.dli_fname));
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) folders.push_back(FolderOf(std::string(self, static_cast<size_t>(n))));
-    std::vector<std::string> places;
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        places.push_back(folder + "/" + kMediaCodecLibrary);
-        places.push_back(folder + "/../lib/" + kMediaCodecLibrary);
-    }
-#ifdef QV_MEDIA_CODECS_BUILD_PATH
-    places.push_back(QV_MEDIA_CODECS_BUILD_PATH);
-#endif
-    return places;
-}
 
 struct Loaded {
     const MediaCodecTable* table = nullptr;
@@ -46,27 +17,18 @@ const Loaded& Load() {
     static Loaded loaded;
     static std::once_flag once;
     std::call_once(once, [] {
-        std::string tried;
-        for (const std::string& place : Places()) {
-            if (::access(place.c_str(), R_OK) != 0) continue;
-            // Never closed: its encoders may live as long as the process.
-            void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                const char* why = ::dlerror();
-                tried = why ? why : place;
-                continue;
-            }
-            auto entry = reinterpret_cast<const MediaCodecTable* (*)()>(::dlsym(handle, "QvMediaCodecTable"));
-            const MediaCodecTable* table = entry ? entry() : nullptr;
-            if (!table || table->size != sizeof(MediaCodecTable)) {
-                tried = "'" + place + "' is not the codec library of this build";
-                continue;
-            }
-            loaded.table = table;
-            return;
-        }
-        loaded.error = "the video and movie codecs are not available (" +
-                       (tried.empty() ? std::string(kMediaCodecLibrary) + " not found" : tried) + ")";
+#ifdef QV_MEDIA_CODECS_BUILD_PATH
+        const char* buildPath = QV_MEDIA_CODECS_BUILD_PATH;
+#else
+        const char* buildPath = nullptr;
+#endif
+        std::string why;
+        auto entry = reinterpret_cast<const MediaCodecTable* (*)()>(platform::io::LoadOwnLibraryEntry(
+            kMediaCodecLibrary, "QvMediaCodecTable", reinterpret_cast<const void*>(&MediaCodecs), buildPath, &why));
+        const MediaCodecTable* table = entry ? entry() : nullptr;
+        if (entry && (!table || table->size != sizeof(MediaCodecTable))) why = "a codec library of another build";
+        if (table && table->size == sizeof(MediaCodecTable)) loaded.table = table;
+        else loaded.error = "the video and movie codecs are not available (" + why + ")";
     });
     return loaded;
 }
