@@ -4,17 +4,21 @@
 # and counts syncfs calls under strace. The job flushes only its own files, so the time under
 # load should stay near the quiet time.
 #   bash bench/io/sync_under_load.sh [seconds]      (default 10)
-# Builds the release tools into build/bench first. Files go to a private temporary folder
-# beside the build (the disk the job writes to is the one dd fills).
+# Builds the release tools into build/release first (BUILD=folder to use another build).
+# Files go to a private temporary folder beside the build (the disk the job writes to is
+# the one dd fills); the export lock is a private one, so exports of other users of the
+# machine do not queue the job.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-10}
-build="$root/build/bench"
+build=${BUILD:-"$root/build/release"}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
 cmake --build "$build" -j4 --target qvrender qvexport oscula_data >/dev/null
 [ -e "$build/kernel/OsculaData" ] || ln -s ../OsculaData "$build/kernel/OsculaData"
 work=$(mktemp -d "$build/sync-under-load-XXXXXX")
 trap 'kill "${dd_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
 speech="$root/data/samples/speech.wav"
 copies=$(awk -v l="$seconds" -v d="$(soxi -D "$speech")" 'BEGIN{print int(l / d) + 1}')
 sox $(for _ in $(seq "$copies"); do echo "$speech"; done) "$work/long.wav"

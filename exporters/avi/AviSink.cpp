@@ -46,6 +46,71 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The sound goes into a movie in whole blocks: after each frame up to the end of that
+// frame's time, then what is left in pieces of a second. Both the first pass and the save
+// write it this way, so the first pass of an uncompressed movie is the movie the save
+// would write. `done` counts the sound bytes written; false when the writer fails.
+uint64_t SoundBytes(const platform::wave::WavData& wave) {
+    const uint32_t block = wave.format.nBlockAlign;
+    return wave.data.size() / block * block;
+}
+
+uint64_t SoundEndOfFrame(size_t frame, uint32_t rate, uint32_t scale, const platform::wave::WavData& wave) {
+    return uint64_t(frame + 1) * scale * wave.format.nAvgBytesPerSec / rate;
+}
+
+bool WriteSoundUpTo(platform::media::AviWriter& out, const platform::wave::WavData& wave, uint64_t upTo, uint64_t& done) {
+    const uint32_t block = wave.format.nBlockAlign;
+    upTo = std::min(upTo / block * block, SoundBytes(wave));
+    if (upTo <= done) return true;
+    if (!out.WriteAudio({wave.data.data() + done, static_cast<size_t>(upTo - done)})) return false;
+    done = upTo;
+    return true;
+}
+
+uint64_t NextSoundPiece(const platform::wave::WavData& wave, uint64_t done) {
+    return done + std::max<uint64_t>(wave.format.nAvgBytesPerSec, wave.format.nBlockAlign);
+}
+
+// The movie's video format by the save options, and the encoder of a compressed codec
+// (none for uncompressed frames). False, and why, for an unknown handler or an encoder
+// that cannot be made.
+bool MakeVideo(const AviSaveOptions& options, int32_t width, int32_t height, uint32_t rate, uint32_t scale,
+               uint32_t imageSize, platform::media::AviVideoSetup& setup,
+               std::unique_ptr<platform::media::VideoEncoder>& encoder, std::string& error) {
+    using namespace platform::media;
+    setup = {};
+    setup.width = width;
+    setup.height = height;
+    setup.rate = rate;
+    setup.scale = scale;
+    setup.handler = HandlerOf(VideoCodec::Dib);
+    setup.imageSize = imageSize;
+    encoder.reset();
+    const auto codec = CodecOfHandler(options.fccHandler);
+    if (!codec) {
+        error = "no codec for the handler " + FourCCText(options.fccHandler);
+        return false;
+    }
+    if (*codec == VideoCodec::Dib) return true;
+    VideoEncoderSettings s;
+    s.codec = *codec;
+    s.width = width;
+    s.height = height;
+    s.rate = rate;
+    s.scale = scale;
+    if ((options.dwFlags & kAviSaveKeyFrames) && options.dwKeyFrameEvery != 0xFFFFFFFFu)
+        s.keyFrameEvery = options.dwKeyFrameEvery;
+    if (options.dwQuality <= 10000) s.quality = static_cast<int32_t>(options.dwQuality);
+    if (options.dwFlags & kAviSaveDataRate) s.bytesPerSecond = options.dwBytesPerSecond;
+    encoder = VideoEncoder::Create(s, &error);
+    if (!encoder) return false;
+    setup.handler = encoder->Handler();
+    setup.compression = encoder->Compression();
+    setup.bitCount = encoder->BitCount();
+    return true;
+}
+
 }  // namespace
 
 struct CAviSink::Impl {
@@ -53,8 +118,16 @@ struct CAviSink::Impl {
     std::vector<uint8_t> frameFile;  // the bytes of the current frame's file, reused frame after frame
     bool haveFrame = false;
     int32_t width = 0, height = 0;  // frame size of the silent movie
-    platform::media::AviWriter silent;
-    platform::media::AviReader source;  // the silent movie, read back for the save
+    platform::media::AviWriter silent;  // the first pass: the frames with their sound
+    uint64_t silentSound = 0;  // sound bytes written into it
+    // A compression chosen before the frames (ChoiceMadeInAdvance): the first pass
+    // compresses each frame as it comes and is the movie itself.
+    bool answered = false;
+    AviSaveOptions answer;
+    std::unique_ptr<platform::media::VideoEncoder> encoder;
+    std::vector<uint8_t> packet;
+    bool silentWasCompressed = false;
+    platform::media::AviReader source;  // the first pass, read back for the save
     bool haveSource = false;
     platform::wave::WavData wave;
     bool haveWave = false;
@@ -199,6 +272,7 @@ void CAviSink::Clean() {
     m_impl->source.Close();
     m_impl->haveSource = false;
     m_nStreams = 0;
+    m_impl->encoder.reset();
     FreeFrames();
 }
 
@@ -235,6 +309,15 @@ int CAviSink::Export(void* owner, const char* output) {
         return 0;
     }
 
+    m_impl->answered = false;
+    m_impl->silentWasCompressed = false;
+    m_impl->encoder.reset();
+    if (m_MediaInfo.nOption != 0) {
+        initStreams();
+        m_impl->answer = m_impl->options[0];
+        m_impl->answered = GetAviSinkPrompter().ChoiceMadeInAdvance(m_impl->answer);
+    }
+
     if (m_pProgress) m_pProgress->OnStatus(100);
     bool ok = true;
     const int count = m_MediaInfo.nFrameCount;
@@ -246,6 +329,13 @@ int CAviSink::Export(void* owner, const char* output) {
         }
         if (m_pProgress && !m_pProgress->ReportProgress(static_cast<int>(i * 50.0 / count))) ok = false;
     }
+    while (ok && m_impl->silentSound < SoundBytes(m_impl->wave))
+        if (!WriteSoundUpTo(m_impl->silent, m_impl->wave, NextSoundPiece(m_impl->wave, m_impl->silentSound),
+                            m_impl->silentSound)) {
+            Print("AVI finish error !\n");
+            fail(kErrAviWrite, "cannot add the sound to the first movie: " + m_impl->silent.LastError());
+            ok = false;
+        }
     if (ok) {
         std::string error;
         if (!m_impl->silent.Close(&error)) {
@@ -346,7 +436,17 @@ int CAviSink::intializeAVIFile() {
     v.rate = static_cast<uint32_t>(m_MediaInfo.nFrameRate);
     v.handler = FourCC("DIB ");
     v.imageSize = f.imageSize();
-    if (!m_impl->silent.OpenNew(m_strNoSoundPath, v, nullptr, &m_strErrorText)) {
+    if (m_impl->answered) {
+        // An encoder that cannot be made leaves the frames uncompressed here; the save
+        // then tries again and tells why.
+        std::string why;
+        platform::media::AviVideoSetup chosen;
+        if (MakeVideo(m_impl->answer, f.width, f.height, v.rate, v.scale, v.imageSize, chosen, m_impl->encoder, why))
+            v = chosen;
+        m_impl->silentWasCompressed = m_impl->encoder != nullptr;
+    }
+    m_impl->silentSound = 0;
+    if (!m_impl->silent.OpenNew(m_strNoSoundPath, v, &m_impl->wave.format, &m_strErrorText)) {
         messageBox("AVIFileOpen error!\nFILE:\"" + m_strNoSoundPath + "\"");
         return 0;
     }
@@ -360,9 +460,25 @@ int CAviSink::addFrameToAVI() {
     if (!m_impl->haveFrame || !m_impl->silent.IsOpen()) return 0;
     // Every frame of a movie has the size of the first.
     if (f.width != m_impl->width || f.height != m_impl->height) return 0;
-    if (!m_impl->silent.WriteVideo(f.bits, true)) return 0;
+    if (auto& encoder = m_impl->encoder) {
+        bool key = false;
+        std::string why;
+        if (!encoder->Encode(f.bits, static_cast<uint32_t>(f.stride), m_impl->packet, key, &why)) {
+            Print("AVI compression: " + why + "\n");
+            return 0;
+        }
+        if (!m_impl->silent.WriteVideo(m_impl->packet, key)) return 0;
+    } else if (!m_impl->silent.WriteVideo(f.bits, true)) {
+        return 0;
+    }
+    if (!WriteSoundUpTo(m_impl->silent, m_impl->wave,
+                        SoundEndOfFrame(static_cast<size_t>(m_nFrameIndex), static_cast<uint32_t>(m_MediaInfo.nFrameRate),
+                                        1, m_impl->wave),
+                        m_impl->silentSound))
+        return 0;
     ++m_nFrameIndex;
-    FreeFrames();
+    // The frame's buffers stay for the next frame, which overwrites them.
+    m_impl->haveFrame = false;
     return 1;
 }
 
@@ -432,7 +548,10 @@ int CAviSink::OnAddSound() {
         return fail(kErrSave, "cannot read back the silent movie '" + m_strNoSoundPath + "'");
     initStreams();
     m_impl->offered = false;
-    if (m_MediaInfo.nOption != 0) {
+    if (m_impl->answered) {
+        m_impl->offered = true;
+        m_impl->options[0] = m_impl->answer;
+    } else if (m_MediaInfo.nOption != 0) {
         m_impl->offered = true;
         if (!GetAviSinkPrompter().ChooseCompression(m_hOwner, m_impl->options[0])) {
             Clean();
@@ -451,8 +570,7 @@ int CAviSink::saveAVIWithWAV() {
     const AviReader& src = m_impl->source;
     const AviStreamInfo& video = src.Streams()[0];
     const auto& wave = m_impl->wave;
-    const uint32_t block = wave.format.nBlockAlign;
-    const uint64_t audioBytes = wave.data.size() / block * block;
+    const uint64_t audioBytes = SoundBytes(wave);
     const uint32_t rate = video.rate ? video.rate : static_cast<uint32_t>(m_MediaInfo.nFrameRate);
     const uint32_t scale = video.scale ? video.scale : 1;
 
@@ -461,38 +579,17 @@ int CAviSink::saveAVIWithWAV() {
     bool failed = false;
     AviWriter out;
     std::unique_ptr<VideoEncoder> encoder;
-    auto codec = CodecOfHandler(options.fccHandler);
     AviVideoSetup setup;
-    setup.width = video.bitmap.biWidth;
-    setup.height = video.bitmap.biHeight;
-    setup.rate = rate;
-    setup.scale = scale;
-    setup.handler = HandlerOf(VideoCodec::Dib);
-    setup.imageSize = video.bitmap.biSizeImage;
     std::string error;
-    if (!codec) {
-        error = "no codec for the handler " + FourCCText(options.fccHandler);
+    // Compressed as the frames came, or uncompressed, the first pass is already the movie
+    // this save would write.
+    const bool compressedAlready = m_impl->silentWasCompressed;
+    if (!compressedAlready &&
+        !MakeVideo(options, video.bitmap.biWidth, video.bitmap.biHeight, rate, scale, video.bitmap.biSizeImage, setup,
+                   encoder, error))
         failed = true;
-    } else if (*codec != VideoCodec::Dib) {
-        VideoEncoderSettings s;
-        s.codec = *codec;
-        s.width = setup.width;
-        s.height = setup.height;
-        s.rate = rate;
-        s.scale = scale;
-        if ((options.dwFlags & kAviSaveKeyFrames) && options.dwKeyFrameEvery != 0xFFFFFFFFu)
-            s.keyFrameEvery = options.dwKeyFrameEvery;
-        if (options.dwQuality <= 10000) s.quality = static_cast<int32_t>(options.dwQuality);
-        if (options.dwFlags & kAviSaveDataRate) s.bytesPerSecond = options.dwBytesPerSecond;
-        encoder = VideoEncoder::Create(s, &error);
-        if (!encoder) failed = true;
-        else {
-            setup.handler = encoder->Handler();
-            setup.compression = encoder->Compression();
-            setup.bitCount = encoder->BitCount();
-        }
-    }
-    if (!failed && !out.OpenNew(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
+    const bool firstPassIsTheMovie = !failed && (compressedAlready || !encoder);
+    if (!failed && !firstPassIsTheMovie && !out.OpenNew(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
 
     // Frames with the sound of their own time after each; what sound is left goes last.
     const size_t frames = video.chunks.size();
@@ -512,16 +609,16 @@ int CAviSink::saveAVIWithWAV() {
         return true;
     };
     auto writeAudio = [&](uint64_t upTo) {
-        upTo = std::min(upTo / block * block, audioBytes);
-        if (upTo <= audioDone) return true;
-        if (!out.WriteAudio({wave.data.data() + audioDone, static_cast<size_t>(upTo - audioDone)})) return false;
-        done += upTo - audioDone;
-        audioDone = upTo;
+        const uint64_t before = audioDone;
+        if (!WriteSoundUpTo(out, wave, upTo, audioDone)) return false;
+        done += audioDone - before;
         return true;
     };
+    // The save's start is reported as with any codec.
+    if (firstPassIsTheMovie && report()) done = total;
     std::vector<uint8_t> chunk, packet;
     const uint64_t stride = DibStride(static_cast<uint64_t>(std::max(setup.width, 0)), 24);
-    for (size_t i = 0; i < frames && !failed && report(); ++i) {
+    for (size_t i = 0; i < frames && !failed && !firstPassIsTheMovie && report(); ++i) {
         if (!src.ReadChunk(0, i, chunk, &error)) {
             failed = true;
             break;
@@ -535,15 +632,14 @@ int CAviSink::saveAVIWithWAV() {
             written = out.WriteVideo(chunk, true);
         }
         done += chunk.size();
-        uint64_t soundEnd = uint64_t(i + 1) * scale * wave.format.nAvgBytesPerSec / rate;
-        if (!written || !writeAudio(soundEnd)) failed = true;
+        if (!written || !writeAudio(SoundEndOfFrame(i, rate, scale, wave))) failed = true;
     }
-    while (!failed && !m_impl->cancelled && audioDone < audioBytes && report())
-        if (!writeAudio(audioDone + std::max<uint64_t>(wave.format.nAvgBytesPerSec, block))) failed = true;
+    while (!failed && !firstPassIsTheMovie && !m_impl->cancelled && audioDone < audioBytes && report())
+        if (!writeAudio(NextSoundPiece(wave, audioDone))) failed = true;
     if (!failed && !m_impl->cancelled) report();
 
     if (failed && error.empty()) error = out.LastError();
-    if (!failed && !m_impl->cancelled && !out.Close(&error)) failed = true;
+    if (!failed && !firstPassIsTheMovie && !m_impl->cancelled && !out.Close(&error)) failed = true;
     if (failed || m_impl->cancelled) out.Abort();
     UnlockSync();
     m_impl->source.Close();
@@ -560,6 +656,9 @@ int CAviSink::saveAVIWithWAV() {
         removeFile(m_strPreFilePath);
         return fail(kErrSave, "saving '" + m_strTargetPath + "' failed: " + (error.empty() ? "unknown error" : error));
     }
+    if (firstPassIsTheMovie && ::rename(m_strNoSoundPath.c_str(), m_strPreFilePath.c_str()) != 0)
+        return fail(kErrSave, "saving '" + m_strTargetPath + "' failed: cannot rename '" + m_strNoSoundPath +
+                                  "': " + std::strerror(errno));
     if (!replaceTarget()) return fail(kErrSave, m_strErrorText);
     // The sources go only now that the movie is whole in its place.
     if (m_bDeleteSources == 1) {

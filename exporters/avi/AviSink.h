@@ -7,9 +7,9 @@
 #include "exporters/avi/AviSinkApi.h"
 
 // The AVI exporter: numbered BMP frames and a WAV file become one AVI movie. The frames
-// go first into a silent AVI ("_AVI_NOSOUND.avi"); the save then joins it with the sound
-// into "_AVI_PREFILE.avi" (compressing the video when the user chose so), which replaces
-// the output. Both live in a private folder of the export inside the working folder
+// go first, with the sound between them, into "_AVI_NOSOUND.avi" (the name the first pass
+// has always had); the save then compresses its video into "_AVI_PREFILE.avi" when the
+// user chose a codec, or takes it as it is, and that file replaces the output. Both live in a private folder of the export inside the working folder
 // ("_AVI_WORK_XXXXXX", owned by the exporting process), so exports into one folder never
 // share a file, and an export finds and removes what a killed one left there. The
 // converting exporters embed one.

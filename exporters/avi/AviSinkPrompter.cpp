@@ -12,6 +12,7 @@ void CAviSinkPrompter::ShowMessage(void*, const char* text, const char* caption)
 }
 
 bool CAviSinkPrompter::ChooseCompression(void*, AviSaveOptions&) { return true; }
+bool CAviSinkPrompter::ChoiceMadeInAdvance(AviSaveOptions&) { return false; }
 
 namespace {
 std::atomic<CAviSinkPrompter*> g_prompter{nullptr};

@@ -13,6 +13,11 @@ public:
     virtual void ShowMessage(void* owner, const char* text, const char* caption);
     // The compression of the video stream; the options may be changed. False cancels.
     virtual bool ChooseCompression(void* owner, AviSaveOptions& video);
+    // A prompter whose answer is settled before the export starts (a command line) gives
+    // it here, in place of ChooseCompression after the frames: true when `video` holds
+    // it. The frames are then compressed as they come, in one pass. By default the
+    // question waits for the frames.
+    virtual bool ChoiceMadeInAdvance(AviSaveOptions& video);
 };
 
 // Installs a prompter (not owned; nullptr puts the headless one back).

@@ -115,32 +115,6 @@ uint64_t MaxPicturePixels() {
     return std::min<uint64_t>(kMaxPicturePixels, GetMagickResourceLimit(AreaResource));
 }
 
-const char* CoderName(PictureFormat format) {
-    switch (format) {
-        case PictureFormat::Jpeg: return "JPEG";
-        case PictureFormat::Bmp: return "BMP";
-        case PictureFormat::Gif: return "GIF";
-        case PictureFormat::Png: return "PNG";
-        case PictureFormat::Tga: return "TGA";
-        case PictureFormat::Ico: return "ICO";
-    }
-    return "";
-}
-
-std::optional<PictureFormat> FormatFromName(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "jpg" || ext == "jpeg") return PictureFormat::Jpeg;
-    if (ext == "bmp") return PictureFormat::Bmp;
-    if (ext == "gif") return PictureFormat::Gif;
-    if (ext == "png") return PictureFormat::Png;
-    if (ext == "tga") return PictureFormat::Tga;
-    if (ext == "ico") return PictureFormat::Ico;
-    return std::nullopt;
-}
-
 bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const std::string& map, Picture& out,
                    std::string* error, const std::string& name) {
     StartImageLibrary();

@@ -1,9 +1,9 @@
 // The compressed AVI video codecs, through FFmpeg's libavcodec and libswscale.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/media/FourCC.h"
 #include "platform/media/VideoCodec.h"
+#include "platform/media/Yuv420.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,29 +14,6 @@ extern "C" {
 }
 
 namespace platform::media {
-
-uint32_t HandlerOf(VideoCodec codec) {
-    switch (codec) {
-        case VideoCodec::Dib: return FourCC("DIB ");
-        case VideoCodec::Mjpeg: return FourCC("MJPG");
-        case VideoCodec::Mpeg4: return FourCC("FMP4");
-    }
-    return 0;
-}
-
-std::optional<VideoCodec> CodecOfHandler(uint32_t handler) {
-    uint32_t upper = 0;
-    for (int i = 0; i < 4; ++i) {
-        auto c = static_cast<unsigned char>((handler >> (8 * i)) & 0xFF);
-        upper |= static_cast<uint32_t>(std::toupper(c)) << (8 * i);
-    }
-    if (upper == FourCC("DIB ") || upper == 0) return VideoCodec::Dib;
-    if (upper == FourCC("MJPG")) return VideoCodec::Mjpeg;
-    if (upper == FourCC("FMP4") || upper == FourCC("XVID") || upper == FourCC("DIVX") || upper == FourCC("DX50") ||
-        upper == FourCC("MP4V"))
-        return VideoCodec::Mpeg4;
-    return std::nullopt;
-}
 
 namespace {
 
@@ -104,9 +81,10 @@ public:
             error = "out of memory: " + avError(rc);
             return false;
         }
-        // The range is set before the converter is made: swscale's fast BGR24 to YUV 4:2:0
-        // path writes studio-range samples whatever the target, so accurate rounding
-        // takes the general path that honours it.
+        // Full-range frames are converted here, straight from the JFIF equations. For the
+        // studio range swscale's accurate rounding is kept (its fast BGR24 to YUV 4:2:0
+        // path rounds more coarsely).
+        if (fullRange) return true;
         sws_ = sws_alloc_context();
         bool set = sws_ && av_opt_set_int(sws_, "srcw", s.width, 0) >= 0 && av_opt_set_int(sws_, "srch", s.height, 0) >= 0 &&
                    av_opt_set_int(sws_, "src_format", AV_PIX_FMT_BGR24, 0) >= 0 &&
@@ -132,10 +110,31 @@ public:
         if (stride < static_cast<uint64_t>(settings_.width) * 3 || dib.size() < need) return fail("frame too small");
         int rc = av_frame_make_writable(frame_);
         if (rc < 0) return fail("out of memory: " + avError(rc));
+        if (!sws_) {
+            Yuv420Planes planes;
+            planes.y = frame_->data[0], planes.cb = frame_->data[1], planes.cr = frame_->data[2];
+            planes.yStride = frame_->linesize[0], planes.cbStride = frame_->linesize[1], planes.crStride = frame_->linesize[2];
+            DibToYuv420Full(dib.data(), stride, settings_.width, settings_.height, planes);
+            return encodeFrame(packet, keyFrame, error);
+        }
         // Bottom-up rows: start at the last row and step backwards.
         const uint8_t* src[1] = {dib.data() + size_t{stride} * static_cast<size_t>(settings_.height - 1)};
         int srcStride[1] = {-static_cast<int>(stride)};
         sws_scale(sws_, src, srcStride, 0, settings_.height, frame_->data, frame_->linesize);
+        return encodeFrame(packet, keyFrame, error);
+    }
+
+    uint32_t Handler() const override { return HandlerOf(settings_.codec); }
+    uint32_t Compression() const override { return HandlerOf(settings_.codec); }
+    uint16_t BitCount() const override { return 24; }
+
+private:
+    bool encodeFrame(std::vector<uint8_t>& packet, bool& keyFrame, std::string* error) {
+        auto fail = [&](const std::string& why) {
+            if (error) *error = why;
+            return false;
+        };
+        int rc;
         frame_->pts = pts_++;
         if ((rc = avcodec_send_frame(ctx_, frame_)) < 0) return fail("the video encoder refused a frame: " + avError(rc));
         rc = avcodec_receive_packet(ctx_, packet_);
@@ -146,11 +145,6 @@ public:
         return true;
     }
 
-    uint32_t Handler() const override { return HandlerOf(settings_.codec); }
-    uint32_t Compression() const override { return HandlerOf(settings_.codec); }
-    uint16_t BitCount() const override { return 24; }
-
-private:
     VideoEncoderSettings settings_;
     AVCodecContext* ctx_ = nullptr;
     AVFrame* frame_ = nullptr;

@@ -118,6 +118,8 @@ struct CommandLineChoice : CAviSinkPrompter {
         if (quality >= 0) video.dwQuality = static_cast<uint32_t>(quality);
         return true;
     }
+    // Known before the frames: they are compressed as they come.
+    bool ChoiceMadeInAdvance(AviSaveOptions& video) override { return ChooseCompression(nullptr, video); }
     void ShowMessage(void*, const char* text, const char*) override {
         std::string line = text;
         for (char& c : line)

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/QVRenderKernel.h"
 #include "kernel/model/TjmReader.h"
 #include "kernel/timeline/ScriptTimeline.h"
 #include "platform/io/ByteWriter.h"
@@ -64,28 +63,6 @@ int WriteTextScript(const std::string& typed, const std::string& modelPath, cons
         return Fail("cannot write '" + outPath + "': " + error);
     std::printf("%s: text script, %zu characters, %zu nodes\n", outPath.c_str(), timeline.Text().size(),
                 timeline.Nodes().size());
-    return 0;
-}
-
-int SpeakTextScript(const std::string& inPath, const std::string& modelPath, const std::string& outPath) {
-    CScriptFile probe;
-    if (probe.ProbeType(inPath.c_str()) != scriptfile::kScriptPs2)
-        return Fail("'" + inPath + "' is not a text script (\"ps2\")");
-    CQVRenderKernel k;
-    if (!k.Init(nullptr, nullptr)) return Fail("the render kernel did not start");
-    if (!modelPath.empty()) {
-        std::vector<char> path(modelPath.begin(), modelPath.end());
-        path.push_back('\0');
-        if (!k.LoadTjm(path.data())) return Fail("cannot load model '" + modelPath + "'");
-    }
-    if (!k.LoadTps(inPath.c_str())) return Fail("cannot load script '" + inPath + "'");
-    // The visual count makes the spoken wave and its keys (at 1000 frames a second it is
-    // the last key's time in ms).
-    if (!k.SetAnimation(1000, 16, 16, 256, 1)) return Fail("the render kernel refused its settings");
-    const int lastMs = k.GetVisualCount();
-    if (lastMs <= 0) return Fail("no speech for '" + inPath + "' (see the diagnostics above)");
-    if (!k.SaveTps(outPath.c_str())) return Fail("cannot write '" + outPath + "'");
-    std::printf("%s: voice script, %.2f s of speech\n", outPath.c_str(), lastMs / 1000.0);
     return 0;
 }
 

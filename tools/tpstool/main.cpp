@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 #include <vector>
+#include <cerrno>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -227,6 +229,24 @@ int play(const std::string& path, const std::string& device) {
     return 0;
 }
 
+// "speak" runs tpstool-speak from this program's folder, which alone links the render kernel.
+int speak(const std::string& in, const std::string& model, const std::string& out) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return fail(std::string("cannot find this program's folder: ") + std::strerror(errno));
+    std::string helper(self, static_cast<size_t>(n));
+    helper = helper.substr(0, helper.rfind('/') + 1) + "tpstool-speak";
+    std::vector<std::string> args{helper};
+    if (!model.empty()) args.insert(args.end(), {"--model", model});
+    args.insert(args.end(), {in, out});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv(helper.c_str(), argv.data());
+    return fail("cannot run " + quoted(helper) + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,7 +315,7 @@ int main(int argc, char** argv) {
         if (operands.size() != 2)
             return usageError(command == "text" ? "text takes a text and a script file" : "speak takes two script files");
         return command == "text" ? tpstool::WriteTextScript(operands[0], model, operands[1])
-                                 : tpstool::SpeakTextScript(operands[0], model, operands[1]);
+                                 : speak(operands[0], model, operands[1]);
     }
     if (command == "play") {
         std::string device;

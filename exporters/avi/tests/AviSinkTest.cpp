@@ -349,6 +349,51 @@ TEST_F(AviSinkTest, CompressionChoice) {
     EXPECT_TRUE(choice.messages.empty());
 }
 
+// A choice settled before the export (a command line) compresses the frames as they come;
+// the movie is byte for byte the one the choice after the frames gives, the progress runs
+// the same phases, and nobody is asked again.
+TEST_F(AviSinkTest, ChoiceMadeInAdvanceGivesTheSameMovie) {
+    struct InAdvance : FixedChoice {
+        int advance = 0;
+        bool ChoiceMadeInAdvance(AviSaveOptions& video) override {
+            ++advance;
+            video.fccHandler = handler;
+            return true;
+        }
+    };
+    for (const char* handler : {"DIB ", "MJPG", "FMP4"}) {
+        std::vector<uint8_t> movies[2];
+        for (int advance = 0; advance < 2; ++advance) {
+            FixedChoice after;
+            InAdvance before;
+            FixedChoice& choice = advance ? before : after;
+            choice.handler = FourCC((const char(&)[5]) * handler);
+            SetAviSinkPrompter(&choice);
+            Material m;
+            avitest::MakeMaterial(m, 9, 33, 17, 10, 1000);  // odd sizes, frames with their sound
+            m.info.nOption = 1;
+            Recorder rec;
+            const std::string out = m.file("o.avi");
+            ASSERT_EQ(Export(m, &rec, out), 1) << handler;
+            EXPECT_EQ(choice.asked, advance ? 0 : 1) << handler;
+            if (advance) {
+                EXPECT_EQ(before.advance, 1) << handler;
+            }
+            EXPECT_EQ(rec.without('P'), (std::vector<std::string>{"S100", "S102", "D", "S101", "F0"})) << handler;
+            const std::vector<int> p = rec.progress();
+            EXPECT_TRUE(std::is_sorted(p.begin(), p.end())) << handler;
+            ASSERT_FALSE(p.empty());
+            EXPECT_EQ(p.back(), 100) << handler;
+            ExpectNoTemporaries(m);
+            std::string error;
+            ASSERT_TRUE(platform::io::ReadFileBytes(out, movies[advance], &error)) << error;
+            SetAviSinkPrompter(nullptr);
+        }
+        EXPECT_EQ(movies[0], movies[1]) << handler;
+        EXPECT_GT(movies[0].size(), 1000u) << handler;
+    }
+}
+
 TEST_F(AviSinkTest, MessageBoxOnlyWithOptionOne) {
     FixedChoice prompter;
     prompter.handler = FourCC("DIB ");
