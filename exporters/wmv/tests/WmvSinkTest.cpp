@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "exporters/avi/tests/AviSinkTestSupport.h"
 #include "exporters/wmv/WmvSink.h"
@@ -154,13 +153,13 @@ TEST(WmvSink, CancelAtTheChoiceOrDuringEncodingKeepsTheOldOutput) {
         ASSERT_TRUE(platform::io::WriteFileAtomically(out, old));
         Chooser progress;
         progress.answerChoice = c.choice;
-        std::chrono::steady_clock::time_point cancelledAt;
+        int cancelAnswers = 0;
         // Keyed to the set-up status, not to a percent: a short movie can be encoded between two
         // progress polls, and then no report above 60 ever comes.
         progress.answer = [&](int) {
             const bool encoding = std::count(progress.events.begin(), progress.events.end(), "S203") > 0;
             if (c.cancelWhileEncoding && encoding) {
-                if (cancelledAt == std::chrono::steady_clock::time_point{}) cancelledAt = std::chrono::steady_clock::now();
+                ++cancelAnswers;
                 return 0;
             }
             return 1;
@@ -170,11 +169,8 @@ TEST(WmvSink, CancelAtTheChoiceOrDuringEncodingKeepsTheOldOutput) {
         sink.SetupWorkingDirectory((m.dir.path() + "/").c_str(), 0);
         sink.RegistProgress(&progress);
         EXPECT_EQ(sink.Export(nullptr, out.c_str()), 0);
-        const auto stopped = std::chrono::steady_clock::now();
-        if (c.cancelWhileEncoding) {
-            ASSERT_NE(cancelledAt, std::chrono::steady_clock::time_point{});
-            EXPECT_LT(stopped - cancelledAt, std::chrono::milliseconds(200));
-        }
+        // The first refusal ends the encoding: the exporter asks nothing more once told to stop.
+        if (c.cancelWhileEncoding) EXPECT_EQ(cancelAnswers, 1);
         EXPECT_EQ(bytesOf(out), old) << ::testing::PrintToString(progress.events);
         EXPECT_FALSE(Exists(m.file(CWmvSink::kTempName)));
         EXPECT_EQ(std::count(progress.events.begin(), progress.events.end(), "F0"), 0);
