@@ -44,4 +44,14 @@ long.wav|at most 300000 ms
 text.wav|not a WAV, AIFF or NIST SPHERE file
 none.wav|cannot be opened
 CASES
+# A data folder without one of its files: the message names the file.
+cp -r "$work/OsculaData" "$work/Partial"
+rm "$work/Partial/Wt8S9fs.dat"
+status=0
+"$tool" analyze "$work/deep.wav" --data "$work/Partial" > /dev/null 2> "$work/err" || status=$?
+if [ "$status" = 0 ] || ! grep -qF "$work/Partial: " "$work/err" || ! grep -qF "It cannot read $work/Partial/Wt8S9fs.dat." "$work/err"; then
+    echo "FAIL data folder without a file (status $status):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+else
+    echo "ok   data folder without a file: $(cat "$work/err")"
+fi
 [ "$failures" = 0 ] || { echo "$failures refusal(s) wrong"; exit 1; }
