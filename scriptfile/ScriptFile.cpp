@@ -1,10 +1,13 @@
 #include "scriptfile/ScriptFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,17 +42,49 @@ namespace {
 
 bool emptyPath(const char* path) { return !path || !*path; }
 
+std::string num(int64_t v) { return std::to_string(v); }
+
+// A count or size that does not fit in what is left of the file, named with both.
+std::string beyondEnd(const char* field, int64_t value, size_t remaining) {
+    return std::string(field) + " " + num(value) + (value < 0 ? " is negative" : " goes past the end of the file") +
+           " (" + num(static_cast<int64_t>(remaining)) + " bytes left)";
+}
+
+// The tag as text, up to its first zero byte: printable characters as they are, others
+// as \xNN.
+std::string tagText(const TPSHEADER& h) {
+    std::string t;
+    for (char c : h.tag) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u == 0) break;
+        if (u >= 0x20 && u < 0x7F) {
+            t += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            t += hex;
+        }
+    }
+    return "'" + t + "'";
+}
+
 // Checks a voice parameter record against the bytes left before its data is read.
-int checkParam(const TPSVOICE& voice, const TPSVOICEPARAM& p, size_t remaining) {
-    if (p.dataSize < 0 || static_cast<uint64_t>(p.dataSize) > remaining) return kScriptBadData;
-    if (p.sampleCount < 0) return kScriptBadData;
+int checkParam(const TPSVOICE& voice, const TPSVOICEPARAM& p, size_t remaining, std::string& why) {
+    const auto refuse = [&](int code, std::string text) { return why = std::move(text), code; };
+    if (p.dataSize < 0 || static_cast<uint64_t>(p.dataSize) > remaining)
+        return refuse(kScriptBadData, beyondEnd("voice data size", p.dataSize, remaining));
+    if (p.sampleCount < 0) return refuse(kScriptBadData, "voice sample count " + num(p.sampleCount) + " is negative");
     const int64_t count = p.sampleCount;
     const int64_t decoded = voice.codec == 2 ? (2 * count + 479) / 480 * 480 : int64_t(p.bitsPerSample / 8) * count;
-    if (decoded > INT_MAX) return kScriptBadData;
+    if (decoded > INT_MAX)
+        return refuse(kScriptBadData, "voice sample count " + num(count) + " decodes to more than " + num(INT_MAX) + " bytes");
     if (p.dataSize == 0) return kScriptOk;  // no voice: nothing will be decoded
-    if (!platform::wave::IsWaveRate(p.sampleRate)) return kScriptBadVoice;
-    if (p.bitsPerSample != 8 && p.bitsPerSample != 16) return kScriptBadVoice;
-    if (voice.codec == 1 && (p.bitsPerCode < 1 || p.bitsPerCode > 5)) return kScriptBadVoice;
+    if (!platform::wave::IsWaveRate(p.sampleRate))
+        return refuse(kScriptBadVoice, "voice sample rate " + num(p.sampleRate) + " Hz is outside 8000 to 48000 Hz");
+    if (p.bitsPerSample != 8 && p.bitsPerSample != 16)
+        return refuse(kScriptBadVoice, "voice bits per sample " + num(p.bitsPerSample) + " is neither 8 nor 16");
+    if (voice.codec == 1 && (p.bitsPerCode < 1 || p.bitsPerCode > 5))
+        return refuse(kScriptBadVoice, "voice bits per code " + num(p.bitsPerCode) + " is outside 1 to 5");
     return kScriptOk;
 }
 
@@ -70,14 +105,16 @@ CScriptFile& CScriptFile::operator=(CScriptFile&&) noexcept = default;
 // ---- header probes -----------------------------------------------------------------
 
 int CScriptFile::ProbeType(const char* path) {
-    if (emptyPath(path)) return kScriptBadFamily;
+    m_why.clear();
+    const auto refuse = [&](int code, std::string text) { return m_why = std::move(text), code; };
+    if (emptyPath(path)) return refuse(kScriptBadFamily, "no file name");
     // Regular files only: a FIFO is opened without waiting for a writer and refused.
     int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return kScriptCannotOpen;
+    if (fd < 0) return refuse(kScriptCannotOpen, std::strerror(errno));
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return kScriptCannotOpen;
+        return refuse(kScriptCannotOpen, "not a regular file");
     }
     uint8_t raw[kHeaderBytes];
     size_t got = 0;
@@ -87,13 +124,15 @@ int CScriptFile::ProbeType(const char* path) {
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (got < sizeof raw) return kScriptBadFamily;
+    if (got < sizeof raw)
+        return refuse(kScriptBadFamily, "the file holds " + num(static_cast<int64_t>(got)) + " bytes, less than the " +
+                                            num(kHeaderBytes) + "-byte script header");
     ByteReader r(raw, sizeof raw);
     ReadRecord(r, m_header);
     if (TagIs(m_header, "ps2")) return kScriptPs2;
     if (TagFamilyIs(m_header, "ps")) return kScriptPs;
     if (TagFamilyIs(m_header, "px")) return kScriptPx;
-    return kScriptBadFamily;
+    return refuse(kScriptBadFamily, "tag " + tagText(m_header) + " is not a script's (px or ps)");
 }
 
 int CScriptFile::CheckOrigin(const char* path) {
@@ -116,37 +155,50 @@ int CScriptFile::CheckOrigin(const char* path) {
 // ---- reading -----------------------------------------------------------------------
 
 int CScriptFile::Read(const char* path) {
+    m_why.clear();
     if (emptyPath(path)) return kScriptOk;
     ByteBuffer bytes;
-    if (!platform::io::ReadFileBytes(path, bytes)) return kScriptCannotOpen;
+    if (std::string error; !platform::io::ReadFileBytes(path, bytes, &error)) {
+        m_why = error;
+        return kScriptCannotOpen;
+    }
     return parse(bytes);
 }
 
 int CScriptFile::parse(std::span<const uint8_t> bytes) {
+    m_why.clear();
+    const auto refuse = [&](int code, std::string text) { return m_why = std::move(text), code; };
     try {
         // Everything is read into a fresh object, which replaces this one on success.
         CScriptFile next;
         ByteReader r(bytes);
-        if (!ReadRecord(r, next.m_header)) return kScriptCannotOpen;
+        if (!ReadRecord(r, next.m_header))
+            return refuse(kScriptCannotOpen, "the file holds " + num(static_cast<int64_t>(bytes.size())) +
+                                                 " bytes, less than the " + num(kHeaderBytes) + "-byte script header");
         const TPSHEADER& h = next.m_header;
-        if (!TagFamilyIs(h, "px") && !TagFamilyIs(h, "ps")) return kScriptBadFamily;
+        if (!TagFamilyIs(h, "px") && !TagFamilyIs(h, "ps"))
+            return refuse(kScriptBadFamily, "tag " + tagText(h) + " is not a script's (px or ps)");
         const bool ps3 = TagIs(h, "ps3");
-        if (!ps3 && !TagIs(h, "px0")) return kScriptBadVersion;
+        if (!ps3 && !TagIs(h, "px0"))
+            return refuse(kScriptBadVersion, "tag " + tagText(h) + ": the version is neither px0 nor ps3");
 
-        if (!countFits(h.nodeCount, kNodeBytes, r)) return kScriptBadData;
+        if (!countFits(h.nodeCount, kNodeBytes, r))
+            return refuse(kScriptBadData, beyondEnd("node count", h.nodeCount, r.remaining()));
         next.m_nodes.resize(static_cast<size_t>(h.nodeCount));
         for (auto& node : next.m_nodes) ReadRecord(r, node);
-        if (h.textLength < 0 || uint64_t(h.textLength) + 1 > r.remaining()) return kScriptBadData;
+        if (h.textLength < 0 || uint64_t(h.textLength) + 1 > r.remaining())
+            return refuse(kScriptBadData, beyondEnd("text length", h.textLength, r.remaining()));
         // Text, terminator and one more zero byte, so the text always ends in the buffer.
         next.m_text.assign(static_cast<size_t>(h.textLength) + 2, 0);
         r.bytes(next.m_text.data(), static_cast<size_t>(h.textLength) + 1);
         next.SortNodes();
 
         auto readVoice = [&]() -> int {
-            if (!ReadRecord(r, next.m_voice)) return kScriptBadData;
-            if (!codecKnown(next.m_voice.codec)) return kScriptBadVoice;
-            if (!ReadRecord(r, next.m_param)) return kScriptBadData;
-            if (int c = checkParam(next.m_voice, next.m_param, r.remaining())) return c;
+            if (!ReadRecord(r, next.m_voice)) return refuse(kScriptBadData, "the voice record is cut short");
+            if (!codecKnown(next.m_voice.codec))
+                return refuse(kScriptBadVoice, "voice codec " + num(next.m_voice.codec) + " is unknown (1 or 2)");
+            if (!ReadRecord(r, next.m_param)) return refuse(kScriptBadData, "the voice parameters are cut short");
+            if (int c = checkParam(next.m_voice, next.m_param, r.remaining(), m_why)) return c;
             std::span<const uint8_t> data;
             r.view(static_cast<size_t>(next.m_param.dataSize), data);
             next.m_voiceData.assign(data.begin(), data.end());
@@ -156,7 +208,9 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
         if (ps3) {
             if (int c = readVoice()) return c;
             int32_t K = 0;
-            if (!r.i32(K) || K < 1 || !countFits(K, kKey20Bytes, r)) return kScriptBadData;
+            if (!r.i32(K)) return refuse(kScriptBadData, "the key count is cut short");
+            if (K < 1) return refuse(kScriptBadData, "key count " + num(K) + ": a speech script needs at least one key");
+            if (!countFits(K, kKey20Bytes, r)) return refuse(kScriptBadData, beyondEnd("key count", K, r.remaining()));
             next.m_keys.reserve(static_cast<size_t>(K) + 1);
             int32_t prevExpression = 0, prevLevel = 50;
             for (int32_t i = 0; i < K; ++i) {
@@ -182,7 +236,8 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
             // A PCM block after the keys belongs to the writer; readers leave it.
         } else {
             int32_t K = 0;
-            if (!r.i32(K) || !countFits(K, kKeyBytes, r)) return kScriptBadData;
+            if (!r.i32(K)) return refuse(kScriptBadData, "the key count is cut short");
+            if (!countFits(K, kKeyBytes, r)) return refuse(kScriptBadData, beyondEnd("key count", K, r.remaining()));
             next.m_keys.reserve(static_cast<size_t>(K) + 1);
             next.m_keys.resize(static_cast<size_t>(K));
             for (auto& k : next.m_keys) ReadRecord(r, k);
@@ -190,10 +245,13 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
             if (int c = readVoice()) return c;
             if (next.m_voice.pcmFlag == 1) {
                 TPSPCMHEADER& ph = next.m_pcmHeader;
-                if (!ReadRecord(r, ph)) return kScriptBadData;
-                if (ph.byteCount < 0 || uint64_t(ph.byteCount) > r.remaining()) return kScriptBadData;
-                if (!platform::wave::IsWaveRate(ph.sampleRate) || (ph.bitsPerSample != 8 && ph.bitsPerSample != 16))
-                    return kScriptBadVoice;
+                if (!ReadRecord(r, ph)) return refuse(kScriptBadData, "the PCM block's header is cut short");
+                if (ph.byteCount < 0 || uint64_t(ph.byteCount) > r.remaining())
+                    return refuse(kScriptBadData, beyondEnd("PCM byte count", ph.byteCount, r.remaining()));
+                if (!platform::wave::IsWaveRate(ph.sampleRate))
+                    return refuse(kScriptBadVoice, "PCM sample rate " + num(ph.sampleRate) + " Hz is outside 8000 to 48000 Hz");
+                if (ph.bitsPerSample != 8 && ph.bitsPerSample != 16)
+                    return refuse(kScriptBadVoice, "PCM bits per sample " + num(ph.bitsPerSample) + " is neither 8 nor 16");
                 next.m_pcm.resize(static_cast<size_t>(ph.byteCount));
                 r.bytes(next.m_pcm.data(), next.m_pcm.size());
             }
@@ -201,25 +259,30 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
         *this = std::move(next);
         return kScriptOk;
     } catch (const std::bad_alloc&) {
-        return kScriptBadData;
+        return refuse(kScriptBadData, "out of memory for its contents");
     }
 }
 
 // ---- writing -----------------------------------------------------------------------
 
 int CScriptFile::Write(const char* path, int px0) {
+    m_why.clear();
+    const auto refuse = [&](int code, std::string text) { return m_why = std::move(text), code; };
     if (emptyPath(path)) return kScriptOk;
 
     // Everything is checked before the disk is touched.
-    if (!codecKnown(m_voice.codec)) return kScriptBadVoice;
-    if (m_keyCount < 0 || m_keys.size() < static_cast<size_t>(m_keyCount)) return kScriptBadVoice;
-    if (!px0 && m_keyCount < 1) return kScriptBadVoice;  // a "ps3" needs at least one key
-    if (m_param.dataSize < 0 || m_voiceData.size() < static_cast<size_t>(m_param.dataSize)) return kScriptBadVoice;
+    if (!codecKnown(m_voice.codec)) return refuse(kScriptBadVoice, "no voice encoded (codec " + num(m_voice.codec) + ")");
+    if (m_keyCount < 0 || m_keys.size() < static_cast<size_t>(m_keyCount))
+        return refuse(kScriptBadVoice, "key count " + num(m_keyCount) + " does not match the keys held");
+    if (!px0 && m_keyCount < 1) return refuse(kScriptBadVoice, "a speech script needs at least one key");
+    if (m_param.dataSize < 0 || m_voiceData.size() < static_cast<size_t>(m_param.dataSize))
+        return refuse(kScriptBadVoice, "voice data size " + num(m_param.dataSize) + " does not match the voice held");
     const int32_t T = m_header.textLength;
-    if (T < 0 || (T > 0 && static_cast<size_t>(T) >= m_text.size())) return kScriptBadVoice;
-    if (m_nodes.size() > INT32_MAX) return kScriptBadVoice;
+    if (T < 0 || (T > 0 && static_cast<size_t>(T) >= m_text.size()))
+        return refuse(kScriptBadVoice, "text length " + num(T) + " does not match the text held");
+    if (m_nodes.size() > INT32_MAX) return refuse(kScriptBadVoice, "more than " + num(INT32_MAX) + " nodes");
     const bool pcm = holdsPcm();
-    if (pcm && m_pcm.size() > INT32_MAX) return kScriptBadVoice;
+    if (pcm && m_pcm.size() > INT32_MAX) return refuse(kScriptBadVoice, "a PCM block over " + num(INT32_MAX) + " bytes");
 
     ByteWriter w;
     try {
@@ -265,13 +328,14 @@ int CScriptFile::Write(const char* path, int px0) {
             w.bytes(m_pcm.data(), m_pcm.size());
         }
     } catch (const std::bad_alloc&) {
-        return kScriptWriteFailed;
+        return refuse(kScriptWriteFailed, "out of memory for its contents");
     }
 
     platform::io::AtomicFileWriter out;
-    if (!out.Open(path)) return kScriptCannotOpen;
+    std::string error;
+    if (!out.Open(path, &error)) return refuse(kScriptCannotOpen, error);
     out.Write(w.buffer().data(), w.size());
-    if (!out.Commit()) return kScriptWriteFailed;
+    if (!out.Commit(&error)) return refuse(kScriptWriteFailed, error);
     std::memcpy(m_header.tag, px0 ? "PX0" : "PS3", 4);
     m_header.nodeCount = static_cast<int32_t>(m_nodes.size());
     return kScriptOk;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/wave/WaveFormat.h"
@@ -90,6 +91,10 @@ public:
     // Voice length in milliseconds: sample count x 1000 / sample rate (0 without a rate).
     int64_t VoiceLengthMs() const;
 
+    // Why the last ProbeType, Read or Write refused: the field or the system's error, naming
+    // the value found (empty after a success).
+    const std::string& Why() const { return m_why; }
+
     // Public state, read and filled by callers directly.
     TPSHEADER m_header;
     int32_t m_keyCount = 0;
@@ -115,4 +120,5 @@ private:
 
     std::vector<char> m_text;     // capacity = size; at least text length + 1 when set
     std::vector<TPSNODE> m_nodes; // in list order
+    std::string m_why;
 };

@@ -2,6 +2,7 @@
 // editor (with the save-changes question).
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinStyles.h"
@@ -25,20 +26,26 @@ constexpr int64_t kLoadLimitMs = 2 * CWaveEditor::kVoiceLimitMs;
 }  // namespace
 
 int CWaveEditor::LoadTPS(const char* path) {
+    fileError_.clear();
     if (asyncRecording_) return 0;
     try {
         if (!script_) script_ = std::make_unique<CScriptFile>();
     } catch (const std::bad_alloc&) {
         Message(10);
+        fileError_ = "out of memory";
         return 12;
     }
     const int type = script_->ProbeType(path);
     if (type == scriptfile::kScriptPs2 || type == scriptfile::kScriptCannotOpen) {
+        fileError_ = type == scriptfile::kScriptPs2 ? "a ps2 text script, which holds no voice to edit" : script_->Why();
         Message(24);
         return 1;
     }
-    if (type == scriptfile::kScriptPs && Message(21, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL) return 11;
-    switch (script_->Read(path)) {
+    if (type == scriptfile::kScriptPs && Message(21, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)
+        return fileError_ = "the speech script was not opened (cancelled)", 11;
+    const int read = script_->Read(path);
+    if (read != scriptfile::kScriptOk) fileError_ = script_->Why();
+    switch (read) {
         case scriptfile::kScriptOk: break;
         case scriptfile::kScriptBadVersion: Message(23); return 8;
         case scriptfile::kScriptBadFamily: Message(22); return 7;
@@ -51,6 +58,8 @@ int CWaveEditor::LoadTPS(const char* path) {
         script_->GetWaveFormat(&probe);
         const int64_t need = script_->DecodeVoice(nullptr, 0);
         if (probe.nAvgBytesPerSec && need > 0 && need * 1000 / probe.nAvgBytesPerSec > kLoadLimitMs) {
+            fileError_ = "the voice lasts " + std::to_string(need * 1000 / probe.nAvgBytesPerSec) + " ms, at most " +
+                           std::to_string(kLoadLimitMs) + " ms are taken";
             Message(22);
             return 7;
         }
@@ -69,6 +78,7 @@ int CWaveEditor::LoadTPS(const char* path) {
         keyCount_ = keys;
     } catch (const std::bad_alloc&) {
         NewFile(0);
+        fileError_ = "out of memory for its keys and text";
         return 12;
     }
     CleanWave();
@@ -96,6 +106,7 @@ int CWaveEditor::LoadTPS(const char* path) {
         Message(10);
         NewFile(0);
         undoStore_.reset();
+        fileError_ = "out of memory for its voice";
         return 12;
     }
     ResetView();
@@ -107,10 +118,12 @@ int CWaveEditor::LoadTPS(const char* path) {
 }
 
 int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
+    fileError_.clear();
     try {
         if (!script_) script_ = std::make_unique<CScriptFile>();
     } catch (const std::bad_alloc&) {
         Message(25);
+        fileError_ = "out of memory";
         return 1;
     }
     voxbench::window::WaitCursor wait(HasWindow());
@@ -141,6 +154,9 @@ int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
         encoded = script_->EncodeVoice(&empty, nullptr, 0, quality, 0);
     }
     if (!encoded || !path || script_->Write(path, 1) != scriptfile::kScriptOk) {
+        fileError_ = !encoded ? "the voice could not be encoded at quality " + std::to_string(quality)
+                       : !path  ? std::string("no file name")
+                                : script_->Why();
         Message(25);
         return 1;
     }

@@ -68,6 +68,10 @@ public:
     int ExportStandardWave(const char* path);
     int LoadTPS(const char* path);
     int SaveTPS(const char* path, int quality, int keepPcm);
+    // Why the last LoadTPS, SaveTPS, ExportWave or ExportStandardWave refused (empty after a
+    // success): the reader's or writer's reason, naming the field and its value or the
+    // system's error.
+    const std::string& FileError() const { return fileError_; }
     int ExportTPS(const char* source, const char* destination);
     int CheckTPS(const char* path);
     int CheckOriginTps(const char* path);
@@ -336,6 +340,7 @@ protected:
     std::atomic<bool> workerRunning_{false};
     int engineStarted_ = 0;
     std::string fileName_;
+    std::string fileError_;
     MurmexAnalysis* analysis_ = nullptr;
     std::unique_ptr<lipsync::bridge::LipSyncEngine> engine_;
     int redoState_ = 0;

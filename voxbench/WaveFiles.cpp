@@ -43,12 +43,12 @@ WAVEFORMATEX DefaultFormat() {
 // exclusively (the editor's temporary waves).
 class WaveSink {
 public:
-    bool Open(const std::string& path, int exclusiveFd) {
+    bool Open(const std::string& path, int exclusiveFd, std::string* why) {
         if (exclusiveFd >= 0) {
             fd_ = exclusiveFd;
             return true;
         }
-        return atomic_.Open(path);
+        return atomic_.Open(path, why);
     }
     bool Write(const void* p, size_t n) {
         if (fd_ < 0) return atomic_.Write(p, n);
@@ -60,8 +60,9 @@ public:
         }
         return true;
     }
-    bool Commit() {
-        if (fd_ < 0) return atomic_.Commit();
+    // Also after a failed Write: gives the write's reason.
+    bool Commit(std::string* why) {
+        if (fd_ < 0) return atomic_.Commit(why);
         const bool ok = ::close(fd_) == 0;
         fd_ = -1;
         return ok;
@@ -75,23 +76,26 @@ private:
     int fd_ = -1;
 };
 
-// Writes a wave: 0, 2 cannot be created, 5 a write failed.
-int WriteWave(const std::string& path, int exclusiveFd, const WAVEFORMATEX& format, const uint8_t* data, size_t n) {
+// Writes a wave: 0, 2 cannot be created, 5 a write failed (with the reason in `why`).
+int WriteWave(const std::string& path, int exclusiveFd, const WAVEFORMATEX& format, const uint8_t* data, size_t n,
+              std::string* why = nullptr) {
     // A folder cannot become the file: that is known before anything is written.
     struct stat st{};
-    if (exclusiveFd < 0 && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 2;
+    if (exclusiveFd < 0 && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (why) *why = "'" + path + "' is a folder";
+        return 2;
+    }
     WaveSink sink;
-    if (!sink.Open(path, exclusiveFd)) return 2;
+    if (!sink.Open(path, exclusiveFd, why)) return 2;
     WAVEFORMATEX written = format;
     written.wFormatTag = WAVE_FORMAT_PCM;
     const std::vector<uint8_t> header = platform::wave::WavHeader(written, n);
-    if (!sink.Write(header.data(), header.size())) return 5;
+    bool ok = sink.Write(header.data(), header.size());
     constexpr size_t kPiece = 8192;
-    for (size_t at = 0; at < n; at += kPiece)
-        if (!sink.Write(data + at, std::min(kPiece, n - at))) return 5;
+    for (size_t at = 0; ok && at < n; at += kPiece) ok = sink.Write(data + at, std::min(kPiece, n - at));
     const uint8_t pad = 0;
-    if ((n & 1) && !sink.Write(&pad, 1)) return 5;
-    return sink.Commit() ? 0 : 5;
+    if (ok && (n & 1)) ok = sink.Write(&pad, 1);
+    return sink.Commit(why) && ok ? 0 : 5;
 }
 }  // namespace
 
@@ -219,10 +223,12 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
 }
 
 int CWaveEditor::ExportWave(const char* path) {
+    fileError_.clear();
     if (!HasWave()) {
         format_ = DefaultFormat();
         haveFormat_ = true;
     } else if (!haveFormat_) {
+        fileError_ = "the voice has no format";
         return 9;
     }
     fileName_ = path ? path : "";
@@ -233,7 +239,8 @@ int CWaveEditor::ExportWave(const char* path) {
         silence.assign(format_.nAvgBytesPerSec, 0);
         data = silence.data(), n = silence.size();
     }
-    const int r = path && *path ? WriteWave(path, -1, format_, data, n) : 2;
+    if (!path || !*path) fileError_ = "no file name";
+    const int r = path && *path ? WriteWave(path, -1, format_, data, n, &fileError_) : 2;
     if (r == 2) Message(19);
     if (r == 5) Message(20);
     return r;
@@ -241,6 +248,7 @@ int CWaveEditor::ExportWave(const char* path) {
 
 int CWaveEditor::ExportStandardWave(const char* path) {
     if (asyncRecording_) return 0;
+    fileError_.clear();
     if (!haveFormat_ || !HasWave() || !format_.nSamplesPerSec) return ExportWave(path);
     const uint32_t r = format_.nSamplesPerSec;
     const uint32_t standard = r >= 11025 ? (r + 500) / 11025 * 11025 : r / 4000 * 4000;
@@ -257,6 +265,7 @@ int CWaveEditor::ExportStandardWave(const char* path) {
         converted.resize(size);
     } catch (const std::bad_alloc&) {
         Message(10);
+        fileError_ = "out of memory for the converted voice";
         return 5;
     }
     const uint64_t frames = size / block, sourceFrames = sampleBytes_ / block;
@@ -265,7 +274,8 @@ int CWaveEditor::ExportStandardWave(const char* path) {
         std::memcpy(converted.data() + j * block, samples_.data() + from * block, block);
     }
     fileName_ = path ? path : "";
-    const int result = path && *path ? WriteWave(path, -1, written, converted.data(), converted.size()) : 2;
+    fileError_ = path && *path ? "" : "no file name";
+    const int result = path && *path ? WriteWave(path, -1, written, converted.data(), converted.size(), &fileError_) : 2;
     if (result == 2) Message(19);
     if (result == 5) Message(20);
     return result;

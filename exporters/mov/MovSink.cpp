@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <cerrno>
 #include <mutex>
 
 #include "common/DigitHelper.h"
@@ -57,25 +59,28 @@ int64_t fileSize(const std::string& path) {
 bool copyOver(const std::string& from, const std::string& to, std::string* error) {
     FILE* in = std::fopen(from.c_str(), "rb");
     if (!in) {
-        if (error) *error = "cannot read '" + from + "'";
+        if (error) *error = "cannot read '" + from + "': " + std::strerror(errno);
         return false;
     }
     platform::io::AtomicFileWriter writer;
     bool ok = writer.Open(to, error);
+    const bool opened = ok;
     std::vector<uint8_t> buf(size_t(1) << 16);
     while (ok) {
         size_t n = std::fread(buf.data(), 1, buf.size(), in);
         if (n == 0) {
-            ok = !std::ferror(in);
+            if (std::ferror(in)) {
+                ok = false;
+                if (error) *error = "cannot read '" + from + "': " + std::strerror(errno);
+                writer.Abort();
+            }
             break;
         }
-        ok = writer.Write(buf.data(), n);
+        // A refused write (a full card) is told by Commit, with the file and the reason.
+        if (!writer.Write(buf.data(), n)) break;
     }
     std::fclose(in);
-    if (ok) return writer.Commit(error);
-    writer.Abort();
-    if (error && error->empty()) *error = "cannot write '" + to + "'";
-    return false;
+    return opened && ok && writer.Commit(error);
 }
 
 std::string folderOf(const char* path) {

@@ -64,14 +64,14 @@ void DeleteFrames(const std::string& path, int count) {
 // Frames need room: a rendering that cannot fit on the volume of its files is refused
 // before the first frame. Frames written over older ones of the same name only need the
 // difference (each replaces its older self once whole).
-bool RoomForFrames(const std::string& path, int64_t frames, int width, int height) {
+bool RoomForFrames(const std::string& path, int64_t frames, int width, int height, std::string& why) {
     const platform::fs::VolumeInfo volume = platform::fs::QueryVolume(path);
     if (!volume.ok) return true;  // nothing known: the writes themselves will tell
     const int64_t needed = FrameBytesNeeded(path, frames, width, height);
     if (needed <= volume.freeBytes) return true;
-    platform::diag::Printf("Frames: %lld frames need %lld bytes, %lld free on %s\n", static_cast<long long>(frames),
-                           static_cast<long long>(needed), static_cast<long long>(volume.freeBytes),
-                           volume.mountPoint.c_str());
+    why = path + ": " + std::to_string(frames) + " frames need " + std::to_string(needed) + " bytes, " +
+          std::to_string(volume.freeBytes) + " are free on " + volume.mountPoint;
+    platform::diag::Print("Frames: " + why + "\n");
     return false;
 }
 
@@ -88,10 +88,13 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     if (frames > kMaxFrameFiles) {
         platform::diag::Printf("Frames: %lld frames, more than the %lld that four-digit names allow\n",
                                static_cast<long long>(frames), static_cast<long long>(kMaxFrameFiles));
+        job.SetJobError(path + ": " + std::to_string(frames) + " frames, more than the " +
+                        std::to_string(kMaxFrameFiles) + " that four-digit names allow");
         job.ReportError(kErrorFrameWrite);
         return false;
     }
-    if (!list && !RoomForFrames(path, frames, job.Width(), job.Height())) {
+    if (std::string why; !list && !RoomForFrames(path, frames, job.Width(), job.Height(), why)) {
+        job.SetJobError(why);
         job.ReportError(kErrorFrameWrite);
         return false;
     }
@@ -121,7 +124,9 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
                 if (!list->Append(job.FrameBuffer().data(), job.Width(), job.Height(), 100 / fps)) return false;
                 continue;
             }
-            if (!WriteBmp24(FrameFileName(path, int(done)), job.FrameBuffer(), job.Width(), job.Height())) {
+            if (std::string why; !WriteBmp24(FrameFileName(path, int(done)), job.FrameBuffer(), job.Width(),
+                                             job.Height(), &why)) {
+                job.SetJobError(why);
                 job.ReportError(kErrorFrameWrite);
                 DeleteFrames(path, written);
                 written = 0;
@@ -156,7 +161,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         std::vector<std::string> names;
         names.reserve(size_t(written));
         for (int i = 0; i < written; ++i) names.push_back(FrameFileName(path, i));
-        if (!platform::io::SyncWrittenFiles(names)) {
+        if (std::string why; !platform::io::SyncWrittenFiles(names, &why)) {
+            job.SetJobError(why);
             job.ReportError(kErrorFrameWrite);
             return false;
         }
@@ -228,6 +234,7 @@ bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forA
         }
     }
     if (data.size() > 0xFFFFFF00u) {
+        job.SetJobError(path + ": " + std::to_string(data.size()) + " bytes of sound, more than a WAV file holds");
         job.ReportError(kErrorWaveData);
         return false;
     }
@@ -240,7 +247,9 @@ bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forA
             to[k] = at < header.size() ? header[at] : at - header.size() < data.size() ? data[at - header.size()] : 0;
     };
     platform::io::AtomicFileWriter out;
-    if (!out.Open(path)) {
+    std::string why;
+    if (!out.Open(path, &why)) {
+        job.SetJobError(why);
         job.ReportError(kErrorWaveCreate);
         return false;
     }
@@ -250,12 +259,15 @@ bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forA
         const size_t n = std::min(kBuffer, total - at);
         piece(at, n, buffer.data());
         if (!out.Write(buffer.data(), n)) {
+            out.Commit(&why);  // gives the write's reason
+            job.SetJobError(why);
             job.ReportError(kErrorWaveData);
             return false;
         }
         if (!job.ReportStep(int64_t(at + n), int64_t(total))) return false;
     }
-    if (!out.Commit()) {
+    if (!out.Commit(&why)) {
+        job.SetJobError(why);
         job.ReportError(kErrorWaveData);
         return false;
     }

@@ -50,9 +50,13 @@ std::vector<uint8_t> BuildBmp24(std::span<const uint8_t> bgr, int width, int hei
     return out;
 }
 
-bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgr, int width, int height) {
+bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgr, int width, int height, std::string* error) {
     const std::vector<uint8_t> bytes = BuildBmp24(bgr, width, height);
-    return !bytes.empty() && platform::io::WriteFileReplacing(path, bytes);
+    if (bytes.empty()) {
+        if (error) *error = path + ": a " + std::to_string(width) + "x" + std::to_string(height) + " frame cannot be made";
+        return false;
+    }
+    return platform::io::WriteFileReplacing(path, bytes, error);
 }
 
 }  // namespace kernel

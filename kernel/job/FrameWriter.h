@@ -16,6 +16,8 @@ uint64_t BmpFileSize(int width, int height);
 // file, less what an older file of the same name (which it replaces) holds already.
 int64_t FrameBytesNeeded(const std::string& path, int64_t frames, int width, int height);
 std::vector<uint8_t> BuildBmp24(std::span<const uint8_t> bgrTopDown, int width, int height);
-bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgrTopDown, int width, int height);
+// False with the reason, naming the file, in `error`.
+bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgrTopDown, int width, int height,
+                std::string* error = nullptr);
 
 }  // namespace kernel

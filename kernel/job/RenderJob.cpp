@@ -300,9 +300,11 @@ int CRenderJob::LoadTps(const char* path) {
         textScript_ = true;
         return 1;
     }
-    if (type == scriptfile::kScriptCannotOpen) return sourceError_ = std::string(path) + ": cannot be opened", 0;
+    if (type == scriptfile::kScriptCannotOpen)
+        return sourceError_ = std::string(path) + ": cannot be opened: " + script_.Why(), 0;
     if (!LoadScriptVoice(script_, path, voice_, keys_))
-        return sourceError_ = std::string(path) + ": not a readable voice script", 0;
+        return sourceError_ = std::string(path) + ": not a readable voice script" +
+                              (script_.Why().empty() ? std::string() : ": " + script_.Why()), 0;
     return 1;
 }
 

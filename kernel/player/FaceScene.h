@@ -26,6 +26,9 @@ public:
     // Loads a model over the built-in scene: the player status (0 loaded, 5 scene not
     // parsed, 8 texture not loaded, 9 no mesh "normal", 11 out of memory).
     virtual int LoadModel(const tjm::TjmModel& model, std::span<const uint8_t> sceneData) = 0;
+    // Why the last LoadModel failed beyond its status (a texture file that cannot be written,
+    // naming the file and the system's reason); empty when nothing more is known.
+    virtual std::string LoadError() const { return {}; }
     virtual void UnloadModel() = 0;
     // The on-screen player's context: the scene draws in a context of width x height whose
     // finished frames go to present (a loaded model keeps its textures). False when the

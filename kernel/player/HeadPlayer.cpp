@@ -138,7 +138,9 @@ int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData)
     }
     header_ = model.header;
     if (const int s = face_->LoadModel(model, sceneData); s != kPlayerOk) {
-        modelError_ = std::string(path) + ": the face scene cannot take this model (status " + std::to_string(s) + ")";
+        const std::string why = face_->LoadError();
+        modelError_ = std::string(path) + ": the face scene cannot take this model" +
+                      (why.empty() ? " (status " + std::to_string(s) + ")" : ": " + why);
         return fail(s);
     }
     platform::diag::Print("TJM file reading successed...\n");

@@ -41,12 +41,16 @@ const IdleLists& Lists() {
 }
 
 // The texture as a BMP file, its header as stored (an 8-bit face texture keeps its palette).
-bool WriteBmp(const tjm::TjmTexture& t, const std::string& path) {
+bool WriteBmp(const tjm::TjmTexture& t, const std::string& path, std::string* error) {
     ShowBitmapInfoHeader info{t.info.size,        t.info.width,         t.info.height,
                               t.info.planes,      t.info.bitCount,      t.info.compression,
                               t.info.sizeImage,   t.info.xPelsPerMeter, t.info.yPelsPerMeter,
                               t.info.clrUsed,     t.info.clrImportant};
-    return !t.pixels.empty() && CShow::WriteBmpFile(info, t.pixels.data(), path) == 1;
+    if (t.pixels.empty()) {
+        if (error) *error = path + ": the model holds no pixels for this texture";
+        return false;
+    }
+    return CShow::WriteBmpFile(info, t.pixels.data(), path, error) == 1;
 }
 
 class ShowFaceScene final : public FaceScene {
@@ -72,8 +76,11 @@ public:
         return hasContext_;
     }
 
+    std::string LoadError() const override { return loadError_; }
+
     int LoadModel(const tjm::TjmModel& model, std::span<const uint8_t> sceneData) override {
         UnloadModel();
+        loadError_.clear();
         if (!attached_ || !hasContext_) return kPlayerSceneFailed;
         if (sceneData.empty() || !platform::io::EqualsNoCase(model.header.SceneName(), "female.scn"))
             return kPlayerBadModel;
@@ -100,19 +107,23 @@ public:
 
         if (model.header.BmpTextures()) {
             const std::string face = show_.MakeTempFileName("texforrk.bmp");
-            if (!WriteBmp(model.face, face) || !show_.SetFaceTexture(face.c_str()) || !show_.FaceTexture())
+            if (!WriteBmp(model.face, face, &loadError_) || !show_.SetFaceTexture(face.c_str()) || !show_.FaceTexture())
                 return kPlayerTextureFailed;
             const std::string eye = show_.MakeTempFileName("eyeball.bmp");
-            if (!WriteBmp(model.eyeball, eye) || !show_.SetEyeTexture(eye) || !show_.EyeballTexture())
+            if (!WriteBmp(model.eyeball, eye, &loadError_) || !show_.SetEyeTexture(eye) || !show_.EyeballTexture())
                 return kPlayerTextureFailed;
         } else {
             const std::string face = show_.MakeTempFileName("texforrk.jpg");
-            if (!platform::io::WriteFileAtomically(face, model.face.jpeg) || !show_.LoadFaceImage(face))
+            if (!platform::io::WriteFileAtomically(face, model.face.jpeg, &loadError_) || !show_.LoadFaceImage(face)) {
+                if (loadError_.empty()) loadError_ = show_.ImageError();
                 return kPlayerTextureFailed;
+            }
             const std::string jpg = show_.MakeTempFileName("eyeball.jpg"), eye = show_.MakeTempFileName("eyeball.BMP");
-            if (!platform::io::WriteFileAtomically(jpg, model.eyeball.jpeg) || !show_.ConvertImageToBmp(eye, jpg) ||
-                !show_.SetEyeTexture(eye) || !show_.EyeballTexture())
+            if (!platform::io::WriteFileAtomically(jpg, model.eyeball.jpeg, &loadError_) ||
+                !show_.ConvertImageToBmp(eye, jpg) || !show_.SetEyeTexture(eye) || !show_.EyeballTexture()) {
+                if (loadError_.empty()) loadError_ = show_.ImageError();
                 return kPlayerTextureFailed;
+            }
         }
         platform::diag::Print("Face texture ok...\n");
 
@@ -173,6 +184,7 @@ private:
     CShow show_;
     RKContext* attached_ = nullptr;
     bool hasContext_ = false, sceneUp_ = false, loaded_ = false;
+    std::string loadError_;
 };
 
 }  // namespace

@@ -73,17 +73,21 @@ void TRecurrentNet::Load(const std::string& path) {
     n_ = header[11];
     // Counts come straight from the file: compare in 64 bits so no difference can overflow.
     if (int64_t(s) != int64_t(c0_) - r0_ || !layoutValid(s, i0_, r0_, c0_, o0_, n_))
-        Sfatal("Reading incorrect weights file!?! Sizes don't match!");
+        Sfatal("%s: the weights file's layout does not fit the network (S %d, i0 %d, r0 %d, c0 %d, o0 %d, N %d)\n",
+               path.c_str(), s, i0_, r0_, c0_, o0_, n_);
     // The file must hold every weight before anything is allocated for them.
     struct stat st{};
     if (!file->IsGzip() && (::stat(path.c_str(), &st) != 0 || st.st_size < fileBytes(n_, c0_)))
-        Sfatal("Reading incorrect weights file!?! Sizes don't match!");
+        Sfatal("%s: the weights file holds %lld bytes, its layout (N %d, c0 %d) needs %lld\n", path.c_str(),
+               static_cast<long long>(st.st_size), n_, c0_, static_cast<long long>(fileBytes(n_, c0_)));
     inputCount_ = r0_ - i0_;
     outputCount_ = n_ - o0_;
     units_ = Sarray1d<float>(n_);
     SfreadHL(units_.data(), 4, n_, *file);
     int64_t count = int64_t(n_ - c0_) * c0_;
-    if (count > INT32_MAX) Sfatal("Reading incorrect weights file!?! Sizes don't match!");
+    if (count > INT32_MAX)
+        Sfatal("%s: the weights file's layout (N %d, c0 %d) needs %lld weights, more than are taken\n", path.c_str(),
+               n_, c0_, static_cast<long long>(count));
     weights_ = Sarray1d<float>(static_cast<int32_t>(count));
     if (count > 0) SfreadHL(weights_.data(), 4, static_cast<int32_t>(count), *file);
     codes_.assign(static_cast<size_t>(outputCount_), 0);

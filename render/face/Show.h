@@ -89,7 +89,9 @@ public:
     int ConvertFaceImage(const std::string& path);
     bool WriteJpegCopy(const std::string& path);
     int ConvertImageToBmp(const std::string& target, const std::string& source);
-    static int WriteBmpFile(const ShowBitmapInfoHeader& info, const uint8_t* bits, const std::string& path);
+    // 1 written; 0 with the reason, naming the file, in `error`.
+    static int WriteBmpFile(const ShowBitmapInfoHeader& info, const uint8_t* bits, const std::string& path,
+                            std::string* error = nullptr);
     int CreateEyeballTexture();
     int SetEyeTexture(const std::string& path);
 

@@ -96,13 +96,20 @@ bool ReadBmpHeader(const std::string& path, int32_t& width, int32_t& height, uin
 }
 }  // namespace
 
-int CShow::WriteBmpFile(const ShowBitmapInfoHeader& header, const uint8_t* bits, const std::string& path) {
-    if (header.size != 40 || !bits || header.width <= 0 || header.height == 0) return 0;
+int CShow::WriteBmpFile(const ShowBitmapInfoHeader& header, const uint8_t* bits, const std::string& path,
+                        std::string* error) {
+    const auto refuse = [&](const std::string& why) {
+        if (error) *error = path + ": " + why;
+        return 0;
+    };
+    if (header.size != 40 || !bits || header.width <= 0 || header.height == 0)
+        return refuse("no picture of " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+                      " to write");
     ShowBitmapInfoHeader info = header;
     const uint32_t headerAndPalette = info.bitCount == 1 ? 48 : info.bitCount == 4 ? 104 : info.bitCount == 8 ? 1064 : 40;
     const uint64_t h = uint64_t(info.height < 0 ? -int64_t(info.height) : info.height);
     const uint64_t imageSize = ((uint64_t(info.bitCount) * uint64_t(info.width) + 31) / 32) * 4 * h;
-    if (imageSize > 0xFFFFFFFFull - 14 - headerAndPalette) return 0;
+    if (imageSize > 0xFFFFFFFFull - 14 - headerAndPalette) return refuse("a picture too large for a BMP file");
     info.sizeImage = uint32_t(imageSize);
     std::vector<uint8_t> file;
     file.reserve(14 + headerAndPalette + imageSize);
@@ -118,7 +125,7 @@ int CShow::WriteBmpFile(const ShowBitmapInfoHeader& header, const uint8_t* bits,
         put32(uint32_t(info.yPelsPerMeter)), put32(info.clrUsed), put32(info.clrImportant);
     // palette (if any) and pixels follow each other in `bits`
     file.insert(file.end(), bits, bits + (headerAndPalette - 40) + imageSize);
-    return platform::io::WriteFileAtomically(path, file) ? 1 : 0;
+    return platform::io::WriteFileAtomically(path, file, error) ? 1 : 0;
 }
 
 RKTexture* CShow::CreateTex(const std::string& path) {
@@ -222,8 +229,8 @@ int CShow::LoadFacePicture(const std::string& path, bool mayConvert) {
         textureWidth_ = width, textureHeight_ = height;
         const ShowBitmapInfoHeader info{40, width, height, 1, 24, 0, 0, 0, 0, 0, 0};
         const std::string target = MakeTempFileName("texforrk.bmp");
-        if (!WriteBmpFile(info, out.data(), target)) {
-            imageError_ = "cannot write " + target;
+        if (std::string why; !WriteBmpFile(info, out.data(), target, &why)) {
+            imageError_ = why.empty() ? "cannot write " + target : why;
             return 0;
         }
         SetFaceTexture(target.c_str());

@@ -12,6 +12,7 @@
 #include "lipsync/ResultCodes.h"
 #include "lipsync/api/Murmex.h"
 #include "lipsync/api/SoundFormat.h"
+#include "lipsync/core/CoreDataFiles.h"
 #include "lipsync/network/EnergyNetwork.h"
 #include "platform/io/DataRootOption.h"
 
@@ -47,7 +48,12 @@ std::string jsonString(const char* text) {
 int analyze(const std::string& file, const char* text, const std::string& data, bool json) {
     int32_t code = MurmexStartupLibrary(data.c_str());
     if (code != 0) {
-        std::fprintf(stderr, "lipsync-cli: %s: %s\n", data.c_str(), errorText(code).c_str());
+        // The engine tells that a file is missing; the folder's list tells which.
+        lipsync::CoreDataFiles files;
+        files.SetFolder(data);
+        const std::string missing = files.FirstMissing();
+        std::fprintf(stderr, "lipsync-cli: %s: %s%s%s\n", data.c_str(), errorText(code).c_str(),
+                     missing.empty() ? "" : " It cannot read ", missing.empty() ? "" : (missing + ".").c_str());
         return 1;
     }
     std::string mapping = data + "/WimboMapping.ini";

@@ -106,8 +106,13 @@ public:
         return 1;
     }
     void OnError(int code) override {
-        std::fprintf(stderr, "\nqvrender: %s: %s (kernel error %d)\n", stage_, ErrorText(code), code);
+        // The job's own reason names the file and what went wrong (a full disk); the code's
+        // meaning is all that is left without one.
+        const std::string why = kernel_.GetJobError();
+        if (!why.empty()) std::fprintf(stderr, "\nqvrender: %s: %s\n", stage_, why.c_str());
+        else std::fprintf(stderr, "\nqvrender: %s: %s (kernel error %d)\n", stage_, ErrorText(code), code);
         failed_ = true;
+        told_ = true;
     }
     void OnFinish(int result) override {
         // The wave is done: the frames follow from here, on the kernel's worker thread.
@@ -128,6 +133,9 @@ public:
     }
 
     void SetFrameSize(int width, int height) { width_ = width, height_ = height; }
+    // Whether a failure's reason has been printed.
+    bool Told() const { return told_; }
+    void SetTold() { told_ = true; }
 
 private:
     // The frames must fit on their volume: a job that cannot is refused before the first
@@ -140,6 +148,7 @@ private:
         std::fprintf(stderr, "%sqvrender: %s: %lld frames need %lld MiB, %lld MiB free on %s\n", tty_ ? "\n" : "",
                      frames_.c_str(), static_cast<long long>(count), static_cast<long long>(bytes >> 20),
                      static_cast<long long>(volume.freeBytes >> 20), volume.mountPoint.c_str());
+        told_ = true;
         return false;
     }
 
@@ -149,7 +158,7 @@ private:
     const char* stage_ = "";
     bool tty_ = isatty(2) != 0;
     int lastTenth_ = -1;
-    std::atomic<bool> failed_{false}, wave_done_{false};
+    std::atomic<bool> failed_{false}, wave_done_{false}, told_{false};
     std::mutex mutex_;
     std::condition_variable done_;
     bool finished_ = false;
@@ -232,13 +241,15 @@ int main(int argc, char** argv) {
     const auto failed = [&](const std::string& what) {
         const std::string why = kernel.GetJobError();
         std::fprintf(stderr, "qvrender: %s\n", why.empty() ? ("cannot write " + what).c_str() : why.c_str());
+        progress.SetTold();
         return 1;
     };
     if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = failed(out + "/anim.gif");
     if (!status && !g_interrupted && amr && !kernel.SaveAmr((out + "/voice.amr").c_str(), 0)) status = failed(out + "/voice.amr");
     kernel.SetProgressInterface(nullptr);
     if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled\n"), 130;
-    if (status) return std::fprintf(stderr, "qvrender: failed\n"), 1;
+    if (status && !progress.Told()) std::fprintf(stderr, "qvrender: failed\n");
+    if (status) return 1;
     std::printf("qvrender: wrote %s/f0000.bmp... and %s%s\n", out.c_str(), wave.c_str(), gif ? " and anim.gif" : "");
     if (amr) std::printf("qvrender: wrote %s/voice.amr\n", out.c_str());
     return 0;

@@ -61,9 +61,10 @@ int usageError(const std::string& message) {
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
-std::string readError(const std::string& path, int result) {
-    return "cannot read " + quoted(path) + ": " + scriptfile::ScriptResultText(result) + " (result " +
-           std::to_string(result) + ")";
+// The reader's reason (the field and its value) when it gives one.
+std::string readError(const std::string& path, int result, const std::string& why) {
+    return "cannot read " + quoted(path) + ": " + (why.empty() ? scriptfile::ScriptResultText(result) : why) +
+           " (result " + std::to_string(result) + ")";
 }
 
 const char* codecName(int codec) {
@@ -78,7 +79,7 @@ int info(const std::string& path) {
     CScriptFile script;
     const int type = script.ProbeType(path.c_str());
     if (type == scriptfile::kScriptCannotOpen || type == scriptfile::kScriptBadFamily)
-        return fail(readError(path, type));
+        return fail(readError(path, type, script.Why()));
     const std::string tag(script.m_header.tag, strnlen(script.m_header.tag, 4));
     if (type == scriptfile::kScriptPs2) {
         // The player's reader checks the nodes and the text against the bytes present.
@@ -90,7 +91,7 @@ int info(const std::string& path) {
         return 0;
     }
     const int result = script.Read(path.c_str());
-    if (result != 0) return fail(readError(path, result));
+    if (result != 0) return fail(readError(path, result, script.Why()));
     const bool voiceScript = type == scriptfile::kScriptPx;
     std::printf("file: %s\n", path.c_str());
     std::printf("tag: %s (%s)\n", tag.c_str(), voiceScript ? "voice script" : "speech script with voice");
@@ -119,7 +120,7 @@ int info(const std::string& path) {
 int decode(const std::string& in, const std::string& out) {
     CScriptFile script;
     const int result = script.Read(in.c_str());
-    if (result != 0) return fail(readError(in, result));
+    if (result != 0) return fail(readError(in, result, script.Why()));
     WAVEFORMATEX format;
     if (!script.GetWaveFormat(&format))
         return fail("cannot decode " + quoted(in) + ": unknown voice codec " + std::to_string(script.m_voice.codec));
@@ -154,7 +155,8 @@ int encode(const std::string& in, const std::string& out, int quality) {
         return fail("cannot encode " + quoted(in) + ": voice encoding failed");
     const int result = script.Write(out.c_str(), 1);
     if (result != 0)
-        return fail("cannot write " + quoted(out) + ": " + scriptfile::ScriptResultText(result) + " (result " +
+        return fail("cannot write " + quoted(out) + ": " +
+                    (script.Why().empty() ? scriptfile::ScriptResultText(result) : script.Why()) + " (result " +
                     std::to_string(result) + ")");
     return 0;
 }
@@ -203,7 +205,7 @@ int play(const std::string& path, const std::string& device) {
     if (!platform::audio::ParseAudioSetting(chosen, &setting, &error)) return usageError(error);
     CScriptFile script;
     const int result = script.Read(path.c_str());
-    if (result != 0) return fail(readError(path, result));
+    if (result != 0) return fail(readError(path, result, script.Why()));
     const int codec = script.m_voice.codec;
     if (script.m_param.dataSize <= 0 || (codec != 1 && codec != 2))
         return fail("cannot play " + quoted(path) + ": the script holds no voice");

@@ -192,8 +192,11 @@ private:
         if (at_ < args_.size() && args_[at_] == name) return ++at_, true;
         return false;
     }
-    static std::string Result(const char* what, int code) {
-        return code == 0 ? std::string() : std::string(what) + " (result " + std::to_string(code) + ")";
+    // A refused script or wave file: the reader's or writer's reason, then the result.
+    std::string FileResult(const std::string& what, int code) {
+        if (code == 0) return {};
+        const std::string& why = editor_.FileError();
+        return what + ": " + (why.empty() ? "the editor refused it" : why) + " (result " + std::to_string(code) + ")";
     }
     // A refused import: what the WAV reader finds wrong with the file, else what the
     // editor's result says.
@@ -228,7 +231,8 @@ private:
         }
         if (step == "load") {
             if (!Next(a)) return "a script file is needed";
-            return Result(("cannot load " + a).c_str(), editor_.LoadTPS(a.c_str()));
+            const int r = editor_.LoadTPS(a.c_str());
+            return FileResult("cannot load " + a, r);
         }
         if (step == "save") {
             double quality = 0;
@@ -236,12 +240,13 @@ private:
             if (!Flag("--quality") || !Next(b) || !Number(b, 1, 4, quality) || quality != int(quality))
                 return "--quality 1-4 is needed";
             const bool keep = Flag("--keep-pcm");
-            return Result(("cannot save " + a).c_str(), editor_.SaveTPS(a.c_str(), int(quality), keep ? 1 : 0));
+            const int r = editor_.SaveTPS(a.c_str(), int(quality), keep ? 1 : 0);
+            return FileResult("cannot save " + a, r);
         }
         if (step == "wav" || step == "standard-wav") {
             if (!Next(a)) return "a WAV file is needed";
             const int r = step == "wav" ? editor_.ExportWave(a.c_str()) : editor_.ExportStandardWave(a.c_str());
-            return Result(("cannot write " + a).c_str(), r);
+            return FileResult("cannot write " + a, r);
         }
         if (step == "select") {
             double s = 0, e = 0;

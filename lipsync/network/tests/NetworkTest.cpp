@@ -97,24 +97,29 @@ TEST_F(NetFiles, LoaderRejectsBadHeaders) {
         const char* what;
         std::vector<int32_t> header;
         size_t floats;
+        const char* says;  // what the message names after the file
     };
     const size_t full = 60 + (60 - 15) * 15;  // N = 60, c0 = 15
+    const char* layout = "the weights file's layout does not fit the network";
     std::vector<Case> cases = {
-        {"S is not c0 - r0", {3, 0, 0, 0, 0, 0, 0, 13, 0, 15, 19, 60}, full},
-        {"13 inputs", {2, 0, 0, 0, 0, 0, 1, 13, 0, 15, 19, 60}, full},
-        {"41 outputs", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 19, 61}, 61 + 46 * 15},
-        {"more state than state units", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 16, 57}, 57 + 42 * 15},
-        {"negative i0", {2, 0, 0, 0, 0, 0, -13, 0, 0, 2, 19, 60}, full},
-        {"o0 before c0", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 14, 55}, full},
-        {"too many units", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, (1 << 21) - 41, 1 << 21}, 0},
-        {"weights cut short", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 19, 60}, full - 1},
-        {"c0 - r0 below INT_MIN", {2, 0, 0, 0, 0, 0, 0, 1, 0, INT32_MIN, 19, 60}, 0},
-        {"c0 - r0 above INT_MAX", {2, 0, 0, 0, 0, 0, 0, INT32_MIN, 0, INT32_MAX, 19, 60}, 0},
+        {"S is not c0 - r0", {3, 0, 0, 0, 0, 0, 0, 13, 0, 15, 19, 60}, full, "(S 3, i0 0, r0 13, c0 15, o0 19, N 60)"},
+        {"13 inputs", {2, 0, 0, 0, 0, 0, 1, 13, 0, 15, 19, 60}, full, layout},
+        {"41 outputs", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 19, 61}, 61 + 46 * 15, layout},
+        {"more state than state units", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 16, 57}, 57 + 42 * 15, layout},
+        {"negative i0", {2, 0, 0, 0, 0, 0, -13, 0, 0, 2, 19, 60}, full, layout},
+        {"o0 before c0", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 14, 55}, full, layout},
+        {"too many units", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, (1 << 21) - 41, 1 << 21}, 0, layout},
+        {"weights cut short", {2, 0, 0, 0, 0, 0, 0, 13, 0, 15, 19, 60}, full - 1,
+         "its layout (N 60, c0 15) needs 2988"},
+        {"c0 - r0 below INT_MIN", {2, 0, 0, 0, 0, 0, 0, 1, 0, INT32_MIN, 19, 60}, 0, layout},
+        {"c0 - r0 above INT_MAX", {2, 0, 0, 0, 0, 0, 0, INT32_MIN, 0, INT32_MAX, 19, 60}, 0, layout},
     };
     for (const Case& c : cases) {
         std::string path = raw(c.header, c.floats);
         TRecurrentNet net;
-        EXPECT_EQ(FatalText([&] { net.Load(path); }), "Reading incorrect weights file!?! Sizes don't match!") << c.what;
+        const std::string text = FatalText([&] { net.Load(path); });
+        EXPECT_EQ(text.rfind(path + ": ", 0), 0u) << c.what << ": " << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << c.what << ": " << text;
     }
     // The same header with all its weights loads.
     TRecurrentNet net;

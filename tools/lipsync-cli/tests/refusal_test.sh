@@ -44,4 +44,32 @@ long.wav|at most 300000 ms
 text.wav|not a WAV, AIFF or NIST SPHERE file
 none.wav|cannot be opened
 CASES
+# A data folder without one of its files: the message names the file.
+cp -r "$work/OsculaData" "$work/Partial"
+rm "$work/Partial/Wt8S9fs.dat"
+status=0
+"$tool" analyze "$work/deep.wav" --data "$work/Partial" > /dev/null 2> "$work/err" || status=$?
+if [ "$status" = 0 ] || ! grep -qF "$work/Partial: " "$work/err" || ! grep -qF "It cannot read $work/Partial/Wt8S9fs.dat." "$work/err"; then
+    echo "FAIL data folder without a file (status $status):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+else
+    echo "ok   data folder without a file: $(cat "$work/err")"
+fi
+# A data folder with a weights file cut short: the message names the file and its sizes.
+cp -r "$work/OsculaData" "$work/Cut"
+head -c 100 "$work/OsculaData/Wt16M9fs.dat" > "$work/Cut/Wt16M9fs.dat"
+python3 - "$work/good.wav" <<'PY'
+import math, struct, sys
+pcm = b''.join(struct.pack('<h', int(6000 * math.sin(i / 5.0))) for i in range(16000))
+fmt = struct.pack('<HHIIHH', 1, 1, 16000, 32000, 2, 16)
+with open(sys.argv[1], 'wb') as f:
+    f.write(b'RIFF' + struct.pack('<I', 4 + 8 + len(fmt) + 8 + len(pcm)) + b'WAVE' + b'fmt ' + struct.pack('<I', len(fmt))
+            + fmt + b'data' + struct.pack('<I', len(pcm)) + pcm)
+PY
+status=0
+"$tool" analyze "$work/good.wav" --data "$work/Cut" > /dev/null 2> "$work/err" || status=$?
+if [ "$status" = 0 ] || ! grep -qF "$work/Cut/Wt16M9fs.dat: the weights file holds 100 bytes" "$work/err"; then
+    echo "FAIL weights file cut short (status $status):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+else
+    echo "ok   weights file cut short: $(head -1 "$work/err")"
+fi
 [ "$failures" = 0 ] || { echo "$failures refusal(s) wrong"; exit 1; }

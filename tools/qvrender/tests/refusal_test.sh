@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # qvrender's refusals: each refused input ends with status 1 and a message that names the
 # file and what is wrong with it, before any frame is written. A five-minute-plus WAV is
-# refused from its header: quickly and in little memory.
+# refused from its header: quickly and in little memory. A full disk at the model's texture,
+# the frames or the GIF is told with the file and the system's reason.
 # Usage: refusal_test.sh QVRENDER TPSTOOL MODEL WAV
 set -euo pipefail
 qvrender=$1 tpstool=$2 model=$3 wav=$4
@@ -31,6 +32,10 @@ wave('float.wav', 16000, 32, 1, 64000, tag=3)
 wave('fast.wav', 96000, 16, 1, 192000)
 with open(os.path.join(w, 'model.tjm'), 'wb') as f:
     f.write(b'not a model at all')
+# a voice script: header (tag, no nodes, no text), one key, then a voice record of codec 9
+with open(os.path.join(w, 'codec.tps'), 'wb') as f:
+    f.write(b'PX0\0' + struct.pack('<ii', 0, 0) + b'\0' + struct.pack('<i', 1) + b'\0' * 32
+            + struct.pack('<HHI', 9, 0, 0) + b'\0' * 28)
 EOF
 "$tpstool" encode "$wav" "$work/keyless.tps" > /dev/null
 
@@ -62,6 +67,8 @@ refused "24-bit WAV" "$work/deep.wav" "24" -- --model "$model" --source "$work/d
 refused "0-channel WAV" "$work/silent.wav" "0 channels" -- --model "$model" --source "$work/silent.wav" "${common[@]}"
 refused "float WAV" "$work/float.wav" "not PCM" -- --model "$model" --source "$work/float.wav" "${common[@]}"
 refused "96 kHz WAV" "$work/fast.wav" "96000 Hz" -- --model "$model" --source "$work/fast.wav" "${common[@]}"
+refused "damaged voice script" "$work/codec.tps" "voice codec 9 is unknown" -- \
+    --model "$model" --source "$work/codec.tps" "${common[@]}"
 refused "keyless voice script" "$work/keyless.tps" "no mouth keys" -- \
     --model "$model" --source "$work/keyless.tps" "${common[@]}"
 
@@ -84,5 +91,26 @@ holder=$!
 for _ in $(seq 50); do flock -n "$out" true 2> /dev/null || break; sleep 0.1; done
 refused "folder held by another job" "$out" "another qvrender job" -- --model "$model" --source "$wav" "${common[@]}"
 kill "$holder"; wait "$holder" 2> /dev/null || true; holder=
+
+# A full disk: every file limited to KIB KiB (the signal that would end the process ignored).
+# At 100 KiB the model's 196 KiB texture does not fit; at 200 KiB the 320x240 frames
+# (225 KiB) do not, after the 171 KiB wave; at 300 KiB the 160x120 GIF (about 610 KiB) does
+# not, after the frames and the wave.
+full() {
+    local name=$1 kib=$2 size=$3 expect=$4
+    rm -rf "$out"; mkdir "$out"
+    local status=0
+    (trap '' XFSZ; ulimit -f "$kib"; exec "$qvrender" --model "$model" --source "$wav" --out "$out" --fps 10 \
+        --size "$size" --seed 1 --gif) > /dev/null 2> "$work/err" || status=$?
+    if [ "$status" != 1 ] || ! grep -qF -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
+        ls "$out" | grep -q "tmp"; then
+        echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+    else
+        echo "ok   $name: $(grep -F "$expect" "$work/err")"
+    fi
+}
+full "full disk at the texture" 100 160,120 "texforrk.bmp': File too large"
+full "full disk at the frames" 200 320,240 "qvrender: frames: cannot write '$out/f0000.bmp': File too large"
+full "full disk at the GIF" 300 160,120 "qvrender: cannot write '$out/anim.gif': File too large"
 
 [ "$failures" = 0 ] || { echo "$failures refusal(s) wrong"; exit 1; }
