@@ -170,7 +170,9 @@ TEST(WmvSink, CancelAtTheChoiceOrDuringEncodingKeepsTheOldOutput) {
         sink.RegistProgress(&progress);
         EXPECT_EQ(sink.Export(nullptr, out.c_str()), 0);
         // The first refusal ends the encoding: the exporter asks nothing more once told to stop.
-        if (c.cancelWhileEncoding) EXPECT_EQ(cancelAnswers, 1);
+        if (c.cancelWhileEncoding) {
+            EXPECT_EQ(cancelAnswers, 1);
+        }
         EXPECT_EQ(bytesOf(out), old) << ::testing::PrintToString(progress.events);
         EXPECT_FALSE(Exists(m.file(CWmvSink::kTempName)));
         EXPECT_EQ(std::count(progress.events.begin(), progress.events.end(), "F0"), 0);
