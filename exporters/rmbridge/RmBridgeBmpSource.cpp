@@ -1,5 +1,7 @@
 #include "exporters/rmbridge/RmBridgeBmpSource.h"
 
+#include <utility>
+
 #include "common/DigitHelper.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
@@ -24,14 +26,15 @@ bool CRmBridgeBmpSource::Open(const std::string& frameTemplate, int frameRate, i
 
 bool CRmBridgeBmpSource::ReadNext(std::string* error) {
     const std::string name = FrameName(m_nNext);
-    std::vector<uint8_t> bytes;
     std::string why;
-    if (!platform::io::ReadFileBytes(name, bytes, &why, uint64_t(1) << 30)) {
+    if (!platform::io::ReadFileBytes(name, m_Bytes, &why, uint64_t(1) << 30)) {
         if (error) *error = "frame " + std::to_string(m_nNext) + ": " + why;
         return false;
     }
-    platform::media::Dib24 dib;
-    if (platform::media::DecodeBmp(bytes, dib, &why) != platform::media::BmpStatus::Ok) {
+    // The file and the pixels go into buffers kept from frame to frame; the frame last
+    // read stays as it was until the new one is whole and of the right size.
+    platform::media::Dib24& dib = m_Spare;
+    if (platform::media::DecodeBmp(m_Bytes, dib, &why) != platform::media::BmpStatus::Ok) {
         if (error) *error = "frame " + std::to_string(m_nNext) + " '" + name + "': " + why;
         return false;
     }
@@ -45,7 +48,7 @@ bool CRmBridgeBmpSource::ReadNext(std::string* error) {
                      std::to_string(m_nHeight);
         return false;
     }
-    m_Frame = std::move(dib);
+    std::swap(m_Frame, m_Spare);
     ++m_nNext;
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/ByteBuffer.h"
 #include "platform/media/BmpImage.h"
 
 // The numbered BMP frames of a template, read one at a time: frame n is the prefix (the
@@ -26,4 +27,6 @@ private:
     int m_nRate = 0, m_nCount = 0, m_nNext = 0;
     int32_t m_nWidth = 0, m_nHeight = 0;
     platform::media::Dib24 m_Frame;
+    platform::media::Dib24 m_Spare;  // the buffer the next frame is decoded into
+    ByteBuffer m_Bytes;              // the bytes of the frame's file
 };
