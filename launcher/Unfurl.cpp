@@ -165,7 +165,8 @@ std::string MakeUniqueExeName(int dirFd, const std::string& name) {
     }
 }
 
-int Unfurl(const std::string& packagePath, const std::string& tempParent, const NoticeSink& notice) {
+int Unfurl(const std::string& packagePath, const std::string& tempParent, const NoticeSink& notice,
+           const PlayerChoice& player) {
     const int fd = open(packagePath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
@@ -208,11 +209,21 @@ int Unfurl(const std::string& packagePath, const std::string& tempParent, const 
             }
             if (EqualsNoCase(entry.name, index.launchName)) launchName = name;
         }
-        if (allExtracted) {
+        std::string program = folder + "/" + launchName;
+        if (allExtracted && player) {
+            program = player(index.launchName);
+            if (program.empty()) {
+                notice("the package's program '" + index.launchName + "' is not a player of this installation; it is not run");
+                result = kExitCannotLaunch;
+                allExtracted = false;
+            }
+        } else if (allExtracted) {
             struct stat ls {};
             fstatat(dirFd, launchName.c_str(), &ls, AT_SYMLINK_NOFOLLOW);
             fchmodat(dirFd, launchName.c_str(), (ls.st_mode & S_IWUSR) ? 0700 : 0500, 0);
-            std::vector<std::string> argv = {folder + "/" + launchName};
+        }
+        if (allExtracted) {
+            std::vector<std::string> argv = {program};
             for (auto& a : platform::text::SplitWindowsArguments(index.launchArgs)) argv.push_back(std::move(a));
             const size_t slash = packagePath.find_last_of('/');
             argv.push_back("/m" + (slash == std::string::npos ? std::string(".") : packagePath.substr(0, slash)) + "/");

@@ -14,6 +14,10 @@ constexpr int kExitCannotLaunch = 127; // the launch program did not start
 // Where a run reports what went wrong (one line, without the program's name).
 using NoticeSink = std::function<void(const std::string&)>;
 
+// Which program plays a package in place of the program it carries: the path for the
+// package's launch name, or empty when no program of ours plays that name.
+using PlayerChoice = std::function<std::string(const std::string& launchName)>;
+
 // The name an extracted entry gets in `dirFd`: a name ending in ".exe" (without regard to
 // case) that exists already becomes stem + n + extension for the first n from 0 on that
 // does not; every other name stays.
@@ -22,6 +26,9 @@ std::string MakeUniqueExeName(int dirFd, const std::string& name);
 // Unfurls the package `packagePath` into a new folder under `tempParent` and runs its
 // launch program with the stored arguments and "/m<folder of the package>/". The launch
 // program's exit status, or one of the codes above (a signal gives 128 + its number).
-int Unfurl(const std::string& packagePath, const std::string& tempParent, const NoticeSink& notice);
+// With `player`, the program it names runs instead of the package's own copy, which is
+// never made runnable; a launch name it does not know runs nothing (kExitCannotLaunch).
+int Unfurl(const std::string& packagePath, const std::string& tempParent, const NoticeSink& notice,
+           const PlayerChoice& player = {});
 
 }  // namespace launcher

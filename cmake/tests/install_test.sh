@@ -30,7 +30,8 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log" || fail "cmake
 # The layout.
 share=$prefix/share/talkinghead
 programs="tpstool tjmtool qvrender qvexport qvplayer scngen scnpreview facerender rkdemo lipsync-cli lipsync-keys
-          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview unfurler postplayer stillplayer qvfit qvvoice albumtool"
+          lipsync-datatool lipsync-eval wingallery voxbench-cli qvdispatch cntgen cntdump skingen cntview unfurler postplayer stillplayer qvfit qvvoice albumtool
+          packageplayer"
 for p in $programs; do
   [ -x "$prefix/bin/$p" ] || fail "$prefix/bin/$p is missing"
   [ -x "$build/bin/$p" ] || fail "$build/bin/$p is not staged"
@@ -67,7 +68,7 @@ grep -q '"Product Build"' "$prefix/etc/qv/machine.reg" 2>/dev/null || fail "$pre
 grep -q 'InprocServer32\]' "$share/registry/classes.reg" || fail "$share/registry/classes.reg holds no control"
 if grep -q "$build" "$share/registry/classes.reg"; then fail "the shipped registrations name the build tree"; fi
 # The desktop's entries, file types and icon; the entries start the installed programs.
-for entry in talkinghead talkinghead-voice-editor; do
+for entry in talkinghead talkinghead-voice-editor talkinghead-package-player; do
   [ -f "$prefix/share/applications/$entry.desktop" ] || fail "$entry.desktop is missing"
 done
 for entry in "$prefix"/share/applications/*.desktop; do
@@ -259,6 +260,25 @@ size=$("$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 get SizeW) \
   || fail "the installed export control is not found without registering it"
 [ "$size" = 256 ] || fail "the unregistered export control answers SizeW $size"
 "$prefix/bin/qvdispatch" create QVALBUM.AlbumCtrl.1 > /dev/null || fail "the installed album control is not found"
+# A talking-message package made by the installed export control and saved without its
+# program bit, as a mail's attachment is: the desktop takes it for a package (a Windows
+# program of that name stays one), opens it in the package player, and that plays it.
+mkdir -p "$work/package"
+"$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 put TjmName="$share/models/astronaut.tjm" \
+  put TpsName="$share/samples/greeting.tps" call PackExe "$work/package/talk.exe" > /dev/null \
+  || fail "the installed export control makes no package"
+chmod a-x "$work/package/talk.exe"
+printf 'MZ\220\0' > "$work/package/windows.exe"
+for pair in talk.exe:application/x-talkinghead-package windows.exe:application/x-ms-dos-executable; do
+  type=$(XDG_DATA_DIRS=$prefix/share:/usr/share XDG_DATA_HOME=$work/no-data-home \
+         gio info -a standard::content-type "$work/package/${pair%%:*}" | sed -n 's/^ *standard::content-type: //p')
+  [ "$type" = "${pair#*:}" ] || fail "the desktop takes ${pair%%:*} for '$type'"
+done
+default=$(XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$work/no-data-home XDG_CONFIG_HOME=$work/no-config \
+          xdg-mime query default application/x-talkinghead-package)
+[ "$default" = talkinghead-package-player.desktop ] || fail "a package opens with '$default'"
+QV_PRESENTER=headless QV_AUDIO=null "$prefix/bin/packageplayer" "$work/package/talk.exe" > /dev/null \
+  2> "$work/package.err" || fail "the package player does not play the package: $(head -1 "$work/package.err")"
 # A user's own registration goes to the user's folder and leaves the others alone.
 "$prefix/bin/qvdispatch" register "$prefix/lib/libQvPack.so" || fail "a user cannot register the installed QvPack"
 [ -s "$HOME/.config/talkinghead/classes.reg" ] || fail "the user's registration is not in the user's folder"

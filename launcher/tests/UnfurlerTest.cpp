@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
@@ -199,6 +200,51 @@ TEST_F(UnfurlerTest, TheLastOfTwoProgramsOfTheLaunchNameRuns) {
     EXPECT_EQ(record["arg"].back().substr(0, 2), "/m");
     EXPECT_EQ(record["file"].size(), 2u);
     EXPECT_TRUE(List(temp_).empty());
+}
+
+// Played by the desktop's package player: our own player for the launch name runs in the
+// package's folder, never the program the package carries; an unknown name runs nothing.
+TEST_F(UnfurlerTest, APlayerChoiceRunsOurProgramInsteadOfTheCarriedOne) {
+    struct Case {
+        const char* launchName;
+        int exitCode;
+    };
+    for (const Case& c : {Case{"PostPlayer.exe", 7}, Case{"setup.exe", launcher::kExitCannotLaunch}}) {
+        SCOPED_TRACE(c.launchName);
+        std::remove(record_.c_str());
+        PackageBuilder p;
+        p.entries = {{c.launchName, kPackageKindCabinet, Cabinet({{"x", recorder_}})}, {"m.tjm", kPackageKindFile, {1, 2}}};
+        p.launchName = c.launchName;
+        p.launchArgs = "m.tjm";
+        std::vector<std::string> asked, messages;
+        const std::string path = work_.file("package.exe");
+        WriteAll(path, p.Build());
+        const int rc = launcher::Unfurl(
+            path, temp_, [&](const std::string& m) { messages.push_back(m); },
+            [&](const std::string& name) -> std::string {
+                asked.push_back(name);
+                return ::strcasecmp(name.c_str(), "postplayer.exe") == 0 ? LAUNCH_RECORDER_PATH : "";
+            });
+        EXPECT_EQ(rc, c.exitCode);
+        EXPECT_EQ(asked, std::vector<std::string>{c.launchName});
+        auto record = Record();
+        if (c.exitCode == 7) {
+            ASSERT_EQ(record["arg"].size(), 3u);
+            EXPECT_EQ(record["arg"][0], LAUNCH_RECORDER_PATH);
+            EXPECT_EQ(record["arg"][1], "m.tjm");
+            EXPECT_EQ(record["cwd"][0].substr(record["cwd"][0].rfind('/') + 1, 4), "_pok");
+            for (const auto& f : record["file"])
+                if (f.rfind(c.launchName, 0) == 0) {
+                    EXPECT_NE(f.find(" 600 "), std::string::npos) << "the carried copy stays unrunnable: " << f;
+                }
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_TRUE(record.empty()) << "nothing ran";
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("not a player"), std::string::npos) << messages[0];
+        }
+        EXPECT_TRUE(List(temp_).empty());
+    }
 }
 
 TEST_F(UnfurlerTest, UniqueProgramNamesKeepCountingPast32) {

@@ -24,7 +24,6 @@ trap '[ -n "$editor" ] && kill $editor 2>/dev/null; [ -n "$app" ] && kill $app 2
 . "$(dirname "$0")/../xvfb/desktop.sh" "$work" 1024x768
 unset QV_PRESENTER
 export QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
-mkdir -p "$HOME/Documents"
 fail() { echo "e2e: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 expect() {  # LINE WHAT: waits up to 10 s for a trace line
   for _ in $(seq 100); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
