@@ -1,39 +1,21 @@
 #include "kernel/job/GifFrames.h"
 
-#include <magick/MagickCore.h>
-
-#include <cstdio>
-#include <cstring>
+#include <new>
 #include <span>
 
 #include "platform/image/ImageLibrary.h"
 #include "platform/io/FileIO.h"
 
 namespace kernel {
-namespace {
-
-struct Exception {
-    ExceptionInfo* info = AcquireExceptionInfo();
-    ~Exception() { DestroyExceptionInfo(info); }
-};
-
-}  // namespace
-
-GifFrameList::~GifFrameList() {
-    if (images_) DestroyImageList(static_cast<Image*>(images_));
-}
 
 bool GifFrameList::Append(const uint8_t* bgr, int width, int height, int delay) {
-    platform::image::StartImageLibrary();
-    Exception ex;
-    Image* image = ConstituteImage(size_t(width), size_t(height), "BGR", CharPixel, bgr, ex.info);
-    if (!image) return false;
-    image->delay = size_t(delay);
-    image->dispose = BackgroundDispose;
-    if (!images_) images_ = image;
-    else AppendImageToList(reinterpret_cast<Image**>(&last_), image);
-    last_ = image;
-    ++count_;
+    if (!bgr || width <= 0 || height <= 0) return false;
+    const size_t bytes = size_t(width) * size_t(height) * 3;
+    try {
+        frames_.push_back(Frame{std::vector<uint8_t>(bgr, bgr + bytes), width, height, delay});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 
@@ -42,33 +24,16 @@ bool GifFrameList::Write(const std::string& path, int colours, std::string* erro
         if (error) *error = path + ": " + why;
         return false;
     };
-    if (!images_) return fail("no frames to write");
-    platform::image::StartImageLibrary();
-    Image* list = static_cast<Image*>(images_);
-    QuantizeInfo quantize;
-    GetQuantizeInfo(&quantize);
-    quantize.number_colors = size_t(colours > 1 && colours <= 256 ? colours : 256);
-    quantize.dither = MagickFalse;
-    quantize.dither_method = NoDitherMethod;
-    if (QuantizeImages(&quantize, list) == MagickFalse) return fail("the frames cannot be reduced to a palette");
-    list->iterations = 1;
-    ImageInfo* info = AcquireImageInfo();
-    if (!info) return fail("out of memory");
-    info->adjoin = MagickTrue;
-    std::snprintf(info->magick, sizeof info->magick, "%s", "GIF");
-    Exception ex;
+    if (frames_.empty()) return fail("no frames to write");
+    std::vector<platform::image::GifFrame> frames;
+    frames.reserve(frames_.size());
+    for (const Frame& f : frames_) frames.push_back({f.bgr.data(), f.width, f.height, f.delay});
     // Encoded in memory, then written by way of a temporary file: a failure (a full disk)
     // leaves the old GIF as it was.
-    size_t length = 0;
-    void* blob = ImagesToBlob(info, list, &length, ex.info);
-    DestroyImageInfo(info);
-    const bool encoded = blob && ex.info->severity < ErrorException && length > 0;
+    std::vector<uint8_t> gif;
     std::string why;
-    const bool written =
-        encoded && platform::io::WriteFileAtomically(path, std::span(static_cast<const uint8_t*>(blob), length), &why);
-    if (blob) RelinquishMagickMemory(blob);
-    if (!encoded) return fail("the GIF cannot be encoded");
-    if (!written) {
+    if (!platform::image::EncodeAnimatedGif(frames, colours, gif, &why)) return fail(why);
+    if (!platform::io::WriteFileAtomically(path, std::span<const uint8_t>(gif), &why)) {
         if (error) *error = why;
         return false;
     }

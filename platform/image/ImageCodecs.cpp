@@ -84,4 +84,9 @@ bool ResizePixels(const uint8_t* pixels, int width, int height, const std::strin
     return t ? t->resize(pixels, width, height, inMap, toWidth, toHeight, outMap, out, error) : Unavailable(error);
 }
 
+bool EncodeAnimatedGif(std::span<const GifFrame> frames, int colours, std::vector<uint8_t>& out, std::string* error) {
+    const ImageCodecTable* t = ImageCodecs();
+    return t ? t->encodeAnimatedGif(frames, colours, out, error) : Unavailable(error);
+}
+
 }  // namespace platform::image

@@ -21,6 +21,7 @@ struct ImageCodecTable {
                    int) = nullptr;
     bool (*resize)(const uint8_t*, int, int, const std::string&, int, int, const std::string&, uint8_t*,
                    std::string*) = nullptr;
+    bool (*encodeAnimatedGif)(std::span<const GifFrame>, int, std::vector<uint8_t>&, std::string*) = nullptr;
 };
 
 inline constexpr const char* kImageCodecLibrary = "libQvImageCodecs.so";

@@ -22,6 +22,8 @@ const platform::image::ImageCodecTable kTable = [] {
                   const std::string& outMap, uint8_t* out, std::string* error) {
         return ResizePixels(pixels, width, height, inMap, toWidth, toHeight, outMap, out, error);
     };
+    t.encodeAnimatedGif = [](std::span<const GifFrame> frames, int colours, std::vector<uint8_t>& out,
+                             std::string* error) { return EncodeAnimatedGif(frames, colours, out, error); };
     return t;
 }();
 

@@ -229,6 +229,62 @@ bool EncodePicture(const uint8_t* pixels, int width, int height, const std::stri
     return true;
 }
 
+bool EncodeAnimatedGif(std::span<const GifFrame> frames, int colours, std::vector<uint8_t>& out, std::string* error) {
+    StartImageLibrary();
+    if (frames.empty()) {
+        SetError(error, "no frames to write");
+        return false;
+    }
+    ImageList list;
+    Image* last = nullptr;
+    for (const GifFrame& frame : frames) {
+        if (!frame.bgr) {
+            SetError(error, "a frame has no pixels");
+            return false;
+        }
+        if (!SizeIsValid(uint64_t(frame.width > 0 ? frame.width : 0), uint64_t(frame.height > 0 ? frame.height : 0))) {
+            SetError(error, "a frame of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                                " pixels is out of range (" + Limits() + ")");
+            return false;
+        }
+        Exception ex;
+        Image* image = ConstituteImage(size_t(frame.width), size_t(frame.height), "BGR", CharPixel, frame.bgr, ex.info);
+        if (!image) {
+            SetError(error, ex.reason("a frame cannot be made"));
+            return false;
+        }
+        image->delay = size_t(frame.delay > 0 ? frame.delay : 0);
+        image->dispose = BackgroundDispose;
+        if (!list.image) list.image = image;
+        else AppendImageToList(&last, image);
+        last = image;
+    }
+    QuantizeInfo quantize;
+    GetQuantizeInfo(&quantize);
+    quantize.number_colors = size_t(colours > 1 && colours <= 256 ? colours : 256);
+    quantize.dither = MagickFalse;
+    quantize.dither_method = NoDitherMethod;
+    if (QuantizeImages(&quantize, list.image) == MagickFalse) {
+        SetError(error, "the frames cannot be reduced to a palette");
+        return false;
+    }
+    list.image->iterations = 1;
+    Info info;
+    info.info->adjoin = MagickTrue;
+    CopyMagickString(info.info->magick, "GIF", MaxTextExtent);
+    Exception ex;
+    size_t length = 0;
+    void* blob = ImagesToBlob(info.info, list.image, &length, ex.info);
+    const bool encoded = blob && !ex.failed() && length > 0;
+    if (encoded) {
+        const auto* b = static_cast<const uint8_t*>(blob);
+        out.assign(b, b + length);
+    }
+    if (blob) RelinquishMagickMemory(blob);
+    if (!encoded) SetError(error, "the GIF cannot be encoded");
+    return encoded;
+}
+
 bool ResizePixels(const uint8_t* pixels, int width, int height, const std::string& inMap, int toWidth, int toHeight,
                   const std::string& outMap, uint8_t* out, std::string* error) {
     StartImageLibrary();

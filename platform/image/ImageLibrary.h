@@ -52,6 +52,18 @@ bool ReadPictureFile(const std::string& path, const std::string& map, Picture& o
 bool EncodePicture(const uint8_t* pixels, int width, int height, const std::string& map, PictureFormat format,
                    std::vector<uint8_t>& out, std::string* error = nullptr, int quality = 0);
 
+// One frame of an animated GIF: 24-bit BGR pixels (rows top-down), shown for `delay`
+// hundredths of a second.
+struct GifFrame {
+    const uint8_t* bgr = nullptr;
+    int width = 0, height = 0;
+    int delay = 0;
+};
+// Encodes the frames as a GIF that plays once, each frame replaced by the background before
+// the next, quantised together to `colours` (2..256, else 256) without dithering.
+bool EncodeAnimatedGif(std::span<const GifFrame> frames, int colours, std::vector<uint8_t>& out,
+                       std::string* error = nullptr);
+
 // Scales pixels laid out as `inMap` to width x height, with the library's default filter,
 // into `out` laid out as `outMap` (one byte per channel).
 bool ResizePixels(const uint8_t* pixels, int width, int height, const std::string& inMap, int toWidth, int toHeight,

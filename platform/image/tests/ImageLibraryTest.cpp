@@ -167,6 +167,37 @@ TEST(ImageLibrary, ScalingChecksBothSizesFirst) {
     }
 }
 
+// An animated GIF: each frame's size is checked before the library makes it (past its limits
+// it aborts), and the frames come out as one GIF of their size.
+TEST(ImageLibrary, AnimatedGifFramesAreCheckedThenEncoded) {
+    const std::vector<uint8_t> pixels(size_t(16) * 8 * 3, 0x40);
+    const std::vector<uint8_t> tall(size_t(16385) * 3, 0x40);
+    struct Case {
+        std::vector<GifFrame> frames;
+        const char* said;  // in the refusal; empty: encoded
+    } cases[] = {
+        {{}, "no frames"},
+        {{{pixels.data(), 16, 8, 10}, {nullptr, 16, 8, 10}}, "no pixels"},
+        {{{pixels.data(), 16, 8, 10}, {pixels.data(), 0, 8, 10}}, "0 x 8"},
+        {{{tall.data(), 1, 16385, 10}}, "1 x 16385"},
+        {{{pixels.data(), 16, 8, 10}, {pixels.data(), 16, 8, 10}}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> gif;
+        std::string error;
+        const bool ok = EncodeAnimatedGif(c.frames, 16, gif, &error);
+        EXPECT_EQ(ok, *c.said == 0) << c.said << ": " << error;
+        if (*c.said) {
+            EXPECT_NE(error.find(c.said), std::string::npos) << error;
+            continue;
+        }
+        Picture first;
+        ASSERT_TRUE(DecodePicture(gif, PictureFormat::Gif, "RGB", first, &error)) << error;
+        EXPECT_EQ(first.width, 16);
+        EXPECT_EQ(first.height, 8);
+    }
+}
+
 TEST(ImageLibrary, ThePolicyAllowsOnlyThePictureCoders) {
     StartImageLibrary();
     for (const char* coder : {"SVG", "MVG", "MSL", "TEXT", "TXT", "URL", "HTTP", "EPHEMERAL", "LABEL", "PS", "XPS"})
