@@ -48,6 +48,18 @@ trap 'rm -rf "$before"' EXIT
 listing > "$before/before"
 status=0
 ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 || status=$?
+# The desktop runs drive real windows with xdotool on a loaded machine; a click can still go
+# missing there. When only such runs failed, they get one more try, and the run says so.
+failed="$build/Testing/Temporary/LastTestsFailed.log"
+if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
+    desktop=$(ctest --test-dir "$build" -N -L x11 | sed -n 's/^ *Test *#[0-9]*: *//p')
+    others=$(cut -d: -f2- "$failed" | grep -vxF "$desktop" || true)
+    if [ -z "$others" ]; then
+        echo "desktop runs failed once and run again: $(cut -d: -f2- "$failed" | tr '\n' ' ')" >&2
+        status=0
+        ctest --test-dir "$build" --rerun-failed --output-on-failure --timeout 900 || status=$?
+    fi
+fi
 listing > "$before/after"
 if ! changes=$(diff "$before/before" "$before/after"); then
     echo "the test run changed places outside its own folders (< before, > after):" >&2

@@ -8,10 +8,7 @@
 namespace platform::image {
 namespace {
 
-struct Loaded {
-    const ImageCodecTable* table = nullptr;
-    std::string error;
-};
+using Loaded = platform::io::OwnLibraryTable<ImageCodecTable>;
 
 const Loaded& Load() {
     static Loaded loaded;
@@ -22,13 +19,9 @@ const Loaded& Load() {
 #else
         const char* buildPath = nullptr;
 #endif
-        std::string why;
-        auto entry = reinterpret_cast<const ImageCodecTable* (*)()>(platform::io::LoadOwnLibraryEntry(
-            kImageCodecLibrary, "QvImageCodecTable", reinterpret_cast<const void*>(&ImageCodecs), buildPath, &why));
-        const ImageCodecTable* table = entry ? entry() : nullptr;
-        if (entry && (!table || table->size != sizeof(ImageCodecTable))) why = "a picture library of another build";
-        if (table && table->size == sizeof(ImageCodecTable)) loaded.table = table;
-        else loaded.error = "the picture library is not available (" + why + ")";
+        loaded = platform::io::LoadOwnLibraryTable<ImageCodecTable>(
+            kImageCodecLibrary, "QvImageCodecTable", reinterpret_cast<const void*>(&ImageCodecs), buildPath, "picture library",
+            "the picture library is not available");
     });
     return loaded;
 }

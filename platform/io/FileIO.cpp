@@ -175,11 +175,13 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
     return true;
 }
 
-bool AtomicFileWriter::Write(const void* data, size_t n) {
+// Writes all n bytes, at the file's position or, given an offset, at that offset.
+bool AtomicFileWriter::WriteAll(const void* data, size_t n, const uint64_t* offset) {
     if (fd_ < 0 || failed_) return false;
     auto p = static_cast<const uint8_t*>(data);
+    uint64_t at = offset ? *offset : 0;
     while (n > 0) {
-        ssize_t w = ::write(fd_, p, n);
+        ssize_t w = offset ? ::pwrite(fd_, p, n, static_cast<off_t>(at)) : ::write(fd_, p, n);
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
             failed_ = true;
@@ -187,28 +189,15 @@ bool AtomicFileWriter::Write(const void* data, size_t n) {
             return false;
         }
         p += w;
+        at += static_cast<uint64_t>(w);
         n -= static_cast<size_t>(w);
     }
     return true;
 }
 
-bool AtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t n) {
-    if (fd_ < 0 || failed_) return false;
-    auto p = static_cast<const uint8_t*>(data);
-    while (n > 0) {
-        ssize_t w = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            failed_ = true;
-            failure_ = std::strerror(w < 0 ? errno : ENOSPC);
-            return false;
-        }
-        p += w;
-        offset += static_cast<uint64_t>(w);
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
+bool AtomicFileWriter::Write(const void* data, size_t n) { return WriteAll(data, n, nullptr); }
+
+bool AtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t n) { return WriteAll(data, n, &offset); }
 
 bool AtomicFileWriter::Commit(std::string* error) {
     if (fd_ < 0) {

@@ -52,6 +52,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
 private:
+    bool WriteAll(const void* data, size_t n, const uint64_t* offset);
+
     std::string target_, temp_;
     int fd_ = -1;
     bool failed_ = false;

@@ -13,4 +13,30 @@ namespace platform::io {
 void* LoadOwnLibraryEntry(const char* fileName, const char* entry, const void* anchor, const char* buildPath,
                           std::string* error = nullptr);
 
+// A library's table of functions: `entry` returns it, and its first member `size` must be
+// this build's sizeof(Table), so a library of another build is refused.
+template <class Table>
+struct OwnLibraryTable {
+    const Table* table = nullptr;
+    std::string error;  // when there is no table: "<unavailable> (why)"
+};
+
+// `kind` names the library in the reason ("a picture library of another build"),
+// `unavailable` opens the error ("the picture library is not available").
+template <class Table>
+OwnLibraryTable<Table> LoadOwnLibraryTable(const char* fileName, const char* entry, const void* anchor,
+                                           const char* buildPath, const char* kind, const char* unavailable) {
+    std::string why;
+    auto get = reinterpret_cast<const Table* (*)()>(LoadOwnLibraryEntry(fileName, entry, anchor, buildPath, &why));
+    const Table* table = get ? get() : nullptr;
+    OwnLibraryTable<Table> loaded;
+    if (table && table->size == sizeof(Table)) {
+        loaded.table = table;
+    } else {
+        if (get) why = std::string("a ") + kind + " of another build";
+        loaded.error = std::string(unavailable) + " (" + why + ")";
+    }
+    return loaded;
+}
+
 }  // namespace platform::io

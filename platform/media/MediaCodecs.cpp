@@ -8,10 +8,7 @@
 namespace platform::media {
 namespace {
 
-struct Loaded {
-    const MediaCodecTable* table = nullptr;
-    std::string error;
-};
+using Loaded = platform::io::OwnLibraryTable<MediaCodecTable>;
 
 const Loaded& Load() {
     static Loaded loaded;
@@ -22,13 +19,9 @@ const Loaded& Load() {
 #else
         const char* buildPath = nullptr;
 #endif
-        std::string why;
-        auto entry = reinterpret_cast<const MediaCodecTable* (*)()>(platform::io::LoadOwnLibraryEntry(
-            kMediaCodecLibrary, "QvMediaCodecTable", reinterpret_cast<const void*>(&MediaCodecs), buildPath, &why));
-        const MediaCodecTable* table = entry ? entry() : nullptr;
-        if (entry && (!table || table->size != sizeof(MediaCodecTable))) why = "a codec library of another build";
-        if (table && table->size == sizeof(MediaCodecTable)) loaded.table = table;
-        else loaded.error = "the video and movie codecs are not available (" + why + ")";
+        loaded = platform::io::LoadOwnLibraryTable<MediaCodecTable>(
+            kMediaCodecLibrary, "QvMediaCodecTable", reinterpret_cast<const void*>(&MediaCodecs), buildPath, "codec library",
+            "the video and movie codecs are not available");
     });
     return loaded;
 }
