@@ -227,8 +227,8 @@ int CStillPlayer::RenderFrameAt(int ms, PixelPlane& out) {
         if (k.time > ms) break;
         at = &k;
     }
-    if (at) head_->ApplyKey(*at);
-    else head_->Paint(nullptr);
+    // The same picture on every run: the random glances start from a fixed seed.
+    if (!head_->PoseStill(at, 0x51A11F7A3Eull)) return 0;
     out = composed_;
     return 1;
 }

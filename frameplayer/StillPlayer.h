@@ -69,8 +69,8 @@ public:
     // True once the script played to its end (cleared by Play).
     bool ReachedEnd() const { return ended_; }
 
-    // Off-screen: the frame as it shows with the head posed at `ms` of the loaded script.
-    // 0 without a frame, model or script.
+    // Off-screen: the frame as it shows with the head posed at `ms` of the loaded script, the
+    // same picture on every run. 0 without a frame, model or script.
     int RenderFrameAt(int ms, PixelPlane& out);
     // The frame as last composed (picture, head, texts).
     const PixelPlane& Composed() const { return composed_; }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "frameplayer/StillPlayer.h"
 #include "platform/io/FileIO.h"
@@ -337,6 +338,36 @@ TEST(StillPlayer, AnOffscreenFrameShowsTheHeadOnlyInsideTheMask) {
     }
     EXPECT_LT(double(total) / double(frame.pixels.size() * 3), 4.0);
     EXPECT_LT(far, frame.pixels.size() / 50);
+}
+
+// A frame drawn at a time is the same picture whatever the player drew before and however
+// long it waited: the glances and idle motion do not follow the clock.
+TEST(StillPlayer, AFrameAtATimeIsTheSameOnEveryRun) {
+    const STILLPLAYERINFO info = FrameInfo(FrameFolder(), "f1");
+    auto load = [&](CStillPlayer& player) {
+        ASSERT_EQ(player.Create(nullptr, 0), 1) << player.LastError();
+        ASSERT_EQ(player.LoadTJM(SourceFile("data/models/astronaut.tjm").c_str(), 1), 1);
+        ASSERT_EQ(player.LoadTPS(SourceFile("data/samples/greeting.tps").c_str(), 1), 1);
+    };
+    CStillPlayer fresh(&info, nullptr);
+    load(fresh);
+    PixelPlane first, frame;
+    ASSERT_EQ(fresh.RenderFrameAt(1000, first), 1);
+    // Another player, with other frames drawn in between and time passing, its idle timer
+    // ticking (blinks, idle motion).
+    CStillPlayer used(&info, nullptr);
+    load(used);
+    for (int round = 0; round < 12; ++round) {
+        ASSERT_EQ(used.RenderFrameAt(300 * round, frame), 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(60 * (round % 4));
+        while (std::chrono::steady_clock::now() < until) {
+            win::MSG m;
+            while (win::PeekMessage(&m, nullptr, 0, 0, win::PM_REMOVE)) win::DispatchMessage(&m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(used.RenderFrameAt(1000, frame), 1);
+        ASSERT_TRUE(frame.pixels == first.pixels) << "round " << round;
+    }
 }
 
 }  // namespace

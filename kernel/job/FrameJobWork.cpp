@@ -98,11 +98,12 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         job.ReportError(kErrorFrameWrite);
         return false;
     }
-    show->SetTickSource([this] { return clock_; });
     struct RestoreClock {
         CShow* show;
-        ~RestoreClock() { show->SetTickSource(nullptr); }
-    } restore{show};
+        CShow::TickSource before;
+        ~RestoreClock() { show->SetTickSource(std::move(before)); }
+    } restore{show, show->GetTickSource()};
+    show->SetTickSource([this] { return clock_; });
 
     pose_.Reset();
     blink_.Reset();

@@ -136,6 +136,11 @@ public:
     void EndIdleSuppress();
     // Poses one script key at once.
     int ApplyKey(const TPSKEY& key);
+    // Poses one picture that comes out the same on every run, whatever was drawn before: the
+    // mouth, blink and scene levels start from rest, the random glances and idle motion from
+    // `seed`, the key's expression shows at once and no easing step is taken. Key null: the
+    // mouth at rest. 1 drawn; 0 without a loaded model.
+    int PoseStill(const TPSKEY* key, uint64_t seed);
     int SeekWave(int ms);
     static int HasMmx();
 

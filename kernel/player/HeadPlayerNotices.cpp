@@ -59,6 +59,25 @@ int CHeadPlayer::ApplyKey(const TPSKEY& key) {
     return 1;
 }
 
+int CHeadPlayer::PoseStill(const TPSKEY* key, uint64_t seed) {
+    CShow* show = face_->Scene();
+    if (!show) return 0;
+    pose_.Reset();
+    blink_.Reset();
+    random_.Seed(seed);
+    show->ResetLevels();
+    // A clock that stands still: the levels stay where the pose sets them at once.
+    CShow::TickSource ticks = show->GetTickSource();
+    show->SetTickSource([] { return uint32_t(0); });
+    const bool timer = timerOn_;
+    timerOn_ = false;  // (a running idle timer fades expressions in)
+    if (key) PoseKey(*key, false);
+    else PoseAndDraw(tensionWeight_, nullptr);
+    timerOn_ = timer;
+    show->SetTickSource(std::move(ticks));
+    return 1;
+}
+
 void CHeadPlayer::PoseKey(const TPSKEY& key, bool ease) {
     pose_.TakeKeyMouth(key, ease);
     if (applyFlags_ & 8u) expressionIndex_ = key.expression;

@@ -72,6 +72,7 @@ public:
     void SetSceneBytes(std::span<const uint8_t> bytes) { sceneBytes_ = bytes; }
     // The clock of the level easing, in milliseconds (the system tick count by default).
     void SetTickSource(TickSource source) { tick_ = std::move(source); }
+    const TickSource& GetTickSource() const { return tick_; }
 
     // ---- scene ----
     int InitScene();
@@ -116,6 +117,9 @@ public:
     void SetRegionLevel(int region, int target, int step, float acceleration);
     void DefineRegion(int region, const char* meshName, int count, const int8_t* vertices);
     int UpdateLevels(bool animate);
+    // Every level back at rest at 0 and the easing clock forgotten: what follows is posed as
+    // after a fresh load.
+    void ResetLevels();
     static int EaseLevel(int target, int current, int* step, int* direction, int initialStep, float acceleration);
 
     // ---- mouth, contours, eyelids ----

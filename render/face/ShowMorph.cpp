@@ -218,6 +218,11 @@ int CShow::EaseLevel(int target, int current, int* step, int* direction, int ini
     return current + sign * moved;
 }
 
+void CShow::ResetLevels() {
+    for (int i = 0; levels_ && i < levelCount_; ++i) levels_[i] = MorphLevel{};
+    lastTick_ = 0;
+}
+
 int CShow::UpdateLevels(bool animate) {
     const uint32_t now = tick_ ? tick_() : 0;
     const bool tick = now - lastTick_ > 20 || now < lastTick_;
