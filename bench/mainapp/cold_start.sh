@@ -8,12 +8,11 @@ main=$1
 runs=${2:-5}
 command -v Xvfb > /dev/null || { echo "missing Xvfb"; exit 1; }
 work=$(mktemp -d)
-n=93
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own (Xvfb picks the number: runs side by side never share one).
+. "$(dirname "$0")/../../tools/xvfb/private-display.sh" "$work" 1024x768
+n=${DISPLAY#:}
+xvfb=$QV_XVFB_PID
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 export DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=null HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
 mkdir -p "$HOME"
 

@@ -9,13 +9,12 @@ for tool in Xvfb xwininfo; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 work=$(mktemp -d)
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1100x560x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own (Xvfb picks the number: runs side by side never share one).
+. "$(dirname "$0")/../../tools/xvfb/private-display.sh" "$work" 1100x560
+n=${DISPLAY#:}
+xvfb=$QV_XVFB_PID
 app=
 trap 'kill $xvfb 2>/dev/null || true; [ -n "$app" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 worst=0
 for run in $(seq "$runs"); do
   mkdir -p "$work/root$run"

@@ -12,12 +12,11 @@ for tool in Xvfb import; do
 done
 mkdir -p "$out"
 work=$(mktemp -d)
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 720x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own (Xvfb picks the number: runs side by side never share one).
+. "$(dirname "$0")/../xvfb/private-display.sh" "$work" 720x480
+n=${DISPLAY#:}
+xvfb=$QV_XVFB_PID
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
 # The albums: models in two categories, cards in one.
 mkdir -p "$work/models/Faces" "$work/models/Spare" "$work/cards/Greetings"

@@ -11,12 +11,11 @@ mkdir -p "$out"
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
-n=120
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 640x480x24 -br -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own (Xvfb picks the number: runs side by side never share one).
+. "$(dirname "$0")/../xvfb/private-display.sh" "$out" 640x480 - -br
+n=${DISPLAY#:}
+xvfb=$QV_XVFB_PID
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 export DISPLAY=":$n"
 rm -f "$out/ready"
 QV_PRESENTER=x11 "$cntview" "$skins/demo.cnt" --profile "$skins/demo.ini" --section demo --trace \

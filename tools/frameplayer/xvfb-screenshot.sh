@@ -9,13 +9,12 @@ for tool in Xvfb import xsetroot; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
 work=$(mktemp -d)
-n=$((150 + $$ % 50))
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 480x400x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own (Xvfb picks the number: runs side by side never share one).
+. "$(dirname "$0")/../xvfb/private-display.sh" "$work" 480x400
+n=${DISPLAY#:}
+xvfb=$QV_XVFB_PID
 trap 'kill $app 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 app=
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 DISPLAY=":$n" xsetroot -solid '#707070'
 cp "$frame"/f1* "$work"/
 printf '[info]\ncontent=f1.cnt\nrgn=f1.rgn\nmask=f1_m.jpg\nimage=.jpg\nfontname=DejaVu Sans\nfontsize=140\nfontstyle=1\nforeground=4210752\ntransparent=1\nFP_ROTATE=-8.0\nFP_SCALE=1.1\nFP_TRANSLATEX=0\nFP_TRANSLATEY=4\n' > "$work/_qvzopk.ini"

@@ -17,12 +17,11 @@ for tool in Xvfb import; do
   command -v "$tool" >/dev/null || { echo "gallery-screenshots.sh: missing $tool (apt-get install xvfb imagemagick)" >&2; exit 1; }
 done
 mkdir -p "$out"
-n=95
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 800x600x24 -br -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own (Xvfb picks the number: runs side by side never share one).
+. "$(dirname "$0")/../../../tools/xvfb/private-display.sh" "$out" 800x600 - -br
+n=${DISPLAY#:}
+xvfb=$QV_XVFB_PID
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 # A plain desktop colour behind the windows.
 DISPLAY=":$n" xsetroot -solid '#3a6ea5' 2>/dev/null || true
 status=0

@@ -167,7 +167,7 @@ public:
         }
         {
             std::lock_guard lock(m_);
-            windows_[h] = {xid, nullptr, ic, false, false, bool(a.override_redirect), false, {}};
+            windows_[h] = {xid, nullptr, ic, false, false, bool(a.override_redirect), false, {}, r};
             byXid_[xid] = h;
         }
         if (cursor_) XDefineCursor(dpy_, xid, cursor_);
@@ -192,6 +192,7 @@ public:
             // Its configure events come back later; they are not news to the layer.
             if (w->requested.size() >= 32) w->requested.erase(w->requested.begin());
             w->requested.push_back(r);
+            w->known = r;
             if (!w->popup) SetSizeHints(h, w->xid, r);
         }
         XFlush(dpy_);
@@ -351,7 +352,11 @@ private:
         bool popup;         // override-redirect
         bool iconic = false;  // the window manager keeps it in the taskbar
         std::vector<RECT> requested;  // rectangles asked of X whose configure event is still to come
+        RECT known{};  // where the layer has it: the last rectangle asked for or passed on
     };
+    static bool SameRect(const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
     static unsigned Side(long v) { return unsigned(std::max(1L, v)); }
     XWin* Find(HWND h) {
         auto it = windows_.find(h);
@@ -558,6 +563,16 @@ private:
         return c;
     }
     // The window's rectangle on the screen, wherever the window manager put its frame.
+    // The window's place on the root and its size as the server has them now.
+    bool RootRect(::Window xid, RECT& r) {
+        XWindowAttributes a;
+        ::Window child;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(dpy_, xid, &a) || !XTranslateCoordinates(dpy_, xid, root_, 0, 0, &x, &y, &child))
+            return false;
+        r = {x, y, x + a.width, y + a.height};
+        return true;
+    }
     RECT ScreenRect(const XConfigureEvent& c) {
         int x = c.x, y = c.y;
         if (!c.send_event) {
@@ -675,15 +690,21 @@ private:
                 std::lock_guard lock(m_);
                 auto* w = Find(h);
                 if (!w || w->popup) break;
-                auto same = [&r](const RECT& q) {
-                    return q.left == r.left && q.top == r.top && q.right == r.right && q.bottom == r.bottom;
-                };
+                auto same = [&r](const RECT& q) { return SameRect(q, r); };
                 auto it = std::find_if(w->requested.begin(), w->requested.end(), same);
                 if (it != w->requested.end()) {
                     w->requested.erase(w->requested.begin(), it + 1);  // the answer to our own request
                     break;
                 }
+                // A real (not synthetic) event holds the place in the parent of its time: the
+                // root while the manager had not framed the window yet. Read after the window
+                // went into its frame, the place on the root is where the frame happened to be,
+                // not news (the mapping below reads the settled place).
+                const RECT raw{e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
+                               e.xconfigure.y + e.xconfigure.height};
+                if (!e.xconfigure.send_event && SameRect(raw, w->known)) break;
                 w->requested.clear();
+                w->known = r;
             }
             // The user moved or resized it through the window manager, or the manager
             // placed it: the layer follows.
@@ -694,6 +715,7 @@ private:
         case UnmapNotify: {
             HWND h = Owner(e.type == MapNotify ? e.xmap.window : e.xunmap.window);
             if (!h) break;
+            RECT placed{};
             {
                 std::lock_guard lock(m_);
                 auto* w = Find(h);
@@ -703,7 +725,17 @@ private:
                     pendingFocus_ = nullptr;
                     XSetInputFocus(dpy_, w->xid, RevertToParent, CurrentTime);
                 }
+                // Mapped, the window sits where the manager placed it; the layer follows unless
+                // a move of ours is still on its way.
+                if (e.type == MapNotify && !w->popup && w->requested.empty()) {
+                    RECT now;
+                    if (RootRect(w->xid, now) && !SameRect(now, w->known)) {
+                        w->known = now;
+                        placed = now;
+                    }
+                }
             }
+            if (placed.right > placed.left) desktop::MovedOrResized(h, placed);
             break;
         }
         case DestroyNotify: {

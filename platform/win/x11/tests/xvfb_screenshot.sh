@@ -9,13 +9,11 @@ mkdir -p "$out"
 for tool in Xvfb import compare; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
-# A free display number.
-n=90
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 640x480x24 -br -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
+# A display of its own (Xvfb picks the number: runs side by side never share one).
+. "$(dirname "$0")/../../../../tools/xvfb/private-display.sh" "$out" 640x480 - -br
+n=${DISPLAY#:}
+xvfb=$QV_XVFB_PID
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 QV_PRESENTER=headless QV_SCREEN=640x480 "$demo" --capture "$out/headless.png"
 rm -f "$out/ready"
 DISPLAY=":$n" QV_PRESENTER=x11 "$demo" --ready "$out/ready" --hold 4000 &
