@@ -101,12 +101,28 @@ void CMsgMainCnt::ShowChildWindow(int child, int show) {
     if (win::HWND w = GetChildImageHWND(index)) win::ShowWindow(w, show);
 }
 
+bool CMsgMainCnt::IsEditButtonWindow(int index) const {
+    for (int code = kCmdHome; code <= kCmdMove; ++code) {
+        const int child = ChildOf(code);
+        if (child >= 0 && (index == child || index == LinkedImageChild(child))) return true;
+    }
+    return false;
+}
+
 void CMsgMainCnt::ShowEditButtons(int show) {
-    for (int code = kCmdHome; code <= kCmdMove; ++code) ShowChildWindow(code, show);
+    editButtonsShown_ = show != win::SW_HIDE;
+    for (int code = kCmdHome; code <= kCmdMove; ++code) {
+        ShowChildWindow(code, show);
+        // The image child that draws the pressed mode goes and comes with its button.
+        const int pressed = LinkedImageChild(ChildOf(code));
+        if (win::HWND w = pressed >= 0 ? GetChildImageHWND(pressed) : nullptr) win::ShowWindow(w, show);
+    }
 }
 
 void CMsgMainCnt::ShowAllButton(int show) {
     for (int i = 0; i < m_count; ++i) {
+        // The edit buttons stay away while a web format is previewed.
+        if (show != win::SW_HIDE && !editButtonsShown_ && IsEditButtonWindow(i)) continue;
         if (win::HWND w = GetChildResponseHWND(i)) win::ShowWindow(w, show);
         if (win::HWND w = GetChildImageHWND(i)) win::ShowWindow(w, show);
     }

@@ -113,6 +113,7 @@ public:
     int format() const { return settings_.format; }
     int openSubPage() const { return openSubPage_; }
     int editMode() const { return editMode_; }
+    bool editButtonsShown() const { return editButtonsShown_; }
     int dataState() const { return dataState_; }
     bool fromOutside() const { return fromOutside_; }
     bool selectionChanged() const { return selectionChanged_; }
@@ -150,7 +151,10 @@ private:
     void SetEditMode(int mode);
     void PressZoom();
     void EnableCommand(int code, bool on);
+    // The four edit buttons (Home, Zoom, Turn, Move) with their pressed looks: shown with the
+    // frame (format 4), hidden while a web format is previewed.
     void ShowEditButtons(int show);
+    bool IsEditButtonWindow(int index) const;
     void ShowAllButton(int show);
     void StopPreviews();
     // The module's hand (else the system's).
@@ -196,6 +200,7 @@ private:
     std::vector<panel::CCntMapping> mapping_;
     bool fromOutside_ = false;
     bool selectionChanged_ = false;
+    bool editButtonsShown_ = true;
     int openSubPage_ = kNoSubPage;
     int dataState_ = kDataReady;
     int editMode_ = 3;

@@ -21,6 +21,7 @@ using namespace platform::win;
 namespace {
 
 constexpr size_t kProfileValueMax = 255;
+constexpr int kNoProfileFace = INT32_MIN;  // no "%s_face": the face set stays as it is
 
 // Backslash-n becomes CR LF; at most 511 characters are kept.
 void StoreText(CntTextBlock& block, const std::string& text) {
@@ -109,6 +110,10 @@ int CContent::LoadTextFromProfile(const char* iniFile, const char* section) {
             StoreText(scratch, tips);
             SetChildToolTips(i, scratch.text);
         }
+        // A skin whose background leaves a child's plain look out gives the child a face set
+        // of its own: the child then hides completely when its page hides its windows.
+        if (const int face = ini.GetInt(sec, prefix + "_face", kNoProfileFace); face != kNoProfileFace)
+            m_children[i].faceSet = int16_t(std::clamp(face, -1, int(INT16_MAX)));
         const std::string text = Cut(ini.GetString(sec, prefix + "_text"));
         if (text.empty()) continue;
         CntTextStyle style = common;

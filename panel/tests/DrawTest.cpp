@@ -1,6 +1,8 @@
 // Cells, looks, texts, fonts and the bitmaps under children.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "panel/content/Content.h"
 #include "panel/draw/CellTable.h"
 #include "panel/draw/FontMaker.h"
@@ -247,6 +249,44 @@ TEST_F(Drawing, SwitchShowsItsCheckedFaceAndClicksBack) {
     UseRealClock();
 }
 
+TEST_F(Drawing, AChildItsPageHidStaysHiddenWhileItsStateChanges) {
+    // Two radio buttons of one group in an optimized panel; each one's '_' child shows its
+    // checked face (cells from (10,0) and (30,0)). The plain face is the background.
+    const COLORREF plain = RGB(128, 128, 128), aOn = FaceColour(15, 5);
+    CContent c;
+    HWND hwnd = Load(c, {Rec("@1a", 10, 10, 10, 10, 0, 0), Rec("@1b", 30, 10, 10, 10, 20, 0),
+                         Rec("_00", 10, 10, 10, 10, 10, 0), Rec("_01", 30, 10, 10, 10, 30, 0)});
+    ASSERT_NE(hwnd, nullptr) << c.lastErrorDetail();
+    c.OptimizeContent(0);
+    ASSERT_EQ(c.LinkedImageChild(0), 2);
+    const HWND a[] = {c.m_children[0].hResp, c.m_children[0].hImage, c.m_children[2].hImage};
+    c.SetChildChecked(0, 1);
+    EXPECT_EQ(PixelAt(hwnd, 15, 15), aOn);
+    for (HWND w : a) ShowWindow(w, SW_HIDE);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"checked by the program", [&] { c.SetChildChecked(0, 1); }},
+        {"released through its group", [&] { c.SetChildChecked(1, 1); }},
+        {"checked again", [&] { c.SetChildChecked(0, 1); }},
+        {"given a face set", [&] { c.SetChildFace(0, -1); }},
+        {"disabled", [&] { c.EnableChild(0, 0); }},
+        {"enabled", [&] { c.EnableChild(0, 1); }},
+    };
+    for (const auto& k : changes) {
+        k.change();
+        EXPECT_EQ(PixelAt(hwnd, 15, 15), plain) << k.what;
+        for (HWND w : a) EXPECT_FALSE(IsWindowVisible(w)) << k.what;
+    }
+    EXPECT_NE(c.m_children[0].state & kCntChecked, 0);
+    EXPECT_EQ(c.m_children[1].state & kCntChecked, 0);
+    // Shown again by its page, it shows the state it was given meanwhile.
+    for (HWND w : a) ShowWindow(w, SW_SHOWNA);
+    EXPECT_EQ(PixelAt(hwnd, 15, 15), aOn);
+    EXPECT_EQ(PixelAt(hwnd, 35, 15), plain);
+}
+
 TEST_F(Drawing, FaceSetTwoWithThreeFrames) {
     CContent c;
     // Four columns of 10x10 cells: cell n at ((n % 4) * 10, (n / 4) * 10).
@@ -314,8 +354,12 @@ TEST_F(Drawing, TextsFromAProfile) {
                      "cTBody_text=Hello\\nthere\ncTBody_rect=left:2 top:3 right:40 bottom:10\n"
                      "cTBody_fontno=7\n"
                      "pOPT_text=Option\npOPT_align=right\npOPT_color=normal:#00ff00\npOPT_tips=Pick\\nme\n"
-                     "aA1_text=Radio\n");
+                     "pOPT_face=-7\naA1_text=Radio\naA1_face=1\n");
     ASSERT_EQ(c.LoadTextFromProfile(folder.file("texts.ini").c_str(), "Panel"), 1);
+    // "_face": the face set a child starts with, for a child whose plain look is not on the background.
+    EXPECT_EQ(c.m_children[0].faceSet, -1);
+    EXPECT_EQ(c.m_children[1].faceSet, -1);
+    EXPECT_EQ(c.m_children[2].faceSet, 1);
     ASSERT_NE(c.m_fonts[0], nullptr);
     ASSERT_NE(c.m_fonts[1], nullptr);
     EXPECT_EQ(c.m_fonts[2], nullptr);

@@ -18,7 +18,7 @@ int CContent::EnableChild(int index, int enable) {
     if (c->hImage) {
         if (IsWindowVisible(c->hImage)) {
             RepaintWindow(c->hImage);
-        } else if (!enable) {
+        } else if (!enable && !HiddenByPage(c->hResp)) {
             ShowWindow(c->hImage, SW_SHOWNA);
             RepaintWindow(c->hImage);
         }
@@ -48,6 +48,7 @@ int CContent::SetChildFace(int index, int face) {
     CNTCHILD* c = GetChild(index);
     if (!c) return 0;
     c->faceSet = int16_t(face);
+    if (HiddenByPage(c->hResp)) return 1;
     if (c->hImage) {
         ShowWindow(c->hImage, SW_SHOWNA);
         RepaintWindow(c->hImage);

@@ -36,6 +36,7 @@ bool CContent::CursorInside(HWND hwnd, POINT client) const {
 
 void CContent::RepaintChildImages(int index, bool showLinked) {
     CNTCHILD& c = m_children[index];
+    if (HiddenByPage(c.hResp)) return;  // hidden windows are not painted
     ShowWindow(c.hImage, SW_SHOWNA);
     BringToTop(c.hResp);
     RepaintWindow(c.hImage);

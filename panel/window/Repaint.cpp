@@ -13,6 +13,8 @@ void RepaintWindow(HWND hwnd) {
     UpdateWindow(hwnd);
 }
 
+bool HiddenByPage(HWND response) { return response && !(GetWindowLong(response, GWL_STYLE) & WS_VISIBLE); }
+
 void ShowAndRepaint(HWND hwnd) {
     if (!hwnd) return;
     ShowWindow(hwnd, SW_SHOWNA);

@@ -178,7 +178,7 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
         SkinChild sized = c;
         sized.image = cell;
         if (c.look == "button" || c.look == "toggle" || c.look == "radio") {
-            place(own[i], sized, c.disabled ? 2 : c.lit ? 3 : 1);
+            place(own[i], sized, c.disabled ? 2 : c.lit || c.own ? 3 : 1);
             place(image[i], sized, 1);
         } else if (c.look == "panel" || c.look == "slider" || c.look == "track") {
             place(own[i], sized, 1);
@@ -219,7 +219,7 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
             return At(cells.x + (k % columns) * w, cells.y + (k / columns) * h, w, h);
         };
         if (c.look == "button" || c.look == "toggle" || c.look == "radio") {
-            p.Box(bg, r, fill, c.label, "text");
+            if (!c.own) p.Box(bg, r, fill, c.label, "text");
             p.Box(face, cellRect(own[i], 0, cw, ch), "hover", c.label, "text");
             if (c.disabled) {
                 p.Box(face, cellRect(own[i], 1, cw, ch), "disabled", c.label, "dark");
@@ -228,6 +228,10 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
             if (c.lit) {  // face set 1: its normal cell, then its hover cell
                 p.Box(face, cellRect(own[i], 1, cw, ch), "lit", c.label, "text");
                 p.Box(face, cellRect(own[i], 2, cw, ch), "lit", c.label, "accent");
+            }
+            if (c.own) {  // face set 1: the plain look the background leaves out, then hover
+                p.Box(face, cellRect(own[i], 1, cw, ch), fill, c.label, "text");
+                p.Box(face, cellRect(own[i], 2, cw, ch), "hover", c.label, "text");
             }
             const bool latch = c.look != "button";
             p.Box(face, cellRect(image[i], 0, cw, ch), latch ? "accent" : "pressed", c.label, latch ? "face" : "text",
@@ -269,11 +273,12 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
             faceX = int16_t(own[i].x), faceY = int16_t(own[i].y);
         }
         cnt.records.push_back(panel::MakeChildRecord(c.name, respRect, imageRect, faceX, faceY, frames));
+        std::string prefix = c.name;
+        if (prefix[0] == '#') prefix[0] = 'c';
+        else if (prefix[0] == '%') prefix[0] = 'p';
+        else if (prefix[0] == '@') prefix[0] = 'a';
+        if (c.own) profile += prefix + "_face=1\n";
         if (!c.text.empty()) {
-            std::string prefix = c.name;
-            if (prefix[0] == '#') prefix[0] = 'c';
-            else if (prefix[0] == '%') prefix[0] = 'p';
-            else if (prefix[0] == '@') prefix[0] = 'a';
             profile += prefix + "_text=" + c.text + "\n";
             // Lines of their own need word breaks, not the section's single line.
             if (c.text.find("\\n") != std::string::npos) profile += prefix + "_align=hcenter wordbreak\n";

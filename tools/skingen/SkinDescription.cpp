@@ -152,12 +152,17 @@ bool ParseSkinDescription(const std::string& text, SkinDescription& out, std::st
                 const std::string& opt = w[k];
                 const size_t eq = opt.find('=');
                 if (opt == "disabled") {
-                    if (c.lit) return fail("a child is either lit or disabled (" + c.name + ")");
+                    if (c.lit || c.own) return fail("a child is lit, own or disabled (" + c.name + ")");
                     c.disabled = true;
                 } else if (opt == "lit") {
-                    if (c.look != "button" || c.disabled)
-                        return fail("only buttons that are not disabled can be lit (" + c.name + ")");
+                    if (c.look != "button" || c.disabled || c.own)
+                        return fail("only buttons that are not disabled or own can be lit (" + c.name + ")");
                     c.lit = true;
+                } else if (opt == "own") {
+                    if ((c.look != "button" && c.look != "toggle" && c.look != "radio") || c.disabled || c.lit)
+                        return fail("only buttons, toggles and radios that are not lit or disabled can be own (" +
+                                    c.name + ")");
+                    c.own = true;
                 } else if (opt == "tile") {
                     if (c.look != "frame") return fail("only frames can be tiles (" + c.name + ")");
                     c.tile = true;

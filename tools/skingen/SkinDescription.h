@@ -13,8 +13,11 @@
 // slider (horizontal thumb; track=X,Y,W,H), track (vertical; thumb=H), anim N, once N,
 // hover N (N frames), placeholder. Keys: text="..." (a profile text), fill=COLOUR,
 // resp=X,Y,W,H (the response rectangle when it differs from the image); `lit` on a button
-// adds face set 1 (normal and hover cells in the `lit` colour) for SetChildFace; `tile` on a frame
-// leaves out its outline (a piece repeated side by side joins without seams).
+// adds face set 1 (normal and hover cells in the `lit` colour) for SetChildFace; `own` on a button,
+// toggle or radio leaves its plain look off the background and makes it face set 1 (normal and
+// hover cells), which the profile names ("_face=1"): hiding the child's windows then hides the
+// child (buttons a page shows only at times); `tile` on a frame leaves out its outline (a piece
+// repeated side by side joins without seams).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,6 +41,7 @@ struct SkinChild {
     int thumb = 0;  // track thumb length
     bool disabled = false;
     bool lit = false;  // a button's second face set: lit normal and lit hover cells
+    bool own = false;  // its plain look in its own face set 1, not on the background
     bool tile = false;  // a piece the panels repeat side by side: flat, without an outline
     int line = 0;
 };

@@ -158,9 +158,10 @@ int CMsgMainCnt::SelectedFormat(int format) {
     settings_.format = format;
     win::HWND area = FrameArea();
     if (format == 1 || format == 2) {
+        // The preview page takes the frame area: the frame's shape and the edit buttons go.
+        ShowEditButtons(win::SW_HIDE);
         if (player_) {
             if (area) win::SetWindowRgn(area, nullptr, win::TRUE);
-            ShowEditButtons(win::SW_HIDE);
             player_->Show(win::SW_HIDE);
         }
         EnableCommand(messenger::kCmdFrame, false);
@@ -170,7 +171,9 @@ int CMsgMainCnt::SelectedFormat(int format) {
         EnableCommand(messenger::kCmdFrame, true);
         EnableCommand(messenger::kCmdSave, true);
         if (html_) win::ShowWindow(html_->Window(), win::SW_HIDE);
-        if (player_) {
+        if (!player_) {
+            ShowEditButtons(win::SW_SHOW);
+        } else {
             if (!Exists(settings_.modelPath)) {
                 Message(5059);
                 return 0;
@@ -179,10 +182,8 @@ int CMsgMainCnt::SelectedFormat(int format) {
                 Message(5060);
                 return 0;
             }
-            if (frameRegion_) {
-                RestoreFrameRegion();
-                ShowEditButtons(win::SW_SHOW);
-            }
+            if (frameRegion_) RestoreFrameRegion();
+            ShowEditButtons(win::SW_SHOW);
             KeepFrameRegion();
             player_->Show(win::SW_SHOW);
             if (!player_->LoadTJM(settings_.modelPath)) {

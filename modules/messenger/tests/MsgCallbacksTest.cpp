@@ -184,31 +184,72 @@ TEST_F(MsgCallbacksTest, AFrameTakenGetsANewPlayerWithItsFont) {
     EXPECT_EQ(page_->editMode(), 3);
 }
 
-TEST_F(MsgCallbacksTest, Format2DropsTheFrameShapeAndFormat4BringsItBack) {
-    Enter();
-    win::HWND area = page_->GetChildResponseHWND(page_->GetChildByName("Browse"));
-    win::HWND home = page_->GetChildResponseHWND(page_->GetChildByName("@1home"));
-    win::HWND frame = page_->GetChildResponseHWND(page_->GetChildByName("Frame"));
-    auto shaped = [&] {
-        win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
-        const bool has = win::GetWindowRgn(area, r) != win::RGN_ERROR;
-        win::DeleteObject(r);
-        return has;
-    };
-    ASSERT_TRUE(shaped());
-    Mark();
-    ASSERT_EQ(page_->SelectedFormat(2), 1);
-    EXPECT_FALSE(shaped());
-    EXPECT_FALSE(win::IsWindowVisible(home));
-    EXPECT_FALSE(win::IsWindowEnabled(frame));
-    EXPECT_EQ(script_.log, (std::vector<std::string>{"player hide", "navigate QVPreview.htm"}));
-    EXPECT_NE(ExportLog(true).find("ExportPreviewMail(2,"), std::string::npos);
-    Mark();
-    ASSERT_EQ(page_->SelectedFormat(4), 1);
-    EXPECT_TRUE(shaped());
-    EXPECT_TRUE(win::IsWindowVisible(home));
-    EXPECT_TRUE(win::IsWindowEnabled(frame));
-    EXPECT_EQ(script_.log, (std::vector<std::string>{"player show", "LoadTJM a.tjm", "LoadTPS a.tps"}));
+TEST_F(MsgCallbacksTest, WebFormatsDropTheFrameShapeAndEditButtonsAndFormat4BringsThemBack) {
+    for (const int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        Fresh();
+        Enter();
+        win::HWND area = page_->GetChildResponseHWND(page_->GetChildByName("Browse"));
+        win::HWND frame = page_->GetChildResponseHWND(page_->GetChildByName("Frame"));
+        auto shaped = [&] {
+            win::HRGN r = win::CreateRectRgn(0, 0, 0, 0);
+            const bool has = win::GetWindowRgn(area, r) != win::RGN_ERROR;
+            win::DeleteObject(r);
+            return has;
+        };
+        // Each edit button's windows: its response window, its image window, its pressed look
+        // (a pressed mode's own image window gives way to that look).
+        struct Button {
+            const char* name;
+            win::HWND response, image, pressed;
+        };
+        std::vector<Button> buttons;
+        for (const char* name : {"@1home", "@1zoom", "@1rotate", "@1move"}) {
+            const int index = page_->GetChildByName(name);
+            const int pressed = page_->LinkedImageChild(index);
+            ASSERT_GE(pressed, 0) << name;
+            buttons.push_back({name, page_->GetChildResponseHWND(index), page_->GetChildImageHWND(index),
+                               page_->GetChildImageHWND(pressed)});
+        }
+        auto anyShown = [&](const char* when) {
+            for (const Button& b : buttons)
+                for (win::HWND w : {b.response, b.image, b.pressed})
+                    if (win::IsWindowVisible(w)) {
+                        ADD_FAILURE() << b.name << " shows " << when;
+                        return true;
+                    }
+            return false;
+        };
+        auto allShown = [&](const char* when) {
+            for (const Button& b : buttons)
+                EXPECT_TRUE(win::IsWindowVisible(b.image) || win::IsWindowVisible(b.pressed)) << b.name << " " << when;
+            EXPECT_TRUE(win::IsWindowVisible(buttons[1].pressed)) << "Zoom is not shown pressed " << when;
+        };
+        allShown("on entry");
+        ASSERT_TRUE(shaped());
+        Mark();
+        ASSERT_EQ(page_->SelectedFormat(format), 1);
+        EXPECT_FALSE(shaped());
+        EXPECT_FALSE(win::IsWindowEnabled(frame));
+        EXPECT_EQ(script_.log, (std::vector<std::string>{"player hide", "navigate QVPreview.htm"}));
+        EXPECT_NE(ExportLog(true).find("ExportPreviewMail(" + std::to_string(format) + ","), std::string::npos);
+        anyShown("in the web format");
+        // What the page does meanwhile keeps them away: a mode pressed with a new model, the
+        // sub-page closed (the page's buttons back), the format dialog cancelled.
+        EXPECT_EQ(page_->SelectedTjm(Program("tjm/people/b.tjm").c_str()), 1);
+        anyShown("after a model was chosen");
+        page_->CancelTjm();
+        anyShown("after the model page closed");
+        Click("Format");
+        anyShown("after the format dialog was cancelled");
+        EXPECT_EQ(page_->format(), format);
+        Mark();
+        ASSERT_EQ(page_->SelectedFormat(4), 1);
+        EXPECT_TRUE(shaped());
+        EXPECT_TRUE(win::IsWindowEnabled(frame));
+        allShown("back in format 4");
+        EXPECT_EQ(script_.log, (std::vector<std::string>{"player show", "LoadTJM b.tjm", "LoadTPS a.tps"}));
+    }
 }
 
 TEST_F(MsgCallbacksTest, TheFormatCommand) {

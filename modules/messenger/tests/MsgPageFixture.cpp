@@ -172,6 +172,11 @@ void MsgPageTest::SetUp() {
         records.push_back(name == "Browse" ? paneltest::Rec(name, 10, 30, 60, 40)
                                            : paneltest::Rec(name, 2 + int(i % 9) * 8, 2 + int(i / 9) * 8, 6, 6));
     }
+    // The edit buttons' pressed looks, image children of theirs as the shipped skin has them.
+    for (int code = messenger::kCmdHome; code <= messenger::kCmdMove; ++code) {
+        const panel::CNTCHILDREC& button = records[size_t(code)];
+        records.push_back(paneltest::Rec("_" + std::to_string(code), button.resp.x, button.resp.y, 6, 6, 10, 0));
+    }
     const std::string content = fs::path(program_).filename().string() + "/content/";
     folder.WriteCnt(content + "2.cnt", paneltest::ContentWith(records));
     folder.WriteCnt(content + "message.cnt", paneltest::ContentWith({paneltest::Rec("ok", 2, 2, 6, 6)}));

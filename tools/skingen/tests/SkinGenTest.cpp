@@ -166,6 +166,43 @@ TEST_F(SkinFolder, LitButtonsHaveASecondFaceSet) {
     }
 }
 
+TEST_F(SkinFolder, OwnChildrenKeepTheirPlainLookOffTheBackground) {
+    // A radio whose page hides it at times, in a panel of two columns, beside a plain button.
+    const std::string desc =
+        "skin t\nsize 80 40\ncolumns 2\ncolour back 102030\ncolour face 405060\ncolour hover 00ff00\n"
+        "background flat\nchild @1a radio 4 4 20 10 own\nchild B button 40 4 20 10\n";
+    SkinDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
+    SkinFiles files;
+    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
+    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    EXPECT_NE(files.profile.find("\na1a_face=1\n"), std::string::npos) << files.profile;
+    EXPECT_EQ(files.profile.find("B_face"), std::string::npos);
+    // The background under the own radio is the page's, under the button the button's face.
+    EXPECT_EQ(files.background->at(14, 9) & 0xFFFFFF, 0x102030u);
+    EXPECT_EQ(files.background->at(50, 9) & 0xFFFFFF, 0x405060u);
+    panel::CContent content;
+    ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
+              nullptr)
+        << content.lastErrorDetail();
+    content.SetColumn(2);
+    ASSERT_EQ(content.LoadTextFromProfile((dir.path() + "/t.ini").c_str(), "t"), 1);
+    const panel::CNTCHILD& c = content.m_children[0];
+    EXPECT_EQ(c.faceSet, 1);
+    const Surface* s = BitmapSurface(content.m_face);
+    auto cellPixel = [&](int cell) {
+        return s->at(c.faceX + (cell % 2) * c.image.cx + 5, c.faceY + (cell / 2) * c.image.cy + 5) & 0xFFFFFF;
+    };
+    EXPECT_EQ(cellPixel(panel::NormalCell(0, 1)), 0x405060u);
+    EXPECT_EQ(cellPixel(panel::HoverCell(0, 1)), 0x00FF00u);
+    for (const char* bad : {"child A radio 4 4 20 10 own disabled\n", "child A button 4 4 20 10 lit own\n",
+                            "child A frame 4 4 20 10 own\n"}) {
+        SkinDescription no;
+        EXPECT_FALSE(ParseSkinDescription(std::string("skin t\nsize 60 40\n") + bad, no, &error)) << bad;
+    }
+}
+
 TEST(SkinBuilder, TiledFramesHaveNoOutline) {
     const std::string desc =
         "skin t\nsize 40 20\ncolour back 102030\ncolour line 405060\n"
