@@ -4,8 +4,10 @@
 # card inside the page with the head speaking; the messenger's "Format", "Web page in the
 # mail", OK shows the mail page inside the frame area with the head speaking. For each, two
 # screenshots one second apart must differ in the head's mouth area (the card's play picture
-# is clicked first), and the desktop's browser must not have been started. Screenshots go to
-# OUT-DIR; look at them.
+# is clicked first), and the desktop's browser must not have been started. The messenger's
+# four edit buttons (Home, Zoom, Turn, Move) go with the frame in the web formats 1 and 2 and
+# come back with it in format 4 (1, then 4, 2 and 4 again). Screenshots go to OUT-DIR; look at
+# them.
 #   xvfb-previews.sh <QVZOMain> <out-dir>
 set -euo pipefail
 main=$1
@@ -106,32 +108,63 @@ expect "switch 1 -> 0" "Esc did not lead back from the card page"
 # The messenger page, "Format", "Web page in the mail", OK.
 click_for 124 146 "switch 0 -> 2" "SENDMSG did not open the messenger page"
 shot 5-messenger-page 1.5
-# "Format" opens the format dialog over the page; a busy machine may lose a click, so the
-# choice and OK are clicked again until the mail page shows. The mail page is white: once it shows,
-# its head has just begun to speak.
+# "Format" opens the format dialog (360 x 220) centred on the page: a row, then OK. The mail
+# page is white: once it shows, its head has just begun to speak.
 white() {
   import -window root -crop "4x4+$((X + 200))+$((Y + 52))" "$work/spot.png"
   [ "$(convert "$work/spot.png" -format '%[fx:mean>0.95]' info:)" = 1 ]
 }
-click 382 192  # Format
-# The dialog (360 x 220) opens centred on the page.
+# The strip of the edit buttons (24,340, 256 x 24): the pixels that differ from their row's
+# mean. The page's background there is an even gradient from top to bottom, so nothing differs
+# once the buttons are gone (0); with them, their outlines, gaps and labels do (thousands).
+edit_strip() {
+  import -window root -crop "256x24+$((X + 24))+$((Y + 340))" +repage "$work/strip.png"
+  convert "$work/strip.png" -scale '1x24!' -scale '256x24!' "$work/flat.png"
+  compare -fuzz 5% -metric AE "$work/strip.png" "$work/flat.png" null: 2>&1 || true
+}
+# (The dialog covers part of the strip while it is up.)
+dialog_up() { xwininfo -root -tree 2> /dev/null | grep -q " 360x220+"; }
+web_without_edit_buttons() { ! dialog_up && white && [ "$(edit_strip)" -lt 30 ] 2> /dev/null; }
+frame_with_edit_buttons() { ! dialog_up && ! white && [ "$(edit_strip)" -gt 1000 ] 2> /dev/null; }
+wait_for() {  # TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths of a second
+  local n=$1
+  shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 DX=$((X + 140)) DY=$((Y + 130))
-shown=
-for attempt in 1 2 3 4; do
-  sleep 1
-  [ "$attempt" = 1 ] && shot 6-format-dialog 0.3
-  [ "$attempt" = 3 ] && { click 382 192; sleep 1; }  # the dialog went: Format again
-  xdotool mousemove $((DX + 180)) $((DY + 104)); sleep 0.4; xdotool click 1  # Web page in the mail
-  xdotool mousemove $((DX + 172)) $((DY + 192)); sleep 0.4; xdotool click 1  # OK
-  for _ in $(seq 60); do white && { shown=1; break; }; sleep 0.1; done
-  [ -n "$shown" ] && break
-done
-[ -n "$shown" ] || fail "the mail page did not show in the frame area"
+# A busy machine may lose a click: Format, the row and OK are clicked again until CHECK holds.
+choose_format() {  # ROW-Y CHECK WHAT
+  for _ in 1 2 3 4; do
+    dialog_up || click 382 192  # Format
+    wait_for 100 dialog_up || continue
+    [ -s "$out/6-format-dialog.png" ] || shot 6-format-dialog 0.3
+    xdotool mousemove $((DX + 180)) $((DY + $1)); sleep 0.4; xdotool click 1
+    xdotool mousemove $((DX + 172)) $((DY + 192)); sleep 0.4; xdotool click 1  # OK
+    wait_for 100 "$2" && return 0
+  done
+  echo "edit strip: $(edit_strip)" >&2
+  fail "$3"
+}
+rm -f "$out/6-format-dialog.png"
+# "Web page in the mail" (format 1).
+choose_format 104 web_without_edit_buttons "format 1: the mail page did not show in the frame area without the edit buttons"
 # The frame area (24,48, 256 x 280): the mail's two paragraphs (about 110 pixels), then the
 # head, its mouth about 200 pixels down the area.
 diff=$(moving 8-messenger-web-speaking $((X + 24 + 28)) $((Y + 48 + 185)) 100 30)
 echo "messenger preview: $diff pixels of the mouth area changed in one second"
 cp "$out/8-messenger-web-speaking-a.png" "$out/7-messenger-web-preview.png"
 [ "${diff%% *}" -gt 20 ] 2>/dev/null || fail "the head in the messenger's web preview does not move ($diff)"
+echo "format 1: no edit buttons ($(edit_strip) pixels of their strip differ)"
+# Back to "Talking head in a frame" (format 4): the frame and the edit buttons again; then
+# "Web page attached" (format 2) and format 4 once more.
+choose_format 64 frame_with_edit_buttons "format 4: the frame or its edit buttons did not come back"
+echo "format 4: edit buttons shown ($(edit_strip) pixels of their strip differ)"
+shot 9-messenger-format-4 0
+choose_format 144 web_without_edit_buttons "format 2: the attached page did not show without the edit buttons"
+echo "format 2: no edit buttons ($(edit_strip) pixels of their strip differ)"
+shot 10-messenger-format-2 0
+choose_format 64 frame_with_edit_buttons "format 4 again: the frame or its edit buttons did not come back"
+shot 11-messenger-format-4-again 0
 [ -s "$work/browser.log" ] && fail "the desktop's browser was started: $(cat "$work/browser.log")"
 echo "previews: all steps passed"
