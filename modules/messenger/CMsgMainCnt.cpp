@@ -481,7 +481,11 @@ int CMsgMainCnt::ChildClick(int index, const char* name) {
         if (parts_->RunFormatDialog(this, settings_.format, messagePreload_, HandShape(), &chosen)) {
             const int old = settings_.format;
             settings_.format = chosen;
-            if (!SelectedFormat(chosen)) settings_.format = old;
+            // A format that cannot be shown gives the page back as the old one had it.
+            if (!SelectedFormat(chosen)) {
+                SelectedFormat(old);
+                settings_.format = old;
+            }
         }
         CancelFormat();
         break;

@@ -274,6 +274,7 @@ TEST_F(MsgCallbacksTest, TheFormatCommand) {
         if (c.previewFails) Refuse(exportcontrol::kExportPreviewMail);
         Click("Format");
         EXPECT_EQ(page_->format(), c.format);
+        EXPECT_EQ(page_->editButtonsShown(), c.format == 4);
         EXPECT_EQ(page_->messages(), c.messages);
         EXPECT_EQ(page_->openSubPage(), CMsgMainCnt::kNoSubPage);
     }
