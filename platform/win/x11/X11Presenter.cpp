@@ -562,7 +562,6 @@ private:
         XFreePixmap(dpy_, p);
         return c;
     }
-    // The window's rectangle on the screen, wherever the window manager put its frame.
     // The window's place on the root and its size as the server has them now.
     bool RootRect(::Window xid, RECT& r) {
         XWindowAttributes a;
@@ -573,6 +572,7 @@ private:
         r = {x, y, x + a.width, y + a.height};
         return true;
     }
+    // The window's rectangle on the screen, wherever the window manager put its frame.
     RECT ScreenRect(const XConfigureEvent& c) {
         int x = c.x, y = c.y;
         if (!c.send_event) {
