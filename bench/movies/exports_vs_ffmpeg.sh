@@ -15,7 +15,7 @@ build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
 cmake --build "$build" -j3 --target qvexport stage_data_Profile stage_data_device stage_data__ stage_data_HelixBin \
   stage_data_Realbin_Codecs stage_data_Realbin_Common stage_data_Realbin_Encoder stage_data_Realbin_Plugins >/dev/null
-core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+. "$root/bench/one-core-timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/root/share"
@@ -30,14 +30,6 @@ ini="$build/share/talkinghead/device/qvdevice.ini"
 q=("$build/tools/qvexport/qvexport" --data-root "$work/root")
 frameArgs=(--frames "$work/f" --wav "$work/v.wav" --fps "$fps" --count "$frames")
 ff=(ffmpeg -nostdin -v error -y -threads 1 -framerate "$fps" -i "$work/f%04d.bmp" -i "$work/v.wav")
-seconds() {
-  local s e
-  s=$(date +%s%N)
-  taskset -c "$core" "$@" >/dev/null 2>>"$work/log" || { echo "failed: $*" >&2; cat "$work/log" >&2; exit 1; }
-  e=$(date +%s%N)
-  awk "BEGIN{print ($e - $s) / 1e9}"
-}
-min() { printf '%s\n' "$@" | sort -g | head -1; }
 
 # Each export with the ffmpeg command of the same codecs, rates and sizes: WMV profile 2
 # (ISDN, 40 kbit/s picture, 24 kbit/s voice), H.264 and AAC at the encoders' defaults,

@@ -12,17 +12,9 @@ runs=${1:-5}
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
 cmake --build "$build" -j3 --target cabinet-write >/dev/null
-core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+. "$root/bench/one-core-timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-seconds() {
-  local s e
-  s=$(date +%s%N)
-  taskset -c "$core" "$@" >/dev/null 2>>"$work/log" || { echo "failed: $*" >&2; cat "$work/log" >&2; exit 1; }
-  e=$(date +%s%N)
-  awk "BEGIN{print ($e - $s) / 1e9}"
-}
-min() { printf '%s\n' "$@" | sort -g | head -1; }
 cp "$root/data/models/astronaut.tjm" "$work/model.bin"
 for mb in 5 20; do head -c $((mb * 3 << 18)) /dev/urandom | base64 -w 76 > "$work/payload$mb.bin"; done  # deflates to about 3/4
 printf 'core %s, best of %s runs\n' "$core" "$runs"
