@@ -31,14 +31,7 @@ expect() {  # LINE WHAT: waits up to 10 s for a trace line
 }
 shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
 
-"$main" --trace --ready "$work/ready" 2> "$work/trace.log" &
-app=$!
-for _ in $(seq 200); do [ -s "$work/ready" ] && break; sleep 0.1; done
-grep -q x11 "$work/ready" || fail "the main page never showed on the x11 presenter"
-window=$(xdotool search --name "Parlamo v3.0 Zolan Edition" | head -1)
-[ -n "$window" ] || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y
-click() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.4; xdotool click 1; }
+. "$(dirname "$0")/main-window.sh"
 find_window() {  # TITLE-REGEX WHAT: the window's id once it shows (10 s)
   local id=
   for _ in $(seq 100); do id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && break; sleep 0.1; done

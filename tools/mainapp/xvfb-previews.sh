@@ -48,14 +48,7 @@ moving() {  # NAME X Y W H
   compare -fuzz 3% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
 }
 
-"$main" --trace --ready "$work/ready" 2> "$work/trace.log" &
-app=$!
-for _ in $(seq 200); do [ -s "$work/ready" ] && break; sleep 0.1; done
-grep -q x11 "$work/ready" || fail "the main page never showed on the x11 presenter"
-window=$(xdotool search --name "Parlamo v3.0 Zolan Edition" | head -1)
-[ -n "$window" ] || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y
-click() { xdotool mousemove $((X + $1)) $((Y + $2)); sleep 0.4; xdotool click 1; }
+. "$(dirname "$0")/main-window.sh"
 # Clicks until the trace shows LINE (a busy machine may lose the first click under a window
 # that is still being drawn), then as expect.
 click_for() {  # X Y LINE WHAT
