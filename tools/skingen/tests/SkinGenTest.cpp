@@ -71,6 +71,13 @@ protected:
         const int raw = std::system((std::string(QV_SKINGEN_PATH) + " " + desc + " " + out + " 2>/dev/null").c_str());
         return WEXITSTATUS(raw);
     }
+    // Parses, builds and writes the skin into the folder; false at the first step that fails,
+    // with its reason in `error`.
+    bool Make(const std::string& desc, SkinFiles& files, std::string& error) {
+        SkinDescription d;
+        return ParseSkinDescription(desc, d, &error) && BuildSkin(d, files, &error) &&
+               WriteSkin(files, dir.path(), &error);
+    }
     platform::io::PrivateTempDir dir;
     std::vector<std::string> boxes;
 };
@@ -79,12 +86,9 @@ TEST_F(SkinFolder, CellsAsThePanelReadsThem) {
     const std::string desc =
         "skin t\nsize 60 40\nbackground rounded 4\ncolour hover 00ff00\ncolour pressed 0000ff\ncolour disabled 777777\n"
         "child B button 4 4 20 10 disabled\nchild $S anim 3 30 4 10 10\n";
-    SkinDescription d;
-    std::string error;
-    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
     SkinFiles files;
-    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
-    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    std::string error;
+    ASSERT_TRUE(Make(desc, files, error)) << error;
     const auto& recs = files.content.records;
     ASSERT_EQ(recs.size(), 3u);
     EXPECT_STREQ(std::string(recs[2].name, 3).c_str(), "_00");
@@ -117,12 +121,9 @@ TEST_F(SkinFolder, CellsInRowsForPanelsInColumnMode) {
     const std::string desc =
         "skin t\nsize 80 40\ncolumns 2\ncolour hover 00ff00\ncolour pressed 0000ff\ncolour disabled 777777\n"
         "child A button 4 4 20 10 disabled\nchild B button 30 4 20 10 disabled\n";
-    SkinDescription d;
-    std::string error;
-    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
     SkinFiles files;
-    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
-    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    std::string error;
+    ASSERT_TRUE(Make(desc, files, error)) << error;
     panel::CContent content;
     ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
               nullptr)
@@ -141,12 +142,9 @@ TEST_F(SkinFolder, CellsInRowsForPanelsInColumnMode) {
 
 TEST_F(SkinFolder, LitButtonsHaveASecondFaceSet) {
     const std::string desc = "skin t\nsize 60 40\ncolour hover 00ff00\ncolour lit ffaa00\nchild B button 4 4 20 10 lit\n";
-    SkinDescription d;
-    std::string error;
-    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
     SkinFiles files;
-    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
-    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    std::string error;
+    ASSERT_TRUE(Make(desc, files, error)) << error;
     EXPECT_EQ(files.content.records[0].frames, 0);
     panel::CContent content;
     ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
@@ -171,12 +169,9 @@ TEST_F(SkinFolder, OwnChildrenKeepTheirPlainLookOffTheBackground) {
     const std::string desc =
         "skin t\nsize 80 40\ncolumns 2\ncolour back 102030\ncolour face 405060\ncolour hover 00ff00\n"
         "background flat\nchild @1a radio 4 4 20 10 own\nchild B button 40 4 20 10\n";
-    SkinDescription d;
-    std::string error;
-    ASSERT_TRUE(ParseSkinDescription(desc, d, &error)) << error;
     SkinFiles files;
-    ASSERT_TRUE(BuildSkin(d, files, &error)) << error;
-    ASSERT_TRUE(WriteSkin(files, dir.path(), &error)) << error;
+    std::string error;
+    ASSERT_TRUE(Make(desc, files, error)) << error;
     EXPECT_NE(files.profile.find("\na1a_face=1\n"), std::string::npos) << files.profile;
     EXPECT_EQ(files.profile.find("B_face"), std::string::npos);
     // The background under the own radio is the page's, under the button the button's face.
