@@ -45,6 +45,17 @@ protected:
         return true;
     }
 
+    // A frame package of the fixture's install, model and script with the layout `content`.
+    exportcontrol::ExportFrameInputs FrameInputs(const std::string& content) const {
+        exportcontrol::ExportFrameInputs in;
+        in.installFolder = install_;
+        in.model = model_;
+        in.script = script_;
+        in.tempFolder = temp_;
+        in.copyScript = CopyBytes;
+        in.contentName = content;
+        return in;
+    }
     std::vector<std::string> SplitEntries(const std::string& package);
 
     platform::io::PrivateTempDir dir_;
@@ -127,13 +138,7 @@ TEST_F(PackageMethodsTest, ExportFrameCarriesTheFrameAndItsDescription) {
     Put(frames + "/wood1.bmp", {1});
     Put(frames + "/wood2.bmp", {2});
     Put(frames + "/wood.rgn", {3});
-    exportcontrol::ExportFrameInputs in;
-    in.installFolder = install_;
-    in.model = model_;
-    in.script = script_;
-    in.tempFolder = temp_;
-    in.copyScript = CopyBytes;
-    in.contentName = frames + "/wood.cnt";
+    exportcontrol::ExportFrameInputs in = FrameInputs(frames + "/wood.cnt");
     in.regionName = frames + "/wood.rgn";
     in.imageType = "BMP";
     in.fontName = "MS Shell Dlg";
@@ -182,13 +187,7 @@ TEST_F(PackageMethodsTest, ExportFrameCarriesTheLayoutTexts) {
     const std::string texts = "[FrameInfo]\nctitle_text=With love\n";
     for (const bool withTexts : {false, true}) {
         if (withTexts) Put(frames + "/oval.ini", Bytes(texts.begin(), texts.end()));
-        exportcontrol::ExportFrameInputs in;
-        in.installFolder = install_;
-        in.model = model_;
-        in.script = script_;
-        in.tempFolder = temp_;
-        in.copyScript = CopyBytes;
-        in.contentName = frames + "/oval.cnt";
+        exportcontrol::ExportFrameInputs in = FrameInputs(frames + "/oval.cnt");
         std::string error;
         ASSERT_TRUE(exportcontrol::ExportFrame(in, dir_.file("oval.exe"), &error)) << error;
         std::vector<std::string> names = {"Hello model.tjm", "_qvzopk.tps", "_qvzopk.ini", "stillplayer.exe",
@@ -215,13 +214,7 @@ TEST_F(PackageMethodsTest, FrameContentThatCannotBeUsedIsRefusedBeforeAnythingIs
     };
     for (const auto& c : cases) {
         Put(dir_.file("bad.cnt"), c.content);
-        exportcontrol::ExportFrameInputs in;
-        in.installFolder = install_;
-        in.model = model_;
-        in.script = script_;
-        in.tempFolder = temp_;
-        in.copyScript = CopyBytes;
-        in.contentName = dir_.file("bad.cnt");
+        exportcontrol::ExportFrameInputs in = FrameInputs(dir_.file("bad.cnt"));
         std::string error;
         EXPECT_FALSE(exportcontrol::ExportFrame(in, dir_.file("frame.exe"), &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
@@ -250,13 +243,7 @@ TEST_F(PackageMethodsTest, EntriesOfOneNameAreRefusedBeforeAnythingIsWritten) {
         Put(frames + "/wood.cnt", ContentFile(c.first, c.second));
         Put(frames + "/" + c.first + ".bmp", {1});
         Put(frames + "/" + c.second + ".bmp", {2});
-        exportcontrol::ExportFrameInputs in;
-        in.installFolder = install_;
-        in.model = model_;
-        in.script = script_;
-        in.tempFolder = temp_;
-        in.copyScript = CopyBytes;
-        in.contentName = frames + "/wood.cnt";
+        exportcontrol::ExportFrameInputs in = FrameInputs(frames + "/wood.cnt");
         in.imageType = "BMP";
         if (c.region) {
             ASSERT_EQ(mkdir(dir_.file("other").c_str(), 0700) == 0 || errno == EEXIST, true);
