@@ -114,13 +114,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "facerender: cannot read %s\n", why.empty() ? photo.c_str() : why.c_str());
         return 1;
     }
-    const int pw = show.TextureWidth(), ph = show.TextureHeight();
-    const facerig::Landmarks n = facerig::FaceLandmarks(show);
-    const facerig::Similarity t = facerig::FitSimilarity(
-        {n.leftEye, n.rightEye, n.mouth},
-        {facerig::SceneFromPixel({eyes[0], eyes[1]}, pw, ph), facerig::SceneFromPixel({eyes[2], eyes[3]}, pw, ph),
-         facerig::SceneFromPixel({mouth[0], mouth[1]}, pw, ph)});
-    facerig::PlaceFace(show, t);
+    const facerig::Landmarks landmarks{{eyes[0], eyes[1]}, {eyes[2], eyes[3]}, {mouth[0], mouth[1]}};
+    if (std::string why; !facerig::PlaceOnPhoto(show, landmarks, nullptr, &why)) {
+        std::fprintf(stderr, "facerender: %s: %s\n", photo.c_str(), why.c_str());
+        return 1;
+    }
     if (!facerig::FinishModel(show, photo, eyeTexture, mouthTexture, variant)) {
         std::fprintf(stderr, "facerender: cannot read %s\n", photo.c_str());
         return 1;
