@@ -469,15 +469,18 @@ void FitOpenings(CShow& show, const FaceFeatures& features, int width, int heigh
     RKShape* f = show.FaceShape();
     if (!f) return;
     const std::vector<Point> at = VertexPixels(show, width, height);
-    const FaceFeatures mesh = FeaturesOfVertices(at);
     std::map<int, Point> target;  // face vertex -> where it goes, in pixels
-    // a contour's vertices onto a line, each at its own fraction of the way between the corners
-    const auto place = [&](int contour, const std::array<Point, 2>& meshCorners, const CornerLine& line) {
-        const CornerLine frame(meshCorners[0], meshCorners[1], {});
-        for (int k = 0; k < face::kContours[contour].count; ++k) {
-            const int v = face::kContours[contour].vertices[k];
-            target[v] = line.At(frame.Along(at[size_t(v)]));
-        }
+    // a contour's vertices onto a line's corners and points, in order from the corner on the
+    // left of the picture (a contour has as many vertices between its corners as a line
+    // has points)
+    const auto place = [&](int contour, const std::array<Point, 2>& corners, const auto& between) {
+        const face::Contour& c = face::kContours[contour];
+        std::vector<Point> line{corners[0]};
+        line.insert(line.end(), between.begin(), between.end());
+        line.push_back(corners[1]);
+        const bool reversed = at[size_t(c.vertices[0])].x > at[size_t(c.vertices[c.count - 1])].x;
+        for (int k = 0; k < c.count && size_t(c.count) == line.size(); ++k)
+            target[c.vertices[k]] = line[size_t(reversed ? c.count - 1 - k : k)];
     };
     const auto meanX = [&](int contour) {
         double x = 0;
@@ -486,26 +489,23 @@ void FitOpenings(CShow& show, const FaceFeatures& features, int width, int heigh
     };
     for (int e = 0; e < 2; ++e) {
         const int contour = 2 * e;
-        const size_t which = meanX(contour) <= meanX(2 * (1 - e)) ? 0 : 1;
-        const EyeOpening& eye = features.eyes[which];
-        const CornerLine upper(eye.corners[0], eye.corners[1], Between(eye.upper));
-        const CornerLine lower(eye.corners[0], eye.corners[1], Between(eye.lower));
+        const EyeOpening& eye = features.eyes[meanX(contour) <= meanX(2 * (1 - e)) ? 0 : 1];
         const bool firstIsUpper = MeanY(ContourPoints(at, contour)) <= MeanY(ContourPoints(at, contour + 1));
-        place(contour, mesh.eyes[which].corners, firstIsUpper ? upper : lower);
-        place(contour + 1, mesh.eyes[which].corners, firstIsUpper ? lower : upper);
+        place(contour, eye.corners, firstIsUpper ? eye.upper : eye.lower);
+        place(contour + 1, eye.corners, firstIsUpper ? eye.lower : eye.upper);
     }
     // the mouth opens from one line: where the lower lip leaves the teeth, else the middle
     const LipLines& m = features.mouth;
     std::array<Point, 5> opening = m.lower;
     if (!m.teeth)
         for (size_t k = 0; k < opening.size(); ++k) opening[k] = (m.upper[k] + m.lower[k]) * 0.5;
-    const CornerLine mouthLine(m.corners[0], m.corners[1], Between(opening));
-    place(4, mesh.mouth.corners, mouthLine);
-    place(5, mesh.mouth.corners, mouthLine);
+    place(4, m.corners, opening);
+    place(5, m.corners, opening);
 
     // the other vertices follow the moved ones they are near
     std::vector<Point> from, shift;
     for (const auto& [v, p] : target) from.push_back(at[size_t(v)]), shift.push_back(p - at[size_t(v)]);
+    const FaceFeatures mesh = FeaturesOfVertices(at);
     const Point eyeCentres[2] = {(mesh.eyes[0].corners[0] + mesh.eyes[0].corners[1]) * 0.5,
                                  (mesh.eyes[1].corners[0] + mesh.eyes[1].corners[1]) * 0.5};
     const double sigma2 = std::pow(0.08 * Length(eyeCentres[1] - eyeCentres[0]), 2);

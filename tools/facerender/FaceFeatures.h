@@ -45,9 +45,10 @@ FaceFeatures FeaturesOfVertices(const std::vector<Point>& faceVertices);
 // found. Deterministic: the same photo and landmarks give the same features.
 FaceFeatures FindFaceFeatures(const PhotoPixels& photo, const Landmarks& landmarks, const FaceFeatures& placed);
 
-// Moves the face's eye and mouth contour vertices onto the features (the mouth's onto the
-// line where it opens: the lower lip's edge when teeth show, else the middle of the lips)
-// and the vertices around them along smoothly; the eyeballs and the rest of the face stay.
+// Moves the face's eye and mouth contour vertices onto the features' corners and points (the
+// mouth's onto the line where it opens: the lower lip's edge when teeth show, else the
+// middle of the lips) and the vertices around them along smoothly; the eyeballs and the
+// rest of the face stay.
 void FitOpenings(CShow& show, const FaceFeatures& features, int width, int height);
 
 }  // namespace facerig

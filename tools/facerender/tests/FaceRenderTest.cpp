@@ -427,4 +427,31 @@ TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
     }
 }
 
+// Landmarks the photo cannot have: refused with the reason, nothing written.
+TEST(FaceRender, TheToolRefusesLandmarksOutsideThePhoto) {
+    platform::io::PrivateTempDir t;
+    ASSERT_TRUE(t.Create("fr"));
+    struct Case {
+        const char* eyes;
+        const char* mouth;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"300,113,355,113", "326,179", "first eye landmark (300, 113) is outside the photo of 256 x 256 pixels"},
+        {"96,113,155,-2", "126,179", "second eye landmark (155, -2) is outside the photo"},
+        {"96,113,155,113", "126,400", "mouth landmark (126, 400) is outside the photo"},
+        {"nan,113,155,113", "126,179", "first eye landmark (nan, 113) is outside the photo"},
+        {"96,113,98,113", "126,179", "the two eye landmarks are less than 4 pixels apart"},
+        {"96,113,155,113", "126,115", "the mouth landmark lies on the line through the eyes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eyes + std::string(" ") + c.mouth);
+        const std::string out = t.file("out.bmp");
+        const ToolRun r = RunTool({Source(kSynthetic.file), out, "--eyes", c.eyes, "--mouth", c.mouth}, t.file("err.txt"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.stderrText.find(c.reason), std::string::npos) << r.stderrText;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -132,6 +133,33 @@ TEST(TjmTool, MakeRefusesMissingArgumentsAndUnreadablePictures) {
     const Result r = RunTool("make " + faces + "synthetic-face.bmp " + out + " " + good);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(0, RunTool("validate " + out).status);
+}
+
+// Landmarks the photo cannot have: refused with the reason, no model written.
+TEST(TjmTool, MakeRefusesLandmarksOutsideThePhoto) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string photo = std::string(root) + "/data/faces/astronaut.png";
+    const std::string out = ::testing::TempDir() + "/outside.tjm";
+    struct Case {
+        const char* eyes;
+        const char* mouth;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"-20,103.5,39,106.5", "7,160", "first eye landmark (-20, 103.5) is outside the photo of 256 x 256 pixels"},
+        {"99,103.5,258,106.5", "127,160", "second eye landmark (258, 106.5) is outside the photo"},
+        {"99,103.5,158,106.5", "127,1e6", "mouth landmark (127, 1e+06) is outside the photo"},
+        {"99,103.5,158,inf", "127,160", "second eye landmark (158, inf) is outside the photo"},
+        {"99,103.5,100,103.5", "127,160", "the two eye landmarks are less than 4 pixels apart"},
+        {"99,103.5,158,106.5", "200,110", "the mouth landmark lies on the line through the eyes"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunTool("make " + photo + " " + out + " --eyes " + c.eyes + " --mouth " + c.mouth);
+        EXPECT_EQ(1, r.status) << c.eyes << " " << c.mouth << ": " << r.out;
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.eyes << " " << c.mouth;
+    }
 }
 
 // Models made from a photo carry that photo's eyes: brown for the astronaut, green for the
