@@ -28,7 +28,7 @@ using namespace platform::win;
 namespace {
 
 constexpr int kMaxWidth = 800, kMaxHeight = 560;
-constexpr int kMarkRadius = 3;
+constexpr int kMarkRadius = 3, kPointRadius = 1;
 constexpr int kPickRadius = 6;  // window pixels around a point that take it
 constexpr const char* kHint = "Drag the points onto the eyes' and lips' edges; Enter saves.";
 
@@ -55,7 +55,8 @@ bool FitWindow::Create(int x, int y, std::string* error) {
     GetObject(photo_, sizeof info, &info);
     width_ = info.bmWidth;
     height_ = info.bmHeight;
-    scale_ = std::min({1.0, double(kMaxWidth) / width_, double(kMaxHeight) / height_});
+    // small photos twice their size, so that the points on the eyes and lips can be told apart
+    scale_ = std::min({2.0, double(kMaxWidth) / width_, double(kMaxHeight) / height_});
     WNDCLASS wc{};
     if (!GetClassInfo(nullptr, kWindowClass, &wc)) {
         wc.style = CS_DBLCLKS;
@@ -120,14 +121,14 @@ void FitWindow::Paint() {
     StretchBlt(dc, 0, 0, int(width_ * scale_), int(height_ * scale_), source, 0, 0, width_, height_, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
-    const auto square = [&](facerig::Point p, COLORREF colour) {
+    const auto square = [&](facerig::Point p, COLORREF colour, int radius) {
         HBRUSH brush = CreateSolidBrush(colour);
         const int px = int(p.x * scale_), py = int(p.y * scale_);
-        const RECT r{px - kMarkRadius, py - kMarkRadius, px + kMarkRadius + 1, py + kMarkRadius + 1};
+        const RECT r{px - radius, py - radius, px + radius + 1, py + radius + 1};
         FillRect(dc, &r, brush);
         DeleteObject(brush);
     };
-    for (size_t i = 0; i + 1 < points_.size(); i += 2) square({points_[i], points_[i + 1]}, RGB(255, 40, 40));
+    for (size_t i = 0; i + 1 < points_.size(); i += 2) square({points_[i], points_[i + 1]}, RGB(255, 40, 40), features_ ? kPointRadius : kMarkRadius);
     if (features_) {
         // each lid and lip line from corner to corner, then its points
         HPEN pen = CreatePen(PS_SOLID, 1, RGB(60, 230, 90));
@@ -141,7 +142,7 @@ void FitWindow::Paint() {
         line(features_->mouth.corners, features_->mouth.upper), line(features_->mouth.corners, features_->mouth.lower);
         SelectObject(dc, oldPen);
         DeleteObject(pen);
-        for (facerig::Point* p : FeaturePoints()) square(*p, p == dragged_ ? RGB(255, 230, 40) : RGB(60, 230, 90));
+        for (facerig::Point* p : FeaturePoints()) square(*p, p == dragged_ ? RGB(255, 230, 40) : RGB(255, 255, 255), kPointRadius + 1);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
         TextOut(dc, 6, int(height_ * scale_) - 20, kHint, int(std::strlen(kHint)));

@@ -31,6 +31,7 @@ public:
     // Shows the photo at (x, y); false with a one-line reason when it cannot be read.
     bool Create(int x, int y, std::string* error);
     platform::win::HWND hwnd() const { return hwnd_; }
+    double scale() const { return scale_; }  // window pixels per photo pixel
     // After Enter (or the third click, when no features can be found): whether the model
     // was made, and why not.
     bool done() const { return done_; }
