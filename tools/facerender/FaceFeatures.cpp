@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -322,6 +323,28 @@ double Grain(double eyeDistance) { return std::clamp(eyeDistance / 160, 0.2, 1.5
 // Otsu's threshold with a least contrast: a photo without an opening finds none.
 double Threshold(const std::vector<double>& scores) { return std::max(OtsuThreshold(scores), 40.0); }
 
+// The opening around the frame's origin (d: the eye distance) with its corners and lines,
+// tried with each way of joining soft edges in turn until one is of the shape `fits` accepts. An opening that
+// reaches the grid's sides runs on into something else.
+template <class Opening, class Fits>
+bool OpeningAround(const Grid& g, const Frame& f, double d, double threshold, std::initializer_list<double> joins,
+                   double reach, double tallest, double most, const Fits& fits, Opening& out, Grid::Region& r) {
+    const int local = std::max(2, int(0.06 * d / g.step()));  // a soft edge's width at most
+    for (double joined : joins) {
+        Opening found = out;
+        if (!g.RegionAround(threshold, joined, reach, tallest, local, r) || r.first == 0 || r.last == g.nu() - 1 ||
+            !Outline(g, r, f, most, threshold / 4, found.corners, found.upper, found.lower))
+            continue;
+        const double width = Length(found.corners[1] - found.corners[0]);
+        const double u0 = Dot(found.corners[0] - f.origin, f.axis), u1 = Dot(found.corners[1] - f.origin, f.axis);
+        if (!fits(found, width, u0, u1)) continue;
+        out = found;
+        out.found = true;
+        return true;
+    }
+    return false;
+}
+
 // One eye: what stands out from the lids around it (the white, the iris, the lashes), the
 // region of it around the eye's centre. The lids' brightness is the middle of the eye's
 // surroundings, their colourfulness the skin's.
@@ -342,28 +365,20 @@ EyeOpening FindEye(const PhotoSampler& photo, const Frame& f, double d, const Co
             g.Score(i, j) = 255 * std::max(Whiteness(c, lids, Chroma(skin)), dark);
         }
     const double threshold = Threshold(g.scores());
-    const int local = std::max(2, int(0.06 * d / g.step()));
-    // soft edges joined first; what runs on into the lids' shadows is taken again stricter
-    for (double joined : {0.5, 0.75, 1.0}) {
-        Grid::Region r;
-        EyeOpening out;
-        if (!g.RegionAround(threshold, joined, 0.1 * d, 0.3 * d, local, r) || r.first == 0 || r.last == g.nu() - 1 ||
-            !Outline(g, r, f, 0.1 * d, threshold / 4, out.corners, out.upper, out.lower))
-            continue;
-        // an opening of an eye's shape around its centre: lids apart, corners to both sides
-        const double width = Length(out.corners[1] - out.corners[0]);
-        const double u0 = Dot(out.corners[0] - f.origin, f.axis), u1 = Dot(out.corners[1] - f.origin, f.axis);
+    // soft edges joined first; what runs on into the lids' shadows is taken again stricter;
+    // an opening of an eye's shape around its centre: lids apart, corners to both sides
+    const auto fits = [&](const EyeOpening& e, double width, double u0, double u1) {
         double tallest = 0, least = 1e9;
-        for (size_t k = 0; k < out.upper.size(); ++k) {
-            const double h = Dot(out.lower[k] - out.upper[k], f.normal);
+        for (size_t k = 0; k < e.upper.size(); ++k) {
+            const double h = Dot(e.lower[k] - e.upper[k], f.normal);
             tallest = std::max(tallest, h), least = std::min(least, h);
         }
-        if (width < 0.25 * d || width > 0.7 * d || least < 0.01 * d || tallest > 0.28 * d || u0 > -0.08 * d || u1 < 0.08 * d)
-            continue;
-        out.found = true;
-        return out;
-    }
-    return placed;
+        return width >= 0.25 * d && width <= 0.7 * d && least >= 0.01 * d && tallest <= 0.28 * d && u0 <= -0.08 * d &&
+               u1 >= 0.08 * d;
+    };
+    EyeOpening out;
+    Grid::Region r;
+    return OpeningAround(g, f, d, threshold, {0.5, 0.75, 1.0}, 0.1 * d, 0.3 * d, 0.1 * d, fits, out, r) ? out : placed;
 }
 
 // The mouth: between the lips, what is neither skin nor lip (the dark line or gap, teeth).
@@ -397,36 +412,29 @@ LipLines FindMouth(const PhotoSampler& photo, const Frame& f, double d, const Li
     LipLines closed = placed;
     for (size_t k = 0; k < closed.upper.size(); ++k) closed.upper[k] = closed.lower[k] = (placed.upper[k] + placed.lower[k]) * 0.5;
     closed.teeth = closed.found = false;
-    const int local = std::max(2, int(0.06 * d / g.step()));
     // the lips' edges are soft and the folds beside the mouth dark: strict first
-    for (double joined : {1.0, 0.75}) {
-        Grid::Region r;
-        LipLines out;
-        if (!g.RegionAround(threshold, joined, 0.12 * d, 0.4 * d, local, r) || r.first == 0 || r.last == g.nu() - 1 ||
-            !Outline(g, r, f, 0.15 * d, threshold / 4, out.corners, out.upper, out.lower))
-            continue;
-        const double width = Length(out.corners[1] - out.corners[0]);
-        const double u0 = Dot(out.corners[0] - f.origin, f.axis), u1 = Dot(out.corners[1] - f.origin, f.axis);
-        const double v0 = Dot(out.corners[0] - f.origin, f.normal), v1 = Dot(out.corners[1] - f.origin, f.normal);
-        if (width < 0.3 * d || width > 1.2 * d || u0 > -0.12 * d || u1 < 0.12 * d || std::abs(v0 - v1) > 0.2 * d) continue;
-        // teeth: light, less coloured than the skin, a good part of what shows
-        size_t light = 0;
-        for (int j = 0; j < g.nv(); ++j)
-            for (int i = 0; i < g.nu(); ++i) {
-                if (!r.inside[size_t(j * g.nu() + i)]) continue;
-                const Colour c = photo.At(f.At(g.U(i), g.V(j)));
-                if (c.Luma() > 0.85 * skin.Luma() && c.Saturation() < 0.8 * skin.Saturation()) ++light;
-            }
-        double tallest = 0;
-        for (size_t k = 0; k < out.upper.size(); ++k) tallest = std::max(tallest, Length(out.lower[k] - out.upper[k]));
-        out.teeth = light * 4 >= r.cells && tallest >= 0.05 * d;
-        // a thin line: the lips meet along it
-        if (!out.teeth && tallest < 0.07 * d)
-            for (size_t k = 0; k < out.upper.size(); ++k) out.upper[k] = out.lower[k] = (out.upper[k] + out.lower[k]) * 0.5;
-        out.found = true;
-        return out;
-    }
-    return closed;
+    const auto fits = [&](const LipLines& m, double width, double u0, double u1) {
+        const double v0 = Dot(m.corners[0] - f.origin, f.normal), v1 = Dot(m.corners[1] - f.origin, f.normal);
+        return width >= 0.3 * d && width <= 1.2 * d && u0 <= -0.12 * d && u1 >= 0.12 * d && std::abs(v0 - v1) <= 0.2 * d;
+    };
+    LipLines out;
+    Grid::Region r;
+    if (!OpeningAround(g, f, d, threshold, {1.0, 0.75}, 0.12 * d, 0.4 * d, 0.15 * d, fits, out, r)) return closed;
+    // teeth: light, less coloured than the skin, a good part of what shows
+    size_t light = 0;
+    for (int j = 0; j < g.nv(); ++j)
+        for (int i = 0; i < g.nu(); ++i) {
+            if (!r.inside[size_t(j * g.nu() + i)]) continue;
+            const Colour c = photo.At(f.At(g.U(i), g.V(j)));
+            if (c.Luma() > 0.85 * skin.Luma() && c.Saturation() < 0.8 * skin.Saturation()) ++light;
+        }
+    double tallest = 0;
+    for (size_t k = 0; k < out.upper.size(); ++k) tallest = std::max(tallest, Length(out.lower[k] - out.upper[k]));
+    out.teeth = light * 4 >= r.cells && tallest >= 0.05 * d;
+    // a thin line: the lips meet along it
+    if (!out.teeth && tallest < 0.07 * d)
+        for (size_t k = 0; k < out.upper.size(); ++k) out.upper[k] = out.lower[k] = (out.upper[k] + out.lower[k]) * 0.5;
+    return out;
 }
 
 }  // namespace
@@ -502,26 +510,28 @@ void FitOpenings(CShow& show, const FaceFeatures& features, int width, int heigh
     place(4, m.corners, opening);
     place(5, m.corners, opening);
 
-    // the other vertices follow the moved ones they are near
+    // the other vertices follow the moved ones they are near: the shifts of the moved ones
+    // weighted by the inverse square of their distance, fading out over a fifth of the eye
+    // distance from the nearest one
     std::vector<Point> from, shift;
     for (const auto& [v, p] : target) from.push_back(at[size_t(v)]), shift.push_back(p - at[size_t(v)]);
     const FaceFeatures mesh = FeaturesOfVertices(at);
     const Point eyeCentres[2] = {(mesh.eyes[0].corners[0] + mesh.eyes[0].corners[1]) * 0.5,
                                  (mesh.eyes[1].corners[0] + mesh.eyes[1].corners[1]) * 0.5};
-    const double sigma2 = std::pow(0.08 * Length(eyeCentres[1] - eyeCentres[0]), 2);
+    const double reach2 = std::pow(0.2 * Length(eyeCentres[1] - eyeCentres[0]), 2);
     for (int i = 0; i < f->vertexCount; ++i) {
-        Point moved;
+        Point moved = at[size_t(i)];
         if (const auto t = target.find(i); t != target.end()) {
             moved = t->second;
-        } else {
+        } else if (!from.empty()) {
             Point sum{0, 0};
-            double weights = 0;
+            double weights = 0, nearest2 = 1e300;
             for (size_t k = 0; k < from.size(); ++k) {
                 const Point d = at[size_t(i)] - from[k];
-                const double w = std::exp(-Dot(d, d) / sigma2);
-                sum = sum + shift[k] * w, weights += w;
+                const double d2 = std::max(Dot(d, d), 1e-6), w = 1 / (d2 * d2);
+                sum = sum + shift[k] * w, weights += w, nearest2 = std::min(nearest2, d2);
             }
-            moved = at[size_t(i)] + sum * (1 / std::max(1.0, weights));
+            moved = moved + sum * (std::exp(-nearest2 / reach2) / weights);
         }
         const Point s = SceneFromPixel(moved, width, height);
         f->vertices[i].x = float(s.x), f->vertices[i].y = float(s.y);

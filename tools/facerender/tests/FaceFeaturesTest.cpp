@@ -14,6 +14,7 @@
 #include "platform/diag/Diagnostics.h"
 #include "platform/image/ImageLibrary.h"
 #include "render/demo/FrameImage.h"
+#include "render/RKShape.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FaceFeatures.h"
@@ -274,6 +275,46 @@ TEST(FaceFeatures, ThePortraitsOpeningsAreFoundInTransformedCopies) {
         for (size_t k = 0; k < 2; ++k) near(found.mouth.corners[k], want.mouth.corners[k], 5, "mouth corner " + std::to_string(k));
         across(found.mouth.upper[2], want.mouth.upper[2], want.mouth.corners, "upper lip");
         across(found.mouth.lower[2], want.mouth.lower[2], want.mouth.corners, "lower lip");
+    }
+}
+
+// The face fitted to what was found keeps every triangle the way round it was: the contours
+// and the vertices near them move without folding the mesh.
+TEST(FaceFeatures, FittingFoldsNoTriangle) {
+    struct Case {
+        const char* file;
+        facerig::Landmarks landmarks;
+        Transform t;
+    };
+    const facerig::Landmarks portrait{{99, 103.5}, {158, 106.5}, {127, 160}};
+    const Case cases[] = {
+        {"data/faces/astronaut.png", portrait, {1, 0, 0, 0}},
+        {"data/faces/astronaut.png", portrait, {0.8, 0.1, 0, 0}},
+        {"data/faces/astronaut.png", portrait, {1.25, -0.1, -12, -25}},
+        {"data/faces/synthetic-face-rolled.bmp", {{104.5, 112.0}, {163.3, 123.9}, {122.8, 173.0}}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const Transform& t = c.t;
+        Scene s;
+        const Photo photo = Transformed(ReadPhoto(Source(c.file), c.landmarks), t);
+        const FaceFeatures placed = Placed(s.show, photo);
+        RKShape* f = s.show.FaceShape();
+        const auto areas = [&] {
+            std::vector<double> out;
+            for (int k = 0; k + 2 < f->indexCount; k += 3) {
+                const RKVertex &a = f->vertices[f->indices[k]], &b = f->vertices[f->indices[k + 1]], &c = f->vertices[f->indices[k + 2]];
+                out.push_back((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x));
+            }
+            return out;
+        };
+        const std::vector<double> before = areas();
+        facerig::FitOpenings(s.show, facerig::FindFaceFeatures(photo.Pixels(), photo.landmarks, placed), photo.w, photo.h);
+        const std::vector<double> after = areas();
+        ASSERT_EQ(before.size(), after.size());
+        ASSERT_GT(before.size(), 50u);
+        int folded = 0;
+        for (size_t k = 0; k < before.size(); ++k) folded += before[k] * after[k] < 0;
+        EXPECT_EQ(folded, 0) << c.file << ", scale " << t.scale << ", roll " << t.roll;
     }
 }
 
