@@ -44,11 +44,6 @@ private:
     std::vector<double> t_, h_;
 };
 
-template <size_t N>
-std::vector<Point> Between(const std::array<Point, N>& a) {
-    return {a.begin(), a.end()};
-}
-
 std::vector<Point> ContourPoints(const std::vector<Point>& vertices, int contour) {
     std::vector<Point> out;
     for (int k = 0; k < face::kContours[contour].count; ++k) out.push_back(vertices[size_t(face::kContours[contour].vertices[k])]);
@@ -157,14 +152,15 @@ public:
         std::vector<uint8_t> inside;
     };
     // The opening around the origin, followed column by column: in the column of the cell
-    // over `threshold` nearest the origin (within `reach`) the run of cells over it around
-    // that cell; in each next column, out to both sides, the run over `joined` x the threshold
-    // around its highest cell within the last run's rows (a soft edge between two
+    // over `threshold` nearest the origin (within `reach`), the run of cells over it around
+    // that cell; in each next column out to both sides, the run over `joined` x the
+    // threshold around its highest cell within the last run's rows (a soft edge between two
     // colours that differ from the skin can pass near the skin's colour), cut to the last
     // run's rows and a little more. A first run taller than `tallest` or reaching the grid's
-    // top or bottom runs on into something else: then there is no opening. Per column the top and bottom edges, NaN for columns outside;
-    // an edge is where the score is half way between what lies beyond it and the most
-    // within `local` cells inside, as a soft edge has it. false when there is no opening.
+    // top or bottom runs on into something else: then there is no opening. Per column the
+    // top and bottom edges, NaN for columns outside; an edge is where the score is half way
+    // between what lies beyond it and the most within `local` cells inside, as a soft edge
+    // has it. false when there is no opening.
     bool RegionAround(double threshold, double joined, double reach, double tallest, int local, Region& out) const {
         int seed = -1;
         double nearest = reach * reach;
