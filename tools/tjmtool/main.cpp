@@ -18,9 +18,11 @@ const char* kUsage =
     "       tjmtool info MODEL.tjm\n"
     "       tjmtool validate MODEL.tjm...\n"
     "\n"
-    "  make      places the built-in face on the photo by its landmarks (photo pixels, the eye\n"
-    "            on the left of the picture first) and writes the model; the eyeball texture\n"
-    "            is made from the photo's own eyes unless --eye-texture gives one\n"
+    "  make      places the built-in face on the photo by its landmarks (photo pixels inside\n"
+    "            the photo, the eye on the left of the picture first), fits its eye and mouth\n"
+    "            contours to the eye openings and lip lines found around them and writes the\n"
+    "            model; the eyeball texture is made from the photo's own eyes unless\n"
+    "            --eye-texture gives one\n"
     "  info      prints the header, the vertex counts of the four meshes and the textures\n"
     "  validate  checks every count and size; exit status 0 only when all models are sound\n";
 
