@@ -154,9 +154,9 @@ public:
     // The opening around the origin, followed column by column: in the column of the cell
     // over `threshold` nearest the origin (within `reach`), the run of cells over it around
     // that cell; in each next column out to both sides, the run over `joined` x the
-    // threshold around its highest cell within the last run's rows (a soft edge between two
-    // colours that differ from the skin can pass near the skin's colour), cut to the last
-    // run's rows and a little more. A first run taller than `tallest` or reaching the grid's
+    // threshold around its highest cell within the last run's rows and a little more (a soft
+    // edge between two colours that differ from the skin can pass near the skin's colour),
+    // cut to those rows. A first run taller than `tallest` or reaching the grid's
     // top or bottom runs on into something else: then there is no opening. Per column the
     // top and bottom edges, NaN for columns outside; an edge is where the score is half way
     // between what lies beyond it and the most within `local` cells inside, as a soft edge
@@ -188,7 +188,7 @@ public:
             int lastTop = top, lastBottom = bottom;
             for (int i = centre + dir; i >= 0 && i < nu_; i += dir) {
                 int anchor = -1;
-                for (int j = lastTop; j <= lastBottom; ++j)
+                for (int j = std::max(0, lastTop - grow); j <= std::min(nv_ - 1, lastBottom + grow); ++j)
                     if (Score(i, j) > threshold * joined && (anchor < 0 || Score(i, j) > Score(i, anchor))) anchor = j;
                 int t = 0, b = 0;
                 if (anchor < 0) break;

@@ -266,13 +266,12 @@ TEST(FaceFeatures, ThePortraitsOpeningsAreFoundInTransformedCopies) {
         for (size_t e = 0; e < 2; ++e) {
             const std::string eye = "eye " + std::to_string(e);
             EXPECT_TRUE(found.eyes[e].found) << eye;
-            // the corners where the white fades into the lids' shadow: less sharp than the lids
-            for (size_t k = 0; k < 2; ++k) near(found.eyes[e].corners[k], want.eyes[e].corners[k], 6, eye + " corner " + std::to_string(k));
+            for (size_t k = 0; k < 2; ++k) near(found.eyes[e].corners[k], want.eyes[e].corners[k], 3.5, eye + " corner " + std::to_string(k));
             across(found.eyes[e].upper[1], want.eyes[e].upper[1], want.eyes[e].corners, eye + " upper lid");
             across(found.eyes[e].lower[1], want.eyes[e].lower[1], want.eyes[e].corners, eye + " lower lid");
         }
         EXPECT_TRUE(found.mouth.found);
-        for (size_t k = 0; k < 2; ++k) near(found.mouth.corners[k], want.mouth.corners[k], 5, "mouth corner " + std::to_string(k));
+        for (size_t k = 0; k < 2; ++k) near(found.mouth.corners[k], want.mouth.corners[k], 3, "mouth corner " + std::to_string(k));
         across(found.mouth.upper[2], want.mouth.upper[2], want.mouth.corners, "upper lip");
         across(found.mouth.lower[2], want.mouth.lower[2], want.mouth.corners, "lower lip");
     }
