@@ -1,4 +1,5 @@
 // The face scene's life cycle, scene loading, texture projection and frame drawing.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -152,7 +153,8 @@ void CShow::UnloadScene() {
     }
     rkFreeShape(mouthShape1_);
     rkFreeShape(mouthShape2_);
-    mouthShape1_ = mouthShape2_ = nullptr;
+    rkFreeShape(mouthFill_);
+    mouthShape1_ = mouthShape2_ = mouthFill_ = nullptr;
     rkDeleteTexture(mouthTexture_);
     mouthTexture_ = nullptr;
     mouthTextureAttached_ = false;
@@ -371,7 +373,57 @@ int CShow::MapTexCoords(const char* meshName) {
         Normalise(n);
         s->vertices[i].nx = n[0], s->vertices[i].ny = n[1], s->vertices[i].nz = n[2];
     }
+    if (EqualsNoCase(meshName, "normal")) MapEyesToPhoto();
     return 1;
+}
+
+void CShow::MapEyesToPhoto() {
+    if (!faceTexture_) return;
+    for (const char* name : {"leye", "reye"}) {
+        const int m = FindMesh(name);
+        if (m < 0 || !MapTexCoords(name)) continue;
+        for (int k = 0; k < meshes_[m].shapeCount; ++k) {
+            RKShape* shape = meshes_[m].shapes[k];
+            if (k > 0 && shape->vertices != meshes_[m].shapes[0]->vertices) continue;
+            shape->texture = shape->texture2 = faceTexture_;
+        }
+    }
+}
+
+bool CShow::DrawMovedTriangles(RKShape* shape, const float projection[16]) {
+    if (!shape || shape->indexCount < 3 || !shape->indices) return false;
+    if (!faceTexture_ || shape->texture != faceTexture_) {
+        rkDrawShape(shape, context_);
+        return true;
+    }
+    // A corner counts as in place within a quarter texel or half a pixel: the far-off spill
+    // of a pose's tiny offsets leaves the photo as it is.
+    const float tolU = std::max(0.25f / float(std::max(textureWidth_, 1)), 0.5f / float(std::max(context_->width, 1)));
+    const float tolV = std::max(0.25f / float(std::max(textureHeight_, 1)), 0.5f / float(std::max(context_->height, 1)));
+    const auto inPlace = [&](int i) {
+        if (i >= shape->vertexCount) return false;
+        const RKVertex& v = shape->vertices[i];
+        const float p[3] = {v.x, v.y, v.z};
+        float q[3], u, w;
+        rkTransformPoint(q, p, projection);
+        UVFromProjected(q, camera_.aspect, &u, &w);
+        return std::abs(u - v.u) <= tolU && std::abs(w - v.v) <= tolV;
+    };
+    movedIndices_.clear();
+    for (int t = 0; t + 2 < shape->indexCount; t += 3) {
+        const uint16_t* k = shape->indices + t;
+        if (inPlace(k[0]) && inPlace(k[1]) && inPlace(k[2])) continue;
+        movedIndices_.insert(movedIndices_.end(), k, k + 3);
+    }
+    if (movedIndices_.empty()) return false;
+    uint16_t* const indices = shape->indices;
+    const int32_t count = shape->indexCount;
+    shape->indices = movedIndices_.data();
+    shape->indexCount = int32_t(movedIndices_.size());
+    rkDrawShape(shape, context_);
+    shape->indices = indices;
+    shape->indexCount = count;
+    return true;
 }
 
 int CShow::DrawScene(void* deviceContext) {
@@ -383,15 +435,27 @@ int CShow::DrawScene(void* deviceContext) {
     refinedDraw_ = mouthVariant_ != 0;
     BeginRefinedDraw();
     UpdateMouthShapes();
+    // The photo is the background: of the photo-textured shapes only what a pose has moved
+    // is drawn.
+    float projection[16];
+    ProjectionMatrix(projection);
     RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
-    if (mouth) {
+    if (mouth && OpenMouthFromRest(mouthVariant_ != 0 ? 0 : 1)) {
         SetShapeUnlit(mouth, 0);
         rkDrawShape(mouth, context_);
     }
+    if (mouth && mouthFill_ && mouthFill_->texture) DrawMovedTriangles(mouthFill_, projection);
+    // Eyeballs that moved reach under the lids: the face is drawn whole over them.
+    bool eyesMoved = false;
     for (const char* name : {"leye", "reye", "normal"}) {
         const int m = FindMesh(name);
         if (m < 0) continue;
-        for (int k = 0; k < meshes_[m].shapeCount; ++k) rkDrawShape(meshes_[m].shapes[k], context_);
+        const bool face = EqualsNoCase(name, "normal");
+        for (int k = 0; k < meshes_[m].shapeCount; ++k) {
+            RKShape* shape = meshes_[m].shapes[k];
+            if (face && eyesMoved) rkDrawShape(shape, context_);
+            else if (DrawMovedTriangles(shape, projection) && !face) eyesMoved = true;
+        }
     }
     if (!deviceContext) rkPresent(1, context_);
     else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window
