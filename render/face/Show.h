@@ -194,6 +194,18 @@ private:
     // photo as the background already has it. Shapes with another texture are drawn whole.
     // `projection` maps the scene to the screen. False when nothing was drawn.
     bool DrawMovedTriangles(RKShape* shape, const float projection[16]);
+    // Which way the face's triangles turn on the screen (the sign of the first one's area);
+    // a triangle added turned that way, none when it has no area.
+    bool FaceTurn() const;
+    static void AddTurnedTriangle(RKShape* shape, bool turn, int a, int b, int c);
+    // Edge coverage: a band from the edge a-b (the photo's colours there, opaque) to the
+    // edge moved by the offsets at a and b (transparent), drawn over the frame at its end.
+    void AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn);
+    // The open borders of the drawn face triangles (the outline, the lids and the lips) get
+    // their bands, outward.
+    void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn);
+    void DrawFeathers();
+    uint32_t PhotoColour(float u, float v) const;
     void ProjectionMatrix(float out[16]) const;
     void FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box);
     void BuildPart(const char* meshName, int baseMesh, float (*offsets)[3], int maxCount, const float* box);
@@ -245,6 +257,8 @@ private:
     float mouthRest_[2][24][4] = {};
     RKShape* mouthFill_ = nullptr;  // the photo between the lips, four vertices a column
     std::vector<uint16_t> movedIndices_;  // scratch list of DrawMovedTriangles
+    RKShape* feather_ = nullptr;            // the frame's edge bands
+    float featherWidth_ = 0;                // their width in scene units
     bool refined_ = false;  // contours refined for the current model
 
     float rollCos_ = 1, rollSin_ = 0;

@@ -383,26 +383,32 @@ bool CShow::OpenMouthFromRest(int which) {
         up.x = points[1][0], up.y = points[1][1];
         low.x = points[2][0], low.y = points[2][1];
     }
-    // The fill's triangles turn the way the face's own do (its first one shows the way);
-    // the ones the pose has flattened are left out.
-    const RKVertex* fv = f->vertices;
-    const auto area = [](const RKVertex& a, const RKVertex& b, const RKVertex& c) {
-        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-    };
-    const bool facing = area(fv[f->indices[0]], fv[f->indices[1]], fv[f->indices[2]]) > 0;
-    const auto triangle = [&](int a, int b, int c) {
-        const RKVertex* v = mouthFill_->vertices;
-        const float w = area(v[a], v[b], v[c]);
-        if (std::abs(w) < 1e-6f) return;
-        if ((w > 0) != facing) std::swap(b, c);
-        rkAddIndex(mouthFill_, uint16_t(a));
-        rkAddIndex(mouthFill_, uint16_t(b));
-        rkAddIndex(mouthFill_, uint16_t(c));
-    };
+    // The fill's triangles turn the way the face's own do; the ones the pose has flattened
+    // are left out.
+    const bool facing = FaceTurn();
     for (int c = 0; c + 1 < n; ++c) {
         const int k = 4 * c;
-        triangle(k, k + 1, k + 4), triangle(k + 1, k + 5, k + 4);
-        triangle(k + 2, k + 3, k + 6), triangle(k + 3, k + 7, k + 6);
+        AddTurnedTriangle(mouthFill_, facing, k, k + 1, k + 4), AddTurnedTriangle(mouthFill_, facing, k + 1, k + 5, k + 4);
+        AddTurnedTriangle(mouthFill_, facing, k + 2, k + 3, k + 6), AddTurnedTriangle(mouthFill_, facing, k + 3, k + 7, k + 6);
+    }
+    // Where the inner mouth shows, each lip's edge fades into it over a few pixels: bands
+    // from its second and third vertex of each column toward the middle of the opening.
+    if (beyond > kMouthOpenAtRest && feather_) {
+        const RKVertex* v = mouthFill_->vertices;
+        for (int c = 0; c + 1 < n; ++c) {
+            for (int side = 0; side < 2; ++side) {
+                const int a = 4 * c + 1 + side, b = a + 4;  // Um or Lm of this column and the next
+                float offset[2][2];
+                for (int e = 0; e < 2; ++e) {
+                    const RKVertex& p = v[e ? b : a];
+                    const RKVertex& q = v[(e ? b : a) + (side ? -1 : 1)];  // the other lip's mid point
+                    const float dx = q.x - p.x, dy = q.y - p.y, l = std::hypot(dx, dy);
+                    const float reach = std::min(l / 2, featherWidth_);
+                    offset[e][0] = l > 0 ? dx / l * reach : 0, offset[e][1] = l > 0 ? dy / l * reach : 0;
+                }
+                AddFeather(v[a], v[b], offset[0], offset[1], facing);
+            }
+        }
     }
     return beyond > kMouthOpenAtRest;
 }

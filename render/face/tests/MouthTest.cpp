@@ -248,3 +248,43 @@ TEST(RestPose, TheRestFrameIsThePhotoAndPosesReturnToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inner mouth of a speaking frame meets the lips with edge coverage, at the upper lip
+// and at the lower: in most columns the pixel next to the dark opening is neither lip nor
+// opening but between them, where a hard edge steps straight from one to the other.
+TEST(RestPose, TheOpenMouthsEdgesFadeIntoTheLips) {
+    for (int size : {256, 480}) {
+        for (int variant : {0, 1}) {
+            SCOPED_TRACE("size " + std::to_string(size) + " variant " + std::to_string(variant));
+            ShowFixture f(size);
+            CShow& s = *f.show;
+            ASSERT_EQ(s.LoadFaceImage(f.Source("data/faces/synthetic-face.bmp")), 1);
+            s.MapTexCoords("normal");
+            s.PrepareMouth();
+            s.SetMouthVariant(variant);
+            const std::vector<uint32_t> frame = DrawPose(s, [&] { s.AddFaceMorph("a", 200, 1.0f, 1.88f, 0); });
+            const auto luma = [&](int x, int y) {
+                const uint32_t p = frame[size_t(y) * size_t(size) + size_t(x)];
+                return 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
+            };
+            int columns = 0, soft = 0;
+            for (int x = 0; x < size; ++x)
+                for (int dir : {1, -1}) {
+                    // the first opening pixel from above (or below) and the lip beyond it
+                    int y = dir > 0 ? 4 : size - 5;
+                    while (y > 3 && y < size - 4 && luma(x, y) > 1) y += dir;
+                    if (y <= 3 || y >= size - 4 || frame[size_t(y) * size_t(size) + size_t(x)] != 0) continue;
+                    const double lip = luma(x, y - 3 * dir), next = luma(x, y - dir);
+                    if (lip < 40) continue;  // not at a lip
+                    ++columns;
+                    if (next < 0.8 * lip) ++soft;
+                }
+            ASSERT_GT(columns, size / 10);
+            EXPECT_GT(soft, columns / 2) << soft << " of " << columns << " columns";
+        }
+    }
+}
+
+}  // namespace
