@@ -199,7 +199,8 @@ private:
     bool FaceTurn() const;
     static void AddTurnedTriangle(RKShape* shape, bool turn, int a, int b, int c);
     // Edge coverage: a band from the edge a-b (the photo's colours there, opaque) to the
-    // edge moved by the offsets at a and b (transparent), drawn over the frame at its end.
+    // edge moved by the offsets at a and b (transparent), drawn over the frame at its end;
+    // none without a photo.
     void AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn);
     // The open borders of the drawn face triangles (the outline, the lids and the lips) get
     // their bands, outward.

@@ -462,7 +462,7 @@ uint32_t CShow::PhotoColour(float u, float v) const {
 }
 
 void CShow::AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn) {
-    if (!feather_ || feather_->vertexCount + 4 > 0xFFFF) return;
+    if (!feather_ || !faceTexture_ || feather_->vertexCount + 4 > 0xFFFF) return;
     const int first = feather_->vertexCount;
     const uint32_t ca = PhotoColour(a.u, a.v), cb = PhotoColour(b.u, b.v);
     const auto add = [&](const RKVertex& from, const float* offset, uint32_t colour) {
