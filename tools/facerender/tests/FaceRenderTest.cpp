@@ -170,22 +170,29 @@ TEST(FaceRender, MouthOpenChangesOnlyTheMouthBox) {
     }
 }
 
-TEST(FaceRender, ClosedEyelidsHideTheEyes) {
-    // pixels that change with the eye texture are the visible eye
+TEST(FaceRender, TheEyesAreThePhotosAndTheLidsCloseOverThem) {
+    // the eye texture of the model does not show: the eyes are the photo's own
     Placed blue(kSynthetic), red(kSynthetic, 256, "data/faces/mouth.bmp");
-    facerig::Pose closed;
+    facerig::Pose closed, half;
     closed.eyelids = 256;
-    const auto openDiff = Changed(blue.Render({}), red.Render({}), 256);
-    const std::vector<uint32_t> shut = blue.Render(closed);
-    blue.Save("facerender-eyelids.png", shut);
-    const auto closedDiff = Changed(shut, red.Render(closed), 256);
-    EXPECT_GT(openDiff.size(), 40u);
-    EXPECT_LE(closedDiff.size(), 2u);
-    facerig::Pose half;
     half.eyelids = 128;
-    const auto halfDiff = Changed(blue.Render(half), red.Render(half), 256);
-    EXPECT_LT(halfDiff.size(), openDiff.size());
-    EXPECT_GT(halfDiff.size(), closedDiff.size());
+    const std::vector<uint32_t> open = blue.Render({}), shut = blue.Render(closed), halfShut = blue.Render(half);
+    blue.Save("facerender-eyelids.png", shut);
+    EXPECT_TRUE(Changed(open, red.Render({}), 256).empty());
+    EXPECT_TRUE(Changed(shut, red.Render(closed), 256).empty());
+    EXPECT_TRUE(Changed(halfShut, red.Render(half), 256).empty());
+    // the lids close over the eyes, half way less than all the way, and open again
+    const auto closedDiff = Changed(open, shut, 256), halfDiff = Changed(open, halfShut, 256);
+    EXPECT_GT(closedDiff.size(), 40u);
+    EXPECT_GT(halfDiff.size(), 10u);
+    EXPECT_LT(halfDiff.size(), closedDiff.size());
+    EXPECT_TRUE(Changed(open, blue.Render({}), 256, 0).empty());
+    const double d = blue.EyeDistance();
+    for (const auto& [x, y] : closedDiff) {
+        const bool nearEye = std::abs(y - blue.photo.leftEye.y) < 0.4 * d &&
+                             (std::abs(x - blue.photo.leftEye.x) < 0.5 * d || std::abs(x - blue.photo.rightEye.x) < 0.5 * d);
+        ASSERT_TRUE(nearEye) << x << "," << y;
+    }
 }
 
 TEST(FaceRender, EachExpressionChangesWhereItsNameSays) {
