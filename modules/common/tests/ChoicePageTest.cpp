@@ -16,6 +16,7 @@
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Input.h"
 #include "platform/win/User.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/tests/WinTestSupport.h"
@@ -161,6 +162,48 @@ TEST_F(ChoicePageTest, SetUpFailuresShowTheirMessages) {
         EXPECT_EQ(page_->SetUp("/albums", "a.tjm"), 0);
         EXPECT_EQ(page_->messages(), std::vector<int>{c.message});
         if (c.missingFile) fs::rename(program_ / "aside", program_ / "content" / c.missingFile);
+        page_.reset();
+        wintest::Pump();
+    }
+}
+
+// The preview switch as a person meets it: opened with the preview left on or off, then
+// clicked with the mouse; the switch shows latched exactly while the preview is on.
+TEST_F(ChoicePageTest, ThePreviewSwitchShowsThePreviewStateFromTheStart) {
+    struct Case {
+        const ChoicePageParams* params;
+        int wasOn;
+    };
+    const Case cases[] = {
+        {&CardChoicePage(ChoiceKind::Script), 0},
+        {&CardChoicePage(ChoiceKind::Script), 1},
+        {&MessengerChoicePage(ChoiceKind::Script), 0},
+        {&MessengerChoicePage(ChoiceKind::Script), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.params == &CardChoicePage(ChoiceKind::Script) ? "card" : "messenger") +
+                     (c.wasOn ? ", left on" : ", left off"));
+        owner_.previewWasOn = c.wasOn;
+        Open(*c.params);
+        ASSERT_EQ(page_->SetUp("/albums/tps", "hello.tps"), 1);
+        const int index = page_->GetChildByName("%preview");
+        ASSERT_GE(index, 0);
+        win::HWND button = page_->GetChildResponseHWND(index);
+        win::RECT r{};
+        win::GetClientRect(button, &r);
+        win::POINT centre{r.right / 2, r.bottom / 2};
+        win::ClientToScreen(button, &centre);
+        bool on = c.wasOn != 0;
+        for (int click = 0; click <= 1; ++click) {
+            SCOPED_TRACE(click ? "after a click" : "as opened");
+            EXPECT_EQ(page_->previewOn(), on);
+            EXPECT_EQ(page_->IsChildChecked(index), on ? 1 : 0);
+            if (click == 1) break;
+            win::input::MouseMove(centre.x, centre.y);
+            win::input::Click(win::input::Button::Left, centre.x, centre.y);
+            wintest::Pump();
+            on = !on;
+        }
         page_.reset();
         wintest::Pump();
     }
