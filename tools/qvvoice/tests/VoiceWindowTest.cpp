@@ -232,6 +232,11 @@ TEST_F(Window, ASaveWritesTheReplyAndReachesTheMainProgramInAnotherProcess) {
     ASSERT_EQ(reread.LoadTPS(saved.c_str()), 0);
     EXPECT_NEAR(reread.GetTotalTime(), window->editor().GetTotalTime(), 30);
     EXPECT_EQ(reread.GetKeyCount(), window->editor().GetKeyCount());
+
+    // Saved is saved: opening another voice right after asks nothing.
+    boxes.clear();
+    ASSERT_TRUE(window->OpenFile(voice_));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
 TEST_F(Window, ASaveThatFailsWritesNoReply) {
