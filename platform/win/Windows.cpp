@@ -7,6 +7,7 @@
 
 #include "platform/win/Internal.h"
 #include "platform/win/Presenter.h"
+#include "platform/win/WindowLimits.h"
 
 namespace platform::win {
 using namespace detail;
@@ -365,6 +366,23 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return wasDisabled;
 }
 
+MINMAXINFO TrackLimits(HWND hwnd) {
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = {1 << 15, 1 << 15};
+    // Only a sizable window asks its procedure; the others take any size they are given.
+    if (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_THICKFRAME)
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    info.ptMinTrackSize.x = std::max<LONG>(info.ptMinTrackSize.x, 0);
+    info.ptMinTrackSize.y = std::max<LONG>(info.ptMinTrackSize.y, 0);
+    return info;
+}
+
+SIZE MinTrackSize(HWND hwnd) {
+    std::lock_guard lock(S().m);
+    const Window* w = Find(hwnd);
+    return w ? w->minTrack : SIZE{};
+}
+
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
     bool sized = false, moved = false, shown = false, hidden = false, top = false;
@@ -375,6 +393,13 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         top = IsTopLevel(w);
         if (flags & SWP_NOMOVE) wp.x = w->rect.left, wp.y = w->rect.top;
         if (flags & SWP_NOSIZE) wp.cx = w->rect.width(), wp.cy = w->rect.height();
+    }
+    if (top && !(flags & SWP_NOSIZE)) {
+        const MINMAXINFO limits = TrackLimits(hwnd);
+        wp.cx = std::clamp<int>(wp.cx, limits.ptMinTrackSize.x, std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+        wp.cy = std::clamp<int>(wp.cy, limits.ptMinTrackSize.y, std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+        std::lock_guard lock(S().m);
+        if (Window* w = Find(hwnd)) w->minTrack = {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y};
     }
     if ((flags & SWP_SHOWWINDOW) && !IsWindowVisibleFlag(hwnd)) SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if ((flags & SWP_HIDEWINDOW) && IsWindowVisibleFlag(hwnd)) SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
