@@ -25,6 +25,17 @@ namespace {
 
 constexpr int kMaxWidth = 800, kMaxHeight = 560;
 constexpr int kMarkRadius = 3;
+// The band under the photo that says what to click next.
+constexpr int kHintHeight = 26;
+
+const char* StepText(size_t clicks) {
+    switch (clicks) {
+        case 0: return "Click the eye on the left of the picture (1 of 3)";
+        case 1: return "Click the other eye (2 of 3)";
+        case 2: return "Click the centre of the mouth (3 of 3)";
+        default: return "Making the model...";
+    }
+}
 
 }  // namespace
 
@@ -50,7 +61,8 @@ bool FitWindow::Create(int x, int y, std::string* error) {
         RegisterClass(wc);
     }
     hwnd_ = CreateWindowEx(0, kWindowClass, "Dovazoz: click the left eye, the right eye, the mouth", WS_POPUP | WS_VISIBLE,
-                           x, y, int(width_ * scale_), int(height_ * scale_), nullptr, nullptr, nullptr, this);
+                           x, y, int(width_ * scale_), int(height_ * scale_) + kHintHeight, nullptr, nullptr, nullptr,
+                           this);
     if (!hwnd_) {
         if (error) *error = "cannot make the window";
         return false;
@@ -71,7 +83,9 @@ LRESULT FitWindow::Proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
             self->Paint();
             return 0;
         case WM_LBUTTONDOWN:
-            self->Landmark(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
+            // A click on the instructions under the photo places nothing.
+            if (GET_Y_LPARAM(l) < int(self->height_ * self->scale_))
+                self->Landmark(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
             return 0;
         case WM_DESTROY:
             self->hwnd_ = nullptr;
@@ -97,6 +111,17 @@ void FitWindow::Paint() {
         FillRect(dc, &r, mark);
     }
     DeleteObject(mark);
+    const int photoBottom = int(height_ * scale_);
+    RECT band{0, photoBottom, int(width_ * scale_), photoBottom + kHintHeight};
+    HBRUSH back = CreateSolidBrush(RGB(0x22, 0x40, 0x49));
+    FillRect(dc, &band, back);
+    DeleteObject(back);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0xEF, 0xE4, 0xBD));
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    band.left += 8;
+    DrawText(dc, StepText(points_.size() / 2), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
     EndPaint(hwnd_, &ps);
 }
 
@@ -104,7 +129,10 @@ void FitWindow::Landmark(double x, double y) {
     if (done_) return;
     points_.push_back(x);
     points_.push_back(y);
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (hwnd_) {
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        UpdateWindow(hwnd_);  // the next step shows while the model is made
+    }
     if (points_.size() == 6) Finish();
 }
 
