@@ -15,6 +15,8 @@
 #include "panel/tests/PanelFixture.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/UserFolders.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/CursorFile.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Input.h"
 #include "platform/win/User.h"
@@ -302,6 +304,48 @@ TEST_F(ChoicePageTest, CreateDialogsAnswerTheChosenLaunchType) {
     EXPECT_EQ(dialog.Run(page_.get()), 0);
     EXPECT_EQ(CreateFunctionOf(CreateDialogFor(CreateKind::Message), "@1TYPE"), 12);
     EXPECT_EQ(CreateFunctionOf(CreateDialogFor(CreateKind::Image), "ok"), 0);
+}
+
+// The create-message dialog shows the opener's hand over its children whose name starts
+// after "#"; the create-image dialog keeps the arrow.
+TEST_F(ChoicePageTest, TheCreateMessageDialogShowsTheHandOverItsButtons) {
+    for (const auto& [kind, layout] : {std::pair{CreateKind::Image, "5-1.cnt"}, std::pair{CreateKind::Message, "5-2.cnt"}}) {
+        std::vector<panel::CNTCHILDREC> records;
+        const auto& children = CreateDialogFor(kind).children;
+        for (size_t i = 0; i < children.size(); ++i) records.push_back(paneltest::Rec(children[i], 2 + int(i) * 8, 10, 7, 7));
+        folder.WriteCnt("program/content/" + std::string(layout), paneltest::ContentWith(records));
+    }
+    for (const char* bitmap : {"bg.bmp", "face.bmp"}) fs::copy_file(fs::path(folder.path()) / bitmap, program_ / "content" / bitmap);
+    const std::vector<uint8_t> picture = win::EncodeCursorFile(win::Surface(2, 2, 0xFF00FF00u), {1, 1});
+    const win::HCURSOR hand =
+        reinterpret_cast<win::HCURSOR>(win::CreateIconFromFileBytes(picture, "opener's hand", nullptr));
+    ASSERT_NE(hand, nullptr);
+    struct Case {
+        CreateKind kind;
+        const char* child;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {CreateKind::Message, "@1hd", "opener's hand"},
+        {CreateKind::Message, "ok", "opener's hand"},
+        {CreateKind::Message, "#title", "arrow"},
+        {CreateKind::Image, "@1hd", "arrow"},
+    };
+    Open(CardChoicePage(ChoiceKind::Script));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == CreateKind::Image ? "image " : "message ") + c.child);
+        CCreateDialog dialog(c.kind);
+        dialog.SetHandCursor(hand);
+        win::SetDialogResponder([&](win::HWND) {
+            win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+            dialog.ChildMouseMove(dialog.GetChildByName(c.child), c.child, 0, 1, 1);
+            EXPECT_EQ(win::CursorName(win::GetCursor()), c.cursor);
+            dialog.ChildClick(dialog.GetChildByName("exit"), "exit");
+        });
+        EXPECT_EQ(dialog.Run(page_.get()), 0);
+    }
+    win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+    win::DestroyCursor(hand);
 }
 
 TEST_F(ChoicePageTest, ThePreviewPageShowsThePageAndRemovesItOnOk) {
