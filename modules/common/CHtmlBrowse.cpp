@@ -87,6 +87,9 @@ bool CHtmlBrowse::Create(CQVZOProcBase* owner, win::HWND parent, const win::RECT
                                   nullptr, nullptr);
     if (!window_) return false;
     win::SetWindowLongPtr(window_, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
+    // Above the panel's windows of the place it covers: they would take its clicks (the play
+    // pictures, the link to the browser).
+    win::SetWindowPos(window_, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
     font_ = win::CreateFont(-13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
     Layout();
     return true;
