@@ -37,8 +37,18 @@ void CopyOut(const std::string& s, char* buffer, int size, int* written) {
 
 bool MatchesText(const std::string& have, const char* want) { return !want || have == want; }
 
-void NotifyPresenterMove(Window* w) {
-    if (IsTopLevel(w) && !FromDesktopNow()) ActivePresenter().windowMoved(w->handle, w->rect);
+// `kept`: the place differs from what the desktop asked for (a size kept inside the window's
+// limits), so the desktop hears of it too.
+void NotifyPresenterMove(Window* w, bool kept = false) {
+    if (IsTopLevel(w) && (kept || !FromDesktopNow())) ActivePresenter().windowMoved(w->handle, w->rect);
+}
+
+// Asks a top-level window its limits and keeps the smallest size for the window manager.
+MINMAXINFO AskLimits(HWND hwnd) {
+    const MINMAXINFO limits = TrackLimits(hwnd);
+    std::lock_guard lock(S().m);
+    if (Window* w = Find(hwnd)) w->minTrack = {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y};
+    return limits;
 }
 
 }  // namespace
@@ -173,6 +183,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         return nullptr;
     }
     if (!IsWindow(h)) return nullptr;
+    if (top) AskLimits(h);  // before it is shown: the window manager learns them with it
     RECT rc;
     GetClientRect(h, &rc);
     SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(unsigned(rc.right), unsigned(rc.bottom)));
@@ -394,12 +405,13 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         if (flags & SWP_NOMOVE) wp.x = w->rect.left, wp.y = w->rect.top;
         if (flags & SWP_NOSIZE) wp.cx = w->rect.width(), wp.cy = w->rect.height();
     }
+    bool kept = false;
     if (top && !(flags & SWP_NOSIZE)) {
-        const MINMAXINFO limits = TrackLimits(hwnd);
-        wp.cx = std::clamp<int>(wp.cx, limits.ptMinTrackSize.x, std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
-        wp.cy = std::clamp<int>(wp.cy, limits.ptMinTrackSize.y, std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
-        std::lock_guard lock(S().m);
-        if (Window* w = Find(hwnd)) w->minTrack = {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y};
+        const MINMAXINFO limits = AskLimits(hwnd);
+        const int cx = std::clamp<int>(wp.cx, limits.ptMinTrackSize.x, std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+        const int cy = std::clamp<int>(wp.cy, limits.ptMinTrackSize.y, std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+        kept = cx != wp.cx || cy != wp.cy;
+        wp.cx = cx, wp.cy = cy;
     }
     if ((flags & SWP_SHOWWINDOW) && !IsWindowVisibleFlag(hwnd)) SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if ((flags & SWP_HIDEWINDOW) && IsWindowVisibleFlag(hwnd)) SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
@@ -464,7 +476,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             w->ncPaint = true;
             w->queue->wake();
         }
-        if (top && (moved || sized)) NotifyPresenterMove(w);
+        if (top && (moved || sized || kept)) NotifyPresenterMove(w, kept);
     }
     if (top && (shown || hidden)) ActivePresenter().windowShown(hwnd, shown);
     if (top && !(flags & SWP_NOZORDER)) ActivePresenter().windowRestacked(hwnd);
