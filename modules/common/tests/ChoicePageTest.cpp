@@ -109,6 +109,19 @@ protected:
         page_->albumWindow().album().Control()->Invoke(98, platform::dispatch::InvokeKind::Method, a, nullptr, nullptr);
     }
     void Click(const char* name) { page_->ChildClick(page_->GetChildByName(name), name); }
+    // The two create dialogs' layouts in the Content folder, their children side by side.
+    void WriteCreateDialogLayouts() {
+        for (const auto& [kind, layout] :
+             {std::pair{CreateKind::Image, "5-1.cnt"}, std::pair{CreateKind::Message, "5-2.cnt"}}) {
+            std::vector<panel::CNTCHILDREC> records;
+            const auto& children = CreateDialogFor(kind).children;
+            for (size_t i = 0; i < children.size(); ++i)
+                records.push_back(paneltest::Rec(children[i], 2 + int(i) * 8, 10, 7, 7));
+            folder.WriteCnt("program/content/" + std::string(layout), paneltest::ContentWith(records));
+        }
+        for (const char* bitmap : {"bg.bmp", "face.bmp"})
+            fs::copy_file(fs::path(folder.path()) / bitmap, program_ / "content" / bitmap);
+    }
 
     fs::path program_;
     Owner owner_;
@@ -259,13 +272,7 @@ TEST_F(ChoicePageTest, TheScriptPageTurnsThePreviewOnAsLeftAndTheOtherKindsHaveN
 }
 
 TEST_F(ChoicePageTest, CreateDialogsAnswerTheChosenLaunchType) {
-    for (const auto& [kind, layout] : {std::pair{CreateKind::Image, "5-1.cnt"}, std::pair{CreateKind::Message, "5-2.cnt"}}) {
-        std::vector<panel::CNTCHILDREC> records;
-        const auto& children = CreateDialogFor(kind).children;
-        for (size_t i = 0; i < children.size(); ++i) records.push_back(paneltest::Rec(children[i], 2 + int(i) * 8, 10, 7, 7));
-        folder.WriteCnt("program/content/" + std::string(layout), paneltest::ContentWith(records));
-    }
-    for (const char* bitmap : {"bg.bmp", "face.bmp"}) fs::copy_file(fs::path(folder.path()) / bitmap, program_ / "content" / bitmap);
+    WriteCreateDialogLayouts();
     struct Case {
         CreateKind kind;
         std::vector<const char*> clicks;
@@ -309,13 +316,7 @@ TEST_F(ChoicePageTest, CreateDialogsAnswerTheChosenLaunchType) {
 // The create-message dialog shows the opener's hand over its children whose name starts
 // after "#"; the create-image dialog keeps the arrow.
 TEST_F(ChoicePageTest, TheCreateMessageDialogShowsTheHandOverItsButtons) {
-    for (const auto& [kind, layout] : {std::pair{CreateKind::Image, "5-1.cnt"}, std::pair{CreateKind::Message, "5-2.cnt"}}) {
-        std::vector<panel::CNTCHILDREC> records;
-        const auto& children = CreateDialogFor(kind).children;
-        for (size_t i = 0; i < children.size(); ++i) records.push_back(paneltest::Rec(children[i], 2 + int(i) * 8, 10, 7, 7));
-        folder.WriteCnt("program/content/" + std::string(layout), paneltest::ContentWith(records));
-    }
-    for (const char* bitmap : {"bg.bmp", "face.bmp"}) fs::copy_file(fs::path(folder.path()) / bitmap, program_ / "content" / bitmap);
+    WriteCreateDialogLayouts();
     const std::vector<uint8_t> picture = win::EncodeCursorFile(win::Surface(2, 2, 0xFF00FF00u), {1, 1});
     const win::HCURSOR hand =
         reinterpret_cast<win::HCURSOR>(win::CreateIconFromFileBytes(picture, "opener's hand", nullptr));
