@@ -160,7 +160,8 @@ int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
         Message(25);
         return 1;
     }
-    if (keepPcm) changed_ = 0;
+    // Saved is saved, with or without the uncompressed block: nothing is left to ask about.
+    changed_ = 0;
     return 0;
 }
 

@@ -55,6 +55,7 @@ struct Window {
     DWORD threadId = 0;
     bool destroying = false;
     bool iconic = false;
+    SIZE minTrack{};  // the smallest size a sizable top-level window said it takes (WM_GETMINMAXINFO)
     // Painting.
     Region update;  // client coordinates
     bool erase = false;

@@ -30,7 +30,17 @@ namespace {
 constexpr int kMaxWidth = 800, kMaxHeight = 560;
 constexpr int kMarkRadius = 3, kPointRadius = 1;
 constexpr int kPickRadius = 6;  // window pixels around a point that take it
-constexpr const char* kHint = "Drag the points onto the eyes' and lips' edges; Enter saves.";
+// The band under the photo that says what to do next.
+constexpr int kHintHeight = 26;
+
+const char* StepText(size_t clicks) {
+    switch (clicks) {
+        case 0: return "Click the eye on the left of the picture (1 of 3)";
+        case 1: return "Click the other eye (2 of 3)";
+        case 2: return "Click the centre of the mouth (3 of 3)";
+        default: return "Drag the points onto the eyes' and lips' edges; Enter saves.";
+    }
+}
 
 tjm::MakeOptions Options(const std::string& photo, const std::vector<double>& points) {
     tjm::MakeOptions o;
@@ -66,8 +76,8 @@ bool FitWindow::Create(int x, int y, std::string* error) {
         RegisterClass(wc);
     }
     hwnd_ = CreateWindowEx(0, kWindowClass, "Dovazoz: click the left eye, the right eye, the mouth; drag the points; Enter",
-                           WS_POPUP | WS_VISIBLE,
-                           x, y, int(width_ * scale_), int(height_ * scale_), nullptr, nullptr, nullptr, this);
+                           WS_POPUP | WS_VISIBLE, x, y, int(width_ * scale_), int(height_ * scale_) + kHintHeight, nullptr,
+                           nullptr, nullptr, this);
     if (!hwnd_) {
         if (error) *error = "cannot make the window";
         return false;
@@ -89,7 +99,9 @@ LRESULT FitWindow::Proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
             self->Paint();
             return 0;
         case WM_LBUTTONDOWN:
-            self->Press(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
+            // A press on the instructions under the photo places nothing.
+            if (GET_Y_LPARAM(l) < int(self->height_ * self->scale_))
+                self->Press(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
             return 0;
         case WM_MOUSEMOVE:
             if (self->dragged_) self->Drag(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
@@ -143,10 +155,18 @@ void FitWindow::Paint() {
         SelectObject(dc, oldPen);
         DeleteObject(pen);
         for (facerig::Point* p : FeaturePoints()) square(*p, p == dragged_ ? RGB(255, 230, 40) : RGB(255, 255, 255), kPointRadius + 1);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(255, 255, 255));
-        TextOut(dc, 6, int(height_ * scale_) - 20, kHint, int(std::strlen(kHint)));
     }
+    const int photoBottom = int(height_ * scale_);
+    RECT band{0, photoBottom, int(width_ * scale_), photoBottom + kHintHeight};
+    HBRUSH back = CreateSolidBrush(RGB(0x22, 0x40, 0x49));
+    FillRect(dc, &band, back);
+    DeleteObject(back);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0xEF, 0xE4, 0xBD));
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    band.left += 8;
+    DrawText(dc, StepText(points_.size() / 2), -1, &band, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
     EndPaint(hwnd_, &ps);
 }
 
@@ -154,7 +174,10 @@ void FitWindow::Landmark(double x, double y) {
     if (done_ || points_.size() >= 6) return;
     points_.push_back(x);
     points_.push_back(y);
-    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    if (hwnd_) {
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        UpdateWindow(hwnd_);  // the next step shows while the openings are looked for
+    }
     if (points_.size() < 6) return;
     // the openings around the three points, to be looked at and dragged before saving
     facerig::FaceFeatures found;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -68,7 +69,16 @@ std::string FreeModelName(const std::string& picture, std::string* error) {
 
 bool AskForPicture(std::string* picture) {
     char file[4096] = {};
+    // The dialog starts in the user's documents, not in the folder the program runs in (the
+    // install folder when the main program starts it).
+    std::string folder = platform::io::MakeDocumentsFolder();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        const char* home = std::getenv("HOME");
+        folder = home && *home ? home : "/";
+    }
     OPENFILENAME ofn{};
+    ofn.lpstrInitialDir = folder.c_str();
     ofn.lpstrFilter = "Pictures\0*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tga\0";
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;

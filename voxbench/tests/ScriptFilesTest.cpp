@@ -122,16 +122,20 @@ TEST(VoxBenchScripts, SavedKeysCarryEachFieldUnderItsName) {
     EXPECT_EQ(1, k.closeMouth);
 }
 
-TEST(VoxBenchScripts, WithoutKeepPcmTheContentStaysChanged) {
+// A successful save leaves nothing to ask about, with or without the uncompressed block.
+TEST(VoxBenchScripts, ASuccessfulSaveClearsTheChangedFlag) {
     DataRoot root;
     const std::string wav = WriteWav(root.file("v.wav"), platform::wave::MakePcmFormat(8000, 16, 1), Bytes(Ramp(8000)));
-    TestEditor editor;
-    editor.ApplyWindow(nullptr);
-    ASSERT_EQ(0, editor.ImportWave(wav.c_str(), nullptr, 0));
-    ASSERT_EQ(1, editor.IsChanged());
-    ASSERT_EQ(0, editor.SaveTPS(root.file("v.tps").c_str(), 1, 0));
-    EXPECT_EQ(1, editor.IsChanged());
-    EXPECT_EQ(0, editor.CheckOriginTps(root.file("v.tps").c_str()));
+    for (const int keepPcm : {0, 1}) {
+        SCOPED_TRACE(keepPcm ? "with the PCM block" : "without the PCM block");
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        ASSERT_EQ(0, editor.ImportWave(wav.c_str(), nullptr, 0));
+        ASSERT_EQ(1, editor.IsChanged());
+        ASSERT_EQ(0, editor.SaveTPS(root.file("v.tps").c_str(), 1, keepPcm));
+        EXPECT_EQ(0, editor.IsChanged());
+        EXPECT_EQ(keepPcm, editor.CheckOriginTps(root.file("v.tps").c_str()));
+    }
 }
 
 TEST(VoxBenchScripts, AFailedSaveKeepsTheOldFileAndTheChangedFlag) {

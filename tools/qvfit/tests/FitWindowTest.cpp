@@ -17,6 +17,7 @@
 #include "platform/io/IniFile.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
@@ -160,6 +161,39 @@ TEST_F(FitWindowTest, ADraggedPointPlacesTheModelsContour) {
         EXPECT_LT(nearest, 0.25);
         std::filesystem::remove(model);
     }
+}
+
+// The window has no title bar: what to click next is written in a band under the photo,
+// and clicks on that band place nothing.
+TEST_F(FitWindowTest, TheNextStepIsWrittenUnderThePhoto) {
+    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
+    std::string error;
+    ASSERT_TRUE(window.Create(20, 30, &error)) << error;
+    Pump();
+    RECT client{};
+    GetClientRect(window.hwnd(), &client);
+    // The band's rows: the pixels in the text's colour, one picture per step.
+    auto band = [&] {
+        std::vector<uint32_t> rows;
+        std::unique_ptr<Surface> image = ComposeWindow(window.hwnd());
+        EXPECT_NE(image, nullptr);
+        if (!image) return rows;
+        for (int y = client.bottom - 26; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) rows.push_back(image->at(x, y) & 0xFFFFFF);
+        return rows;
+    };
+    auto lettering = [](const std::vector<uint32_t>& rows) {
+        return std::count(rows.begin(), rows.end(), 0xEFE4BDu);
+    };
+    const std::vector<uint32_t> first = band();
+    EXPECT_GT(lettering(first), 40) << "the first step is written";
+    for (int i = 0; i < 3; ++i) ClickAt(20 + 60 + 40 * i, 30 + client.bottom - 10);
+    EXPECT_FALSE(window.done()) << "clicks on the band placed landmarks";
+    EXPECT_EQ(band(), first);
+    ClickAt(20 + 99, 30 + 103);
+    const std::vector<uint32_t> second = band();
+    EXPECT_GT(lettering(second), 40) << "the second step is written";
+    EXPECT_NE(second, first);
 }
 
 TEST_F(FitWindowTest, ARunningMainProgramHearsOfTheModel) {
