@@ -35,6 +35,14 @@ void OnMessage(j_common_ptr info, int level) {
     ++info->err->num_warnings;
 }
 
+// Errors of `info` end in a jump to errors.jump (set by the caller) with the message kept.
+void ReportErrorsTo(jpeg_decompress_struct& info, ErrorManager& errors) {
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ExitWithError;
+    errors.base.emit_message = OnMessage;
+    errors.message[0] = '\0';
+}
+
 bool SizeIsValid(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
            width * height <= kMaxPicturePixels;
@@ -48,10 +56,7 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
                          std::string& why) {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ExitWithError;
-    errors.base.emit_message = OnMessage;
-    errors.message[0] = '\0';
+    ReportErrorsTo(info, errors);
     ReducedJpeg* volatile result = &out;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
@@ -107,10 +112,7 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
 bool HeaderSize(std::span<const uint8_t> bytes, int& width, int& height, std::string& why) {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ExitWithError;
-    errors.base.emit_message = OnMessage;
-    errors.message[0] = '\0';
+    ReportErrorsTo(info, errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         why = errors.message;
