@@ -6,7 +6,7 @@
 #include "platform/io/ByteReader.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
-#include "platform/image/ReducedJpeg.h"
+#include "platform/image/JpegHeader.h"
 
 using platform::io::ByteReader;
 

@@ -1,7 +1,5 @@
 #include "platform/image/ReducedJpeg.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <csetjmp>
 #include <cstdio>
 
@@ -35,14 +33,6 @@ void OnMessage(j_common_ptr info, int level) {
     ++info->err->num_warnings;
 }
 
-// Errors of `info` end in a jump to errors.jump (set by the caller) with the message kept.
-void ReportErrorsTo(jpeg_decompress_struct& info, ErrorManager& errors) {
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ExitWithError;
-    errors.base.emit_message = OnMessage;
-    errors.message[0] = '\0';
-}
-
 bool SizeIsValid(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
            width * height <= kMaxPicturePixels;
@@ -56,7 +46,10 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
                          std::string& why) {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    ReportErrorsTo(info, errors);
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ExitWithError;
+    errors.base.emit_message = OnMessage;
+    errors.message[0] = '\0';
     ReducedJpeg* volatile result = &out;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
@@ -108,34 +101,7 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
     return ReducedJpegResult::Decoded;
 }
 
-// The size in the header, and nothing decoded. False with the reason.
-bool HeaderSize(std::span<const uint8_t> bytes, int& width, int& height, std::string& why) {
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    ReportErrorsTo(info, errors);
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        why = errors.message;
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    width = int(std::min<JDIMENSION>(info.image_width, INT32_MAX));
-    height = int(std::min<JDIMENSION>(info.image_height, INT32_MAX));
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
 }  // namespace
-
-bool ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height, std::string* error,
-                  const std::string& name) {
-    std::string why = "empty JPEG picture";
-    if (!bytes.empty() && HeaderSize(bytes, width, height, why)) return true;
-    if (error) *error = name + ": not a readable JPEG picture: " + why;
-    return false;
-}
 
 int ReducedJpegDivisor(int width, int height, int minWidth, int minHeight) {
     if (width <= 0 || height <= 0) return 1;

@@ -13,11 +13,6 @@
 
 namespace platform::image {
 
-// The size a JPEG's header states, read without decoding any pixel; false with the reason
-// when there is no readable header. `name` only appears in the error.
-bool ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height, std::string* error = nullptr,
-                  const std::string& name = "picture");
-
 // The divisor (1, 2, 4 or 8) of each side of a width x height JPEG so that the decoded
 // picture (each side rounded up, as the decoder does) is still at least minWidth x
 // minHeight. 1 for pictures without area or already smaller than asked for.

@@ -7,7 +7,7 @@
 
 #include "platform/diag/Diagnostics.h"
 #include "platform/image/ImageLibrary.h"
-#include "platform/image/ReducedJpeg.h"
+#include "platform/image/JpegHeader.h"
 #include "platform/io/FileIO.h"
 #include "render/RKContext.h"
 #include "render/RKDisplay.h"
