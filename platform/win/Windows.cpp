@@ -476,6 +476,11 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             w->ncPaint = true;
             w->queue->wake();
         }
+        if (moved || sized) {
+            // Where a child's surface ends depends on where its parent's does.
+            if (!top) RefitSurface(w);
+            RefitChildSurfaces(w);
+        }
         if (top && (moved || sized || kept)) NotifyPresenterMove(w, kept);
     }
     if (top && (shown || hidden)) ActivePresenter().windowShown(hwnd, shown);
