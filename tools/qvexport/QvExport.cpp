@@ -49,7 +49,8 @@ const char* kUsage =
     "  --delete-sources    delete the frames and the WAV once the movie is in place (avi, wmv, rm)\n"
     "  --profile N         WMV profile: 0 28.8 Kbps, 1 56 Kbps, 2 ISDN, 3 128 Kbps, 4 xDSL (default 2)\n"
     "  --audience N        RealMedia target audience, 0 (28k modem) .. 8 (broadband) (default 3)\n"
-    "  --ini FILE, --section S, --thumbnail   the device profile and its section\n";
+    "  --ini FILE, --section S, --thumbnail   the device profile and its section\n"
+    "  --                  ends the options: an output name after it may start with '-'\n";
 
 const char* ErrorText(int code) {
     switch (code) {
@@ -190,11 +191,17 @@ int main(int argc, char** argv) {
     bool deleteSources = false, thumbnail = false, haveProfile = false, haveAudience = false;
     CommandLineChoice choice;
     std::string codec = "dib";
+    bool optionsEnded = false;  // after "--" every word is an output name
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--help") {
+        if (optionsEnded || a.empty() || a[0] != '-') {
+            if (!output.empty()) return Fail("more than one output: " + a);
+            output = a;
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (a == "--delete-sources") {
@@ -222,12 +229,8 @@ int main(int argc, char** argv) {
                 return Fail("bad --profile '" + std::string(v) + "'");
             else if (a == "--audience" && !(haveAudience = ParseNumber(v, -1000, 1000, audience)))
                 return Fail("bad --audience '" + std::string(v) + "'");
-        } else if (!a.empty() && a[0] == '-') {
-            return Fail("unknown option " + a);
-        } else if (output.empty()) {
-            output = a;
         } else {
-            return Fail("more than one output: " + a);
+            return Fail("unknown option " + a);
         }
     }
     if (frames.empty() || wav.empty() || !fps || !count || output.empty())

@@ -124,3 +124,28 @@ TEST(QvExport, DeletesSourcesOnceTheMovieIsInPlace) {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(exists(s.frame(i))) << i;
     EXPECT_FALSE(exists(s.wav()));
 }
+
+// "--" ends the options: the word after it is the output even when it starts with '-'.
+TEST(QvExport, AnOutputAfterTheDoubleDashMayStartWithADash) {
+    struct Case {
+        const char* words;
+        int status;
+        const char* text;  // stderr
+        bool made;         // -out.avi
+    };
+    const Case cases[] = {
+        {"-- -out.avi", 0, "", true},
+        {"-out.avi", 2, "qvexport: unknown option -out.avi\n", false},
+        {"-- -out.avi --fps", 2, "qvexport: more than one output: --fps\n", false},
+    };
+    for (const Case& c : cases) {
+        Sources s;
+        const std::string err = s.dir.file("stderr");
+        const std::string cmd = "cd " + shellQuote(s.dir.path()) + " && " + shellQuote(QVEXPORT_PATH) +
+                                " avi --frames f --wav voice.wav --fps 10 --count 4 " + c.words + " 2>" + shellQuote(err);
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.words;
+        EXPECT_EQ(slurp(err), c.text) << c.words;
+        EXPECT_EQ(exists(s.dir.file("-out.avi")), c.made) << c.words;
+    }
+}
