@@ -155,6 +155,9 @@ bool ExtractCabinet(int packageFd, uint64_t offset, uint64_t size, int dirFd, co
         error = "the cabinet does not hold exactly one file";
     } else if (cab->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) {
         error = "the cabinet is part of a set";
+    } else if (const int method = MSCABD_COMP_METHOD(cab->files->folder->comp_type); method > MSCAB_COMP_LZX) {
+        error = "the cabinet's compression type " + std::to_string(method) +
+                " is unknown (none, MSZIP, Quantum and LZX are read)";
     } else {
         const mscabd_file* file = cab->files;
         const int rc = cabd->extract(cabd, const_cast<mscabd_file*>(file), name.c_str());
