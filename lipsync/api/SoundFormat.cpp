@@ -33,6 +33,10 @@ std::string SoundFileRefusal(const char* path) {
             if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
             return "has a header this system does not read: " + why;
         }
+        if (getAudioFileType(path) == kAudioSphere) {
+            AudioSource source(path);
+            if (std::string why = SphereHeaderRefusal(source); !why.empty()) return why;
+        }
         return "has a damaged or cut-off header";
     }
     if (!info.pcm) return "is not PCM";
