@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lipsync/ResultCodes.h"
 #include "lipsync/audio/AudioFiles.h"
 #include "platform/wave/WavFile.h"
 
@@ -41,6 +42,12 @@ std::string SoundFileRefusal(const char* path) {
     }
     if (!info.pcm) return "is not PCM";
     return SoundFormatRefusal(info.bits, info.sampleCount, info.rate);
+}
+
+std::string AnalysisFailureText(const std::string& engineText, int32_t code, const char* soundFile) {
+    if (code != kMurmexCannotLoadSound || !soundFile) return engineText;
+    const std::string why = SoundFileRefusal(soundFile);
+    return why.empty() ? engineText : engineText + " It " + why + ".";
 }
 
 }  // namespace lipsync

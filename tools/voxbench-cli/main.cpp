@@ -198,15 +198,17 @@ private:
         const std::string& why = editor_.FileError();
         return what + ": " + (why.empty() ? "the editor refused it" : why) + " (result " + std::to_string(code) + ")";
     }
-    // A refused import: what the WAV reader finds wrong with the file, else what the
-    // editor's result says.
-    static std::string ImportRefusal(const std::string& path, int code) {
+    // A refused import: what the WAV reader finds wrong with the file, else the editor's
+    // reason (the lip-sync analysis's among them), else what its result says.
+    std::string ImportRefusal(const std::string& path, int code) {
         if (code == 0) return {};
         WAVEFORMATEX format;
         uint64_t bytes = 0;
         std::string why;
         if (code != 6 && code != 10 && !platform::wave::ReadWavFileHeader(path, format, bytes, &why))
             return "cannot import " + why + " (result " + std::to_string(code) + ")";
+        if (!editor_.FileError().empty())
+            return "cannot import " + path + ": " + editor_.FileError() + " (result " + std::to_string(code) + ")";
         const char* text = "the editor refused it";
         switch (code) {
             case 1: text = "it cannot be opened"; break;

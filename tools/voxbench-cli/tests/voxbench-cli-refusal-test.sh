@@ -25,6 +25,7 @@ wave('float.wav', 16000, 32, 1, 64000, tag=3)
 wave('fast.wav', 96000, 16, 1, 192000)
 wave('empty.wav', 16000, 16, 1, 0)
 wave('cut.wav', 16000, 16, 1, 32000, present=100)
+wave('one.wav', 16000, 16, 1, 2)
 with open(os.path.join(w, 'text.wav'), 'w') as f: f.write('not a sound')
 with open(os.path.join(w, 'nodata.wav'), 'wb') as f:
     fmt = struct.pack('<HHIIHH', 1, 1, 16000, 32000, 2, 16)
@@ -85,6 +86,7 @@ refused() {
         echo "ok   $name: $(grep -F 'voxbench-cli: step' "$work/err")"
     fi
 }
+refused "lip-sync a 1-sample voice" "cannot import $work/one.wav: Murmex library could not load the sound file. It is 1 ms long (at least 64 ms is needed). (result 10)" -- import "$work/one.wav"
 refused "load a missing script" "cannot load $work/none.tps: No such file or directory" -- load "$work/none.tps"
 refused "load a folder" "cannot load $work/folder.tps: not a regular file" -- load "$work/folder.tps"
 refused "load 5 bytes" "the file holds 5 bytes, less than the 12-byte script header" -- load "$work/short.tps"
