@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -390,7 +391,8 @@ TEST(FaceRender, TheToolRefusesWideAndHugePicturesAndLeavesNoFolder) {
     else ::unsetenv("TMPDIR");
 }
 
-// A texture that is missing or not a picture is an error that names it, and no output.
+// A texture that is missing or not a picture is an error that names it once and says why,
+// and no output.
 TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
     platform::io::PrivateTempDir t;
     ASSERT_TRUE(t.Create("fr"));
@@ -403,12 +405,14 @@ TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
     struct Case {
         const char* option;
         std::string texture;
+        const char* why;
     };
     const Case cases[] = {
-        {"--eye-texture", t.file("missing.bmp")},
-        {"--mouth-texture", t.file("missing.bmp")},
-        {"--eye-texture", t.file("text.bmp")},
-        {"--mouth-texture", Source(kAstronaut.file)},  // a PNG: the renderer reads BMP and TGA
+        {"--eye-texture", t.file("missing.bmp"), "No such file or directory"},
+        {"--mouth-texture", t.file("missing.bmp"), "No such file or directory"},
+        {"--eye-texture", t.file("text.bmp"), "Truncated BMP header"},
+        // a PNG: the renderer reads BMP and TGA
+        {"--mouth-texture", Source(kAstronaut.file), "the renderer reads BMP and TGA textures"},
     };
     for (const Case& c : cases) {
         const std::string out = t.file("out.bmp"), err = t.file("err.txt");
@@ -423,7 +427,12 @@ TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
             if (std::fgets(line, sizeof line, f)) message = line;
             std::fclose(f);
         }
-        EXPECT_NE(message.find("texture " + c.texture), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string(c.option + 2, std::strchr(c.option + 2, '-')) + " texture"), std::string::npos)
+            << message;
+        const size_t named = message.find(c.texture);
+        EXPECT_NE(named, std::string::npos) << message;
+        EXPECT_EQ(message.find(c.texture, named + 1), std::string::npos) << "named twice: " << message;
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
     }
 }
 
