@@ -43,7 +43,8 @@ bool TextureFromBmpBytes(const std::vector<uint8_t>& file, const std::string& pa
 
 bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) {
     std::vector<uint8_t> file;
-    if (!platform::io::ReadFileBytes(path, file)) return Fail(error, "cannot read " + path);
+    std::string why;
+    if (!platform::io::ReadFileBytes(path, file, &why)) return Fail(error, why.empty() ? "cannot read " + path : why);
     return TextureFromBmpBytes(file, path, t, error);
 }
 

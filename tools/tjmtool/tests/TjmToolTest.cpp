@@ -126,9 +126,14 @@ TEST(TjmTool, MakeRefusesMissingArgumentsAndUnreadablePictures) {
                          faces + "eyeball.bmp").status);
     EXPECT_EQ(2, RunTool("make " + faces + "synthetic-face.bmp " + out + " --mouth 126.2,179.9").status);
     EXPECT_EQ(1, RunTool("make " + faces + "missing.bmp " + out + " " + good).status);
-    // the eyeball texture must be an 8- or 24-bit BMP
+    // the eyeball texture must be an 8- or 24-bit BMP that is there; the refusal says why
     EXPECT_EQ(1, RunTool("make " + faces + "synthetic-face.bmp " + out + " --eyes 96.7,113.9,155.7,113.9 --mouth "
                          "126.2,179.9 --eye-texture " + faces + "astronaut.png").status);
+    const Result missing = RunTool("make " + faces + "synthetic-face.bmp " + out +
+                                   " --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9 --eye-texture " + faces + "none.bmp");
+    EXPECT_EQ(1, missing.status);
+    EXPECT_NE(missing.out.find(faces + "none.bmp"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("No such file or directory"), std::string::npos) << missing.out;
     const Result r = RunTool("make " + faces + "synthetic-face.bmp " + out + " " + good);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(0, RunTool("validate " + out).status);
