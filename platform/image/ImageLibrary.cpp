@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
 
 namespace platform::image {
 // policy.xml, compiled in
@@ -188,7 +189,7 @@ bool ReadPictureFile(const std::string& path, const std::string& map, Picture& o
     std::vector<uint8_t> bytes;
     std::string why;
     if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxPictureFileBytes)) {
-        SetError(error, why.rfind(path, 0) == 0 ? why : path + ": " + why);
+        SetError(error, platform::io::AboutFile(path, why));
         return false;
     }
     return DecodePicture(bytes, *format, map, out, error, path);

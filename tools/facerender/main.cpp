@@ -99,11 +99,7 @@ int main(int argc, char** argv) {
     for (const auto& [what, path] : {std::pair{"eye", eyeTexture}, {"mouth", mouthTexture}}) {
         const std::string why = path.empty() ? std::string() : TextureRefusal(path);
         if (why.empty()) continue;
-        // The reader's own words may name the file already.
-        if (why.find(path) != std::string::npos)
-            std::fprintf(stderr, "facerender: cannot read the %s texture: %s\n", what, why.c_str());
-        else
-            std::fprintf(stderr, "facerender: cannot read the %s texture %s: %s\n", what, path.c_str(), why.c_str());
+        std::fprintf(stderr, "facerender: cannot read the %s texture: %s\n", what, platform::io::AboutFile(path, why).c_str());
         return 1;
     }
 
@@ -126,7 +122,10 @@ int main(int argc, char** argv) {
     // landmarks are photo pixels; the photo's size is needed to turn them into scene units
     if (!show.LoadFaceImage(photo)) {
         const std::string& why = show.ImageError();
-        std::fprintf(stderr, "facerender: cannot read %s\n", why.empty() ? photo.c_str() : why.c_str());
+        // "cannot read PHOTO: why", the photo named once where the reader's words name it too.
+        const bool named = why.find(photo) != std::string::npos && why.rfind(photo, 0) != 0;
+        std::fprintf(stderr, "facerender: cannot read%s\n",
+                     (named ? ": " + why : " " + platform::io::AboutFile(photo, why)).c_str());
         return 1;
     }
     const int pw = show.TextureWidth(), ph = show.TextureHeight();

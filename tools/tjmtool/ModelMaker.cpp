@@ -6,6 +6,7 @@
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/FileIO.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 #include "render/RKShape.h"
 #include "render/demo/FrameImage.h"
@@ -76,7 +77,8 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error) {
     show.SetSceneBytes(render::DefaultSceneBytes());
     if (!show.CreateContext(nullptr) || !show.InitScene()) return Fail(error, "the face scene cannot be made");
     if (!show.LoadFaceImage(o.photo))
-        return Fail(error, "cannot read " + (show.ImageError().empty() ? o.photo : show.ImageError()));
+        return Fail(error, show.ImageError().empty() ? "cannot read " + o.photo
+                                                     : platform::io::AboutFile(o.photo, show.ImageError()));
     const int pw = show.TextureWidth(), ph = show.TextureHeight();
     const facerig::Landmarks n = facerig::FaceLandmarks(show);
     const facerig::Similarity t = facerig::FitSimilarity(

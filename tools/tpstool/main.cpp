@@ -66,7 +66,9 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // The reader's reason (the field and its value) when it gives one.
 std::string readError(const std::string& path, int result, const std::string& why) {
-    return "cannot read " + quoted(path) + ": " + (why.empty() ? scriptfile::ScriptResultText(result) : why) +
+    const std::string reason = why.empty() ? scriptfile::ScriptResultText(result) : why;
+    // The reader's reason may name the file already.
+    return (reason.find(path) != std::string::npos ? reason : "cannot read " + quoted(path) + ": " + reason) +
            " (result " + std::to_string(result) + ")";
 }
 

@@ -251,7 +251,9 @@ TEST(ImageLibrary, ReadPictureFileSaysWhatAndWhere) {
     EXPECT_FALSE(ReadPictureFile(jpg, "RGB", p, &error));
     EXPECT_NE(error.find(jpg), std::string::npos) << error;
     EXPECT_FALSE(ReadPictureFile(dir.path() + "/none.png", "RGB", p, &error));
-    EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+    const size_t named = error.find("none.png");
+    EXPECT_NE(named, std::string::npos) << error;
+    EXPECT_EQ(error.find("none.png", named + 1), std::string::npos) << "named twice: " << error;
 }
 
 }  // namespace

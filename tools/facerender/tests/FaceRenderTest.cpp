@@ -382,7 +382,10 @@ TEST(FaceRender, TheToolRefusesWideAndHugePicturesAndLeavesNoFolder) {
         std::filesystem::resize_file(photo, c.file.second);
         const ToolRun r = RunTool({photo, t.file("out.png"), "--eyes", "99,103,158,106", "--mouth", "127,160"}, t.file("err"));
         EXPECT_EQ(r.status, 1) << c.name << ": " << r.stderrText;
-        EXPECT_NE(r.stderrText.find("facerender: cannot read " + photo), std::string::npos) << r.stderrText;
+        EXPECT_EQ(r.stderrText.rfind("facerender: cannot read", 0), 0u) << r.stderrText;
+        const size_t named = r.stderrText.find(photo);
+        EXPECT_NE(named, std::string::npos) << r.stderrText;
+        EXPECT_EQ(r.stderrText.find(photo, named + 1), std::string::npos) << "named twice: " << r.stderrText;
         EXPECT_NE(r.stderrText.find(c.said), std::string::npos) << r.stderrText;
         EXPECT_FALSE(std::filesystem::exists(t.file("out.png"))) << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(temp)) << c.name << ": a temporary folder is left";

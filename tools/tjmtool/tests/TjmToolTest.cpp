@@ -192,3 +192,26 @@ TEST(TjmTool, ModelsMadeFromAPhotoHaveThePhotosEyes) {
         }
     }
 }
+
+// A refusal names the file it is about once, whatever reader found the fault.
+TEST(TjmTool, RefusalsNameTheFileOnce) {
+    const std::string dir = ::testing::TempDir();
+    const std::string none = dir + "/none.tjm", photo = dir + "/none.png";
+    const std::string faces = std::string(std::getenv("QV_SOURCE_DIR")) + "/data/faces/";
+    struct Case {
+        std::string args, path;
+    } cases[] = {
+        {"info " + none, none},
+        {"validate " + none, none},
+        {"make " + photo + " " + dir + "/out.tjm --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9", photo},
+        {"make " + faces + "synthetic-face.bmp " + dir + "/out.tjm --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9 "
+         "--eye-texture " + dir + "/none.bmp", dir + "/none.bmp"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunTool(c.args);
+        EXPECT_EQ(1, r.status) << c.args;
+        const size_t at = r.out.find(c.path);
+        EXPECT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(c.path, at + 1), std::string::npos) << "named twice: " << r.out;
+    }
+}

@@ -103,7 +103,9 @@ TEST_F(TpsTool, WordsAfterTheDoubleDashAreOperands) {
     for (const Case& c : cases) {
         ToolRun r = run(c.args, dir.path());
         EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
-        if (c.made) EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(c.made))) << c.args;
+        if (c.made) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(c.made))) << c.args;
+        }
     }
     ToolRun r = run("info -a.tps", dir.path());
     EXPECT_EQ(r.status, 0) << r.err;  // a lone operand needs no "--"
@@ -177,10 +179,16 @@ TEST_F(TpsTool, ExportAndErrors) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the target is the source"), std::string::npos) << r.err;
 
-    r = run("info " + q("missing.tps"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("missing.tps"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    // A missing script is named once, in one line, by every command that reads one.
+    for (const std::string& command : {"info " + q("missing.tps"), "decode " + q("missing.tps") + " " + q("m.wav"),
+                                      "export " + q("missing.tps") + " " + q("m.tps")}) {
+        r = run(command);
+        EXPECT_EQ(r.status, 1) << command;
+        const size_t named = r.err.find("missing.tps");
+        EXPECT_NE(named, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("missing.tps", named + 1), std::string::npos) << "named twice: " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
 
     // A truncated script: named, with the reason.
     std::string bytes = slurp(dir.file("s.tps"));
