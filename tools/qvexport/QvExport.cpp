@@ -16,6 +16,7 @@
 #include "exporters/mov/MovSink.h"
 #include "exporters/rm/RmSink.h"
 #include "exporters/wmv/WmvSink.h"
+#include "lipsync/api/SoundFormat.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/media/FourCC.h"
@@ -24,6 +25,7 @@
 #include "platform/media/BmpImage.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/Paths.h"
+#include "platform/wave/WavFile.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ const char* kUsage =
     "usage: qvexport avi --frames TEMPLATE --wav FILE --fps N --count N [options] OUT.avi\n"
     "       qvexport wmv [--profile 0..4] COMMON OUT.wmv\n"
     "       qvexport mov COMMON OUT.mov\n"
-    "       qvexport rm|rmsink [--audience 0..8] COMMON OUT.rm\n"
+    "       qvexport rm|rmsink [--audience 0..8] COMMON OUT.rm   (the name must end in .rm)\n"
     "       qvexport device --ini FILE --section S [--thumbnail] COMMON OUT.mov\n"
     "\n"
     "Turns the numbered BMP frames TEMPLATE0000.bmp .. and the WAV file into a movie: AVI,\n"
@@ -242,6 +244,10 @@ int main(int argc, char** argv) {
         return Fail("--ini, --section and --thumbnail are for device only");
     if (deleteSources && (verb == "mov" || verb == "rmsink" || verb == "device"))
         return Fail("--delete-sources is for avi, wmv and rm only");
+    // The RealMedia engines name their movie NAME.rm: another name would not be the file made.
+    if ((verb == "rm" || verb == "rmsink") &&
+        (output.size() < 4 || output.compare(output.size() - 3, 3, ".rm") != 0 || output[output.size() - 4] == '/'))
+        return Fail("the RealMedia movie is written as NAME.rm: the output '" + output + "' does not end in .rm");
     using platform::media::FourCC;
     if (codec == "dib") choice.handler = FourCC("DIB ");
     else if (codec == "mjpeg") choice.handler = FourCC("MJPG");
@@ -255,6 +261,22 @@ int main(int argc, char** argv) {
     }
     if (verb == "device" && ::access(ini.c_str(), R_OK) != 0)
         return Fail("device profile " + ini + ": " + std::strerror(errno));
+    // A voice shorter than any the lip-sync takes makes no movie worth the name (the
+    // encoders give a sound track of a stray length, or none): it is refused. A WAV the
+    // reader refuses is left to the exporter, which says why.
+    {
+        WAVEFORMATEX format{};
+        uint64_t bytes = 0;
+        if (platform::wave::ReadWavFileHeader(wav, format, bytes) &&
+            bytes * 1000 < uint64_t(lipsync::kShortestSoundMs) * format.nAvgBytesPerSec)
+        {
+            const uint64_t samples = bytes / format.nBlockAlign;
+            return Fail("the voice '" + wav + "' lasts " + std::to_string(bytes * 1000 / format.nAvgBytesPerSec) + " ms (" +
+                        std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " at " +
+                        std::to_string(format.nSamplesPerSec) + " Hz): a movie's voice lasts at least " +
+                        std::to_string(lipsync::kShortestSoundMs) + " ms");
+        }
+    }
     CatchInterrupts();
 
     // The frame size, for the free-space question.
