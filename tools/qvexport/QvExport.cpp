@@ -12,6 +12,7 @@
 #include "common/DigitHelper.h"
 #include "exporters/avi/AviSink.h"
 #include "exporters/avi/AviSinkPrompter.h"
+#include "exporters/avi/OutputPlace.h"
 #include "exporters/hrm/HrmSink.h"
 #include "exporters/mov/MovSink.h"
 #include "exporters/rm/RmSink.h"
@@ -244,10 +245,6 @@ int main(int argc, char** argv) {
         return Fail("--ini, --section and --thumbnail are for device only");
     if (deleteSources && (verb == "mov" || verb == "rmsink" || verb == "device"))
         return Fail("--delete-sources is for avi, wmv and rm only");
-    // The RealMedia engines name their movie NAME.rm: another name would not be the file made.
-    if ((verb == "rm" || verb == "rmsink") &&
-        (output.size() < 4 || output.compare(output.size() - 3, 3, ".rm") != 0 || output[output.size() - 4] == '/'))
-        return Fail("the RealMedia movie is written as NAME.rm: the output '" + output + "' does not end in .rm");
     using platform::media::FourCC;
     if (codec == "dib") choice.handler = FourCC("DIB ");
     else if (codec == "mjpeg") choice.handler = FourCC("MJPG");
@@ -301,6 +298,12 @@ int main(int argc, char** argv) {
     info.nFrameRate = static_cast<int32_t>(fps);
     info.nFrameCount = static_cast<int32_t>(count);
     info.nOption = 1;  // the choice above answers the compression question
+    // The RealMedia engines name their movie NAME.rm: another name would not be the file made.
+    // (An output that is one of the inputs is left to the exporter, which refuses it as such.)
+    if ((verb == "rm" || verb == "rmsink") &&
+        (output.size() < 4 || output.compare(output.size() - 3, 3, ".rm") != 0 || output[output.size() - 4] == '/') &&
+        !OutputNamesAnInput(info, output, nullptr))
+        return Fail("the RealMedia movie is written as NAME.rm: the output '" + output + "' does not end in .rm");
     Progress progress;
     // The working folder: --work, else the output's folder (the device export works in a
     // private temporary folder, never on the card).
