@@ -97,13 +97,13 @@ refused "load a huge node count" "node count 2147483647 goes past the end of the
 refused "load a negative text length" "text length -3 is negative" -- load "$work/text.tps"
 refused "load a key count past the end" "key count 1000 goes past the end of the file" -- load "$work/keys.tps"
 refused "load an unknown codec" "voice codec 9 is unknown" -- load "$work/codec.tps"
-refused "save into a missing folder" "cannot save $work/none/out.tps: cannot create a temporary file beside '$work/none/out.tps'" -- \
+refused "save into a missing folder" "cannot save: cannot create a temporary file beside '$work/none/out.tps'" -- \
     import "$work/good.wav" --no-lipsync save "$work/none/out.tps" --quality 1
-refused "save over a folder" "cannot save $work/folder.tps: cannot replace '$work/folder.tps'" -- \
+refused "save over a folder" "cannot save: cannot replace '$work/folder.tps'" -- \
     import "$work/good.wav" --no-lipsync save "$work/folder.tps" --quality 1
-refused "wave into a missing folder" "cannot write $work/none/out.wav: cannot create a temporary file beside" -- \
+refused "wave into a missing folder" "cannot write: cannot create a temporary file beside '$work/none/out.wav'" -- \
     import "$work/good.wav" --no-lipsync wav "$work/none/out.wav"
-refused "wave over a folder" "cannot write $work/folder.tps: '$work/folder.tps' is a folder" -- \
+refused "wave over a folder" "cannot write: '$work/folder.tps' is a folder" -- \
     import "$work/good.wav" --no-lipsync wav "$work/folder.tps"
 
 # A full disk (files limited to 16 KiB, the signal that would end the process ignored): the
