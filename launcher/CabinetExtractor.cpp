@@ -176,6 +176,9 @@ public:
             error = "the cabinet does not hold exactly one file";
         } else if (cab_->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) {
             error = "the cabinet is part of a set";
+        } else if (const int method = MSCABD_COMP_METHOD(cab_->files->folder->comp_type); method > MSCAB_COMP_LZX) {
+            error = "the cabinet's compression type " + std::to_string(method) +
+                    " is unknown (none, MSZIP, Quantum and LZX are read)";
         } else {
             return cab_->files;
         }

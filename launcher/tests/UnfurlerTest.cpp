@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -390,6 +391,9 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
     // A header of a cabinet with one folder and no file.
     Bytes noFiles = good;
     noFiles[28] = noFiles[29] = 0;
+    // The folder's compression type (after the 36-byte header and two fields) set to 7.
+    Bytes unknownCompression = good;
+    unknownCompression[42] = 7;
     const auto withSetup = [&](std::vector<Entry> more) {
         PackageBuilder p;
         p.entries = {{"setup.exe", kPackageKindCabinet, good}};
@@ -400,6 +404,7 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
         const char* what;
         PackageBuilder package;
         int exitCode;
+        std::string says = {};  // a part of the message, where the case checks it
     };
     std::vector<Case> cases;
     {
@@ -444,6 +449,8 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
     cases.push_back({"cabinet of two files", withSetup({{"two", 1, twoFiles}}), launcher::kExitBadPackage});
     cases.push_back({"cabinet of no file", withSetup({{"none", 1, noFiles}}), launcher::kExitBadPackage});
     cases.push_back({"corrupt MSZIP", withSetup({{"bad", 1, corrupt}}), launcher::kExitBadPackage});
+    cases.push_back({"unknown compression", withSetup({{"odd", 1, unknownCompression}}), launcher::kExitBadPackage,
+                     "compression type 7 is unknown"});
     cases.push_back({"empty cabinet entry", withSetup({{"empty", 1, {}}}), launcher::kExitBadPackage});
     cases.push_back({"truncated cabinet", withSetup({{"cut", 1, Bytes(good.begin(), good.begin() + 60)}}), launcher::kExitBadPackage});
     cases.push_back({"a data name twice", withSetup({{"d.bin", 0, {1}}, {"d.bin", 0, {2}}}), launcher::kExitBadPackage});
@@ -453,6 +460,9 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
         std::vector<std::string> messages;
         EXPECT_EQ(Unfurl(c.package, &messages), c.exitCode) << c.what;
         EXPECT_FALSE(messages.empty()) << c.what;
+        std::string said;
+        for (const std::string& m : messages) said += m + "\n";
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
         struct stat st {};
         EXPECT_NE(stat(record_.c_str(), &st), 0) << c.what << ": the launch program ran";
         EXPECT_TRUE(List(temp_).empty()) << c.what;
@@ -471,3 +481,19 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
 }
 
 }  // namespace
+
+// The package player's help is the help, on stdout with status 0; no package of that name
+// is looked for.
+TEST_F(UnfurlerTest, PackagePlayerAnswersItsHelp) {
+    for (const char* word : {"--help", "-h"}) {
+        const std::string out = work_.file("help.txt"), err = work_.file("help.err");
+        EXPECT_EQ(Shell(std::string("QV_PRESENTER=headless '") + PACKAGEPLAYER_PATH + "' " + word + " >'" + out + "' 2>'" +
+                        err + "'"),
+                  0)
+            << word;
+        std::ifstream in(out);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.rfind("usage: packageplayer PACKAGE\n", 0), 0u) << word << ": " << text;
+        EXPECT_EQ(ReadAll(err).size(), 0u) << word;
+    }
+}

@@ -5,6 +5,8 @@
 
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/FileIO.h"
+#include "platform/image/ImageLibrary.h"
+#include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 #include "render/RKShape.h"
 #include "render/demo/FrameImage.h"
@@ -43,7 +45,8 @@ bool TextureFromBmpBytes(const std::vector<uint8_t>& file, const std::string& pa
 
 bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) {
     std::vector<uint8_t> file;
-    if (!platform::io::ReadFileBytes(path, file)) return Fail(error, "cannot read " + path);
+    std::string why;
+    if (!platform::io::ReadFileBytes(path, file, &why)) return Fail(error, why.empty() ? "cannot read " + path : why);
     return TextureFromBmpBytes(file, path, t, error);
 }
 
@@ -67,7 +70,8 @@ bool Place(CShow& show, const platform::io::PrivateTempDir& temp, const MakeOpti
     show.SetSceneBytes(render::DefaultSceneBytes());
     if (!show.CreateContext(nullptr) || !show.InitScene()) return Fail(error, "the face scene cannot be made");
     if (!show.LoadFaceImage(o.photo))
-        return Fail(error, "cannot read " + (show.ImageError().empty() ? o.photo : show.ImageError()));
+        return Fail(error, show.ImageError().empty() ? "cannot read " + o.photo
+                                                     : platform::io::AboutFile(o.photo, show.ImageError()));
     const facerig::Landmarks l{{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}, {o.mouth[0], o.mouth[1]}};
     std::string why;
     if (!facerig::PlaceOnPhoto(show, l, o.features ? &*o.features : nullptr, &why, used))

@@ -7,6 +7,7 @@
 
 #include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
+#include "platform/io/Paths.h"
 #include "tools/tjmtool/ModelMaker.h"
 #include "platform/io/DataRootOption.h"
 
@@ -45,7 +46,7 @@ int Info(const char* path) {
     tjm::TjmModel m;
     std::string error;
     if (tjm::ReadTjmFile(path, m, &error) != tjm::kStatusOk) {
-        std::fprintf(stderr, "tjmtool: %s: %s\n", path, error.c_str());
+        std::fprintf(stderr, "tjmtool: %s\n", platform::io::AboutFile(path, error).c_str());
         return 1;
     }
     const tjm::TjmHeader& h = m.header;
@@ -114,7 +115,7 @@ int Validate(int count, char** paths) {
         tjm::TjmModel m;
         std::string error;
         if (tjm::ReadTjmFile(paths[i], m, &error) != tjm::kStatusOk) {
-            std::fprintf(stderr, "tjmtool: %s: %s\n", paths[i], error.c_str());
+            std::fprintf(stderr, "tjmtool: %s\n", platform::io::AboutFile(paths[i], error).c_str());
             ++bad;
         } else {
             std::printf("%s: ok\n", paths[i]);

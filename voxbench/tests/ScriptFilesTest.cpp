@@ -231,7 +231,12 @@ TEST(VoxBenchScripts, HostileScriptsAreRefusedOrReadSafely) {
         editor.ApplyWindow(nullptr);
         editor.SetWave(Ramp(800), 8000);
         EXPECT_EQ(7, editor.LoadTPS(root.file("hours.tps").c_str()));
-        EXPECT_EQ(std::vector<std::string>{"Invalid TPS format !"}, boxes.texts);
+        // One box, with the reason alone: the script's format is not at fault.
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ(boxes.texts[0].rfind("The voice of this script lasts ", 0), 0u) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].find(" seconds; the editor opens voices of up to 600 seconds."), std::string::npos)
+            << boxes.texts[0];
+        EXPECT_NE(editor.FileError().find(" ms, at most 600000 ms are taken"), std::string::npos) << editor.FileError();
         EXPECT_EQ(1600u, editor.GetSampleBytes()) << "the content is kept";
     }
     // Key levels far outside 0 to 255 are read without overflow.

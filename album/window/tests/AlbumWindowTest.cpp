@@ -190,6 +190,20 @@ protected:
     std::unique_ptr<CAlbumContent> album_;
 };
 
+// The message boxes' texts (the overwrite question's caption among them) come from the
+// qvzoui.ini above the root, and from the install folder's when the root is one of the
+// user's own folders with none above it.
+TEST_F(AlbumWindow, MessageBoxTextsComeFromAboveTheRootOrTheInstall) {
+    const std::string install = dir_.file("share/talkinghead"), above = dir_.file("albums");
+    fs::create_directories(install);
+    std::ofstream(install + "/qvzoui.ini") << "[MessageBox]\ncTBody=Installed\n";
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt"));
+    EXPECT_EQ(std::string(album_->m_messageProfile), install + "/qvzoui.ini");
+    std::ofstream(above + "/qvzoui.ini") << "[MessageBox]\ncTBody=Beside\n";
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt"));
+    EXPECT_EQ(std::string(album_->m_messageProfile), above + "/qvzoui.ini");
+}
+
 TEST_F(AlbumWindow, FillsTheListsAndSelectsThePreselectionOnTheUiThread) {
     ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/FACES", "synthetic.tjm"));
     EXPECT_EQ(Texts(album_->categoryList()), (std::vector<std::string>{"empty", "Faces"}));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -388,7 +389,10 @@ TEST(FaceRender, TheToolRefusesWideAndHugePicturesAndLeavesNoFolder) {
         std::filesystem::resize_file(photo, c.file.second);
         const ToolRun r = RunTool({photo, t.file("out.png"), "--eyes", "99,103,158,106", "--mouth", "127,160"}, t.file("err"));
         EXPECT_EQ(r.status, 1) << c.name << ": " << r.stderrText;
-        EXPECT_NE(r.stderrText.find("facerender: cannot read " + photo), std::string::npos) << r.stderrText;
+        EXPECT_EQ(r.stderrText.rfind("facerender: cannot read", 0), 0u) << r.stderrText;
+        const size_t named = r.stderrText.find(photo);
+        EXPECT_NE(named, std::string::npos) << r.stderrText;
+        EXPECT_EQ(r.stderrText.find(photo, named + 1), std::string::npos) << "named twice: " << r.stderrText;
         EXPECT_NE(r.stderrText.find(c.said), std::string::npos) << r.stderrText;
         EXPECT_FALSE(std::filesystem::exists(t.file("out.png"))) << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(temp)) << c.name << ": a temporary folder is left";
@@ -397,7 +401,8 @@ TEST(FaceRender, TheToolRefusesWideAndHugePicturesAndLeavesNoFolder) {
     else ::unsetenv("TMPDIR");
 }
 
-// A texture that is missing or not a picture is an error that names it, and no output.
+// A texture that is missing or not a picture is an error that names it once and says why,
+// and no output.
 TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
     platform::io::PrivateTempDir t;
     ASSERT_TRUE(t.Create("fr"));
@@ -410,12 +415,14 @@ TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
     struct Case {
         const char* option;
         std::string texture;
+        const char* why;
     };
     const Case cases[] = {
-        {"--eye-texture", t.file("missing.bmp")},
-        {"--mouth-texture", t.file("missing.bmp")},
-        {"--eye-texture", t.file("text.bmp")},
-        {"--mouth-texture", Source(kAstronaut.file)},  // a PNG: the renderer reads BMP and TGA
+        {"--eye-texture", t.file("missing.bmp"), "No such file or directory"},
+        {"--mouth-texture", t.file("missing.bmp"), "No such file or directory"},
+        {"--eye-texture", t.file("text.bmp"), "Truncated BMP header"},
+        // a PNG: the renderer reads BMP and TGA
+        {"--mouth-texture", Source(kAstronaut.file), "the renderer reads BMP and TGA textures"},
     };
     for (const Case& c : cases) {
         const std::string out = t.file("out.bmp"), err = t.file("err.txt");
@@ -430,7 +437,12 @@ TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
             if (std::fgets(line, sizeof line, f)) message = line;
             std::fclose(f);
         }
-        EXPECT_NE(message.find("texture " + c.texture), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string(c.option + 2, std::strchr(c.option + 2, '-')) + " texture"), std::string::npos)
+            << message;
+        const size_t named = message.find(c.texture);
+        EXPECT_NE(named, std::string::npos) << message;
+        EXPECT_EQ(message.find(c.texture, named + 1), std::string::npos) << "named twice: " << message;
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
     }
 }
 
