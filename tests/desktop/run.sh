@@ -9,11 +9,12 @@
 #    manager's close) ends it with status 0.
 #  - A click into the voice editor gives it the keyboard focus; F12 there opens its save
 #    dialog, a typed path with punctuation, capital and small accented letters saves the
-#    script there.
+#    script there; the manager's close (Alt+F4) then asks about the unsaved voice.
 #  - Opened on that script, a cut-off WAV refused, a click and Ctrl+S: the script on disk
 #    stays as it was (the editor asks for a file name instead).
 #  - A second start while the editor's open dialog is up keeps the dialog in front (stacking
-#    and focus) and opens the handed file once the dialog is closed.
+#    and focus) and opens the handed file once the dialog is closed; the editor's window then
+#    destroyed from outside (xdotool windowclose) ends it with status 0, nothing asked.
 #  - The package player shows its window; the window closed from outside (xdotool
 #    windowclose) ends it with status 0.
 # Screenshots go to OUT_DIR; look at them.
@@ -145,9 +146,11 @@ shot 3-save-dialog-typed
 xdotool key Return
 for _ in $(seq 100); do [ -s "$target" ] && break; sleep 0.1; done
 [ -s "$target" ] || fail "the typed path did not arrive whole (nothing saved at $target; saved: $(find "$HOME" -name '*.tps'))"
-# Closed from outside: the editor asks first (the script was saved without its PCM voice),
-# and ends once the question is answered No.
-xdotool windowclose "$v"
+# Closed through the window manager (Alt+F4): the editor asks first (the script was saved
+# without its PCM voice), and ends once the question is answered No.
+xdotool windowactivate --sync "$v"
+sleep 0.3
+xdotool key alt+F4
 q=$(window_of "^Parlamo$" "closing the voice editor asked nothing about its unsaved voice")
 shot 4-voice-editor-asks
 [ "$(xdotool getwindowfocus)" = "$q" ] || fail "the question did not get the focus"
@@ -208,10 +211,12 @@ shot 6-second-start-during-a-box
 xdotool key Escape
 window_of "^Parlamo talkwriter - speech.wav" "the file the second start handed over was not opened after the box" > /dev/null
 shot 7-handed-file-opened
+# Destroyed from outside (the window gone, as xkill -id or a crashed manager leaves it), the
+# editor has nothing to ask on: it ends as after a close, although the voice is not saved, and
+# leaves no process behind for later starts to hand over to.
 xdotool windowclose "$v"
-window_of "^Parlamo$" "closing the voice editor asked nothing about the imported voice" > /dev/null
-xdotool key Tab space
-ended_with "$voice_pid" 0 "the voice editor after the handed-over file"
+ended_with "$voice_pid" 0 "the voice editor after its window was destroyed"
+xdotool search --name "^Parlamo$" > /dev/null 2>&1 && fail "the voice editor asked something after its window was destroyed"
 
 # ---- The package player: a window of its own, closed from outside ----
 "$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &

@@ -188,4 +188,30 @@ TEST_F(Desktop, TheCloseBoxClosesUnlessAModalBoxWaitsForAnAnswer) {
     EXPECT_FALSE(IsWindow(top));
 }
 
+TEST_F(Desktop, AWindowDestroyedFromOutsideGoesWithoutAQuestion) {
+    // Gone from the screen, the window asks nothing (no close request), also when a modal box
+    // waits on it: the box goes with its owner.
+    for (const bool boxOpen : {false, true}) {
+        if (!IsWindow(top))
+            top = CreateWindowEx(0, "DesktopWnd", "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+        HWND box = nullptr;
+        if (boxOpen) {
+            box = CreateWindowEx(0, "DesktopWnd", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
+                                 nullptr, nullptr);
+            EnableWindow(top, FALSE);
+            SetActiveWindow(box);
+        }
+        Pump();
+        TakeTrace();
+        desktop::Destroyed(top);
+        Pump();
+        EXPECT_EQ(TakeTrace(), std::vector<std::string>{}) << boxOpen;
+        EXPECT_FALSE(IsWindow(top)) << boxOpen;
+        if (box) {
+            EXPECT_FALSE(IsWindow(box));
+        }
+    }
+}
+
 }  // namespace

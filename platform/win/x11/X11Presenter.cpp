@@ -740,7 +740,7 @@ private:
         }
         case DestroyNotify: {
             // Another client took the window away (xdotool windowclose, xkill -id): the
-            // program hears it as a close request.
+            // layer's window goes too, as after a close nobody could be asked about.
             ::Window xid = e.xdestroywindow.window;
             HWND h = nullptr;
             {
@@ -755,7 +755,7 @@ private:
                     w->xid = 0;
                 }
             }
-            desktop::CloseAsked(h);
+            desktop::Destroyed(h);
             break;
         }
         case PropertyNotify: {
