@@ -7,8 +7,8 @@
 # --empty DIR: an empty tmpfs over DIR (open to all with the sticky bit, as /tmp is);
 # --overlay DIR: DIR's content stays readable, what is written lands in a tmpfs above it;
 # --through DIR: a folder that stays the machine's own, in its place, also inside an empty place.
-# STATE is a folder of the caller's that holds none of the places; the tmpfs of the overlays
-# is mounted in it and gone with the namespace. What was left is written to STATE/left, one
+# STATE is a folder of the caller's that holds none of the places (it may lie in an empty
+# one); the tmpfs of the overlays is mounted in it and gone with the namespace. What was left is written to STATE/left, one
 # line each ("made PATH", "changed PATH" or "removed PATH"), except what an X server keeps in /tmp (its socket
 # and lock go with the server) and the render kernel's shared counter in /dev/shm, which stays
 # by design. Exits with the command's status.
@@ -37,24 +37,32 @@ inside_empty() {
 wanted=()
 for dir in "${through[@]}"; do inside_empty "$dir" && wanted+=("$dir"); done
 through=("${wanted[@]}")
-mkdir -p "$state/upper"
+mkdir -p "$state"
 : > "$state/left"
-mount -t tmpfs -o mode=0700 qv-private-upper "$state/upper"
-n=0
+# STATE and the folders carried through stay reachable by descriptor while the empty places
+# cover them, and are put back in their places from there.
+state_fd=
+exec {state_fd}< "$state"
+fds=()
 for dir in "${through[@]}"; do
-  n=$((n + 1))
-  mkdir "$state/upper/through.$n"
-  mount --bind "$dir" "$state/upper/through.$n"
+  exec {fd}< "$dir"
+  fds+=("$fd")
 done
 for dir in "${empty[@]}"; do
   mount -t tmpfs -o mode=1777 qv-private "$dir"
 done
+if ! [ -d "$state" ]; then
+  mkdir -p "$state"
+  mount --no-canonicalize --bind "/proc/self/fd/$state_fd" "$state"
+fi
 n=0
 for dir in "${through[@]}"; do
-  n=$((n + 1))
   mkdir -p "$dir"
-  mount --bind "$state/upper/through.$n" "$dir"
+  mount --no-canonicalize --bind "/proc/self/fd/${fds[n]}" "$dir"
+  n=$((n + 1))
 done
+mkdir -p "$state/upper"
+mount -t tmpfs -o mode=0700 qv-private-upper "$state/upper"
 # X clients look for the servers' sockets in /tmp/.X11-unix, which a system makes at start.
 for dir in "${empty[@]}"; do
   [ "$dir" = /tmp ] && mkdir -m 1777 /tmp/.X11-unix
@@ -73,8 +81,8 @@ status=0
   for dir in "${empty[@]}"; do
     find "$dir" -mindepth 1 -printf "made $dir/%P\n"
   done | while read -r what path; do
-    # (what leads to a folder carried through is not the command's doing)
-    for kept in "${through[@]}"; do
+    # (what leads to a folder carried through, or to STATE, is not the command's doing)
+    for kept in "${through[@]}" "$state"; do
       case "$kept/" in "$path/"*) continue 2 ;; esac
       case "$path/" in "$kept/"*) continue 2 ;; esac
     done

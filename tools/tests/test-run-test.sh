@@ -62,7 +62,8 @@ places)
   cp -a "$etc" "$work/etc-before"
   sleep 0.2
   status=0
-  unshare --mount --propagation private bash "$src/tools/private-places.sh" "$work/state" \
+  # (the state folder inside a private place, as the install test has it)
+  unshare --mount --propagation private bash "$src/tools/private-places.sh" "$shared/state" \
     --empty /tmp --empty /dev/shm --empty "$shared" --through "$shared/kept/deep" --overlay "$etc" -- bash -c '
       etc=$1 shared=$2
       sleep 0.3
@@ -85,7 +86,7 @@ made /dev/shm/own-shm
 made /tmp/own-litter
 removed $etc/gone.txt"
   expected=$(LC_ALL=C sort <<< "$expected")
-  got=$(LC_ALL=C sort "$work/state/left")
+  got=$(LC_ALL=C sort "$shared/state/left")
   [ "$got" = "$expected" ] || fail "reported:
 $got
 expected:
