@@ -87,8 +87,11 @@ void Apply(HWND hwnd, WPARAM kind, LPARAM l) {
         break;
     case kDestroyed:
         // Nothing is left on the screen to ask a question on or to answer it: the window goes
-        // as after a close that was agreed to, its owned windows (an open box among them) with it.
-        DestroyWindow(hwnd);
+        // as after a close that was agreed to, its owned windows with it. A modal box open over
+        // it runs a loop whose caller goes on once the box ends: there the loops end first (the
+        // quit passes through each), and the program's own end takes the window.
+        if (IsWindowEnabled(hwnd)) DestroyWindow(hwnd);
+        else PostQuitMessage(0);
         break;
     }
 }

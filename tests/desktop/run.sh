@@ -11,7 +11,7 @@
 #    dialog, a typed path with punctuation, capital and small accented letters saves the
 #    script there; the manager's close (Alt+F4) then asks about the unsaved voice.
 #  - Opened on that script, a cut-off WAV refused, a click and Ctrl+S: the script on disk
-#    stays as it was (the editor asks for a file name instead).
+#    stays as it was (the editor asks for a file name instead); xkill then ends it with 0.
 #  - A second start while the editor's open dialog is up keeps the dialog in front (stacking
 #    and focus) and opens the handed file once the dialog is closed; the editor's window then
 #    destroyed from outside (xdotool windowclose) ends it with status 0, nothing asked.
@@ -26,7 +26,7 @@ bin=$(cd "$1" && pwd)
 gallery=$2
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
-for tool in xdotool xprop xwininfo xclip setxkbmap import openbox; do
+for tool in xdotool xprop xwininfo xkill xclip setxkbmap import openbox; do
   command -v "$tool" > /dev/null || { echo "desktop: $tool is missing (bash tools/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -186,8 +186,9 @@ window_of "^Save voice script$" "Ctrl+S after the failed open asked for no file 
 xdotool key Escape
 sleep 0.5
 [ "$(sha256sum < "$target")" = "$saved" ] || fail "the script on disk changed after a failed open and Ctrl+S"
-xdotool windowclose "$v"
-ended_with "$voice_pid" 0 "the voice editor closed after the failed open"
+# Its connection to the display killed (xkill): it ends as after a close, with 0.
+xkill -id "$v" > /dev/null
+ended_with "$voice_pid" 0 "the voice editor after xkill"
 
 # ---- A second start while the editor shows a box: the box stays in front of the editor, and
 # the file handed over opens once the box is closed ----

@@ -8,7 +8,8 @@
 #    page is shown again whole and still answers (Esc leads back to the main page);
 #  - the main window destroyed from outside (xdotool windowclose) on a page whose close would
 #    ask first: the program ends with 0 and asks nothing, and the next start runs by itself
-#    instead of handing over to a program without a window.
+#    instead of handing over to a program without a window; destroyed under that start's Tip
+#    of the day (a modal box), it ends the program with 0 too.
 # Screenshots go to OUT-DIR; look at them.
 #   xvfb-card-page.sh <QVZOMain> <out-dir>
 set -euo pipefail
@@ -121,5 +122,16 @@ mv "$work/trace.log" "$work/first-trace.log"
 rm -f "$work/ready"
 . "$(dirname "$0")/main-window.sh"
 grep -q "^hand over" "$work/trace.log" && fail "the next start handed over to a program without a window"
+# Its Tip of the day is a modal box over the main window: destroyed beneath the box, the
+# main window ends the program all the same, the box with it.
+expect "tips" "the next start showed no Tip of the day"
 shot 5-next-start 1.0
+xdotool windowclose "$window"
+for _ in $(seq 100); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app" 2> /dev/null && fail "the program runs on after its window was destroyed under the Tip of the day"
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 0 ] || fail "the program ended with $status after its window was destroyed under the Tip of the day"
+grep -qx "exit 0" "$work/trace.log" || fail "no normal end in the trace after the window was destroyed under the Tip of the day"
 echo "card page: all steps passed"

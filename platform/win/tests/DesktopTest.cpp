@@ -189,29 +189,37 @@ TEST_F(Desktop, TheCloseBoxClosesUnlessAModalBoxWaitsForAnAnswer) {
 }
 
 TEST_F(Desktop, AWindowDestroyedFromOutsideGoesWithoutAQuestion) {
-    // Gone from the screen, the window asks nothing (no close request), also when a modal box
-    // waits on it: the box goes with its owner.
-    for (const bool boxOpen : {false, true}) {
-        if (!IsWindow(top))
-            top = CreateWindowEx(0, "DesktopWnd", "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr,
-                                 nullptr, nullptr, nullptr);
-        HWND box = nullptr;
-        if (boxOpen) {
-            box = CreateWindowEx(0, "DesktopWnd", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
-                                 nullptr, nullptr);
-            EnableWindow(top, FALSE);
-            SetActiveWindow(box);
+    // Gone from the screen, the window asks nothing (no close request) and goes.
+    desktop::Destroyed(top);
+    Pump();
+    EXPECT_EQ(TakeTrace(), std::vector<std::string>{});
+    EXPECT_FALSE(IsWindow(top));
+    // With a modal box open over it, the box's loop and every loop below it end first: the
+    // thread is told to quit, and nothing is destroyed under the box's caller.
+    top = CreateWindowEx(0, "DesktopWnd", "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr, nullptr,
+                         nullptr, nullptr);
+    HWND box = CreateWindowEx(0, "DesktopWnd", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
+                              nullptr, nullptr);
+    EnableWindow(top, FALSE);
+    SetActiveWindow(box);
+    Pump();
+    TakeTrace();
+    desktop::Destroyed(top);
+    MSG m{};
+    bool quit = false;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            quit = true;
+            break;
         }
-        Pump();
-        TakeTrace();
-        desktop::Destroyed(top);
-        Pump();
-        EXPECT_EQ(TakeTrace(), std::vector<std::string>{}) << boxOpen;
-        EXPECT_FALSE(IsWindow(top)) << boxOpen;
-        if (box) {
-            EXPECT_FALSE(IsWindow(box));
-        }
+        DispatchMessage(&m);
     }
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(TakeTrace(), std::vector<std::string>{});
+    EXPECT_TRUE(IsWindow(top));
+    EXPECT_TRUE(IsWindow(box));
+    EnableWindow(top, TRUE);
+    DestroyWindow(box);
 }
 
 }  // namespace
