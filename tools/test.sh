@@ -72,7 +72,7 @@ listing() {
             find "$place" -mindepth 1 -user "$(id -u)" \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
         fi
     done | grep -Ev '^/tmp/(cc[[:alnum:]]{6}(\.[a-z]+)+|bash_[^/ ]*|\.X11-unix|\.X[0-9]+-lock|hsperfdata_[^/ ]*)[/ ]' |
-        grep -vF "$root/" | LC_ALL=C sort
+        grep -vF "$root/" | LC_ALL=C sort || true  # (nothing to list where every place is private)
 }
 listing > "$state/before"
 status=0
