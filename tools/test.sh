@@ -23,9 +23,9 @@ unset DISPLAY
 # machine-wide registry, the user's home with its config and data folders, /tmp, /var/tmp and
 # /dev/shm. Where this shell may make a mount namespace (root, as CI runs), the run gets them
 # private (tools/private-places.sh): others' writes meanwhile are not its business, and what
-# its own processes left there fails it. A place that holds this checkout stays shared, and so
-# does every place where no namespace can be made: such places are listed before and after the
-# run instead.
+# its own processes left there fails it. A home or registry folder that holds this checkout
+# stays shared (a temporary place carries the checkout through), and so does every place where
+# no namespace can be made: such places are listed before and after the run instead.
 home=${HOME:-/root}
 places=(/usr/local/etc "$home" "${XDG_CONFIG_HOME:-$home/.config}" "${XDG_DATA_HOME:-$home/.local/share}" /tmp /var/tmp /dev/shm)
 [ -n "${TMPDIR:-}" ] && [ "$TMPDIR" != /tmp ] && places+=("$TMPDIR")
@@ -49,7 +49,9 @@ for place in "${places[@]}"; do
   inside=
   for p in "${private[@]}"; do case "$place/" in "$p/"*) inside=1 ;; esac; done
   [ -n "$inside" ] && continue
-  if [ -n "$namespace" ] && ! holds_checkout "$place"; then
+  # (a temporary place that holds the checkout starts empty all the same, the checkout carried
+  # through it)
+  if [ -n "$namespace" ] && { ! holds_checkout "$place" || [[ $place =~ ^(/tmp|/var/tmp|/dev/shm)$ ]]; }; then
     private+=("$place")
   else
     shared+=("$place")
@@ -81,7 +83,10 @@ if [ ${#private[@]} -gt 0 ]; then
   options=()
   for place in "${private[@]}"; do
     case $place in
-      /tmp | /var/tmp | /dev/shm) options+=(--empty "$place") ;;
+      /tmp | /var/tmp | /dev/shm)
+        options+=(--empty "$place")
+        holds_checkout "$place" && options+=(--through "$real_root")
+        ;;
       *) options+=(--overlay "$place") ;;
     esac
   done
