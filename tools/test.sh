@@ -53,7 +53,8 @@ for place in "${places[@]}"; do
   # through it)
   if [ -n "$namespace" ] && { ! holds_checkout "$place" || [[ $place =~ ^(/tmp|/var/tmp|/dev/shm)$ ]]; }; then
     private+=("$place")
-  else
+  elif [ "$place" != "$(cd "$home" && pwd -P)" ]; then
+    # (a shared home is too busy to list whole, caches and all: its config and data folders are)
     shared+=("$place")
   fi
 done
@@ -62,7 +63,8 @@ done
 # counts. Only entries of this user count: others' are no test's doing. Left out: the
 # compiler's temporaries (/tmp/ccXXXXXX.s and the like) that come and go with builds beside the
 # run, the shell tools' and job runners' own folders (/tmp/bash_*), X servers' sockets and
-# locks, the JVM's performance files, and this checkout with its build.
+# locks, the JVM's performance files, and this checkout with its build. (The listing's own
+# sorting keeps its spill files in the run's state folder.)
 # In /tmp only names count: a file that was there before (a log the caller writes while the
 # run goes on) may grow; what the tests must not do is leave new names there.
 listing() {
@@ -74,7 +76,7 @@ listing() {
             find "$place" -mindepth 1 -user "$(id -u)" \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
         fi
     done | grep -Ev '^/tmp/(cc[[:alnum:]]{6}(\.[a-z]+)+|bash_[^/ ]*|\.X11-unix|\.X[0-9]+-lock|hsperfdata_[^/ ]*)[/ ]' |
-        grep -vF "$root/" | LC_ALL=C sort || true  # (nothing to list where every place is private)
+        grep -vF "$root/" | LC_ALL=C sort -T "$state" || true  # (nothing to list where every place is private)
 }
 listing > "$state/before"
 status=0
