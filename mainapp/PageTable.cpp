@@ -32,6 +32,11 @@ int PageTable::Goto(int page) {
         Note("switch " + std::to_string(current_) + " -> " + std::to_string(page) + (held ? " held" : " refused"));
         return 0;
     }
+    // Entering the page that is already current goes through a whole cycle: the page is put
+    // away before it starts again, so that what the new start shows stays shown (the old page
+    // of a switch between two pages is put away after the new one started).
+    const bool again = old == target;
+    if (again) old->DeactiveProc();
     if (!target->StartProc()) {
         Note("switch " + std::to_string(current_) + " -> " + std::to_string(page) + " failed");
         current_ = -1;
@@ -39,7 +44,7 @@ int PageTable::Goto(int page) {
     }
     const int from = current_;
     current_ = page;
-    if (old) old->DeactiveProc();
+    if (old && !again) old->DeactiveProc();
     target->ActiveProc();
     Note("switch " + std::to_string(from) + " -> " + std::to_string(page));
     return 0;

@@ -19,49 +19,95 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # private one of their own, the others run headless, never on the developer's screen.
 unset DISPLAY
 # Each CTest run gives the tests a home, XDG folders, registry and temporary folder of their
-# own under the build (cmake/TestEnvironment.cmake.in). What the run may not touch is listed
-# before and after it: the machine-wide registry, the user's config and data folders, /tmp.
-places=(/usr/local/etc "${XDG_CONFIG_HOME:-$HOME/.config}" "${XDG_DATA_HOME:-$HOME/.local/share}" /tmp)
+# own under the build (cmake/TestEnvironment.cmake.in). What the run may not touch besides: the
+# machine-wide registry, the user's home with its config and data folders, /tmp, /var/tmp and
+# /dev/shm. Where this shell may make a mount namespace (root, as CI runs), the run gets them
+# private (tools/private-places.sh): others' writes meanwhile are not its business, and what
+# its own processes left there fails it. A home or registry folder that holds this checkout
+# stays shared (a temporary place carries the checkout through), and so does every place where
+# no namespace can be made: such places are listed before and after the run instead.
+home=${HOME:-/root}
+places=(/usr/local/etc "$home" "${XDG_CONFIG_HOME:-$home/.config}" "${XDG_DATA_HOME:-$home/.local/share}" /tmp /var/tmp /dev/shm)
 [ -n "${TMPDIR:-}" ] && [ "$TMPDIR" != /tmp ] && places+=("$TMPDIR")
-# One line per entry: path, type, and for files and links size and change time; a folder's
-# own times change with what others put in it, so only its name counts. Left out: the
+real_root=$(cd "$root" && pwd -P)
+holds_checkout() { case "$real_root/" in "${1%/}/"*) return 0 ;; esac; return 1; }
+state=$(mktemp -d "$build/places-XXXXXX")
+trap 'rm -rf "$state"' EXIT
+# (the namespace, a tmpfs and an overlay on it, as the run will need them)
+namespace=
+mkdir "$state/probe"
+unshare --mount --propagation private bash -c 'mount -t tmpfs qv-probe "$1" && mkdir "$1/l" "$1/u" "$1/w" &&
+  mount -t overlay qv-probe -o "lowerdir=$1/l,upperdir=$1/u,workdir=$1/w" "$1/l"' probe "$state/probe" 2> /dev/null &&
+  namespace=1
+private=()
+shared=()
+for place in "${places[@]}"; do
+  [ -d "$place" ] || continue
+  place=$(cd "$place" && pwd -P)
+  case "$place/" in "$real_root/"*) continue ;; esac  # the checkout's own
+  # (a folder inside another private one goes with it)
+  inside=
+  for p in "${private[@]}"; do case "$place/" in "$p/"*) inside=1 ;; esac; done
+  [ -n "$inside" ] && continue
+  # (a temporary place that holds the checkout starts empty all the same, the checkout carried
+  # through it)
+  if [ -n "$namespace" ] && { ! holds_checkout "$place" || [[ $place =~ ^(/tmp|/var/tmp|/dev/shm)$ ]]; }; then
+    private+=("$place")
+  elif [ "$place" != "$(cd "$home" && pwd -P)" ]; then
+    # (a shared home is too busy to list whole, caches and all: its config and data folders are)
+    shared+=("$place")
+  fi
+done
+# One line per entry of a shared place: path, type, and for files and links size and
+# change time; a folder's own times change with what others put in it, so only its name
+# counts. Only entries of this user count: others' are no test's doing. Left out: the
 # compiler's temporaries (/tmp/ccXXXXXX.s and the like) that come and go with builds beside the
 # run, the shell tools' and job runners' own folders (/tmp/bash_*), X servers' sockets and
-# locks, the JVM's performance files, and this checkout with its build (a clone may sit in
-# /tmp).
+# locks, the JVM's performance files, and this checkout with its build. (The listing's own
+# sorting keeps its spill files in the run's state folder.)
 # In /tmp only names count: a file that was there before (a log the caller writes while the
 # run goes on) may grow; what the tests must not do is leave new names there.
 listing() {
     local place
-    for place in "${places[@]}"; do
-        [ -e "$place" ] || continue
+    for place in "${shared[@]}"; do
         if [ "$place" = /tmp ]; then
-            find "$place" -mindepth 1 -printf '%p %y\n' 2>/dev/null || true
+            find "$place" -mindepth 1 -user "$(id -u)" -printf '%p %y\n' 2>/dev/null || true
         else
-            find "$place" -mindepth 1 \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
+            find "$place" -mindepth 1 -user "$(id -u)" \( -type d -printf '%p %y\n' \) -o -printf '%p %y %s %T@\n' 2>/dev/null || true
         fi
     done | grep -Ev '^/tmp/(cc[[:alnum:]]{6}(\.[a-z]+)+|bash_[^/ ]*|\.X11-unix|\.X[0-9]+-lock|hsperfdata_[^/ ]*)[/ ]' |
-        grep -vF "$root/" | LC_ALL=C sort
+        grep -vF "$root/" | LC_ALL=C sort -T "$state" || true  # (nothing to list where every place is private)
 }
-before=$(mktemp -d "$build/places-XXXXXX")
-trap 'rm -rf "$before"' EXIT
-listing > "$before/before"
+listing > "$state/before"
 status=0
-ctest --test-dir "$build" -j "$jobs" --output-on-failure --timeout 900 || status=$?
-# The desktop runs drive real windows with xdotool on a loaded machine; a click can still go
-# missing there. When only such runs failed, they get one more try, and the run says so.
-failed="$build/Testing/Temporary/LastTestsFailed.log"
-if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
-    desktop=$(ctest --test-dir "$build" -N -L x11 | sed -n 's/^ *Test *#[0-9]*: *//p')
-    others=$(cut -d: -f2- "$failed" | grep -vxF "$desktop" || true)
-    if [ -z "$others" ]; then
-        echo "desktop runs failed once and run again: $(cut -d: -f2- "$failed" | tr '\n' ' ')" >&2
-        status=0
-        ctest --test-dir "$build" --rerun-failed --output-on-failure --timeout 900 || status=$?
-    fi
+if [ ${#private[@]} -gt 0 ]; then
+  echo "private to the test run: ${private[*]}" >&2
+  options=()
+  for place in "${private[@]}"; do
+    case $place in
+      /tmp | /var/tmp | /dev/shm)
+        options+=(--empty "$place")
+        holds_checkout "$place" && options+=(--through "$real_root")
+        ;;
+      *) options+=(--overlay "$place") ;;
+    esac
+  done
+  # (a temporary folder inside a place that starts empty is not there)
+  for place in /tmp /var/tmp /dev/shm; do
+    case ${TMPDIR:-/}/ in "$place"/?*) export TMPDIR=$place ;; esac
+  done
+  unshare --mount --propagation private bash "$root/tools/private-places.sh" "$state/ns" "${options[@]}" -- \
+    bash "$root/tools/ctest-run.sh" "$build" "$jobs" || status=$?
+  if [ -s "$state/ns/left" ]; then
+    echo "the test run left this in places that are not its own:" >&2
+    sed 's/^/  /' "$state/ns/left" >&2
+    [ "$status" -ne 0 ] || status=1
+  fi
+else
+  bash "$root/tools/ctest-run.sh" "$build" "$jobs" || status=$?
 fi
-listing > "$before/after"
-if ! changes=$(diff "$before/before" "$before/after"); then
+listing > "$state/after"
+if ! changes=$(diff "$state/before" "$state/after"); then
     echo "the test run changed places outside its own folders (< before, > after):" >&2
     echo "$changes" | grep '^[<>]' >&2
     [ "$status" -ne 0 ] || status=1

@@ -125,6 +125,20 @@ if [ "$mode" != layout ]; then
     command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 ||
       { echo "install test: the ordinary user's run is left out: no setpriv or no user nobody"; exit 77; }
     as_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -i "${user_env[@]}" "$@"; }
+    # Where a mount namespace can be made, each of nobody's runs gets /tmp, /var/tmp and
+    # /dev/shm of its own (its home, the install and the scripts carried through), so that what it leaves there is told
+    # apart from what others (another test run's nobody) write meanwhile.
+    if unshare --mount --propagation private true 2> /dev/null; then
+      private_user() {
+        local status=0
+        unshare --mount --propagation private bash "$src/tools/private-places.sh" "$work/places" \
+          --empty /tmp --empty /var/tmp --empty /dev/shm --through "$other" --through "$work" --through "$src" -- \
+          setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -i "${user_env[@]}" "$@" || status=$?
+        cat "$work/places/left" >> "$work/left-outside" 2> /dev/null || true
+        return "$status"
+      }
+      as_user() { private_user "$@"; }
+    fi
     # (left out where other users cannot reach the install or the scripts: a checkout in a
     # folder closed to them)
     if ! as_user test -x "$prefix/bin/QVZOMain" || ! as_user test -r "$src/tests/e2e/run.sh"; then
@@ -190,10 +204,14 @@ if [ "$mode" != layout ]; then
   esac
   written=$(find "$prefix" -newer "$work/stamp" | head -3)
   [ -z "$written" ] || fail "an ordinary user's run wrote into the install: $written"
-  if [ "$nobody" = 1 ]; then
-    # (an X server's socket and lock go with the server)
+  if [ -e "$work/left-outside" ]; then
+    outside=$(head -3 "$work/left-outside")
+    [ -z "$outside" ] || fail "the ordinary user's run wrote outside its home and temporary folder: $outside"
+  elif [ "$nobody" = 1 ]; then
+    # (an X server's socket and lock go with the server; the render kernel's counter stays by
+    # design)
     outside=$(find /tmp /var/tmp /dev/shm -xdev -path "$other" -prune -o -user nobody -newer "$work/stamp" -print 2> /dev/null |
-              grep -Ev '^/tmp/(\.X11-unix/X[0-9]+|\.X[0-9]+-lock)$' | head -3 || true)
+              grep -Ev '^(/tmp/\.X11-unix/X[0-9]+|/tmp/\.X[0-9]+-lock|/dev/shm/qv-render-kernel\.[0-9]+)$' | head -3 || true)
     [ -z "$outside" ] || fail "the ordinary user's run wrote outside its home and temporary folder: $outside"
   fi
   cp "$other/shots"/*.png "$shots"/ 2> /dev/null || true

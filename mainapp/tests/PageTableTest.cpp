@@ -73,7 +73,8 @@ TEST_F(Pages, SwitchingRules) {
         {5, {}, 1},   // empty slot
         {7, {}, 1},   // outside the table
         {-1, {}, 1},
-        {1, {"p1 leave", "p1 start", "p1 deactivate", "p1 activate"}, 1},  // the same page again
+        // The same page again: put away before it starts anew, so that it stays shown.
+        {1, {"p1 leave", "p1 deactivate", "p1 start", "p1 activate"}, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(table.Goto(c.target), 0);

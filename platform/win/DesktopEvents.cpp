@@ -14,7 +14,7 @@ namespace {
 
 thread_local bool t_fromDesktop = false;
 
-enum DesktopEvent : WPARAM { kActivated = 1, kGeometry, kIconified, kRestored, kClose };
+enum DesktopEvent : WPARAM { kActivated = 1, kGeometry, kIconified, kRestored, kClose, kDestroyed };
 
 class FromDesktop {
 public:
@@ -85,6 +85,14 @@ void Apply(HWND hwnd, WPARAM kind, LPARAM l) {
             FlashWindow(popup, TRUE);
         }
         break;
+    case kDestroyed:
+        // Nothing is left on the screen to ask a question on or to answer it: the window goes
+        // as after a close that was agreed to, its owned windows with it. A modal box open over
+        // it runs a loop whose caller goes on once the box ends: there the loops end first (the
+        // quit passes through each), and the program's own end takes the window.
+        if (IsWindowEnabled(hwnd)) DestroyWindow(hwnd);
+        else PostQuitMessage(0);
+        break;
     }
 }
 
@@ -107,6 +115,7 @@ void Activated(HWND hwnd) { Post(hwnd, kActivated); }
 void MovedOrResized(HWND hwnd, const RECT& r) { Post(hwnd, kGeometry, PackRect(r)); }
 void Iconified(HWND hwnd, bool iconic) { Post(hwnd, iconic ? kIconified : kRestored); }
 void CloseAsked(HWND hwnd) { Post(hwnd, kClose); }
+void Destroyed(HWND hwnd) { Post(hwnd, kDestroyed); }
 }  // namespace desktop
 
 }  // namespace platform::win

@@ -374,6 +374,9 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         st->dragging = false;
         if (GetCapture() == h) ReleaseCapture();
         return 0;
+    case WM_CAPTURECHANGED:
+        st->dragging = false;  // the drag has ended elsewhere
+        return 0;
     case WM_LBUTTONDBLCLK:
         st->selStart = 0, st->selEnd = st->text.size();
         InvalidateRect(h, nullptr, TRUE);

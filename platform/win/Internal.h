@@ -114,6 +114,10 @@ struct ThreadQueue {
     MSG lastMsg;
     bool alive = true;
     uint8_t keys[256] = {};  // key state as of the last input message taken (GetKeyState)
+    // A button press being dispatched: whether its release was taken from the queue while the
+    // press was handled (a panel clearing pending mouse input as it shows takes it).
+    int pressDepth = 0;
+    bool pressReleased = false;
 
     ThreadQueue();
     ~ThreadQueue();

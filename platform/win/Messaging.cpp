@@ -20,6 +20,16 @@ bool InRange(UINT msg, UINT first, UINT last) {
     return msg >= first || msg <= last;
 }
 
+bool IsButtonPress(UINT msg) {
+    return msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK ||
+           msg == WM_MBUTTONDOWN || msg == WM_MBUTTONDBLCLK;
+}
+
+bool IsButtonRelease(UINT msg) {
+    return msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP || msg == WM_NCLBUTTONUP ||
+           msg == WM_NCRBUTTONUP || msg == WM_NCMBUTTONUP;
+}
+
 bool MatchesWindow(HWND msgHwnd, HWND filter) {
     if (!filter) return true;
     if (filter == reinterpret_cast<HWND>(-1)) return msgHwnd == nullptr;
@@ -255,6 +265,7 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT flags) {
             if (remove) {
                 q->lastMsg = m;
                 SyncKeyState(*q, m);
+                if (q->pressDepth > 0 && IsButtonRelease(m.message)) q->pressReleased = true;
             }
             return TRUE;
         }
@@ -335,7 +346,27 @@ LRESULT DispatchMessage(const MSG* m) {
         if (!w || w->threadId != GetCurrentThreadId()) return 0;
         proc = w->proc;
     }
-    return proc ? proc(m->hwnd, m->message, m->wParam, m->lParam) : 0;
+    if (!proc) return 0;
+    if (!IsButtonPress(m->message)) return proc(m->hwnd, m->message, m->wParam, m->lParam);
+    // A press whose release was taken from the queue while it was handled has no release to
+    // come: a capture taken for it would hold every later click (the next press into another
+    // field would go to this one, and so would the keys). Such a capture ends with the press.
+    auto q = CurrentQueue();
+    const int depth = q->pressDepth;
+    const bool released = q->pressReleased;
+    const HWND captureBefore = GetCapture();
+    q->pressDepth = depth + 1;
+    q->pressReleased = false;
+    const LRESULT r = proc(m->hwnd, m->message, m->wParam, m->lParam);
+    const bool ended = q->pressReleased;
+    q->pressDepth = depth;
+    q->pressReleased = released || ended;
+    if (ended) {
+        const HWND capture = GetCapture();
+        if (capture && capture != captureBefore && GetWindowThreadProcessId(capture, nullptr) == q->threadId)
+            ReleaseCapture();
+    }
+    return r;
 }
 
 BOOL InSendMessage() { return CurrentQueue()->sendDepth > 0; }

@@ -75,6 +75,7 @@ void Activated(HWND);                     // the window manager gave the window 
 void MovedOrResized(HWND, const RECT&);   // new screen rectangle of the window
 void Iconified(HWND, bool iconic);        // minimised or brought back
 void CloseAsked(HWND);                    // the close box, Alt+F4, a pager's close
+void Destroyed(HWND);                     // another client destroyed the window (xdotool windowclose, xkill -id)
 }  // namespace desktop
 
 }  // namespace platform::win

@@ -9,11 +9,12 @@
 #    manager's close) ends it with status 0.
 #  - A click into the voice editor gives it the keyboard focus; F12 there opens its save
 #    dialog, a typed path with punctuation, capital and small accented letters saves the
-#    script there.
+#    script there; the manager's close (Alt+F4) then asks about the unsaved voice.
 #  - Opened on that script, a cut-off WAV refused, a click and Ctrl+S: the script on disk
-#    stays as it was (the editor asks for a file name instead).
+#    stays as it was (the editor asks for a file name instead); xkill then ends it with 0.
 #  - A second start while the editor's open dialog is up keeps the dialog in front (stacking
-#    and focus) and opens the handed file once the dialog is closed.
+#    and focus) and opens the handed file once the dialog is closed; the editor's window then
+#    destroyed from outside (xdotool windowclose) ends it with status 0, nothing asked.
 #  - The package player shows its window; the window closed from outside (xdotool
 #    windowclose) ends it with status 0.
 # Screenshots go to OUT_DIR; look at them.
@@ -25,7 +26,7 @@ bin=$(cd "$1" && pwd)
 gallery=$2
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
-for tool in xdotool xprop xwininfo xclip setxkbmap import openbox; do
+for tool in xdotool xprop xwininfo xkill xclip setxkbmap import openbox; do
   command -v "$tool" > /dev/null || { echo "desktop: $tool is missing (bash tools/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -146,14 +147,16 @@ xdotool key Return
 for _ in $(seq 100); do [ -s "$target" ] && break; sleep 0.1; done
 [ -s "$target" ] || fail "the typed path did not arrive whole (nothing saved at $target; saved: $(find "$HOME" -name '*.tps'))"
 # Saved is saved: nothing is left to ask about. A piece of the voice selected with the mouse
-# and deleted changes it again: closed from outside, the editor asks first, and ends once the
-# question is answered No.
+# and deleted changes it again: closed through the window manager (Alt+F4), the editor asks
+# first, and ends once the question is answered No.
 window_of "^Parlamo talkwriter - Ünïcode name.tps$" "the saved script's name is not in the title" > /dev/null
 xdotool mousemove $((X + 200)) $((Y + 200)) mousedown 1 mousemove $((X + 320)) $((Y + 200)) sleep 0.2 mouseup 1
 sleep 0.3
 xdotool key Delete
 sleep 0.3
-xdotool windowclose "$v"
+xdotool windowactivate --sync "$v"
+sleep 0.3
+xdotool key alt+F4
 q=$(window_of "^Parlamo$" "closing the voice editor asked nothing about its changed voice")
 shot 4-voice-editor-asks
 [ "$(xdotool getwindowfocus)" = "$q" ] || fail "the question did not get the focus"
@@ -189,8 +192,9 @@ window_of "^Save voice script$" "Ctrl+S after the failed open asked for no file 
 xdotool key Escape
 sleep 0.5
 [ "$(sha256sum < "$target")" = "$saved" ] || fail "the script on disk changed after a failed open and Ctrl+S"
-xdotool windowclose "$v"
-ended_with "$voice_pid" 0 "the voice editor closed after the failed open"
+# Its connection to the display killed (xkill): it ends as after a close, with 0.
+xkill -id "$v" > /dev/null
+ended_with "$voice_pid" 0 "the voice editor after xkill"
 
 # ---- A second start while the editor shows a box: the box stays in front of the editor, and
 # the file handed over opens once the box is closed ----
@@ -214,10 +218,12 @@ shot 6-second-start-during-a-box
 xdotool key Escape
 window_of "^Parlamo talkwriter - speech.wav" "the file the second start handed over was not opened after the box" > /dev/null
 shot 7-handed-file-opened
+# Destroyed from outside (the window gone, as xkill -id or a crashed manager leaves it), the
+# editor has nothing to ask on: it ends as after a close, although the voice is not saved, and
+# leaves no process behind for later starts to hand over to.
 xdotool windowclose "$v"
-window_of "^Parlamo$" "closing the voice editor asked nothing about the imported voice" > /dev/null
-xdotool key Tab space
-ended_with "$voice_pid" 0 "the voice editor after the handed-over file"
+ended_with "$voice_pid" 0 "the voice editor after its window was destroyed"
+xdotool search --name "^Parlamo$" > /dev/null 2>&1 && fail "the voice editor asked something after its window was destroyed"
 
 # ---- The package player: a window of its own, closed from outside ----
 "$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &

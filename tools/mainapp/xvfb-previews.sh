@@ -13,32 +13,15 @@
 set -euo pipefail
 main=$1
 out=$2
-for tool in Xvfb openbox xdotool xwininfo import compare convert; do
-  command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/install-deps.sh)"; exit 1; }
-done
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-work=$(mktemp -d)
-QV_XVFB_PID= QV_WM_PID=
-app=
-trap '[ -n "$app" ] && kill $app 2>/dev/null; kill $QV_WM_PID $QV_XVFB_PID 2>/dev/null || true; rm -rf "$work"' EXIT
-. "$(dirname "$0")/../xvfb/desktop.sh" "$work" 1024x768
-unset QV_PRESENTER
-export QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
-export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p "$HOME/Documents" "$work/bin"
+what=previews
+. "$(dirname "$0")/main-desktop.sh"
+mkdir -p "$work/bin"
 # A browser that only notes that it was asked for.
 for b in xdg-open x-www-browser sensible-browser chromium firefox; do
   printf '#!/bin/sh\necho "$@" >> %s/browser.log\n' "$work" > "$work/bin/$b"
   chmod +x "$work/bin/$b"
 done
 export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
-fail() { echo "previews: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
-expect() {  # LINE WHAT: waits up to 10 s for a trace line
-  for _ in $(seq 100); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
-  fail "$2"
-}
-shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
 # Two screenshots a second apart; the pixels of the screen rectangle X Y W H that differ.
 moving() {  # NAME X Y W H
   import -window root "$out/$1-a.png"

@@ -18,6 +18,8 @@ for library in "$@"; do
 done
 fail() { echo "ui script test: $*" >&2; for f in "$work"/*.log; do sed "s|^|  $(basename "$f"): |" "$f" >&2; done; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
+# (the user's folders follow that home: the test run's are shared with the tests beside it)
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 mkdir -p "$HOME"
 
 cat > "$work/good.ui" <<SCRIPT

@@ -69,6 +69,16 @@ protected:
         input::KeyUp(vk);
         Pump();
     }
+    // A box over `top` as a modal dialog's loop keeps it: the owner disabled, the box active.
+    HWND OpenModalBox() {
+        HWND box = CreateWindowEx(0, "DesktopWnd", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
+                                  nullptr, nullptr);
+        EnableWindow(top, FALSE);
+        SetActiveWindow(box);
+        Pump();
+        TakeTrace();
+        return box;
+    }
     DesktopPresenter* desk = nullptr;
     HWND top = nullptr, edit = nullptr;
 };
@@ -169,12 +179,7 @@ TEST_F(Desktop, MovesMinimisingAndActivationFromTheDesktopAreFollowedNotEchoed) 
 
 TEST_F(Desktop, TheCloseBoxClosesUnlessAModalBoxWaitsForAnAnswer) {
     // A disabled owner (a modal box is open) hands the close to its box instead.
-    HWND box = CreateWindowEx(0, "DesktopWnd", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
-                              nullptr, nullptr);
-    EnableWindow(top, FALSE);
-    SetActiveWindow(box);
-    Pump();
-    TakeTrace();
+    HWND box = OpenModalBox();
     desktop::CloseAsked(top);
     Pump();
     EXPECT_TRUE(IsWindow(top));
@@ -186,6 +191,35 @@ TEST_F(Desktop, TheCloseBoxClosesUnlessAModalBoxWaitsForAnAnswer) {
     Pump();
     EXPECT_EQ(TakeTrace(), std::vector<std::string>{"close"});
     EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(Desktop, AWindowDestroyedFromOutsideGoesWithoutAQuestion) {
+    // Gone from the screen, the window asks nothing (no close request) and goes.
+    desktop::Destroyed(top);
+    Pump();
+    EXPECT_EQ(TakeTrace(), std::vector<std::string>{});
+    EXPECT_FALSE(IsWindow(top));
+    // With a modal box open over it, the box's loop and every loop below it end first: the
+    // thread is told to quit, and nothing is destroyed under the box's caller.
+    top = CreateWindowEx(0, "DesktopWnd", "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200, nullptr, nullptr,
+                         nullptr, nullptr);
+    HWND box = OpenModalBox();
+    desktop::Destroyed(top);
+    MSG m{};
+    bool quit = false;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            quit = true;
+            break;
+        }
+        DispatchMessage(&m);
+    }
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(TakeTrace(), std::vector<std::string>{});
+    EXPECT_TRUE(IsWindow(top));
+    EXPECT_TRUE(IsWindow(box));
+    EnableWindow(top, TRUE);
+    DestroyWindow(box);
 }
 
 }  // namespace

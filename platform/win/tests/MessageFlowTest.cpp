@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/win/Controls.h"
 #include "platform/win/tests/WinTestSupport.h"
 
 using namespace platform::win;
@@ -49,6 +50,17 @@ LRESULT TraceProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     }
     case WM_ERASEBKGND: Log(std::string(name) + " erase"); return 1;
+    }
+    return DefWindowProc(h, msg, w, l);
+}
+
+// A panel that shows more of itself when one of its fields takes the focus, and drops the
+// mouse input waiting as it shows (a click made during a load must not land on what appears).
+LRESULT ClearingPanelProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_COMMAND && HIWORD(w) == EN_SETFOCUS) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MBUTTONDBLCLK, PM_REMOVE)) {
+        }
     }
     return DefWindowProc(h, msg, w, l);
 }
@@ -343,6 +355,36 @@ TEST_F(MessageFlow, HitTestingHonoursRegionsTransparencyAndDisabledWindows) {
     // Hidden windows are never hit.
     ShowWindow(a, SW_HIDE);
     EXPECT_EQ(WindowFromPoint({115, 150}), top);
+}
+
+// Taps (press and release queued together, as a touchpad gives them) from one field into
+// another of that panel: the release goes with the input dropped while the press is handled,
+// and no capture taken for the press outlives it, so that the next tap and the keys reach the
+// field tapped.
+TEST_F(MessageFlow, ATapWhoseReleaseIsDroppedWhileItIsHandledLeavesNoCapture) {
+    EnsureClass("ClearingPanel", ClearingPanelProc);
+    HWND panel = CreateWindowEx(0, "ClearingPanel", "panel", WS_POPUP | WS_VISIBLE, 500, 400, 300, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    HWND fields[2];
+    for (int i = 0; i < 2; ++i)
+        fields[i] = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10 + 140 * i, 10, 100, 20, panel,
+                                   HMENU(uintptr_t(1 + i)), nullptr, nullptr);
+    Pump();
+    for (int round = 0; round < 4; ++round) {
+        const int i = round % 2;
+        input::Click(input::Button::Left, 500 + 20 + 140 * i, 415);
+        Pump();
+        EXPECT_EQ(GetFocus(), fields[i]) << round;
+        EXPECT_EQ(GetCapture(), nullptr) << round;
+        input::KeyDown('A', 'a');
+        input::KeyUp('A');
+        Pump();
+    }
+    EXPECT_EQ(GetWindowTextString(fields[0]), "aa");
+    EXPECT_EQ(GetWindowTextString(fields[1]), "aa");
+    DestroyWindow(panel);
+    Pump();
+    TakeTrace();
 }
 
 TEST_F(MessageFlow, FocusChangesComeInPairs) {

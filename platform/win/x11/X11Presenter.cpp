@@ -62,6 +62,13 @@ int IgnoreXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// A connection that broke is told on stderr; what follows is the connection's exit handler
+// (Xlib's own ends the process, the presenter's ends its windows).
+int NoteBrokenConnection(Display* d) {
+    platform::diag::Print(std::string("x11: the connection to ") + DisplayString(d) + " broke\n");
+    return 0;
+}
+
 // _MOTIF_WM_HINTS, as window managers read it.
 struct MotifHints {
     unsigned long flags, functions, decorations;
@@ -114,8 +121,10 @@ public:
         Bool supported = False;
         XkbSetDetectableAutoRepeat(dpy_, True, &supported);
         OpenInputMethod();
+        XSetIOErrorExitHandler(dpy_, &X11Presenter::ConnectionLost, this);
     }
     ~X11Presenter() override {
+        if (lost_) return;  // nothing left to close on the display's side
         for (auto& [h, w] : windows_) {
             if (w.ic) XDestroyIC(w.ic);
             if (w.xid) XDestroyWindow(dpy_, w.xid);
@@ -130,6 +139,7 @@ public:
     bool framesCaptionedWindows() const override { return wm_; }
 
     void windowCreated(HWND h) override {
+        if (lost_) return;
         RECT r;
         GetWindowRect(h, &r);
         XSetWindowAttributes a;
@@ -285,6 +295,7 @@ public:
         XFlush(dpy_);
     }
     void present(HWND h, const Surface& s) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         auto* w = Find(h);
         if (!w) return;
@@ -329,8 +340,9 @@ public:
             pumpEvents();
         });
     }
-    int eventFd() const override { return ConnectionNumber(dpy_); }
+    int eventFd() const override { return lost_ ? -1 : ConnectionNumber(dpy_); }
     void pumpEvents() override {
+        if (lost_) return;
         std::unique_lock lock(pumpMutex_, std::try_to_lock);
         if (!lock) return;
         while (XPending(dpy_)) {
@@ -344,6 +356,25 @@ public:
     }
 
 private:
+    // The connection to the display broke (the client killed by xkill, the server gone): where
+    // Xlib would end the process, every top-level window goes as if destroyed from outside, and
+    // the program ends as after a close. Xlib makes no more requests on the broken connection.
+    static void ConnectionLost(Display*, void* self) {
+        auto* p = static_cast<X11Presenter*>(self);
+        p->lost_ = true;
+        std::vector<HWND> gone;
+        {
+            std::lock_guard lock(p->m_);
+            for (auto& [h, w] : p->windows_) {
+                w.xid = 0;
+                w.ic = nullptr;
+                gone.push_back(h);
+            }
+            p->byXid_.clear();
+        }
+        for (HWND h : gone) desktop::Destroyed(h);
+    }
+
     struct XWin {
         ::Window xid;
         std::unique_ptr<Surface> image;
@@ -745,7 +776,7 @@ private:
         }
         case DestroyNotify: {
             // Another client took the window away (xdotool windowclose, xkill -id): the
-            // program hears it as a close request.
+            // layer's window goes too, as after a close nobody could be asked about.
             ::Window xid = e.xdestroywindow.window;
             HWND h = nullptr;
             {
@@ -760,7 +791,7 @@ private:
                     w->xid = 0;
                 }
             }
-            desktop::CloseAsked(h);
+            desktop::Destroyed(h);
             break;
         }
         case PropertyNotify: {
@@ -853,6 +884,7 @@ private:
     ::Window root_ = 0;
     bool shape_ = false;
     std::atomic<bool> wm_{false};
+    std::atomic<bool> lost_{false};
     int screenW_ = 0, screenH_ = 0;
     ::Cursor cursor_ = 0;
     XIM im_ = nullptr;
@@ -871,6 +903,7 @@ std::unique_ptr<Presenter> MakeX11Presenter() {
     std::call_once(once, [] {
         XInitThreads();
         XSetErrorHandler(IgnoreXError);
+        XSetIOErrorHandler(NoteBrokenConnection);
     });
     Display* d = XOpenDisplay(nullptr);
     if (!d) return nullptr;

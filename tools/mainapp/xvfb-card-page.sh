@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The main program's card page on a private desktop (Xvfb with openbox), driven by real X
+# input through xdotool only:
+#  - instant clicks (press and release with no pause between, as a touchpad tap gives) from one
+#    text field of the card into another, many times over: the typed letters land in the field
+#    clicked, never in the one before;
+#  - a second start with a model and a script while the card page is open hands them over: the
+#    page is shown again whole and still answers (Esc leads back to the main page);
+#  - the main window destroyed from outside (xdotool windowclose) on a page whose close would
+#    ask first: the program ends with 0 and asks nothing, and the next start runs by itself
+#    instead of handing over to a program without a window; destroyed under that start's Tip
+#    of the day (a modal box), it ends the program with 0 too.
+# Screenshots go to OUT-DIR; look at them.
+#   xvfb-card-page.sh <QVZOMain> <out-dir>
+set -euo pipefail
+main=$1
+out=$2
+what="card page"
+data=$(cd "$(dirname "$main")/../share/talkinghead" && pwd)
+. "$(dirname "$0")/main-desktop.sh"
+# The pixels of the window's rectangle DX DY W H that differ between two screenshots.
+grab() { import -window root -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage "$work/$1.png"; }
+differ() { compare -fuzz 3% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
+
+. "$(dirname "$0")/main-window.sh"
+expect "tips" "the Tip of the day did not open at start"
+tips=
+for _ in $(seq 100); do tips=$(xdotool search --onlyvisible --name "^Parlamo$" 2> /dev/null | head -1) && [ -n "$tips" ] && break; sleep 0.1; done
+[ -n "$tips" ] || fail "no Tip of the day window"
+sleep 0.5
+xdotool windowactivate --sync "$tips" 2> /dev/null || true
+xdotool key Escape
+expect "tips closed" "Esc did not end the Tip of the day"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+sleep 0.3
+click 124 82  # ECARD
+expect "switch 0 -> 1" "ECARD did not open the card page"
+shot 1-card-page 1.5
+
+# ---- Instant clicks from one text field into another ----
+# The card's three fields (receiver, message, sender) in the window; a crop of each.
+fields=("200 62 200 24" "200 102 200 136" "200 254 200 24")
+centre() { set -- ${fields[$1]}; echo "$(($1 + $3 / 2)) $(($2 + $4 / 2))"; }
+# Each field is first clicked the slow way, to show the fields and their focus work at all.
+for i in 0 1 2; do
+  read -r cx cy <<< "$(centre $i)"
+  click "$cx" "$cy"
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 30 "Field $i"
+done
+# Round by round a field is tapped and its text replaced by one of two texts far apart in
+# pixels, the other one than it holds: the field tapped changes much, or the keys went to the
+# field that had them before (which then holds that text).
+rounds=${QV_CARD_ROUNDS:-30}
+lost=0
+holds=("Field 0" "Field 1" "Field 2")
+focused=2
+for round in $(seq "$rounds"); do
+  target=$((round % 3))
+  text=WWWWWWWWWWWW
+  [ "${holds[target]}" = "$text" ] && text=............
+  grab before ${fields[$target]}
+  read -r cx cy <<< "$(centre $target)"
+  xdotool mousemove $((X + cx)) $((Y + cy + round % 5 - 2))
+  sleep 0.1
+  xdotool mousedown 1 mouseup 1  # press and release at once
+  xdotool key ctrl+a
+  xdotool type --delay 10 "$text"
+  sleep 0.3
+  grab after ${fields[$target]}
+  changed=$(differ before after)
+  if [ "${changed%% *}" -lt 150 ]; then
+    lost=$((lost + 1))
+    holds[focused]=$text
+    echo "round $round: the tapped field $target changed in $changed pixels only" >&2
+    [ -s "$out/2-lost-click.png" ] || shot 2-lost-click 0
+  else
+    holds[target]=$text
+    focused=$target
+  fi
+done
+shot 3-after-instant-clicks 0
+echo "instant clicks: $lost of $rounds lost"
+[ "$lost" = 0 ] || fail "$lost of $rounds instant clicks into another field were lost"
+
+# ---- A model and a script handed over while the card page is open ----
+# The page before: its card area (the face and the fields) and its buttons.
+grab page-before 16 40 624 440
+"$main" --trace "$data/models/astronaut.tjm" "$data/samples/greeting.tps" 2> "$work/second.log" ||
+  fail "the second start ended with $?: $(cat "$work/second.log")"
+grep -qx "hand over 4" "$work/second.log" || fail "the second start did not hand its files over"
+expect "open files $data/models/astronaut.tjm $data/samples/greeting.tps" "the files did not reach the running program"
+expect "switch 1 -> 1" "the card page was not entered again with the files"
+shot 4-card-page-after-hand-over 1.5
+grab page-after 16 40 624 440
+# (the fields show their default texts again and the face may have moved; a blank page
+# differs in nearly every pixel)
+changed=$(differ page-before page-after)
+echo "hand-over: $changed of $((624 * 440)) pixels of the page changed"
+[ "${changed%% *}" -lt $((624 * 440 / 4)) ] || fail "the card page went blank after the hand-over ($changed pixels changed)"
+xdotool key Escape
+expect "switch 1 -> 0" "the card page does not answer after the hand-over (Esc did not lead back)"
+click 124 82
+expect "switch 0 -> 1" "ECARD did not open the card page again"
+sleep 1
+
+# ---- The main window destroyed from outside while a page is open ----
+# Its close would ask first (a page is open); destroyed, there is no window to ask on.
+boxes=$(grep -c "^box " "$work/trace.log" || true)
+xdotool windowclose "$window"
+for _ in $(seq 100); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app" 2> /dev/null && { shot 5-still-running 0; fail "the program runs on without its window"; }
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 0 ] || fail "the program ended with $status after its window was destroyed"
+[ "$(grep -c "^box " "$work/trace.log" || true)" = "$boxes" ] || fail "the program asked something after its window was destroyed"
+grep -qx "exit 0" "$work/trace.log" || fail "no normal end in the trace"
+# The next start runs by itself and shows its window.
+mv "$work/trace.log" "$work/first-trace.log"
+rm -f "$work/ready"
+. "$(dirname "$0")/main-window.sh"
+grep -q "^hand over" "$work/trace.log" && fail "the next start handed over to a program without a window"
+# Its Tip of the day is a modal box over the main window: destroyed beneath the box, the
+# main window ends the program all the same, the box with it.
+expect "tips" "the next start showed no Tip of the day"
+shot 5-next-start 1.0
+xdotool windowclose "$window"
+for _ in $(seq 100); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$app" 2> /dev/null && fail "the program runs on after its window was destroyed under the Tip of the day"
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 0 ] || fail "the program ended with $status after its window was destroyed under the Tip of the day"
+grep -qx "exit 0" "$work/trace.log" || fail "no normal end in the trace after the window was destroyed under the Tip of the day"
+echo "card page: all steps passed"
