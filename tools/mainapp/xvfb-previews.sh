@@ -22,6 +22,10 @@ for b in xdg-open x-www-browser sensible-browser chromium firefox; do
   chmod +x "$work/bin/$b"
 done
 export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
+# A registry of its own: file types that other tests of the run set up (pages opened by their
+# own stand-in scripts) must not decide which program opens the card's page.
+mkdir -p "$work/registry"
+export QV_REGISTRY_DIR=$work/registry
 # Two screenshots a second apart; the pixels of the screen rectangle X Y W H that differ.
 moving() {  # NAME X Y W H
   import -window root "$out/$1-a.png"
