@@ -339,4 +339,12 @@ bool SameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+std::string OutputIsInput(const std::string& output, std::initializer_list<std::string> inputs) {
+    for (const std::string& input : inputs) {
+        if (input.empty() || (input != output && !SameFile(input, output))) continue;
+        return "the output '" + output + "' is the input '" + input + "': give the output another name";
+    }
+    return {};
+}
+
 }  // namespace platform::io

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "common/DigitHelper.h"
@@ -245,6 +247,9 @@ int main(int argc, char** argv) {
     else if (codec == "mpeg4") choice.handler = FourCC("FMP4");
     else return Fail("unknown codec '" + codec + "' (dib, mjpeg or mpeg4)");
     SetAviSinkPrompter(&choice);
+    // A folder in the way of the movie is told before anything is encoded.
+    if (std::error_code ec; std::filesystem::is_directory(output, ec))
+        return std::fprintf(stderr, "qvexport: %s: a folder of that name is in the way of the movie\n", output.c_str()), 1;
     // Name the missing file; the exporter itself only tells that one is missing.
     for (long i = 0; i < count; ++i) {
         std::string name = FrameFileName(frames, static_cast<int>(i));

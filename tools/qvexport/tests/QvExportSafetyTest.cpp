@@ -93,7 +93,7 @@ struct Sources {
         std::string args = verb;
         if (verb == "device") args += " --ini " + mediatest::Quote(dir.file("dev.ini")) + " --section D";
         return "cd " + mediatest::Quote(dir.path()) + " && exec env QV_REGISTRY_DIR=" + mediatest::Quote(dir.file("home")) +
-               " XDG_DATA_HOME=" + mediatest::Quote(dir.file("home")) + " XDG_STATE_HOME=" +
+               " XDG_DATA_HOME=" + mediatest::Quote(dir.file("home")) + " XDG_RUNTIME_DIR= XDG_STATE_HOME=" +
                mediatest::Quote(dir.file("home")) + " TMPDIR=" + mediatest::Quote(dir.file("tmp")) + " " +
                mediatest::Quote(QVEXPORT_PATH) + " " + args + " " + extra +
                " --frames " + mediatest::Quote(dir.file("f")) + " --wav " + mediatest::Quote(wav()) +
@@ -272,6 +272,32 @@ TEST(QvExportSafety, TwoExportsIntoOneOutputNeverMix) {
         s.feed(true);
         EXPECT_EQ(waitFor(first), 1);
         EXPECT_FALSE(exists(output));
+    }
+}
+
+// An export's lock goes with it, whatever the outcome; a folder in the way of the movie is
+// refused before anything is encoded.
+TEST(QvExportSafety, ExportsLeaveNoLockFilesAndRefuseAFolderFirst) {
+    for (const char* verb : kVerbs) {
+        const struct {
+            const char* name;
+            bool folder;
+            int status;
+            const char* reason;
+        } cases[] = {
+            {"a movie", false, 0, ""},
+            {"a folder in the way", true, 1, "a folder of that name is in the way of the movie"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(verb) + ": " + c.name);
+            Sources s;
+            const std::string output = s.dir.file("out." + extOf(verb));
+            if (c.folder) ASSERT_EQ(::mkdir(output.c_str(), 0700), 0);
+            std::string err;
+            EXPECT_EQ(s.run(verb, output, "", &err), c.status) << err;
+            EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+            EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4));
+        }
     }
 }
 
