@@ -1,4 +1,5 @@
 #include "platform/io/FileIO.h"
+#include "platform/io/TempName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -153,7 +154,7 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
     }
     target_ = path;
     SweepStaleTempFiles(path);
-    std::string tmpl = path + ".tmpXXXXXX";
+    std::string tmpl = TempTemplateBeside(path, "", ".tmp");
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());

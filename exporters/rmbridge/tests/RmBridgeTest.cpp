@@ -2,7 +2,11 @@
 // source checks and the error codes of a refused input.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "exporters/avi/tests/AviSinkTestSupport.h"
@@ -188,6 +192,48 @@ TEST(RmBridge, AFrameOfAnotherSizeEndsTheEncodeWithError11) {
     std::vector<uint8_t> now;
     ASSERT_TRUE(platform::io::ReadFileBytes(old, now));
     EXPECT_EQ(now, (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+// The spool of an encoder that was killed is swept by the next encode; an encode leaves
+// no spool of its own behind, also when it fails.
+TEST(RmBridge, SpoolsOfEncodersThatAreGoneAreSwept) {
+    Libraries lib;
+    Material m;
+    MakeMaterial(m, 4, 16, 16, 10, 400);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(m.frameFile(2), platform::media::EncodeBmp24(Pattern(20, 16, 2))));
+    platform::io::PrivateTempDir temp;
+    ASSERT_TRUE(temp.Create("qv-rmtemp-"));
+    lib.env.Set("TMPDIR", temp.path());
+    // A spool its killed encoder left: an owned folder whose owner is gone.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        platform::io::PrivateTempDir spool;
+        const bool made = spool.CreateOwned("qv-rmbe-", temp.path()) &&
+                          platform::io::WriteFileAtomically(spool.file("spool.avi"), std::vector<uint8_t>(4096, 1));
+        spool.Keep();
+        ::_exit(made ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto spools = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(temp.path()))
+            n += e.path().filename().string().rfind("qv-rmbe-", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(spools(), 1);
+    Bridge b;
+    int audiences[32] = {};
+    audiences[0] = 1;
+    ASSERT_EQ(b.Init(0, 0, audiences), 0);
+    ASSERT_EQ(b.BmpSource(m.frameTemplate.c_str(), 10, 4), 1);
+    ASSERT_EQ(b.WaveSource(m.wav.c_str()), 1);
+    ASSERT_EQ(b.OutputFilename(m.file("out.rm").c_str()), 1);
+    EXPECT_EQ(b.Encode(), 0);  // frame 2 is of another size
+    EXPECT_EQ(b.errors, std::vector<int>{11});
+    EXPECT_EQ(spools(), 0);
 }
 
 TEST(RmBridge, EncodeReportsZeroToSixtyThenTheEngineToAHundred) {

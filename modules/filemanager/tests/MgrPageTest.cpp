@@ -332,10 +332,14 @@ TEST_F(MgrPageTest, SaveACopyAsksBeforeReplacingTheNameWithItsExtension) {
                                                               ? (c.scriptTab ? ".tps" : ".tjm")
                                                               : "");
         EXPECT_EQ(fake_->questions.size(), c.asked ? 1u : 0u) << c.typed;
-        if (c.asked) EXPECT_NE(fake_->questions[0].find(c.existing), std::string::npos) << fake_->questions[0];
+        if (c.asked) {
+            EXPECT_NE(fake_->questions[0].find(c.existing), std::string::npos) << fake_->questions[0];
+        }
         const std::string expected = c.replaced ? (c.scriptTab ? "script bytes" : "model bytes") : "earlier bytes";
         EXPECT_EQ(Read(saved), expected) << c.typed;
-        if (saved != out + "/" + c.existing) EXPECT_EQ(Read(out + "/" + c.existing), "earlier bytes");
+        if (saved != out + "/" + c.existing) {
+            EXPECT_EQ(Read(out + "/" + c.existing), "earlier bytes");
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 # qvrender's refusals: each refused input ends with status 1 and a message that names the
 # file and what is wrong with it, before any frame is written. A five-minute-plus WAV is
 # refused from its header: quickly and in little memory. A full disk at the model's texture,
-# the frames or the GIF is told with the file and the system's reason.
+# the frames or the GIF is told with the file and the system's reason, and leaves nothing.
 # Usage: refusal_test.sh QVRENDER TPSTOOL MODEL WAV
 set -euo pipefail
 qvrender=$1 tpstool=$2 model=$3 wav=$4
@@ -26,6 +26,8 @@ def wave(name, rate, bits, channels, data_bytes, present=None, tag=1):
         f.truncate(len(head) + (data_bytes if present is None else present))
 # 300 MB of 16-bit mono at 16 kHz: 9830 s, a sparse file
 wave('long.wav', 16000, 16, 1, 300 * 1024 * 1024)
+# 601 s of 8 kHz silence, for a voice script longer than any voice taken
+wave('tenminutes.wav', 8000, 16, 1, 601 * 16000)
 wave('deep.wav', 16000, 24, 1, 48000)
 wave('silent.wav', 16000, 16, 0, 32000)
 wave('float.wav', 16000, 32, 1, 64000, tag=3)
@@ -38,6 +40,9 @@ with open(os.path.join(w, 'codec.tps'), 'wb') as f:
             + struct.pack('<HHI', 9, 0, 0) + b'\0' * 28)
 EOF
 "$tpstool" encode "$wav" "$work/keyless.tps" > /dev/null
+"$tpstool" encode "$work/tenminutes.wav" "$work/tenminutes.tps" > /dev/null
+# A text that speaks for far longer than five minutes.
+"$tpstool" text "$(for _ in $(seq 600); do printf 'A sentence that goes on for a while. '; done)" "$work/talk.tps" > /dev/null
 
 # refused NAME EXPECTED... -- ARGS: status 1, and stderr holds each expected text
 refused() {
@@ -71,6 +76,18 @@ refused "damaged voice script" "$work/codec.tps" "voice codec 9 is unknown" -- \
     --model "$model" --source "$work/codec.tps" "${common[@]}"
 refused "keyless voice script" "$work/keyless.tps" "no mouth keys" -- \
     --model "$model" --source "$work/keyless.tps" "${common[@]}"
+refused "ten-minute voice script" "$work/tenminutes.tps" "the voice lasts 601" "at most 600000 ms" -- \
+    --model "$model" --source "$work/tenminutes.tps" "${common[@]}"
+refused "text past five minutes" "$work/talk.tps" "speaks for longer than 300000 ms" -- \
+    --model "$model" --source "$work/talk.tps" "${common[@]}"
+# tpstool speak writes no voice script that would be refused so.
+status=0
+"$tpstool" speak "$work/talk.tps" "$work/spoken.tps" > /dev/null 2> "$work/err" || status=$?
+if [ "$status" = 1 ] && grep -qF "speaks for longer than 300000 ms" "$work/err" && [ ! -e "$work/spoken.tps" ]; then
+    echo "ok   tpstool speak past five minutes: $(cat "$work/err")"
+else
+    echo "FAIL tpstool speak past five minutes: status $status"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+fi
 
 # A long WAV: refused from its header, not after reading 300 MB.
 /usr/bin/time -f '%e %M' -o "$work/cost" "$qvrender" --model "$model" --source "$work/long.wav" "${common[@]}" \
@@ -102,15 +119,17 @@ full() {
     local status=0
     (trap '' XFSZ; ulimit -f "$kib"; exec "$qvrender" --model "$model" --source "$wav" --out "$out" --fps 10 \
         --size "$size" --seed 1 --gif) > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ] || ! grep -qF -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
-        ls "$out" | grep -q "tmp"; then
+    if [ "$status" != 1 ] || ! grep -qE -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
+        ls -A "$out" | grep -q . || ls -A "$work" | grep -q '^\.qvrender-'; then
         echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     else
-        echo "ok   $name: $(grep -F "$expect" "$work/err")"
+        echo "ok   $name: $(grep -E "$expect" "$work/err")"
     fi
 }
-full "full disk at the texture" 100 160,120 "texforrk.bmp': File too large"
-full "full disk at the frames" 200 320,240 "qvrender: frames: cannot write '$out/f0000.bmp': File too large"
-full "full disk at the GIF" 300 160,120 "qvrender: cannot write '$out/anim.gif': File too large"
+# (The render is made in a staging folder beside the output, which stays empty.)
+staged="$work/\.qvrender-[[:alnum:]]{6}/render"
+full "full disk at the texture" 100 160,120 "texforrk\.bmp': File too large"
+full "full disk at the frames" 200 320,240 "qvrender: frames: cannot write '$staged/f0000\.bmp': File too large"
+full "full disk at the GIF" 300 160,120 "qvrender: cannot write '$staged/anim\.gif': File too large"
 
 [ "$failures" = 0 ] || { echo "$failures refusal(s) wrong"; exit 1; }
