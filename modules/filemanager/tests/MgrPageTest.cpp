@@ -323,7 +323,7 @@ TEST_F(MgrPageTest, SaveACopyAsksBeforeReplacingTheNameWithItsExtension) {
         fs::create_directories(out);
         Write(out + "/" + c.existing, "earlier bytes");
         StartWithBoth();
-        if (c.scriptTab) page_->Command(kCmdScriptTab);
+        page_->Command(c.scriptTab ? kCmdScriptTab : kCmdModelTab);
         fake_->chosenFile = out + "/" + c.typed;
         fake_->overwriteAnswers = c.answers;
         fake_->questions.clear();
@@ -332,11 +332,11 @@ TEST_F(MgrPageTest, SaveACopyAsksBeforeReplacingTheNameWithItsExtension) {
                                                               ? (c.scriptTab ? ".tps" : ".tjm")
                                                               : "");
         EXPECT_EQ(fake_->questions.size(), c.asked ? 1u : 0u) << c.typed;
-        if (c.asked) {
+        if (c.asked && !fake_->questions.empty()) {
             EXPECT_NE(fake_->questions[0].find(c.existing), std::string::npos) << fake_->questions[0];
         }
         const std::string expected = c.replaced ? (c.scriptTab ? "script bytes" : "model bytes") : "earlier bytes";
-        EXPECT_EQ(Read(saved), expected) << c.typed;
+        EXPECT_EQ(Read(saved), expected) << c.typed << ::testing::PrintToString(fake_->messages);
         if (saved != out + "/" + c.existing) {
             EXPECT_EQ(Read(out + "/" + c.existing), "earlier bytes");
         }

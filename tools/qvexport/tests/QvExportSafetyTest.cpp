@@ -292,7 +292,9 @@ TEST(QvExportSafety, ExportsLeaveNoLockFilesAndRefuseAFolderFirst) {
             SCOPED_TRACE(std::string(verb) + ": " + c.name);
             Sources s;
             const std::string output = s.dir.file("out." + extOf(verb));
-            if (c.folder) ASSERT_EQ(::mkdir(output.c_str(), 0700), 0);
+            if (c.folder) {
+                ASSERT_EQ(::mkdir(output.c_str(), 0700), 0);
+            }
             std::string err;
             EXPECT_EQ(s.run(verb, output, "", &err), c.status) << err;
             EXPECT_NE(err.find(c.reason), std::string::npos) << err;
