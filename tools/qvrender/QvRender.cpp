@@ -225,6 +225,12 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "qvrender: cannot make the output folder %s: %s\n", out.c_str(),
                             madeError ? madeError.message().c_str() : "a file of that name is in the way"),
                1;
+    // A link to the output folder stays a link: the render replaces the folder it leads to.
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    if (std::error_code ec; std::filesystem::is_symlink(out, ec)) {
+        const std::filesystem::path real = std::filesystem::canonical(out, ec);
+        if (!ec) out = real.string();
+    }
 
     FolderLock lock;
     if (!lock.Take(out))

@@ -170,33 +170,9 @@ TEST(RmBridge, SourceChecks) {
     }
 }
 
+// The encode ends with the error, the old output as it was; its spool goes, and so does the
+// spool an encoder that was killed left behind.
 TEST(RmBridge, AFrameOfAnotherSizeEndsTheEncodeWithError11) {
-    Libraries lib;
-    Material m;
-    MakeMaterial(m, 4, 16, 16, 10, 400);
-    ASSERT_TRUE(platform::io::WriteFileAtomically(m.frameFile(2), platform::media::EncodeBmp24(Pattern(20, 16, 2))));
-    const std::string old = m.file("out.rm");
-    ASSERT_TRUE(platform::io::WriteFileAtomically(old, std::vector<uint8_t>{'o', 'l', 'd'}));
-    Bridge b;
-    int audiences[32] = {};
-    audiences[0] = 1;
-    ASSERT_EQ(b.Init(0, 0, audiences), 0);
-    // The template with ".BMP" names the same frames as without.
-    ASSERT_EQ(b.BmpSource((m.frameTemplate + ".BMP").c_str(), 10, 4), 1);
-    ASSERT_EQ(b.WaveSource(m.wav.c_str()), 1);
-    ASSERT_EQ(b.OutputFilename(old.c_str()), 1);
-    EXPECT_EQ(b.Output(), old);
-    EXPECT_EQ(b.Encode(), 0);
-    EXPECT_EQ(b.errors, std::vector<int>{11});
-    EXPECT_NE(b.ErrorText().find("20x16"), std::string::npos) << b.ErrorText();
-    std::vector<uint8_t> now;
-    ASSERT_TRUE(platform::io::ReadFileBytes(old, now));
-    EXPECT_EQ(now, (std::vector<uint8_t>{'o', 'l', 'd'}));
-}
-
-// The spool of an encoder that was killed is swept by the next encode; an encode leaves
-// no spool of its own behind, also when it fails.
-TEST(RmBridge, SpoolsOfEncodersThatAreGoneAreSwept) {
     Libraries lib;
     Material m;
     MakeMaterial(m, 4, 16, 16, 10, 400);
@@ -204,8 +180,7 @@ TEST(RmBridge, SpoolsOfEncodersThatAreGoneAreSwept) {
     platform::io::PrivateTempDir temp;
     ASSERT_TRUE(temp.Create("qv-rmtemp-"));
     lib.env.Set("TMPDIR", temp.path());
-    // A spool its killed encoder left: an owned folder whose owner is gone.
-    const pid_t killed = ::fork();
+    const pid_t killed = ::fork();  // its spool: an owned folder whose owner is gone
     ASSERT_GE(killed, 0);
     if (killed == 0) {
         platform::io::PrivateTempDir spool;
@@ -224,15 +199,23 @@ TEST(RmBridge, SpoolsOfEncodersThatAreGoneAreSwept) {
         return n;
     };
     ASSERT_EQ(spools(), 1);
+    const std::string old = m.file("out.rm");
+    ASSERT_TRUE(platform::io::WriteFileAtomically(old, std::vector<uint8_t>{'o', 'l', 'd'}));
     Bridge b;
     int audiences[32] = {};
     audiences[0] = 1;
     ASSERT_EQ(b.Init(0, 0, audiences), 0);
-    ASSERT_EQ(b.BmpSource(m.frameTemplate.c_str(), 10, 4), 1);
+    // The template with ".BMP" names the same frames as without.
+    ASSERT_EQ(b.BmpSource((m.frameTemplate + ".BMP").c_str(), 10, 4), 1);
     ASSERT_EQ(b.WaveSource(m.wav.c_str()), 1);
-    ASSERT_EQ(b.OutputFilename(m.file("out.rm").c_str()), 1);
-    EXPECT_EQ(b.Encode(), 0);  // frame 2 is of another size
+    ASSERT_EQ(b.OutputFilename(old.c_str()), 1);
+    EXPECT_EQ(b.Output(), old);
+    EXPECT_EQ(b.Encode(), 0);
     EXPECT_EQ(b.errors, std::vector<int>{11});
+    EXPECT_NE(b.ErrorText().find("20x16"), std::string::npos) << b.ErrorText();
+    std::vector<uint8_t> now;
+    ASSERT_TRUE(platform::io::ReadFileBytes(old, now));
+    EXPECT_EQ(now, (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(spools(), 0);
 }
 
