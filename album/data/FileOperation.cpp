@@ -208,7 +208,8 @@ public:
 
     bool WriteRecord(const std::vector<PlacedFile>& files, bool move, std::string& error) {
         std::string text;
-        for (const PlacedFile& f : files) text += std::string(move ? "m" : "c") + '\0' + f.from + '\0' + NameOf(f.to) + '\0';
+        for (const PlacedFile& f : files)
+            text += std::string(move ? "m" : "c") + '\0' + f.from + '\0' + NameOf(f.to) + '\0';
         return platform::io::WriteFileAtomically(Record(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
                                                   &error);
     }
@@ -440,8 +441,8 @@ FileOpResult CFileOperation::MoveToTrash(const std::vector<std::string>& paths) 
 FileOpResult CFileOperation::CopyFolderFiles(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
     struct stat made {};
-    if (::stat(to.c_str(), &made) != 0 || !S_ISDIR(made.st_mode))
-        return Fail(FileOpStatus::Failed, Why(to, "cannot use the folder", errno ? errno : ENOTDIR), from);
+    if (const int err = ::stat(to.c_str(), &made) != 0 ? errno : S_ISDIR(made.st_mode) ? 0 : ENOTDIR)
+        return Fail(FileOpStatus::Failed, Why(to, "cannot use the folder", err), from);
     // The copies are made in a hidden folder beside `to`, which takes its place when all are there.
     std::string staging = FolderOf(to) + "/.album-copy-XXXXXX";
     if (!::mkdtemp(staging.data()))

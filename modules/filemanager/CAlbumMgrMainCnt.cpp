@@ -353,7 +353,8 @@ void CAlbumMgrMainCnt::SaveCopy() {
     // The dialog asked about the name as typed; a name that gained its extension here is
     // asked about again, as it now names another file.
     if (std::error_code ec; target != chosen && std::filesystem::exists(target, ec)) {
-        const OverwriteAnswer answer = parts_->AskOverwrite(ReplacePlaceholder(parts_->Text(text::kOverwrite), NameOf(target)));
+        const OverwriteAnswer answer =
+            parts_->AskOverwrite(ReplacePlaceholder(parts_->Text(text::kOverwrite), NameOf(target)));
         if (answer != OverwriteAnswer::Yes && answer != OverwriteAnswer::YesAll) return;
     }
     const CopyOutcome copy = CopyFileInto(model ? modelPath_ : scriptPath_, target);

@@ -151,7 +151,8 @@ int Fail(const std::string& message) {
 // in: an uncompressed AVI holds the frames and the sound as they are, with its headers and
 // index; a compressed movie's size is not known beforehand (its writer stops on a full disk
 // and leaves the output as it was), so nothing is asked for it here.
-int64_t SureMovieBytes(const std::string& verb, const std::string& codec, const MEDIAINFO& info, const std::string& wav) {
+int64_t SureMovieBytes(const std::string& verb, const std::string& codec, const MEDIAINFO& info,
+                       const std::string& wav) {
     if (verb != "avi" || codec != "dib") return 0;
     struct stat st {};
     const int64_t sound = ::stat(wav.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
@@ -278,7 +279,9 @@ int main(int argc, char** argv) {
     SetAviSinkPrompter(&choice);
     // A folder in the way of the movie is told before anything is encoded.
     if (std::error_code ec; std::filesystem::is_directory(output, ec))
-        return std::fprintf(stderr, "qvexport: %s: a folder of that name is in the way of the movie\n", output.c_str()), 1;
+        return std::fprintf(stderr, "qvexport: %s: a folder of that name is in the way of the movie\n",
+                            output.c_str()),
+               1;
     // Name the missing file; the exporter itself only tells that one is missing.
     for (long i = 0; i < count; ++i) {
         std::string name = FrameFileName(frames, static_cast<int>(i));
