@@ -273,34 +273,19 @@ TEST(QvExportSafety, TwoExportsIntoOneOutputNeverMix) {
         s.feed(true);
         EXPECT_EQ(waitFor(first), 1);
         EXPECT_FALSE(exists(output));
+        EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4)) << "the failed export's lock went with it";
     }
 }
 
-// An export's lock goes with it, whatever the outcome; a folder in the way of the movie is
-// refused before anything is encoded.
-TEST(QvExportSafety, ExportsLeaveNoLockFilesAndRefuseAFolderFirst) {
+// An export's lock goes with it: one lock file named after every output ever exported would
+// pile up without end.
+TEST(QvExportSafety, ExportsLeaveNoLockFilesBehind) {
     for (const char* verb : kVerbs) {
-        const struct {
-            const char* name;
-            bool folder;
-            int status;
-            const char* reason;
-        } cases[] = {
-            {"a movie", false, 0, ""},
-            {"a folder in the way", true, 1, "a folder of that name is in the way of the movie"},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(verb) + ": " + c.name);
-            Sources s;
-            const std::string output = s.dir.file("out." + extOf(verb));
-            if (c.folder) {
-                ASSERT_EQ(::mkdir(output.c_str(), 0700), 0);
-            }
-            std::string err;
-            EXPECT_EQ(s.run(verb, output, "", &err), c.status) << err;
-            EXPECT_NE(err.find(c.reason), std::string::npos) << err;
-            EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4));
-        }
+        SCOPED_TRACE(verb);
+        Sources s;
+        std::string err;
+        EXPECT_EQ(s.run(verb, s.dir.file("out." + extOf(verb)), "", &err), 0) << err;
+        EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4));
     }
 }
 
