@@ -287,7 +287,12 @@ int main(int argc, char** argv) {
                1;
     }
     // A job refused for its frames (too many, no room) is refused before the wave is written.
-    if (!kernel.CheckBmp(frames.c_str())) return std::fprintf(stderr, "qvrender: %s\n", kernel.GetJobError()), 1;
+    // (Told for the output folder: the staging folder is no concern of the user's.)
+    if (!kernel.CheckBmp(frames.c_str())) {
+        std::string why = kernel.GetJobError();
+        if (why.rfind(frames, 0) == 0) why = out + why.substr(frames.size());
+        return std::fprintf(stderr, "qvrender: %s\n", why.c_str()), 1;
+    }
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
     // The job's own reason when it has one, else the output that failed.
