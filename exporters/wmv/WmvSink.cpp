@@ -153,7 +153,8 @@ int CWmvSink::Export(void* owner, const char* output) {
     m_pStage->SetSpan(0, 60);
     if (!m_AviSink.Export(owner, temp.c_str())) {
         aviFailed = true;
-        m_strErrorText = m_AviSink.ErrorText();
+        // The intermediate movie is the export's own business: the user hears of the output.
+        m_strErrorText = NameTheOutput(m_AviSink.ErrorText(), temp, output);
     } else if (m_pProgress && !m_pProgress->ReportProgress(60)) {
         cancelled = true;
     }
@@ -199,7 +200,7 @@ int CWmvSink::Export(void* owner, const char* output) {
             }
         }
         if (!failed && (!encoder.PrepareToEncode(&why) || !encoder.Start(&why))) {
-            m_strErrorText = why;
+            m_strErrorText = NameTheOutput(NameTheOutput(why, movie, output), temp, output);
             SendError(kErrSetup);
             failed = true;
         }
@@ -232,7 +233,7 @@ int CWmvSink::Export(void* owner, const char* output) {
                 failed = true;
             }
             if (!failed && !cancelled && !encoder.Commit(&why)) {
-                m_strErrorText = why;
+                m_strErrorText = NameTheOutput(why, movie, output);
                 SendError(kErrSetup);
                 failed = true;
             }
