@@ -42,6 +42,10 @@ public:
     const char* GetSourceError() const;
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
+    // Whether RenderBmp to `path` could write every frame: as many as four-digit names allow,
+    // with room for them on the volume. Asked before any output is written, so that a job
+    // refused for its frames writes nothing; 0 with GetJobError's reason when not.
+    int CheckBmp(const char* path);
     int RenderGif(const char* path, int ignored);
     int GetVisualCount();
     int OptimizeGif(const char* path);

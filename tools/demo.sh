@@ -22,12 +22,13 @@ echo "demo: wrote $out/speech.tps and $out/speech-decoded.wav"
 # The astronaut model speaks: frames and a WAV from the kernel, then a movie from them.
 # (The script made above carries the voice only; the recorded speech gives the kernel its
 # mouth keys through the lip-sync engine.)
+# A render replaces the one before it whole; the count is the one qvrender reports.
 frames="$out/frames"
-rm -rf "$frames"
-mkdir -p "$frames"
-"$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$speech" \
-  --out "$frames" --fps 25 --size 320,240 --seed 1 --gif
-count=$(ls "$frames"/f[0-9][0-9][0-9][0-9].bmp | wc -l)
+said=$("$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$speech" \
+  --out "$frames" --fps 25 --size 320,240 --seed 1 --gif)
+echo "$said"
+count=$(sed -n 's/^qvrender: wrote \([0-9][0-9]*\) frames .*/\1/p' <<< "$said")
+[ -n "$count" ] || { echo "demo: qvrender did not say how many frames it wrote" >&2; exit 1; }
 "$build/tools/qvexport/qvexport" avi --frames "$frames/f" --wav "$frames/voice.wav" --fps 25 --count "$count" \
   --codec mjpeg "$out/demo.avi"
 echo "demo: wrote $count frames, voice.wav and anim.gif in $frames, and $out/demo.avi"
@@ -35,8 +36,6 @@ echo "demo: wrote $count frames, voice.wav and anim.gif in $frames, and $out/dem
 # The bundled text script: the kernel speaks it (espeak-ng) and renders the frames and the
 # spoken wave; tpstool keeps the speech as a voice script with its keys.
 text_frames="$out/text-frames"
-rm -rf "$text_frames"
-mkdir -p "$text_frames"
 "$build/tools/qvrender/qvrender" --model "$root/data/models/astronaut.tjm" --source "$root/data/samples/greeting.tps" \
   --out "$text_frames" --fps 25 --size 320,240 --seed 1
 "$tpstool" speak --model "$root/data/models/astronaut.tjm" "$root/data/samples/greeting.tps" "$out/greeting-voice.tps"

@@ -1,10 +1,14 @@
 #include "album/data/FileOperation.h"
 
-#include <cerrno>
-#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +17,8 @@
 #include "album/data/RenameNoReplace.h"
 #include "platform/io/CopyFileBytes.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "platform/io/TempName.h"
 
 namespace album {
 
@@ -68,7 +74,7 @@ std::string CopyToTemporary(const std::string& from, const std::string& to, std:
         error = from + ": not a regular file";
         return {};
     }
-    std::string temp = FolderOf(to) + "/." + NameOf(to) + ".XXXXXX";
+    std::string temp = platform::io::TempTemplateBeside(to, ".", ".");
     const Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0) {
         error = Why(FolderOf(to), "cannot write in the folder", errno);
@@ -153,34 +159,95 @@ FileOpResult CFileOperation::MoveReplacing(const std::string& from, const std::s
 
 namespace {
 
-// The hidden folder a set is staged in, with "new" (the files to put in place) and "old"
-// (what they replace); removed when empty.
+constexpr const char* kPlacePrefix = ".album-place-";
+
+// The hidden folder a set is staged in, with "new" (the files to put in place), "old" (what
+// they replace), "set" (the record of the set: for each file whether it is moved, its source
+// and its name, each ended by a zero byte) and, once every new file is staged, "placing".
+// Locked (flock) while a placing uses it; removed when empty. A placing that was killed
+// leaves it for the next start to finish or undo (CFileOperation::RecoverPlacements).
 class StagingFolder {
 public:
+    StagingFolder() = default;
+    // An existing staging folder (to recover), locked; false when another holds it.
+    bool Take(const std::string& path) {
+        lock_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) return false;
+        path_ = path;
+        return true;
+    }
     bool Make(const std::string& folder, std::string& error) {
-        std::string name = folder + "/.album-place-XXXXXX";
+        std::string name = folder + "/" + kPlacePrefix + "XXXXXX";
         if (!::mkdtemp(name.data())) {
             error = Why(folder, "cannot write in the folder", errno);
             return false;
         }
         path_ = name;
-        if (::mkdir(New().c_str(), 0700) != 0 || ::mkdir(Old().c_str(), 0700) != 0) {
+        lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0 || ::mkdir(New().c_str(), 0700) != 0 ||
+            ::mkdir(Old().c_str(), 0700) != 0) {
             error = Why(path_, "cannot make the folder", errno);
             return false;
         }
         return true;
     }
     ~StagingFolder() {
-        if (path_.empty()) return;
-        ::rmdir(New().c_str());
-        ::rmdir(Old().c_str());
-        ::rmdir(path_.c_str());
+        if (!path_.empty()) {
+            ::rmdir(New().c_str());
+            ::rmdir(Old().c_str());
+            if (!CFileOperation::Exists(New()) && !CFileOperation::Exists(Old())) {
+                ::unlink(Record().c_str());
+                ::unlink(Placing().c_str());
+                ::rmdir(path_.c_str());
+            }
+        }
+        if (lock_ >= 0) ::close(lock_);
     }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    bool WriteRecord(const std::vector<PlacedFile>& files, bool move, std::string& error) {
+        std::string text;
+        for (const PlacedFile& f : files)
+            text += std::string(move ? "m" : "c") + '\0' + f.from + '\0' + NameOf(f.to) + '\0';
+        return platform::io::WriteFileAtomically(Record(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                                                  &error);
+    }
+    struct Entry {
+        bool move = false;
+        std::string from, name;
+    };
+    // The recorded set; false when there is none or it is damaged.
+    bool ReadRecord(std::vector<Entry>& entries) const {
+        std::vector<uint8_t> bytes;
+        if (!platform::io::ReadFileBytes(Record(), bytes, nullptr, uint64_t(1) << 24)) return false;
+        std::vector<std::string> fields(1);
+        for (uint8_t b : bytes) {
+            if (b) fields.back() += char(b);
+            else fields.emplace_back();
+        }
+        fields.pop_back();
+        if (fields.size() % 3) return false;
+        for (size_t i = 0; i < fields.size(); i += 3) {
+            const std::string& name = fields[i + 2];
+            if ((fields[i] != "m" && fields[i] != "c") || name.empty() || name.find('/') != std::string::npos ||
+                name == "." || name == "..")
+                return false;
+            entries.push_back({fields[i] == "m", fields[i + 1], name});
+        }
+        return true;
+    }
+    bool MarkPlacing(std::string& error) { return platform::io::WriteFileAtomically(Placing(), {}, &error); }
+    bool IsPlacing() const { return CFileOperation::Exists(Placing()); }
+
     std::string New() const { return path_ + "/new"; }
     std::string Old() const { return path_ + "/old"; }
 
 private:
+    std::string Record() const { return path_ + "/set"; }
+    std::string Placing() const { return path_ + "/placing"; }
     std::string path_;
+    int lock_ = -1;
 };
 
 }  // namespace
@@ -199,7 +266,8 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
     std::string why;
     if (replaces && !trash_.Available(&why)) return Fail(FileOpStatus::NoTrash, folder + ": " + why);
     StagingFolder staging;
-    if (!staging.Make(folder, why)) return Fail(FileOpStatus::Failed, why, files.front().from);
+    if (!staging.Make(folder, why) || !staging.WriteRecord(files, move, why))
+        return Fail(FileOpStatus::Failed, why, files.front().from);
 
     // 1. Every new file into the staging folder; the target folder is not touched yet.
     struct Staged {
@@ -240,6 +308,11 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
     if (move && !copies.empty() && !platform::io::SyncWrittenFiles(copies, &why)) {
         unstage();
         return Fail(FileOpStatus::Failed, folder + ": " + why, files.front().from);
+    }
+    // From here on a placing that is killed is finished at the next start, not undone.
+    if (!staging.MarkPlacing(why)) {
+        unstage();
+        return Fail(FileOpStatus::Failed, why, files.front().from);
     }
 
     // 2. What is replaced is set aside, the new files take their places; undone on a failure.
@@ -295,6 +368,52 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
     return result;
 }
 
+int CFileOperation::RecoverPlacements(const std::string& folder, Trash& trash) {
+    std::vector<std::string> found;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir))
+            if (std::strncmp(e->d_name, kPlacePrefix, std::strlen(kPlacePrefix)) == 0) found.push_back(e->d_name);
+        ::closedir(dir);
+    }
+    int dealt = 0;
+    for (const std::string& name : found) {
+        StagingFolder staging;
+        std::vector<StagingFolder::Entry> entries;
+        // A placing still at work holds its folder; a folder without a sound record is left.
+        if (!staging.Take(folder + "/" + name) || !staging.ReadRecord(entries)) continue;
+        if (!staging.IsPlacing()) {
+            // Killed while staging: the staged files go back where they came from.
+            for (const auto& e : entries) {
+                const std::string staged = staging.New() + "/" + e.name;
+                if (!Exists(staged)) continue;
+                if (e.move) RenameNoReplace(staged, e.from);
+                else ::unlink(staged.c_str());
+            }
+        } else {
+            // Killed while putting the set in place: the rest of it goes in place, what it
+            // replaces goes to the trash (when there is none, the next start does it).
+            if (!trash.Available()) continue;
+            for (const auto& e : entries) {
+                const std::string staged = staging.New() + "/" + e.name, target = folder + "/" + e.name;
+                if (Exists(staged) && (!Exists(target) || RenameNoReplace(target, staging.Old() + "/" + e.name) == 0))
+                    RenameNoReplace(staged, target);
+                // The source of a copy made for a move goes once its copy is in place.
+                if (e.move && !Exists(staged) && Exists(target) && Exists(e.from) && !SameObject(e.from, target))
+                    ::unlink(e.from.c_str());
+            }
+            std::vector<std::string> old;
+            if (DIR* dir = ::opendir(staging.Old().c_str())) {
+                while (dirent* e = ::readdir(dir))
+                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) old.push_back(e->d_name);
+                ::closedir(dir);
+            }
+            for (const std::string& file : old) trash.MoveToTrash(staging.Old() + "/" + file);
+        }
+        ++dealt;
+    }
+    return dealt;
+}
+
 FileOpResult CFileOperation::Rename(const std::string& from, const std::string& newName) {
     if (!IsValidItemName(newName)) return Fail(FileOpStatus::BadName, "\"" + newName + "\" is not a valid name", from);
     const std::string to = FolderOf(from) + "/" + newName;
@@ -321,22 +440,33 @@ FileOpResult CFileOperation::MoveToTrash(const std::vector<std::string>& paths) 
 
 FileOpResult CFileOperation::CopyFolderFiles(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
-    FileOpResult result;
+    struct stat made {};
+    if (const int err = ::stat(to.c_str(), &made) != 0 ? errno : S_ISDIR(made.st_mode) ? 0 : ENOTDIR)
+        return Fail(FileOpStatus::Failed, Why(to, "cannot use the folder", err), from);
+    // The copies are made in a hidden folder beside `to`, which takes its place when all are there.
+    std::string staging = FolderOf(to) + "/.album-copy-XXXXXX";
+    if (!::mkdtemp(staging.data()))
+        return Fail(FileOpStatus::Failed, Why(FolderOf(to), "cannot write in the folder", errno), from);
+    auto abandon = [&](FileOpResult r) {
+        platform::io::RemoveTree(staging);
+        return r;
+    };
     std::error_code ec;
     fs::directory_iterator it(from, ec), end;
-    if (ec) return Fail(FileOpStatus::Failed, from + ": cannot list: " + ec.message(), from);
+    if (ec) return abandon(Fail(FileOpStatus::Failed, from + ": cannot list: " + ec.message(), from));
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
         if (it->is_symlink(typeError) || !it->is_regular_file(typeError)) continue;
         const std::string name = it->path().filename().string();
-        const FileOpResult r = Copy(from + "/" + name, to + "/" + name);
-        if (!r.ok()) {
-            result.status = FileOpStatus::Failed;
-            if (result.error.empty()) result.error = r.error;
-            result.failed.push_back(from + "/" + name);
-        }
+        FileOpResult r = Copy(from + "/" + name, staging + "/" + name);
+        if (!r.ok()) return abandon(r);
     }
-    return result;
+    if (ec) return abandon(Fail(FileOpStatus::Failed, from + ": cannot list: " + ec.message(), from));
+    ::chmod(staging.c_str(), made.st_mode & 07777);
+    // An empty folder is replaced by a rename; one that has files meanwhile is not.
+    if (::rename(staging.c_str(), to.c_str()) != 0)
+        return abandon(Fail(FileOpStatus::Failed, Why(to, "cannot put the copies in place", errno), from));
+    return {};
 }
 
 std::string CFileOperation::UniqueFolder(const std::string& prefix, const std::string& parent, std::string* error) {

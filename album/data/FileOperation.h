@@ -57,12 +57,18 @@ public:
     // that leaves the target folder and the sources as they were. The sources of a move
     // across file systems are removed last.
     FileOpResult PlaceSet(const std::vector<PlacedFile>& files, const std::vector<std::string>& retired, bool move);
+    // The sets of `folder` whose placing was killed half-way are dealt with: one killed while
+    // its files were staged is undone (the staged files go back where they came from), one
+    // killed while the files were put in place is finished (the rest goes in place, what it
+    // replaced to the trash). Sets still at work are left alone. Answers how many were dealt with.
+    static int RecoverPlacements(const std::string& folder, Trash& trash);
     // Renames a file inside its folder to `newName`: the name is checked first and an
     // existing file of that name is never replaced.
     FileOpResult Rename(const std::string& from, const std::string& newName);
     // Puts files or folders in the trash; the ones that stay are listed in `failed`.
     FileOpResult MoveToTrash(const std::vector<std::string>& paths);
-    // Copies the regular files of folder `from` (not its sub-folders, not links) into `to`.
+    // Copies the regular files of folder `from` (not its sub-folders, not links) into the empty
+    // folder `to`, as a whole: a failure leaves `to` empty and names the file and the reason.
     FileOpResult CopyFolderFiles(const std::string& from, const std::string& to);
 
     // Makes the first free folder parent/prefix0, prefix1, ... and answers its path; empty

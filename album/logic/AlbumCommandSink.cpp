@@ -1,5 +1,7 @@
 #include "album/logic/AlbumCommandSink.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "album/data/CategoryInfo.h"
@@ -212,7 +214,14 @@ int CAlbumCommandSink::PasteCategory() {
     }
     NoTrash none;
     CFileOperation files(core_.trash() ? *core_.trash() : static_cast<Trash&>(none));
+    // The category's files come as a whole: a paste that fails leaves no part of a category.
     FileOpResult copied = files.CopyFolderFiles(clip.c[0], folder);
+    if (!copied.ok()) {
+        ::rmdir(folder.c_str());
+        core_.view().SetBusy(false);
+        ReportFailed(copied);
+        return 0;
+    }
     categories.Append(folder, name, CCategoryInfo::kUnsetOrder);
     if (!categories.WriteInfo(categories.Count() - 1, &error)) Say(text::kOperationFailed, error, kBoxOk);
     bool prepared = core_.PrepareRoot();
@@ -224,15 +233,16 @@ int CAlbumCommandSink::PasteCategory() {
         core_.OpenCategory(core_.currentCategoryPath());
     }
     core_.view().SetBusy(false);
-    if (!copied.ok()) ReportFailed(copied);
-    return prepared && copied.ok() ? 1 : 0;
+    return prepared ? 1 : 0;
 }
 
 void CAlbumCommandSink::ReportFailed(const FileOpResult& result) {
+    // The files that failed, and why the first one did.
     if (!result.error.empty()) lastFailure_ = result.error;
     std::string names;
     for (const std::string& path : result.failed) names += (names.empty() ? "" : ", ") + LastPart(path);
     if (names.empty()) names = result.error;
+    else if (!result.error.empty()) names += " (" + result.error + ")";
     Say(text::kOperationFailed, names, kBoxOk);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "album/data/CategoryInfo.h"
+#include "album/data/FileOperation.h"
 #include "album/logic/AlbumNotifyInterface.h"
 #include "album/logic/AlbumStrings.h"
 #include "album/logic/AlbumView.h"
@@ -82,6 +83,9 @@ bool AlbumCore::PrepareRoot() {
     }
     for (const std::string& error : categories_->WriteErrors())
         view_.MessageBox(error, strings_.Load(text::kRenameCaption), 0);
+    // Pastes that were killed half-way are finished or undone before anything is listed.
+    if (trash_)
+        for (const CategoryEntry& e : categories_->Entries()) CFileOperation::RecoverPlacements(e.folder, *trash_);
     if (currentCategory_ >= static_cast<int>(categories_->Count())) currentCategory_ = -1;
     return true;
 }

@@ -27,10 +27,9 @@ fps=25
 
 job() {
     rm -rf "$work/out" && mkdir "$work/out"
-    "$build/tools/qvrender/qvrender" --model "$root/data/models/synthetic.tjm" --source "$work/v.wav" \
-        --out "$work/out" --fps "$fps" --size 320,240 --seed 7 >/dev/null
     local frames
-    frames=$(find "$work/out" -name 'f*.bmp' | wc -l)
+    frames=$("$build/tools/qvrender/qvrender" --model "$root/data/models/synthetic.tjm" --source "$work/v.wav" \
+        --out "$work/out" --fps "$fps" --size 320,240 --seed 7 | sed -n 's/^qvrender: wrote \([0-9][0-9]*\) frames .*/\1/p')
     "$build/tools/qvexport/qvexport" avi --frames "$work/out/f" --wav "$work/out/voice.wav" --fps "$fps" \
         --count "$frames" "$work/movie.avi" >/dev/null
 }

@@ -57,7 +57,7 @@ std::string lockNameOf(const std::string& path) {
 }  // namespace
 
 OutputLock::OutputLock() = default;
-OutputLock::~OutputLock() = default;
+OutputLock::~OutputLock() { Release(); }
 
 bool OutputLock::Take(const std::string& output, std::string* why) {
     Release();
@@ -72,7 +72,8 @@ bool OutputLock::Take(const std::string& output, std::string* why) {
 }
 
 void OutputLock::Release() {
-    if (lock_) lock_->Unlock();
+    // The lock file goes with the lock: one is named after every output ever exported.
+    if (lock_) lock_->UnlockAndRemove();
     lock_.reset();
 }
 

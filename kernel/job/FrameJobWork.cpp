@@ -30,6 +30,7 @@ namespace {
 class FrameJobWork final : public JobWork {
 public:
     bool RenderFrames(CRenderJob& job, const std::string& path) override { return Render(job, path, nullptr); }
+    bool CheckFrames(CRenderJob& job, const std::string& path) override { return FramesFit(job, path, true); }
     std::unique_ptr<FrameList> RenderFrameList(CRenderJob& job) override {
         auto list = std::make_unique<GifFrameList>();
         return Render(job, {}, list.get()) ? std::move(list) : nullptr;
@@ -51,6 +52,7 @@ private:
     bool Render(CRenderJob& job, const std::string& path, GifFrameList* list);
     void Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime, double duration);
     bool Capture(CRenderJob& job, CShow& show);
+    bool FramesFit(CRenderJob& job, const std::string& path, bool files);
 
     CFacePose pose_;
     BlinkState blink_;
@@ -75,26 +77,38 @@ bool RoomForFrames(const std::string& path, int64_t frames, int width, int heigh
     return false;
 }
 
-bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList* list) {
-    CShow* show = job.Face().Scene();
-    const int fps = job.Fps();
-    const std::span<const VisualKey> keys(job.Keys().Keys().data(),
-                                          AnimatedKeyCount(job.Keys().Keys(), job.Voice().durationMs));
-    if (!show || !show->Context() || keys.empty() || fps < 1) {
-        job.ReportError(kErrorCapture);
-        return false;
-    }
-    const int64_t frames = RenderedFrameCount(keys, fps);
+std::span<const VisualKey> AnimatedKeys(CRenderJob& job) {
+    return {job.Keys().Keys().data(), AnimatedKeyCount(job.Keys().Keys(), job.Voice().durationMs)};
+}
+
+// The frames' count within what four-digit names allow, and (for files) room for them.
+bool FrameJobWork::FramesFit(CRenderJob& job, const std::string& path, bool files) {
+    const std::span<const VisualKey> keys = AnimatedKeys(job);
+    if (keys.empty() || job.Fps() < 1) return true;  // nothing to render: the rendering tells
+    const int64_t frames = RenderedFrameCount(keys, job.Fps());
     if (frames > kMaxFrameFiles) {
         platform::diag::Printf("Frames: %lld frames, more than the %lld that four-digit names allow\n",
                                static_cast<long long>(frames), static_cast<long long>(kMaxFrameFiles));
         job.SetJobError(path + ": " + std::to_string(frames) + " frames, more than the " +
                         std::to_string(kMaxFrameFiles) + " that four-digit names allow");
-        job.ReportError(kErrorFrameWrite);
         return false;
     }
-    if (std::string why; !list && !RoomForFrames(path, frames, job.Width(), job.Height(), why)) {
+    if (std::string why; files && !RoomForFrames(path, frames, job.Width(), job.Height(), why)) {
         job.SetJobError(why);
+        return false;
+    }
+    return true;
+}
+
+bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList* list) {
+    CShow* show = job.Face().Scene();
+    const int fps = job.Fps();
+    const std::span<const VisualKey> keys = AnimatedKeys(job);
+    if (!show || !show->Context() || keys.empty() || fps < 1) {
+        job.ReportError(kErrorCapture);
+        return false;
+    }
+    if (!FramesFit(job, path, !list)) {
         job.ReportError(kErrorFrameWrite);
         return false;
     }

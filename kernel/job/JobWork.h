@@ -24,6 +24,9 @@ public:
     virtual ~JobWork() = default;
     // Numbered 24-bit BMP frames named from `path`.
     virtual bool RenderFrames(CRenderJob& job, const std::string& path) = 0;
+    // Whether RenderFrames could write its frames to `path` (their count within the frame
+    // names, room for them on the volume); false with the job's error set when not.
+    virtual bool CheckFrames(CRenderJob&, const std::string&) { return true; }
     // The frames as images for a GIF; null on failure.
     virtual std::unique_ptr<FrameList> RenderFrameList(CRenderJob& job) = 0;
     virtual bool WriteGif(CRenderJob& job, const std::string& path, FrameList& frames) = 0;

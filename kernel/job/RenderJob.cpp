@@ -249,6 +249,13 @@ int CRenderJob::RenderBmp(const char* path, int async) {
     return Run(r, async);
 }
 
+int CRenderJob::CheckBmp(const char* path) {
+    CancelJob();
+    jobError_.clear();
+    if (textScript_ && !PrepareSpokenWave()) return 0;
+    return work_->CheckFrames(*this, Limited(path)) ? 1 : 0;
+}
+
 int CRenderJob::RenderGif(const char* path) {
     JobRequest r;
     r.kind = kJobGif, r.path = Limited(path);
@@ -303,9 +310,10 @@ int CRenderJob::LoadTps(const char* path) {
     }
     if (type == scriptfile::kScriptCannotOpen)
         return sourceError_ = std::string(path) + ": cannot be opened: " + script_.Why(), 0;
-    if (!LoadScriptVoice(script_, path, voice_, keys_))
-        return sourceError_ = std::string(path) + ": not a readable voice script" +
-                              (script_.Why().empty() ? std::string() : ": " + script_.Why()), 0;
+    if (std::string why; !LoadScriptVoice(script_, path, voice_, keys_, &why)) {
+        if (why.empty()) why = script_.Why();
+        return sourceError_ = std::string(path) + ": not a readable voice script" + (why.empty() ? "" : ": " + why), 0;
+    }
     return 1;
 }
 

@@ -72,6 +72,9 @@ public:
     void SetJobError(std::string why) { jobError_ = std::move(why); }
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
+    // Whether RenderBmp to `path` could write its frames: within the four-digit frame names
+    // and with room on the volume. 0 with JobError's reason when not.
+    int CheckBmp(const char* path);
     int RenderGif(const char* path);
     int ExportWave(const char* path, int forAmr, int async);
     int SaveAmr(const char* path, int async);

@@ -5,6 +5,7 @@
 
 #include "kernel/job/RenderJob.h"
 #include "kernel/voice/VoiceSources.h"
+#include "lipsync/api/SoundFormat.h"
 #include "platform/diag/Diagnostics.h"
 #include "render/face/Show.h"
 
@@ -82,6 +83,11 @@ private:
         platform::diag::Print("TTS: " + why + "\n");
         return false;
     }
+    // A failure the caller is told of: why the text script gives no voice.
+    static bool Fail(CRenderJob& job, const std::string& why) {
+        job.SetSourceError(why);
+        return Fail(why);
+    }
 
     // A failed or cancelled preparation leaves no keys behind.
     bool Prepare(CRenderJob& job, bool async) {
@@ -102,7 +108,7 @@ private:
             const bool ready = tts.SetupForJob(model);
             if (!ready) {
                 if (tts.State() == kTtsNotSelectable) job.NoteSpeechModeFailed();
-                return Fail("no speech: " + tts.Error());
+                return Fail(job, "no speech: " + tts.Error());
             }
             current_ = &tts;
         }
@@ -120,11 +126,13 @@ private:
         recorder.SetTextLength(tagged.size());
         const std::string wave = job.TempFolder() + "parlamo.wav";
         tts.SpeakToFile(wave);
+        // Speech past the longest voice stops there: its audio is never made whole.
+        tts.SetLongestSpeech(uint32_t(lipsync::kLongestSoundMs));
         job.Keys().Clear();
         const int spoken = tts.Speak(tagged, &job.CancelFlag());
         tts.RestoreAudioDest();
         if (job.Cancelled()) return false;
-        if (!spoken) return Fail("speaking failed: " + tts.Error());
+        if (!spoken) return Fail(job, "speaking failed: " + tts.Error());
         if (recorder.OutOfMemory()) return Fail("out of memory for the keys");
 
         if (async) job.BeginStage(kStageSpeakToFile, kSpeechBudget);

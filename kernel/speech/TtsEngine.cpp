@@ -205,6 +205,10 @@ int CTtsEngine::SpeakToFile(const std::string& path) {
     return 1;
 }
 
+void CTtsEngine::SetLongestSpeech(uint32_t ms) {
+    if (engine_) engine_->SetLongestSpeech(ms);
+}
+
 int CTtsEngine::RestoreAudioDest() {
     destination_.clear();
     if (engine_) engine_->SetDestinationFile("");

@@ -65,6 +65,8 @@ public:
     int Speak(const std::string& text, const std::atomic<bool>* stop = nullptr);
     // The destination becomes a wave file at `path` ("dornval.wav" when empty); always 1.
     int SpeakToFile(const std::string& path);
+    // The longest speech Speak makes (the engine's limit; after SetupForJob).
+    void SetLongestSpeech(uint32_t ms);
     // Back to the default destination; 1.
     int RestoreAudioDest();
     void Stop();    // any thread

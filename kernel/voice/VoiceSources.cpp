@@ -73,9 +73,19 @@ bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std
     }
 }
 
-bool LoadScriptVoice(CScriptFile& script, const std::string& path, JobVoice& voice, KeyTable& keys) {
+bool LoadScriptVoice(CScriptFile& script, const std::string& path, JobVoice& voice, KeyTable& keys,
+                     std::string* error) {
     if (script.Read(path.c_str()) != scriptfile::kScriptOk) return false;
     voice.Free();
+    if (WAVEFORMATEX f; script.m_param.dataSize > 0 && script.GetWaveFormat(&f) && f.nAvgBytesPerSec > 0) {
+        const int64_t ms = int64_t(script.DecodeVoice(nullptr, 0)) * 1000 / f.nAvgBytesPerSec;
+        if (ms > kLongestScriptVoiceMs) {
+            if (error)
+                *error = "the voice lasts " + std::to_string(ms) + " ms, at most " +
+                         std::to_string(kLongestScriptVoiceMs) + " ms are taken";
+            return false;
+        }
+    }
     try {
         const int32_t textLength = script.m_header.textLength;
         voice.text.assign(script.Text() ? script.Text() : "", script.Text() ? size_t(textLength) : 0);

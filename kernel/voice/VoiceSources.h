@@ -1,6 +1,7 @@
 #pragma once
 // Where a job's voice and keys come from: .tps scripts through CScriptFile, PCM wave
 // files, and back out to a .tps script.
+#include <cstdint>
 #include <string>
 
 #include "kernel/voice/JobVoice.h"
@@ -14,9 +15,16 @@ namespace kernel {
 // True on success, else false with a one-line reason.
 bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std::string* error = nullptr);
 
+// The longest voice a script may bring: what the voice editor takes (twice the voice it
+// makes itself, for the codec's and the lip-sync fit's padding).
+constexpr int64_t kLongestScriptVoiceMs = 600000;
+
 // Loads a "px0" or "ps3" script (already probed as not "ps2") through `script`: text,
-// nodes, keys and the decoded voice. False leaves an empty voice.
-bool LoadScriptVoice(CScriptFile& script, const std::string& path, JobVoice& voice, KeyTable& keys);
+// nodes, keys and the decoded voice. A voice longer than kLongestScriptVoiceMs is refused
+// from the script's header, before it is decoded, with the reason in `error`. False leaves
+// an empty voice.
+bool LoadScriptVoice(CScriptFile& script, const std::string& path, JobVoice& voice, KeyTable& keys,
+                     std::string* error = nullptr);
 
 // Writes the keys, voice, text and nodes as a "PX0" script, the voice encoded at
 // `quality`. False without PCM or when encoding or writing fails.

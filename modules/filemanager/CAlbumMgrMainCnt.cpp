@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -348,6 +350,13 @@ void CAlbumMgrMainCnt::SaveCopy() {
                                 RememberedPath(folderKind), &chosen))
         return;
     const std::string target = SaveCopyTarget(chosen, model);
+    // The dialog asked about the name as typed; a name that gained its extension here is
+    // asked about again, as it now names another file.
+    if (std::error_code ec; target != chosen && std::filesystem::exists(target, ec)) {
+        const OverwriteAnswer answer =
+            parts_->AskOverwrite(ReplacePlaceholder(parts_->Text(text::kOverwrite), NameOf(target)));
+        if (answer != OverwriteAnswer::Yes && answer != OverwriteAnswer::YesAll) return;
+    }
     const CopyOutcome copy = CopyFileInto(model ? modelPath_ : scriptPath_, target);
     if (copy.result == CopyResult::Failed) ReportFailures({NameOf(target) + ": " + copy.reason});
     Remember(folderKind, FolderOf(target));

@@ -45,10 +45,10 @@ bool FileLock::open(std::string* error) {
     if (fd_ >= 0) return true;
     std::string folder = folder_.empty() ? UserLockFolder(error) : folder_;
     if (folder.empty()) return false;
-    std::string path = folder + "/" + name_ + ".lock";
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    path_ = folder + "/" + name_ + ".lock";
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) {
-        if (error) *error = "cannot open lock '" + path + "': " + std::strerror(errno);
+        if (error) *error = "cannot open lock '" + path_ + "': " + std::strerror(errno);
         return false;
     }
     return true;
@@ -56,14 +56,24 @@ bool FileLock::open(std::string* error) {
 
 bool FileLock::acquire(bool wait, std::string* error) {
     if (locked_) return true;
-    if (!open(error)) return false;
-    int rc;
-    do rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
-    while (rc != 0 && errno == EINTR);
-    busy_ = rc != 0 && errno == EWOULDBLOCK;
-    if (rc != 0) {
-        if (error) *error = std::string("cannot take lock '") + name_ + "': " + std::strerror(errno);
-        return false;
+    for (;;) {
+        if (!open(error)) return false;
+        int rc;
+        do rc = ::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB));
+        while (rc != 0 && errno == EINTR);
+        busy_ = rc != 0 && errno == EWOULDBLOCK;
+        if (rc != 0) {
+            if (error) *error = std::string("cannot take lock '") + name_ + "': " + std::strerror(errno);
+            return false;
+        }
+        // A holder that removed the file on its way out leaves this one locking a file that no
+        // name leads to any more: the lock is taken again on the file the name now gives.
+        struct stat held {}, named {};
+        if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            break;
+        ::close(fd_);
+        fd_ = -1;
     }
     locked_ = true;
     return true;
@@ -76,6 +86,15 @@ void FileLock::Unlock() {
     if (!locked_) return;
     ::flock(fd_, LOCK_UN);
     locked_ = false;
+}
+
+void FileLock::UnlockAndRemove() {
+    if (!locked_) return;
+    // Removed while still held: a waiting holder finds its file gone and makes a new one.
+    ::unlink(path_.c_str());
+    Unlock();
+    ::close(fd_);
+    fd_ = -1;
 }
 
 }  // namespace platform::fs

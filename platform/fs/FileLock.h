@@ -17,6 +17,9 @@ public:
     bool Lock(std::string* error = nullptr);
     bool TryLock(std::string* error = nullptr);  // false at once when another holder has it
     void Unlock();
+    // Unlocks and removes the lock file: for locks named after something passing (an output
+    // path), which would otherwise leave one file behind for every name ever locked.
+    void UnlockAndRemove();
     bool IsLocked() const { return locked_; }
     // True when the last TryLock failed only because another holder has the lock.
     bool HeldElsewhere() const { return busy_; }
@@ -24,7 +27,7 @@ public:
 private:
     bool open(std::string* error);
     bool acquire(bool wait, std::string* error);
-    std::string name_, folder_;
+    std::string name_, folder_, path_;
     int fd_ = -1;
     bool locked_ = false;
     bool busy_ = false;

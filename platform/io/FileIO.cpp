@@ -1,4 +1,5 @@
 #include "platform/io/FileIO.h"
+#include "platform/io/TempName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -153,7 +154,7 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
     }
     target_ = path;
     SweepStaleTempFiles(path);
-    std::string tmpl = path + ".tmpXXXXXX";
+    std::string tmpl = TempTemplateBeside(path, "", ".tmp");
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     fd_ = ::mkstemp(name.data());
@@ -337,6 +338,14 @@ bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string OutputIsInput(const std::string& output, std::initializer_list<std::string> inputs) {
+    for (const std::string& input : inputs) {
+        if (input.empty() || (input != output && !SameFile(input, output))) continue;
+        return "the output '" + output + "' is the input '" + input + "': give the output another name";
+    }
+    return {};
 }
 
 }  // namespace platform::io

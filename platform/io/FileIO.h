@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,5 +64,10 @@ private:
 
 // True when both paths name the same existing file (same device and inode).
 bool SameFile(const std::string& a, const std::string& b);
+
+// A writer's output must not be one of its inputs: the reason, naming both, when `output`
+// names the same file as one of `inputs` (by the same path or by another name or link);
+// empty when it names none of them. Empty inputs are skipped.
+std::string OutputIsInput(const std::string& output, std::initializer_list<std::string> inputs);
 
 }  // namespace platform::io

@@ -20,6 +20,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/io/TempName.h"
+
 namespace platform::media {
 
 namespace {
@@ -490,8 +492,7 @@ bool MovieWriter::Write(MovieSource& source, const MovieSettings& settings, cons
         mode &= ~mask;
     }
     const std::string folder = folderOf(output);
-    std::string base = output.substr(output.find_last_of('/') == std::string::npos ? 0 : output.find_last_of('/') + 1);
-    std::string temp = folder + "/." + base + ".XXXXXX";
+    std::string temp = platform::io::TempTemplateBeside(output, ".", ".");
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return fail("cannot write in the folder '" + folder + "': " + std::strerror(errno));
     ::fchmod(fd, mode);

@@ -94,6 +94,9 @@ public:
                               const std::atomic<bool>* stop = nullptr) = 0;
     // Ends a running Speak (any thread).
     virtual void Stop() = 0;
+    // The longest speech a Speak makes, in ms (0: no limit): a text that speaks longer stops
+    // there and fails with the reason, before the rest of its audio is made and held.
+    virtual void SetLongestSpeech(uint32_t ms) { (void)ms; }
 };
 
 // The espeak-ng engine with its modes (data/speech/espeak-voices.tsv) and the

@@ -10,6 +10,7 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
+#include "platform/io/TempName.h"
 
 using namespace platform::io;
 
@@ -53,6 +54,34 @@ TEST(AtomicFile, ReplacesOnlyWhenComplete) {
     w.Write("second", 6);
     ASSERT_TRUE(w.Commit());
     EXPECT_EQ(readAll(target), "second");
+}
+
+// Every name a folder takes can be written whole: the temporary name beside it is cut short
+// where it would pass the longest name, and a cut never splits a character.
+TEST(AtomicFile, NamesUpToTheLongestAreWritten) {
+    PrivateTempDir d;
+    ASSERT_TRUE(d.Create("qvtest-"));
+    const std::string text = "whole";
+    for (const size_t length : {5u, 244u, 245u, 246u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string target = d.file(std::string(length - 4, 'n') + ".tps");
+        ASSERT_TRUE(WriteFileAtomically(target, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+        EXPECT_EQ(readAll(target), text);
+        ASSERT_TRUE(WriteFileAtomically(target, {reinterpret_cast<const uint8_t*>(text.data()), 2}));
+        EXPECT_EQ(readAll(target), "wh");
+        std::filesystem::remove(target);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.path()), {}), 0);  // no temporary left behind
+    const struct {
+        std::string name, before, after, made;
+    } cases[] = {
+        {"f.wav", ".", ".", "/d/.f.wav.XXXXXX"},
+        {std::string(255, 'a'), "", ".tmp", "/d/" + std::string(245, 'a') + ".tmpXXXXXX"},
+        // a two-byte character across the cut goes whole
+        {std::string(244, 'a') + "\xC3\xA9" + std::string(9, 'b'), "", ".tmp", "/d/" + std::string(244, 'a') + ".tmpXXXXXX"},
+        {std::string(243, 'a') + "\xC3\xA9" + std::string(10, 'b'), "", ".tmp", "/d/" + std::string(243, 'a') + "\xC3\xA9.tmpXXXXXX"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TempTemplateBeside("/d/" + c.name, c.before, c.after), c.made) << c.name;
 }
 
 // A header patched at the end (its sizes known only then): the bytes written at the offset

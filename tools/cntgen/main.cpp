@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cntgen: expected TEXT OUT.cnt (see --help)\n");
         return 2;
     }
+    if (const std::string same = platform::io::OutputIsInput(argv[2], {argv[1]}); !same.empty()) {
+        std::fprintf(stderr, "cntgen: %s\n", same.c_str());
+        return 1;
+    }
     std::vector<uint8_t> bytes;
     std::string error;
     if (!platform::io::ReadFileBytes(argv[1], bytes, &error, uint64_t(1) << 24)) {

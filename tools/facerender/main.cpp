@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 #include "render/RKImageLoad.h"
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
         else return Usage();
     }
     if (eyes.empty() || mouth.empty()) return Usage();
+    if (const std::string same = platform::io::OutputIsInput(output, {photo, eyeTexture, mouthTexture}); !same.empty())
+        return std::fprintf(stderr, "facerender: %s\n", same.c_str()), 1;
     for (const auto& [what, path] : {std::pair{"eye", eyeTexture}, {"mouth", mouthTexture}}) {
         const std::string why = path.empty() ? std::string() : TextureRefusal(path);
         if (why.empty()) continue;

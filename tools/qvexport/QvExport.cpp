@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/DigitHelper.h"
@@ -18,6 +22,7 @@
 #include "exporters/rm/RmSink.h"
 #include "exporters/wmv/WmvSink.h"
 #include "lipsync/api/SoundFormat.h"
+#include "platform/fs/VolumeSpace.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/media/FourCC.h"
@@ -146,17 +151,44 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+// The room an export is sure to need before it starts, on the volume of each folder it writes
+// in: an uncompressed AVI holds the frames and the sound as they are, with its headers and
+// index; a compressed movie's size is not known beforehand (its writer stops on a full disk
+// and leaves the output as it was), so nothing is asked for it here.
+int64_t SureMovieBytes(const std::string& verb, const std::string& codec, const MEDIAINFO& info,
+                       const std::string& wav) {
+    if (verb != "avi" || codec != "dib") return 0;
+    struct stat st {};
+    const int64_t sound = ::stat(wav.c_str(), &st) == 0 ? int64_t(st.st_size) : 0;
+    const int64_t rows = (int64_t(info.nWidth) * 3 + 3) / 4 * 4;
+    return (rows * info.nHeight + 40) * info.nFrameCount + sound + int64_t(info.nFrameCount) * 32;
+}
+
+// False, with the reason told, when a folder's volume has less room than `need`.
+bool RoomFor(int64_t need, const std::string& output, const std::vector<std::string>& folders) {
+    if (need <= 0) return true;
+    std::vector<platform::fs::VolumeInfo> seen;
+    for (const std::string& folder : folders) {
+        const platform::fs::VolumeInfo v = platform::fs::QueryVolume(folder);
+        if (!v.ok) continue;
+        bool again = false;
+        for (const auto& s : seen) again = again || platform::fs::SameVolume(s, v);
+        if (again) continue;
+        seen.push_back(v);
+        if (need <= v.freeBytes) continue;
+        std::fprintf(stderr, "qvexport: not enough free space for %s: %lld bytes needed, %lld free on %s\n",
+                     output.c_str(), static_cast<long long>(need), static_cast<long long>(v.freeBytes),
+                     v.mountPoint.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Runs one export through any exporter of the contract.
 template <typename Sink>
 int RunExport(Sink& sink, const std::string& output, Progress& progress,
               const std::function<int(Sink&)>& exportIt) {
     sink.RegistProgress(&progress);
-    MEDIASPACEINFO space = sink.CheckSpace(output.c_str());
-    if (space.bShortOfSpace) {
-        std::fprintf(stderr, "qvexport: not enough free space for %s: %lld more bytes needed\n", output.c_str(),
-                     static_cast<long long>(std::max(space.llOutputShortfall, space.llWorkShortfall)));
-        return 1;
-    }
     if (!exportIt(sink)) {
         if (progress.terminal && progress.shown >= 0 && progress.shown < 100) std::fputc('\n', stderr);
         if (g_interrupted) {
@@ -251,6 +283,11 @@ int main(int argc, char** argv) {
     else if (codec == "mpeg4") choice.handler = FourCC("FMP4");
     else return Fail("unknown codec '" + codec + "' (dib, mjpeg or mpeg4)");
     SetAviSinkPrompter(&choice);
+    // A folder in the way of the movie is told before anything is encoded.
+    if (std::error_code ec; std::filesystem::is_directory(output, ec))
+        return std::fprintf(stderr, "qvexport: %s: a folder of that name is in the way of the movie\n",
+                            output.c_str()),
+               1;
     // Name the missing file; the exporter itself only tells that one is missing.
     for (long i = 0; i < count; ++i) {
         std::string name = FrameFileName(frames, static_cast<int>(i));
@@ -317,6 +354,7 @@ int main(int argc, char** argv) {
     }
     if (!work.empty() && work.back() != '/') work += '/';
     const std::string workPath = work.empty() ? output : work;
+    if (!RoomFor(SureMovieBytes(verb, codec, info, wav), output, {output, workPath})) return 1;
     const int del = deleteSources ? 1 : 0;
     const std::string install = platform::io::InstallFolder();
 

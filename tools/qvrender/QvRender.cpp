@@ -1,8 +1,14 @@
 // qvrender: renders a face model speaking a script or a recorded voice to numbered BMP
 // frames and a WAV file, the way the export control drives the kernel: the wave first,
 // then the frames started from its OnFinish, with progress on the console.
+//
+// A render is made in a staging folder beside the output folder and takes the output
+// folder's place only once whole: a render that fails, is refused or is cancelled leaves
+// the earlier render as it was, and a new one never mixes with an old one.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,11 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "common/DigitHelper.h"
 #include "common/ProgressInterface.h"
 #include "kernel/QVRenderKernel.h"
 #include "platform/io/DataRootOption.h"
-#include "platform/fs/VolumeSpace.h"
 #include "platform/io/Paths.h"
+#include "platform/io/TempDir.h"
 
 namespace {
 
@@ -119,7 +126,7 @@ public:
         // The wave is done: the frames follow from here, on the kernel's worker thread.
         if (result == 0 && !wave_done_) {
             wave_done_ = true;
-            if (RoomForFrames() && kernel_.RenderBmp(frames_.c_str(), 1)) return;
+            if (kernel_.RenderBmp(frames_.c_str(), 1)) return;
             result = 1;
         }
         std::lock_guard lock(mutex_);
@@ -133,28 +140,12 @@ public:
         return result_ == 0 && wave_done_ && !failed_ ? 0 : 1;
     }
 
-    void SetFrameSize(int width, int height) { width_ = width, height_ = height; }
     // Whether a failure's reason has been printed.
     bool Told() const { return told_; }
     void SetTold() { told_ = true; }
 
 private:
-    // The frames must fit on their volume: a job that cannot is refused before the first
-    // frame (the kernel refuses it too, but only this tells the user why).
-    bool RoomForFrames() {
-        const int64_t count = int64_t(kernel_.GetVisualCount()) + 4;  // with the closing frames
-        const int64_t bytes = count * (54 + (int64_t(width_) * 3 + 3) / 4 * 4 * height_);
-        const platform::fs::VolumeInfo volume = platform::fs::QueryVolume(frames_);
-        if (!volume.ok || bytes <= volume.freeBytes) return true;
-        std::fprintf(stderr, "%sqvrender: %s: %lld frames need %lld MiB, %lld MiB free on %s\n", tty_ ? "\n" : "",
-                     frames_.c_str(), static_cast<long long>(count), static_cast<long long>(bytes >> 20),
-                     static_cast<long long>(volume.freeBytes >> 20), volume.mountPoint.c_str());
-        told_ = true;
-        return false;
-    }
-
     CQVRenderKernel& kernel_;
-    int width_ = 0, height_ = 0;
     std::string frames_;
     const char* stage_ = "";
     bool tty_ = isatty(2) != 0;
@@ -165,6 +156,36 @@ private:
     bool finished_ = false;
     int result_ = 1;
 };
+
+// The staging folders' names beside the output: owned by their process, swept once it is gone.
+constexpr const char* kStagingPrefix = ".qvrender-";
+
+// The folder that holds `folder` ("." for a bare name).
+std::string ParentOf(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+// The finished render `made` takes the place of the folder `out` in one step; the earlier
+// render ends up at `made`. Where the file system cannot swap two names, the earlier render
+// is moved to `aside` first and comes back when the new one cannot take its place.
+bool PutRenderInPlace(const std::string& made, const std::string& out, const std::string& aside, std::string& why) {
+    if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return why = std::strerror(errno), false;
+    if (::rename(out.c_str(), aside.c_str()) != 0) return why = std::strerror(errno), false;
+    if (::rename(made.c_str(), out.c_str()) == 0) return true;
+    why = std::strerror(errno);
+    ::rename(aside.c_str(), out.c_str());
+    return false;
+}
+
+// Frames f0000.bmp, f0001.bmp ... in `folder`: how many there are from the first.
+int CountFrames(const std::string& folder) {
+    int n = 0;
+    while (::access(FrameFileName(folder + "/f.bmp", n).c_str(), F_OK) == 0) ++n;
+    return n;
+}
 
 bool ParseSize(const char* text, int& w, int& h) {
     char sep = 0, rest = 0;
@@ -205,12 +226,40 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "qvrender: cannot make the output folder %s: %s\n", out.c_str(),
                             madeError ? madeError.message().c_str() : "a file of that name is in the way"),
                1;
+    // A link to the output folder stays a link: the render replaces the folder it leads to.
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    if (std::error_code ec; std::filesystem::is_symlink(out, ec)) {
+        const std::filesystem::path real = std::filesystem::canonical(out, ec);
+        if (!ec) out = real.string();
+    }
 
     FolderLock lock;
     if (!lock.Take(out))
         return std::fprintf(stderr, "qvrender: %s: another qvrender job is writing into this folder\n", out.c_str()), 1;
     std::signal(SIGINT, OnInterrupt);
-    const std::string frames = out + "/f.bmp", wave = out + "/voice.wav";
+    std::signal(SIGTERM, OnInterrupt);
+    // The staging folder: the render in "render" inside it, with the output folder's mode;
+    // staging folders of jobs that were killed go first.
+    const std::string parent = ParentOf(out);
+    platform::io::SweepDeadTempDirs(parent, kStagingPrefix);
+    platform::io::PrivateTempDir staging;
+    if (std::string why; !staging.CreateOwned(kStagingPrefix, parent, &why))
+        return std::fprintf(stderr, "qvrender: cannot make a staging folder beside %s: %s\n", out.c_str(), why.c_str()),
+               1;
+    const std::string made = staging.file("render");
+    struct stat outStat {};
+    if (::stat(out.c_str(), &outStat) != 0 || ::mkdir(made.c_str(), outStat.st_mode & 07777) != 0 ||
+        ::chmod(made.c_str(), outStat.st_mode & 07777) != 0)
+        return std::fprintf(stderr, "qvrender: cannot make the staging folder %s: %s\n", made.c_str(),
+                            std::strerror(errno)),
+               1;
+    // The kernel takes paths of up to 259 bytes, as the system it was made for did.
+    if (constexpr size_t kLongestPath = 259; (made + "/voice.wav").size() > kLongestPath)
+        return std::fprintf(stderr, "qvrender: %s: the path is too long (the staging folder %s and a file name in it "
+                                    "pass %zu bytes)\n",
+                            out.c_str(), made.c_str(), kLongestPath),
+               1;
+    const std::string frames = made + "/f.bmp", wave = made + "/voice.wav";
     CQVRenderKernel kernel;
     ConsoleProgress progress(kernel, frames);
     if (!kernel.Init(nullptr, nullptr)) return std::fprintf(stderr, "qvrender: kernel not started\n"), 1;
@@ -231,11 +280,20 @@ int main(int argc, char** argv) {
     }
     if (!kernel.SetAnimation(fps, width, height, 256, 1))
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
-    progress.SetFrameSize(width, height);
-    if (kernel.GetVisualCount() <= 0)
-        return std::fprintf(stderr, "qvrender: %s: the source gives no mouth keys, so there is nothing to animate\n",
-                            source.c_str()),
+    // (A text script is spoken here: what stopped its speech is the source's error.)
+    if (kernel.GetVisualCount() <= 0) {
+        const std::string why = kernel.GetSourceError();
+        return std::fprintf(stderr, "qvrender: %s: %s\n", source.c_str(),
+                            why.empty() ? "the source gives no mouth keys, so there is nothing to animate" : why.c_str()),
                1;
+    }
+    // A job refused for its frames (too many, no room) is refused before the wave is written.
+    // (Told for the output folder: the staging folder is no concern of the user's.)
+    if (!kernel.CheckBmp(frames.c_str())) {
+        std::string why = kernel.GetJobError();
+        if (why.rfind(frames, 0) == 0) why = out + why.substr(frames.size());
+        return std::fprintf(stderr, "qvrender: %s\n", why.c_str()), 1;
+    }
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
     // The job's own reason when it has one, else the output that failed.
@@ -245,13 +303,19 @@ int main(int argc, char** argv) {
         progress.SetTold();
         return 1;
     };
-    if (!status && !g_interrupted && gif && !kernel.RenderGif((out + "/anim.gif").c_str(), 0)) status = failed(out + "/anim.gif");
-    if (!status && !g_interrupted && amr && !kernel.SaveAmr((out + "/voice.amr").c_str(), 0)) status = failed(out + "/voice.amr");
+    if (!status && !g_interrupted && gif && !kernel.RenderGif((made + "/anim.gif").c_str(), 0)) status = failed(made + "/anim.gif");
+    if (!status && !g_interrupted && amr && !kernel.SaveAmr((made + "/voice.amr").c_str(), 0)) status = failed(made + "/voice.amr");
     kernel.SetProgressInterface(nullptr);
-    if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled\n"), 130;
+    if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled; %s is as it was\n", out.c_str()), 130;
     if (status && !progress.Told()) std::fprintf(stderr, "qvrender: failed\n");
-    if (status) return 1;
-    std::printf("qvrender: wrote %s/f0000.bmp... and %s%s\n", out.c_str(), wave.c_str(), gif ? " and anim.gif" : "");
-    if (amr) std::printf("qvrender: wrote %s/voice.amr\n", out.c_str());
+    if (status) return std::fprintf(stderr, "qvrender: %s is as it was\n", out.c_str()), 1;
+    const int count = CountFrames(made);
+    if (std::string why; !PutRenderInPlace(made, out, staging.file("earlier"), why))
+        return std::fprintf(stderr, "qvrender: cannot put the render in place at %s: %s; %s is as it was\n",
+                            out.c_str(), why.c_str(), out.c_str()),
+               1;
+    std::printf("qvrender: wrote %d frames (f0000.bmp to %s) and voice.wav%s%s in %s\n", count,
+                FrameFileName("f.bmp", count - 1).c_str(), gif ? ", anim.gif" : "", amr ? ", voice.amr" : "",
+                out.c_str());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "platform/io/Paths.h"
 #include "tools/tjmtool/ModelMaker.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/FileIO.h"
 
 namespace {
 
@@ -100,6 +101,9 @@ int Make(int argc, char** argv) {
         else return -1;
     }
     if (!eyes || !mouth) return -1;
+    if (const std::string same = platform::io::OutputIsInput(output, {o.photo, o.eyeTexture, o.mouthTexture});
+        !same.empty())
+        return std::fprintf(stderr, "tjmtool: %s\n", same.c_str()), 1;
     tjm::TjmModel model;
     std::string error;
     if (!tjm::MakeModel(o, model, &error) || !tjm::WriteTjmFile(output, model, &error)) {

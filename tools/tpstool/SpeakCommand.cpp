@@ -34,7 +34,10 @@ int SpeakTextScript(const std::string& inPath, const std::string& modelPath, con
     // the last key's time in ms).
     if (!k.SetAnimation(1000, 16, 16, 256, 1)) return Fail("the render kernel refused its settings");
     const int lastMs = k.GetVisualCount();
-    if (lastMs <= 0) return Fail("no speech for '" + inPath + "' (see the diagnostics above)");
+    if (lastMs <= 0) {
+        const std::string why = k.GetSourceError();
+        return Fail("no speech for '" + inPath + "': " + (why.empty() ? "it gives no mouth keys" : why));
+    }
     if (!k.SaveTps(outPath.c_str())) return Fail("cannot write '" + outPath + "'");
     std::printf("%s: voice script, %.2f s of speech\n", outPath.c_str(), lastMs / 1000.0);
     return 0;

@@ -45,6 +45,7 @@ bool ModelHeader(const std::string& path, tjm::TjmHeader& header, std::string& e
 }  // namespace
 
 int WriteTextScript(const std::string& typed, const std::string& modelPath, const std::string& outPath) {
+    if (const std::string same = platform::io::OutputIsInput(outPath, {modelPath}); !same.empty()) return Fail(same);
     tjm::TjmHeader header;
     std::string error;
     if (!ModelHeader(modelPath, header, error)) return Fail("cannot read model '" + modelPath + "': " + error);

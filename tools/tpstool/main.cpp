@@ -123,6 +123,7 @@ int info(const std::string& path) {
 }
 
 int decode(const std::string& in, const std::string& out) {
+    if (const std::string same = platform::io::OutputIsInput(out, {in}); !same.empty()) return fail(same);
     CScriptFile script;
     const int result = script.Read(in.c_str());
     if (result != 0) return fail(readError(in, result, script.Why()));
@@ -142,6 +143,7 @@ int decode(const std::string& in, const std::string& out) {
 }
 
 int encode(const std::string& in, const std::string& out, int quality) {
+    if (const std::string same = platform::io::OutputIsInput(out, {in}); !same.empty()) return fail(same);
     // The samples are encoded where they lie in the file's bytes, read without clearing first.
     ByteBuffer bytes;
     std::string error;
@@ -238,6 +240,7 @@ int play(const std::string& path, const std::string& device) {
 
 // "speak" runs tpstool-speak from this program's folder, which alone links the render kernel.
 int speak(const std::string& in, const std::string& model, const std::string& out) {
+    if (const std::string same = platform::io::OutputIsInput(out, {in, model}); !same.empty()) return fail(same);
     char self[4096];
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return fail(std::string("cannot find this program's folder: ") + std::strerror(errno));

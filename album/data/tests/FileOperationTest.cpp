@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -248,6 +249,26 @@ TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
 // A set put over an item: the old files go only once every new one is there. A failure on
 // the way (a source that cannot be moved out of its read-only folder, a missing source)
 // leaves both folders as they were and nothing in the trash.
+// Names up to the longest a folder takes are copied, replaced and placed as any other.
+TEST_F(FileOps, TheLongestNamesAreCopiedAndReplaced) {
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    for (const size_t length : {246u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'm') + ".tjm";
+        fs::create_directories(Path("cat"));
+        fs::create_directories(Path("other"));
+        Put("cat/" + name, "new");
+        ASSERT_TRUE(op.Copy(Path("cat/" + name), Path("other/" + name)).ok());
+        EXPECT_EQ(Text("other/" + name), "new");
+        Put("cat/" + name, "newer");
+        ASSERT_TRUE(op.CopyReplacing(Path("cat/" + name), Path("other/" + name)).ok());
+        EXPECT_EQ(Text("other/" + name), "newer");
+        EXPECT_EQ(List("other"), (std::set<std::string>{name}));
+        fs::remove_all(Path("other"));
+    }
+}
+
 TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
     if (::geteuid() == 0 && !OthersCanReach(temp_.path()))
         GTEST_SKIP() << "the test folder is closed to other users: the unprivileged run cannot reach it";
@@ -307,6 +328,64 @@ TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
             EXPECT_TRUE(List("trash").empty());
         }
     }
+}
+
+// A paste killed half-way leaves its hidden staging folder in the category: the next start
+// finishes it when every new file was staged, else undoes it; the replaced file goes to the
+// trash, nothing is lost.
+TEST_F(FileOps, PlacingsKilledHalfWayAreFinishedOrUndone) {
+    const struct {
+        const char* name;
+        bool placing, move;
+        const char* target;  // the category's a.tjm when killed; null: none
+        const char* aside;   // the staging folder's old/a.tjm
+        const char* staged;  // its new/a.tjm
+        const char* source;  // the pasted file
+        const char* targetAfter;
+        const char* trashAfter;
+        const char* sourceAfter;
+    } cases[] = {
+        {"between the renames", true, false, nullptr, "old", "new", "new", "new", "old", "new"},
+        {"before setting aside", true, false, "old", nullptr, "new", "new", "new", "old", "new"},
+        {"after putting in place", true, false, "new", "old", nullptr, "new", "new", "old", "new"},
+        {"a move's copy in place", true, true, nullptr, "old", "new", "new", "new", "old", nullptr},
+        {"while staging a copy", false, false, "old", nullptr, "ne", "new", "old", nullptr, "new"},
+        {"while staging a move", false, true, "old", nullptr, "new", nullptr, "old", nullptr, "new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Path("cat"));
+        fs::remove_all(Path("trash"));
+        fs::create_directories(Path("cat/.album-place-AbCdEf/new"));
+        fs::create_directories(Path("cat/.album-place-AbCdEf/old"));
+        fs::create_directories(Path("trash"));
+        const std::string staging = "cat/.album-place-AbCdEf/";
+        const std::string record = std::string(c.move ? "m" : "c") + '\0' + Path("other/a.tjm") + '\0' + "a.tjm" + '\0';
+        Put(staging + "set", record);
+        if (c.placing) Put(staging + "placing", "");
+        if (c.target) Put("cat/a.tjm", c.target);
+        if (c.aside) Put(staging + "old/a.tjm", c.aside);
+        if (c.staged) Put(staging + "new/a.tjm", c.staged);
+        ::unlink(Path("other/a.tjm").c_str());
+        if (c.source) Put("other/a.tjm", c.source);
+        FolderTrash trash(Path("trash"));
+        EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash), 1);
+        EXPECT_EQ(Text("cat/a.tjm"), c.targetAfter);
+        EXPECT_EQ(Text("trash/a.tjm"), c.trashAfter ? c.trashAfter : "(missing)");
+        EXPECT_EQ(Text("other/a.tjm"), c.sourceAfter ? c.sourceAfter : "(missing)");
+        EXPECT_EQ(List("cat"), (std::set<std::string>{"a.tjm"})) << "the staging folder is gone";
+    }
+    // A placing still at work holds its folder: it is left alone.
+    fs::create_directories(Path("cat/.album-place-Busy00/new"));
+    Put("cat/.album-place-Busy00/new/b.tjm", "b");
+    Put("cat/.album-place-Busy00/set", std::string("c") + '\0' + Path("other/b.tjm") + '\0' + "b.tjm" + '\0');
+    const int held = ::open(Path("cat/.album-place-Busy00").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    FolderTrash trash(Path("trash"));
+    EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash), 0);
+    EXPECT_EQ(Text("cat/.album-place-Busy00/new/b.tjm"), "b");
+    ::close(held);
 }
 
 TEST_F(FileOps, WithoutTrashNothingIsDeletedOrReplaced) {

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 #include "album/logic/tests/AlbumFixture.h"
@@ -66,6 +70,59 @@ std::vector<std::string> CategoryNames(const AlbumHarness& h) {
     std::vector<std::string> names;
     for (const auto& c : h.view.categories) names.push_back(c.name);
     return names;
+}
+
+// A category paste that cannot copy every file (here one is past the size a file may reach)
+// leaves no part of a category, and says which file failed and why.
+TEST(FileCommands, ACategoryPasteThatFailsLeavesNoPartOfACategory) {
+    AlbumHarness h;
+    h.tree.Write("album/Trips/_info_.ini", "[CategoryInfo]\nName=Trips\nOrder=0\n");
+    h.tree.Write("album/Trips/a.tjm", "A");
+    h.tree.Write("album/Trips/b.tjm", std::string(64 * 1024, 'b'));
+    h.tree.Write("album/Trips/c.tjm", "C");
+    ASSERT_TRUE(h.Open(DisplayType::Models));
+    h.FocusCategories();
+    ASSERT_EQ(h.core->sink().Copy(), 1);
+    const auto before = h.tree.List("album");
+    {
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 16 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_EQ(h.core->sink().Paste(), 0);
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, previous);
+    }
+    h.WaitListed();
+    EXPECT_EQ(CategoryNames(h), (std::vector<std::string>{"Trips"}));
+    EXPECT_EQ(h.tree.List("album"), before);
+    const auto messages = h.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("b.tjm"), std::string::npos) << messages.back();
+    EXPECT_NE(messages.back().find(std::strerror(EFBIG)), std::string::npos) << messages.back();
+    // Once the files can be copied the same paste makes the whole category.
+    ASSERT_EQ(h.core->sink().Paste(), 1);
+    h.WaitListed();
+    EXPECT_EQ(CategoryNames(h), (std::vector<std::string>{"Trips", "Trips(1)"}));
+    EXPECT_EQ(h.tree.Read("album/COPYOF0/b.tjm").size(), 64u * 1024);
+}
+
+// A paste killed between setting the old file aside and putting the new one in place is
+// finished when the album starts: the item is back, the old file is in the trash.
+TEST(FileCommands, APasteKilledBetweenItsRenamesIsFinishedAtTheNextStart) {
+    AlbumHarness h;
+    h.tree.Write("album/Trips/_info_.ini", "[CategoryInfo]\nName=Trips\nOrder=0\n");
+    h.tree.Write("album/Trips/.album-place-Kd93xZ/new/a.tjm", "new");
+    h.tree.Write("album/Trips/.album-place-Kd93xZ/old/a.tjm", "old");
+    h.tree.Write("album/Trips/.album-place-Kd93xZ/placing", "");
+    h.tree.Write("album/Trips/.album-place-Kd93xZ/set",
+                 std::string("c") + '\0' + h.tree.Path("pasted/a.tjm") + '\0' + "a.tjm" + '\0');
+    ASSERT_TRUE(h.Open(DisplayType::Models));
+    EXPECT_EQ(h.tree.Read("album/Trips/a.tjm"), "new");
+    EXPECT_EQ(h.tree.List("album/Trips"), (std::vector<std::string>{"_info_.ini", "a.tjm"}));
+    EXPECT_EQ(h.tree.Read("trash/a.tjm"), "old");
 }
 
 TEST(FileCommands, ACopiedCategoryPastedTwiceGetsNumberedNamesAndFolders) {

@@ -13,6 +13,9 @@ namespace rmbe {
 
 namespace {
 
+// The spool folders in the temporary folder, each owned by its encoding process.
+constexpr const char* kSpoolPrefix = "qv-rmbe-";
+
 const Audience kTable[kAudiences] = {
     {"28k dial-up modem", 16000, "real_144", 8000},
     {"56k dial-up modem", 26000, "real_144", 8000},
@@ -119,7 +122,9 @@ bool BuildEngine::PrepareToEncode(std::string* error) {
     if (target_.audiences.empty()) return fail("no target audience");
     Abort();
     spool_ = std::make_unique<Spool>();
-    if (!spool_->dir.Create("qv-rmbe-", {}, error)) return false;
+    // Owned, so that the spool of an encoder that was killed goes with the next one's sweep.
+    platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), kSpoolPrefix);
+    if (!spool_->dir.CreateOwned(kSpoolPrefix, {}, error)) return false;
     spool_->path = spool_->dir.file("spool.avi");
     platform::media::AviVideoSetup v;
     v.width = width_;

@@ -2,7 +2,11 @@
 // source checks and the error codes of a refused input.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "exporters/avi/tests/AviSinkTestSupport.h"
@@ -166,11 +170,35 @@ TEST(RmBridge, SourceChecks) {
     }
 }
 
+// The encode ends with the error, the old output as it was; its spool goes, and so does the
+// spool an encoder that was killed left behind.
 TEST(RmBridge, AFrameOfAnotherSizeEndsTheEncodeWithError11) {
     Libraries lib;
     Material m;
     MakeMaterial(m, 4, 16, 16, 10, 400);
     ASSERT_TRUE(platform::io::WriteFileAtomically(m.frameFile(2), platform::media::EncodeBmp24(Pattern(20, 16, 2))));
+    platform::io::PrivateTempDir temp;
+    ASSERT_TRUE(temp.Create("qv-rmtemp-"));
+    lib.env.Set("TMPDIR", temp.path());
+    const pid_t killed = ::fork();  // its spool: an owned folder whose owner is gone
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        platform::io::PrivateTempDir spool;
+        const bool made = spool.CreateOwned("qv-rmbe-", temp.path()) &&
+                          platform::io::WriteFileAtomically(spool.file("spool.avi"), std::vector<uint8_t>(4096, 1));
+        spool.Keep();
+        ::_exit(made ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto spools = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(temp.path()))
+            n += e.path().filename().string().rfind("qv-rmbe-", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(spools(), 1);
     const std::string old = m.file("out.rm");
     ASSERT_TRUE(platform::io::WriteFileAtomically(old, std::vector<uint8_t>{'o', 'l', 'd'}));
     Bridge b;
@@ -188,6 +216,7 @@ TEST(RmBridge, AFrameOfAnotherSizeEndsTheEncodeWithError11) {
     std::vector<uint8_t> now;
     ASSERT_TRUE(platform::io::ReadFileBytes(old, now));
     EXPECT_EQ(now, (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(spools(), 0);
 }
 
 TEST(RmBridge, EncodeReportsZeroToSixtyThenTheEngineToAHundred) {

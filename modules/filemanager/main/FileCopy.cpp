@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/io/CopyFileBytes.h"
+#include "platform/io/TempName.h"
 
 namespace filemanager {
 
@@ -34,17 +35,6 @@ private:
     int fd_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 CopyOutcome CopyFileInto(const std::string& source, const std::string& target) {
@@ -63,7 +53,7 @@ CopyOutcome CopyFileInto(const std::string& source, const std::string& target) {
         return {CopyResult::Failed, Reason("the target cannot be reached", errno)};
     }
 
-    std::string temp = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    std::string temp = platform::io::TempTemplateBeside(target, ".", ".");
     Fd out(::mkstemp(temp.data()));
     if (out.get() < 0) return {CopyResult::Failed, Reason("the target folder cannot be written", errno)};
     auto fail = [&](const char* what, int error) {

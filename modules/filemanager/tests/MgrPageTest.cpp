@@ -299,6 +299,50 @@ TEST_F(MgrPageTest, SaveACopyAddsTheExtensionOfTheTab) {
     EXPECT_EQ(fake_->dialogFolders.back(), out);
 }
 
+// A name typed without its extension names another file once the extension is added: an
+// existing file of that final name is replaced only when the user says so.
+TEST_F(MgrPageTest, SaveACopyAsksBeforeReplacingTheNameWithItsExtension) {
+    const struct {
+        bool scriptTab;
+        const char* typed;
+        const char* existing;  // the file already there
+        std::deque<OverwriteAnswer> answers;
+        bool asked, replaced;
+    } cases[] = {
+        {false, "kept", "kept.tjm", {OverwriteAnswer::No}, true, false},
+        {false, "kept", "kept.tjm", {OverwriteAnswer::Cancel}, true, false},
+        {true, "kept", "kept.tps", {}, true, false},  // the question closed
+        {false, "kept", "kept.tjm", {OverwriteAnswer::Yes}, true, true},
+        {true, "kept", "kept.tps", {OverwriteAnswer::YesAll}, true, true},
+        {false, "kept.tjm", "kept.tjm", {}, false, true},  // the dialog asked about this name
+        {false, "kept", "kept", {}, false, true},          // the bare name is another file
+    };
+    const std::string out = folder.path() + "/existing";
+    for (const auto& c : cases) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        Write(out + "/" + c.existing, "earlier bytes");
+        StartWithBoth();
+        page_->Command(c.scriptTab ? kCmdScriptTab : kCmdModelTab);
+        fake_->chosenFile = out + "/" + c.typed;
+        fake_->overwriteAnswers = c.answers;
+        fake_->questions.clear();
+        page_->Command(kCmdSave);
+        const std::string saved = out + "/" + c.typed + (std::string(c.typed).find('.') == std::string::npos
+                                                              ? (c.scriptTab ? ".tps" : ".tjm")
+                                                              : "");
+        EXPECT_EQ(fake_->questions.size(), c.asked ? 1u : 0u) << c.typed;
+        if (c.asked && !fake_->questions.empty()) {
+            EXPECT_NE(fake_->questions[0].find(c.existing), std::string::npos) << fake_->questions[0];
+        }
+        const std::string expected = c.replaced ? (c.scriptTab ? "script bytes" : "model bytes") : "earlier bytes";
+        EXPECT_EQ(Read(saved), expected) << c.typed << ::testing::PrintToString(fake_->messages);
+        if (saved != out + "/" + c.existing) {
+            EXPECT_EQ(Read(out + "/" + c.existing), "earlier bytes");
+        }
+    }
+}
+
 TEST_F(MgrPageTest, SaveACopyWithoutASelectionOnThatTabSays11019) {
     ASSERT_EQ(Start(), 1);
     page_->OnSelectTPSFile("/c", script_.c_str());  // a script, but the model tab shows

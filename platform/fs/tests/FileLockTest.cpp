@@ -26,6 +26,26 @@ TEST(FileLock, SecondHolderInTheSameProcessWaits) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A lock named after something passing goes with its holder; one that waited on the removed
+// file takes the lock on the file the name gives now, so two holders never hold one name.
+TEST(FileLock, ALockRemovedByItsHolderLeavesNoFileAndStillExcludes) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qvlock"));
+    FileLock first("export-output-1", dir.path()), waiting("export-output-1", dir.path()),
+        later("export-output-1", dir.path());
+    ASSERT_TRUE(first.Lock());
+    EXPECT_FALSE(waiting.TryLock());  // it has the first holder's file open
+    first.UnlockAndRemove();
+    EXPECT_NE(::access(dir.file("export-output-1.lock").c_str(), F_OK), 0);
+    ASSERT_TRUE(waiting.TryLock());
+    EXPECT_FALSE(later.TryLock());
+    EXPECT_TRUE(later.HeldElsewhere());
+    waiting.UnlockAndRemove();
+    ASSERT_TRUE(later.TryLock());
+    later.UnlockAndRemove();
+    EXPECT_NE(::access(dir.file("export-output-1.lock").c_str(), F_OK), 0);
+}
+
 // Two processes contend: the child blocks in Lock until the parent releases.
 TEST(FileLock, TwoProcessesTakeTurns) {
     platform::io::PrivateTempDir dir;

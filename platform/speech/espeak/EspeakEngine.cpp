@@ -56,7 +56,9 @@ struct Collected {
     std::vector<WordEvent> words;
     const std::atomic<bool>* stop = nullptr;
     const std::atomic<bool>* engineStop = nullptr;
+    size_t longestSamples = 0;  // 0: no limit
     bool stopped = false;
+    bool tooLong = false;
     bool outOfMemory = false;
 };
 thread_local Collected* t_collected = nullptr;
@@ -66,6 +68,10 @@ int SynthCallback(short* wav, int count, espeak_EVENT* events) {
     if (!c) return 1;
     if ((c->stop && c->stop->load()) || (c->engineStop && c->engineStop->load())) {
         c->stopped = true;
+        return 1;
+    }
+    if (c->longestSamples && wav && count > 0 && c->samples.size() + size_t(count) > c->longestSamples) {
+        c->tooLong = true;
         return 1;
     }
     try {
@@ -134,6 +140,7 @@ public:
         {
             std::lock_guard lock(EspeakLock());
             if (!Started(error)) return SpeakResult::kFailed;
+            c.longestSamples = size_t(uint64_t(longestMs_) * uint64_t(EspeakProcess().sampleRate) / 1000);
             if (espeak_SetVoiceByName(selected_.voice.c_str()) != EE_OK)
                 return Fail(error, "espeak-ng has no voice '" + selected_.voice + "'");
             espeak_SetParameter(espeakRATE, EspeakRate(attributes_.speed), 0);
@@ -146,6 +153,9 @@ public:
             t_collected = nullptr;
             rate = EspeakProcess().sampleRate;
             if (c.outOfMemory) return Fail(error, "out of memory for the spoken audio");
+            if (c.tooLong)
+                return Fail(error, "the text speaks for longer than " + std::to_string(longestMs_) +
+                                       " ms, the longest voice taken");
             if (r != EE_OK && !c.stopped) return Fail(error, "espeak-ng refused the text (error " + std::to_string(int(r)) + ")");
         }
         if (c.stopped) return SpeakResult::kStopped;
@@ -174,6 +184,7 @@ public:
     }
 
     void Stop() override { stopRequested_.store(true); }
+    void SetLongestSpeech(uint32_t ms) override { longestMs_ = ms; }
 
 private:
     static SpeakResult Fail(std::string* error, const std::string& why) {
@@ -220,6 +231,7 @@ private:
     Attributes attributes_;
     std::string destination_;
     std::atomic<bool> stopRequested_{false};
+    uint32_t longestMs_ = 0;
 };
 
 }  // namespace

@@ -11,7 +11,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/io/ByteReader.h"
@@ -32,6 +35,59 @@ bool Fail(std::string* e, const std::string& text) {
 }
 
 std::string SocketName(int pid) { return std::to_string(pid) + ".sock"; }
+
+// The published socket goes with its process, however it ends: at exit, and on the signals
+// that end a process by default (the handler removes it, then lets the signal end the
+// process as it would have). The path lies in a fixed buffer, as a handler may use no other.
+char g_published[sizeof(sockaddr_un::sun_path)];
+pid_t g_publisher = 0;  // a child made by fork() leaves its parent's socket alone
+
+void RemovePublished() {
+    if (g_published[0] && ::getpid() == g_publisher) ::unlink(g_published);
+}
+
+void RemovePublishedAndEnd(int signal) {
+    RemovePublished();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void RemoveOnExit(const std::string& path) {
+    std::memcpy(g_published, path.c_str(), path.size() + 1);
+    g_publisher = ::getpid();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::atexit(RemovePublished);
+        // Only where the program has not chosen what a signal does.
+        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+            struct sigaction now {};
+            if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+            struct sigaction removing {};
+            removing.sa_handler = RemovePublishedAndEnd;
+            sigemptyset(&removing.sa_mask);
+            ::sigaction(signal, &removing, nullptr);
+        }
+    });
+}
+
+// Sockets of processes that are gone (killed before they could remove theirs).
+void SweepDeadSockets(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() <= 5 || n.compare(n.size() - 5, 5, ".sock") != 0 ||
+            n.find_first_not_of("0123456789") != n.size() - 5)
+            continue;
+        const long pid = std::strtol(n.c_str(), nullptr, 10);
+        struct stat st {};
+        if (pid <= 0 || pid == ::getpid() || ::lstat((dir + "/" + n).c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) ||
+            st.st_uid != ::getuid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) ::unlink((dir + "/" + n).c_str());
+    }
+    ::closedir(d);
+}
 
 bool WriteAll(int fd, const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -272,6 +328,7 @@ bool StartWindowServer(std::string* error) {
     std::string dir = RendezvousFolder(error);
     if (dir.empty()) return false;
     auto* s = new Server;
+    SweepDeadSockets(dir);
     s->path = dir + "/" + SocketName(getpid());
     ::unlink(s->path.c_str());  // a socket of an earlier process with our number
     s->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -301,6 +358,7 @@ bool StartWindowServer(std::string* error) {
         delete s;
         return Fail(error, why);
     }
+    RemoveOnExit(s->path);
     s->thread = std::thread(Serve, s);
     g_server = s;
     return true;
@@ -315,6 +373,7 @@ void StopWindowServer() {
     ::close(g_server->wake[0]);
     ::close(g_server->wake[1]);
     ::unlink(g_server->path.c_str());
+    g_published[0] = 0;
     delete g_server;
     g_server = nullptr;
 }

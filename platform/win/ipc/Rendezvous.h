@@ -37,7 +37,9 @@ private:
 
 // Publishes this process's top-level windows: peers may find them by class or title, hand
 // them WM_COPYDATA and ask them to come to the front. Runs a listener thread; the messages
-// reach the windows through SendMessage, so the window's thread must pump.
+// reach the windows through SendMessage, so the window's thread must pump. The socket goes
+// with StopWindowServer, at exit, and when a signal whose action the program left alone ends
+// the process; sockets that processes now gone left behind are swept at the start.
 bool StartWindowServer(std::string* error = nullptr);
 void StopWindowServer();
 

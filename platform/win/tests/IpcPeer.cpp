@@ -1,6 +1,6 @@
 // The first instance in the two-process tests: holds the single-instance lock, publishes a
 // window of class "QVZOCommuClass" and writes the first WM_COPYDATA it gets to a file.
-//   win_ipc_peer READY_FILE OUT_FILE
+//   win_ipc_peer READY_FILE OUT_FILE [leave]
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -26,7 +26,7 @@ LRESULT Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 1;
+    if (argc != 3 && argc != 4) return 1;
     g_out = argv[2];
     ipc::SingleInstance instance("qvzo-test");
     if (!instance.first()) {
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     std::ofstream(argv[1]) << "ready\n";
     MSG m;
     while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    // "leave": ends without stopping the server, as a program that only exits.
+    if (argc == 4 && std::string(argv[3]) == "leave") return 0;
     ipc::StopWindowServer();
     return 0;
 }

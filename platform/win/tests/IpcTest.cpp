@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -147,6 +148,52 @@ TEST_F(Ipc, SecondProcessHandsCopyDataToTheFirst) {
     EXPECT_FALSE(ipc::FindRemoteWindow("QVZOCommuClass", nullptr, &w));
     pid_t none = Spawn({BuildDir() + "/qv_copydata", "--class", "QVZOCommuClass", "2"});
     EXPECT_EQ(Wait(none), 2);
+}
+
+// A published socket goes with its process however it ends; one that a killed process left
+// is swept by the next server that starts.
+TEST_F(Ipc, APublishedSocketGoesWithItsProcess) {
+    const struct {
+        const char* name;
+        const char* mode;  // the peer's third argument
+        int signal;        // sent once it is ready; 0: it gets its copy data and ends
+        bool left;         // its socket is left behind (to be swept)
+    } cases[] = {
+        {"server stopped", "stop", 0, false},
+        {"exit alone", "leave", 0, false},
+        {"SIGTERM", "stop", SIGTERM, false},
+        {"SIGHUP", "stop", SIGHUP, false},
+        {"SIGKILL", "stop", SIGKILL, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ready = tmp.file("ready"), out = tmp.file("out");
+        ::unlink(ready.c_str());
+        pid_t peer = Spawn({BuildDir() + "/win_ipc_peer", ready, out, c.mode});
+        ASSERT_GT(peer, 0);
+        for (int i = 0; i < 500 && access(ready.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(access(ready.c_str(), F_OK), 0);
+        const std::string socket = folder + "/" + std::to_string(peer) + ".sock";
+        ASSERT_EQ(access(socket.c_str(), F_OK), 0);
+        if (c.signal) {
+            ::kill(peer, c.signal);
+        } else {
+            pid_t sender = Spawn({BuildDir() + "/qv_copydata", "--class", "QVZOCommuClass", "2", "bye"});
+            EXPECT_EQ(Wait(sender), 0);
+        }
+        int status = 0;
+        ::waitpid(peer, &status, 0);
+        const bool endedAsAsked = c.signal ? WIFSIGNALED(status) && WTERMSIG(status) == c.signal
+                                           : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_TRUE(endedAsAsked) << status;
+        EXPECT_EQ(access(socket.c_str(), F_OK) == 0, c.left);
+        if (c.left) {
+            ASSERT_TRUE(ipc::StartWindowServer());
+            EXPECT_NE(access(socket.c_str(), F_OK), 0) << "swept";
+            ipc::StopWindowServer();
+        }
+    }
 }
 
 TEST_F(Ipc, AnotherUserCannotReachTheSockets) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -93,7 +94,7 @@ struct Sources {
         std::string args = verb;
         if (verb == "device") args += " --ini " + mediatest::Quote(dir.file("dev.ini")) + " --section D";
         return "cd " + mediatest::Quote(dir.path()) + " && exec env QV_REGISTRY_DIR=" + mediatest::Quote(dir.file("home")) +
-               " XDG_DATA_HOME=" + mediatest::Quote(dir.file("home")) + " XDG_STATE_HOME=" +
+               " XDG_DATA_HOME=" + mediatest::Quote(dir.file("home")) + " XDG_RUNTIME_DIR= XDG_STATE_HOME=" +
                mediatest::Quote(dir.file("home")) + " TMPDIR=" + mediatest::Quote(dir.file("tmp")) + " " +
                mediatest::Quote(QVEXPORT_PATH) + " " + args + " " + extra +
                " --frames " + mediatest::Quote(dir.file("f")) + " --wav " + mediatest::Quote(wav()) +
@@ -272,6 +273,64 @@ TEST(QvExportSafety, TwoExportsIntoOneOutputNeverMix) {
         s.feed(true);
         EXPECT_EQ(waitFor(first), 1);
         EXPECT_FALSE(exists(output));
+        EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4)) << "the failed export's lock went with it";
+    }
+}
+
+// An export's lock goes with it: one lock file named after every output ever exported would
+// pile up without end.
+TEST(QvExportSafety, ExportsLeaveNoLockFilesBehind) {
+    for (const char* verb : kVerbs) {
+        SCOPED_TRACE(verb);
+        Sources s;
+        std::string err;
+        EXPECT_EQ(s.run(verb, s.dir.file("out." + extOf(verb)), "", &err), 0) << err;
+        EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4));
+    }
+}
+
+// An uncompressed AVI needs the room of its frames and sound once: on a card (a small tmpfs
+// in a user and mount namespace of the export's own) with half as much again it is made; on
+// one with half as much it is refused before anything is written, with the room it needs.
+TEST(QvExportSafety, TheRoomAskedForIsTheRoomTheMovieTakes) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespace for a small card";
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-qvexport-room-"));
+    constexpr int kFrames = 40;
+    for (int i = 0; i < kFrames; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04d.bmp", i);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file(name),
+                                                      platform::media::EncodeBmp24(mediatest::Pattern(64, 48, i))));
+    }
+    ASSERT_TRUE(platform::wave::WriteWavFile(dir.file("voice.wav"), platform::wave::MakePcmFormat(8000, 16, 1),
+                                             std::vector<uint8_t>(8000 * 2 * kFrames / 10, 0x10)));
+    const int64_t movie = int64_t(kFrames) * (64 * 3 * 48 + 40) + 8000 * 2 * kFrames / 10;
+    const struct {
+        const char* name;
+        int64_t cardKiB;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"half as much again", movie * 3 / 2 / 1024, 0, ""},
+        {"half", movie / 2 / 1024, 1, "not enough free space for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string card = dir.file(std::string("card-") + std::to_string(c.status));
+        ASSERT_EQ(::mkdir(card.c_str(), 0700), 0);
+        const std::string out = card + "/out.avi", err = dir.file("err");
+        const std::string command = mediatest::Quote(QVEXPORT_PATH) + " avi --frames " + mediatest::Quote(dir.file("f")) +
+                                    " --wav " + mediatest::Quote(dir.file("voice.wav")) + " --fps 10 --count " +
+                                    std::to_string(kFrames) + " " + mediatest::Quote(out) + " 2>" + mediatest::Quote(err);
+        const std::string inside = "mount -t tmpfs -o size=" + std::to_string(c.cardKiB) + "k card " +
+                                   mediatest::Quote(card) + " && " + command + "; echo $? > " +
+                                   mediatest::Quote(dir.file("status")) + "; ls -A " + mediatest::Quote(card) + " > " +
+                                   mediatest::Quote(dir.file("left"));
+        ASSERT_EQ(std::system(("unshare -rm sh -c " + mediatest::Quote(inside)).c_str()), 0);
+        EXPECT_EQ(slurp(dir.file("status")), std::to_string(c.status) + "\n") << slurp(err);
+        EXPECT_NE(slurp(err).find(c.said), std::string::npos) << slurp(err);
+        EXPECT_EQ(slurp(dir.file("left")), c.status == 0 ? "out.avi\n" : "") << "nothing else is left on the card";
     }
 }
 

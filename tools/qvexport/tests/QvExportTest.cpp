@@ -97,7 +97,7 @@ TEST(QvExport, RefusalsSayWhatAndWhereAndKeepTheSources) {
         {"output cannot be replaced", [](Sources& s, std::string& output, std::string& text) {
              output = s.dir.file("folder.avi");
              ::mkdir(output.c_str(), 0700);
-             text = "cannot put the movie in place at '" + output + "': not a file";
+             text = output + ": a folder of that name is in the way of the movie";
          }},
     };
     for (const auto& c : cases) {

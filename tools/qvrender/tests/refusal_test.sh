@@ -2,7 +2,8 @@
 # qvrender's refusals: each refused input ends with status 1 and a message that names the
 # file and what is wrong with it, before any frame is written. A five-minute-plus WAV is
 # refused from its header: quickly and in little memory. A full disk at the model's texture,
-# the frames or the GIF is told with the file and the system's reason.
+# the frames or the GIF is told with the file and the system's reason, and leaves nothing.
+# Then renders replace an earlier one whole, or leave it as it was.
 # Usage: refusal_test.sh QVRENDER TPSTOOL MODEL WAV
 set -euo pipefail
 qvrender=$1 tpstool=$2 model=$3 wav=$4
@@ -26,6 +27,8 @@ def wave(name, rate, bits, channels, data_bytes, present=None, tag=1):
         f.truncate(len(head) + (data_bytes if present is None else present))
 # 300 MB of 16-bit mono at 16 kHz: 9830 s, a sparse file
 wave('long.wav', 16000, 16, 1, 300 * 1024 * 1024)
+# 601 s of 8 kHz silence, for a voice script longer than any voice taken
+wave('tenminutes.wav', 8000, 16, 1, 601 * 16000)
 wave('deep.wav', 16000, 24, 1, 48000)
 wave('silent.wav', 16000, 16, 0, 32000)
 wave('float.wav', 16000, 32, 1, 64000, tag=3)
@@ -40,6 +43,9 @@ with open(os.path.join(w, 'codec.tps'), 'wb') as f:
             + struct.pack('<HHI', 9, 0, 0) + b'\0' * 28)
 EOF
 "$tpstool" encode "$wav" "$work/keyless.tps" > /dev/null
+"$tpstool" encode "$work/tenminutes.wav" "$work/tenminutes.tps" > /dev/null
+# A text that speaks for far longer than five minutes.
+"$tpstool" text "$(for _ in $(seq 600); do printf 'A sentence that goes on for a while. '; done)" "$work/talk.tps" > /dev/null
 
 # refused NAME EXPECTED... -- ARGS: status 1, and stderr holds each expected text
 refused() {
@@ -79,6 +85,18 @@ refused "damaged voice script" "$work/codec.tps" "voice codec 9 is unknown" -- \
     --model "$model" --source "$work/codec.tps" "${common[@]}"
 refused "keyless voice script" "$work/keyless.tps" "no mouth keys" -- \
     --model "$model" --source "$work/keyless.tps" "${common[@]}"
+refused "ten-minute voice script" "$work/tenminutes.tps" "the voice lasts 601" "at most 600000 ms" -- \
+    --model "$model" --source "$work/tenminutes.tps" "${common[@]}"
+refused "text past five minutes" "$work/talk.tps" "speaks for longer than 300000 ms" -- \
+    --model "$model" --source "$work/talk.tps" "${common[@]}"
+# tpstool speak writes no voice script that would be refused so.
+status=0
+"$tpstool" speak "$work/talk.tps" "$work/spoken.tps" > /dev/null 2> "$work/err" || status=$?
+if [ "$status" = 1 ] && grep -qF "speaks for longer than 300000 ms" "$work/err" && [ ! -e "$work/spoken.tps" ]; then
+    echo "ok   tpstool speak past five minutes: $(cat "$work/err")"
+else
+    echo "FAIL tpstool speak past five minutes: status $status"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+fi
 
 # A long WAV: refused from its header, not after reading 300 MB.
 /usr/bin/time -f '%e %M' -o "$work/cost" "$qvrender" --model "$model" --source "$work/long.wav" "${common[@]}" \
@@ -110,15 +128,98 @@ full() {
     local status=0
     (trap '' XFSZ; ulimit -f "$kib"; exec "$qvrender" --model "$model" --source "$wav" --out "$out" --fps 10 \
         --size "$size" --seed 1 --gif) > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ] || ! grep -qF -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
-        ls "$out" | grep -q "tmp"; then
+    if [ "$status" != 1 ] || ! grep -qE -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
+        ls -A "$out" | grep -q . || ls -A "$work" | grep -q '^\.qvrender-'; then
         echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     else
-        echo "ok   $name: $(grep -F "$expect" "$work/err")"
+        echo "ok   $name: $(grep -E "$expect" "$work/err")"
     fi
 }
-full "full disk at the texture" 100 160,120 "texforrk.bmp': File too large"
-full "full disk at the frames" 200 320,240 "qvrender: frames: cannot write '$out/f0000.bmp': File too large"
-full "full disk at the GIF" 300 160,120 "qvrender: cannot write '$out/anim.gif': File too large"
+# (The render is made in a staging folder beside the output, which stays empty.)
+staged="$work/\.qvrender-[[:alnum:]]{6}/render"
+full "full disk at the texture" 100 160,120 "texforrk\.bmp': File too large"
+full "full disk at the frames" 200 320,240 "qvrender: frames: cannot write '$staged/f0000\.bmp': File too large"
+full "full disk at the GIF" 300 160,120 "qvrender: cannot write '$staged/anim\.gif': File too large"
 
-[ "$failures" = 0 ] || { echo "$failures refusal(s) wrong"; exit 1; }
+# ---- A render into a folder that holds an earlier one replaces it whole: a shorter render
+# leaves none of the earlier frames, and one that fails, is refused or is cancelled leaves the
+# earlier render as it was, voice.wav included. qvrender says how many frames it wrote.
+fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+
+# A short text script and one whose speech runs past 10,000 frames at 100 frames a second.
+"$tpstool" text "Hello." "$work/short.tps" > /dev/null
+long=$(for _ in $(seq 25); do printf 'This sentence is here to make the speech run for a long while. '; done)
+"$tpstool" text "$long" "$work/long.tps" > /dev/null
+
+# render SOURCE FPS SIZE [ARGS...]: the status, and the count qvrender said in $said
+render() {
+    local source=$1 fps=$2 size=$3; shift 3
+    status=0
+    "$qvrender" --model "$model" --source "$source" --out "$out" --fps "$fps" --size "$size" --seed 1 "$@" \
+        > "$work/said" 2> "$work/err" || status=$?
+    said=$(sed -n 's/^qvrender: wrote \([0-9][0-9]*\) frames .*/\1/p' "$work/said")
+}
+# The folder's listing with a checksum of each file.
+listing() { (cd "$out" && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+# No staging folder is left beside the output.
+no_staging() { ! ls -A "$work" | grep -q '^\.qvrender-'; }
+
+# The earlier render: the recorded voice, its frames counted as qvrender said.
+rm -rf "$out"
+render "$wav" 10 64,48 --gif
+[ "$status" = 0 ] || { sed 's/^/  /' "$work/err"; fail "first render: status $status"; }
+frames=$(ls "$out" | grep -c '^f[0-9]\{4\}\.bmp$' || true)
+[ -n "$said" ] && [ "$said" = "$frames" ] || fail "first render: said '$said' frames, wrote $frames"
+grep -qF "in $out" "$work/said" || fail "first render: $(cat "$work/said")"
+first=$frames
+earlier=$(listing)
+
+# Each case leaves the earlier render as it was, and nothing beside it.
+kept() {
+    local name=$1 expect_status=$2 expect=$3
+    if [ "$status" != "$expect_status" ] || ! grep -qF -- "$expect" "$work/err"; then
+        fail "$name: status $status, expected $expect_status and '$expect':"; sed 's/^/  /' "$work/err"
+    elif [ "$(listing)" != "$earlier" ]; then
+        fail "$name: the earlier render changed"
+    elif ! no_staging; then
+        fail "$name: a staging folder is left: $(ls -A "$work")"
+    else
+        echo "ok   $name: $(tail -1 "$work/err")"
+    fi
+}
+# Refused for the frame names before anything, the wave included, is written.
+render "$work/long.tps" 100 64,48
+kept "refused for its frames" 1 "that four-digit names allow"
+# A full disk at the frames: after the wave, before all the frames.
+status=0
+(trap '' XFSZ; ulimit -f 200; exec "$qvrender" --model "$model" --source "$wav" --out "$out" --fps 10 \
+    --size 320,240 --seed 1) > /dev/null 2> "$work/err" || status=$?
+kept "full disk at the frames" 1 "File too large"
+# Interrupted once its first frame is written.
+"$qvrender" --model "$model" --source "$wav" --out "$out" --fps 25 --size 320,240 --seed 2 > /dev/null 2> "$work/err" &
+holder=$!
+for _ in $(seq 6000); do
+    compgen -G "$work/.qvrender-*/render/f0000.bmp" > /dev/null && break
+    kill -0 "$holder" 2> /dev/null || break
+    sleep 0.01
+done
+kill -INT "$holder" 2> /dev/null || true
+status=0
+wait "$holder" || status=$?
+holder=
+kept "interrupted" 130 "cancelled; $out is as it was"
+
+# A shorter render replaces the earlier one whole.
+render "$work/short.tps" 10 64,48
+frames=$(ls "$out" | grep -c '^f[0-9]\{4\}\.bmp$' || true)
+last=$(printf 'f%04d.bmp' $((frames - 1)))
+if [ "$status" != 0 ] || [ "$said" != "$frames" ] || [ "$frames" -ge "$first" ] || [ ! -e "$out/$last" ] ||
+    [ -e "$out/anim.gif" ]; then
+    fail "shorter render: status $status, said '$said', $frames frames:"; ls "$out" | sed 's/^/  /'
+elif [ "$(listing)" = "$earlier" ] || ! no_staging; then
+    fail "shorter render: not in place"
+else
+    echo "ok   shorter render: $(cat "$work/said")"
+fi
+
+[ "$failures" = 0 ] || { echo "$failures case(s) wrong"; exit 1; }

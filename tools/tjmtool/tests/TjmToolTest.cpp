@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 #include "kernel/model/TjmReader.h"
@@ -138,6 +139,38 @@ TEST(TjmTool, MakeRefusesMissingArgumentsAndUnreadablePictures) {
     const Result r = RunTool("make " + faces + "synthetic-face.bmp " + out + " " + good);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(0, RunTool("validate " + out).status);
+}
+
+// A model is never written over one of the pictures it is made from.
+TEST(TjmTool, MakeRefusesAnOutputThatIsOneOfItsPictures) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string faces = std::string(root) + "/data/faces/", dir = ::testing::TempDir();
+    std::vector<uint8_t> photo, eye;
+    ASSERT_TRUE(platform::io::ReadFileBytes(faces + "synthetic-face.bmp", photo));
+    ASSERT_TRUE(platform::io::ReadFileBytes(faces + "eyeball.bmp", eye));
+    const std::string p = dir + "/photo.bmp", e = dir + "/eye.bmp", m = dir + "/mouth.bmp";
+    const std::string marks = " --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9";
+    const struct {
+        std::string args, same;
+        const std::vector<uint8_t>& bytes;
+    } cases[] = {
+        {p + " " + p + " --eye-texture " + e, p, photo},
+        {p + " " + e + " --eye-texture " + e, e, eye},
+        {p + " " + m + " --eye-texture " + e + " --mouth-texture " + m, m, photo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(p, photo));
+        ASSERT_TRUE(platform::io::WriteFileAtomically(e, eye));
+        ASSERT_TRUE(platform::io::WriteFileAtomically(m, photo));
+        const Result r = RunTool("make " + c.args + marks);
+        EXPECT_EQ(1, r.status) << r.out;
+        EXPECT_NE(r.out.find("is the input '" + c.same + "'"), std::string::npos) << r.out;
+        std::vector<uint8_t> after;
+        ASSERT_TRUE(platform::io::ReadFileBytes(c.same, after));
+        EXPECT_EQ(after, c.bytes);
+    }
 }
 
 // Landmarks the photo cannot have: refused with the reason, no model written.

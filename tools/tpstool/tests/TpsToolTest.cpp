@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -253,6 +254,34 @@ TEST_F(TpsTool, ImpossibleInputIsRefused) {
         if (!c.output.empty()) {
             EXPECT_FALSE(std::filesystem::exists(dir.file(c.output)));
         }
+    }
+}
+
+// A command never writes over what it reads, by the same name or through a link.
+TEST_F(TpsTool, AnOutputThatIsAnInputIsRefused) {
+    ASSERT_EQ(run("encode " + shellQuote(speech()) + " " + q("s.tps")).status, 0);
+    ASSERT_EQ(run("decode " + q("s.tps") + " " + q("s.wav")).status, 0);
+    ASSERT_EQ(run("text hello " + q("t.tps")).status, 0);
+    ASSERT_EQ(::symlink(dir.file("s.wav").c_str(), dir.file("link.wav").c_str()), 0);
+    const std::string model = std::string(std::getenv("QV_SOURCE_DIR")) + "/data/models/astronaut.tjm";
+    ASSERT_TRUE(std::filesystem::copy_file(model, dir.file("m.tjm")));
+    const struct {
+        std::string args, input;
+    } cases[] = {
+        {"decode " + q("s.tps") + " " + q("s.tps"), "s.tps"},
+        {"encode " + q("s.wav") + " " + q("s.wav"), "s.wav"},
+        {"encode " + q("s.wav") + " " + q("link.wav"), "s.wav"},
+        {"speak " + q("t.tps") + " " + q("t.tps"), "t.tps"},
+        {"speak --model " + q("m.tjm") + " " + q("t.tps") + " " + q("m.tjm"), "m.tjm"},
+        {"text --model " + q("m.tjm") + " hello " + q("m.tjm"), "m.tjm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string before = slurp(dir.file(c.input));
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("is the input '" + dir.file(c.input) + "'"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(dir.file(c.input)), before);
     }
 }
 
