@@ -37,6 +37,11 @@ void MailSender::Keep(const std::string& path) {
     kept_.push_back(path);
 }
 
+std::string MailSender::savedMail() const {
+    std::lock_guard<std::mutex> hold(keptLock_);
+    return saved_;
+}
+
 std::vector<std::string> MailSender::keptFiles() const {
     std::lock_guard<std::mutex> hold(keptLock_);
     return kept_;
@@ -45,6 +50,12 @@ std::vector<std::string> MailSender::keptFiles() const {
 bool MailSender::SendMailThread(const MailRequest& r) {
     std::lock_guard<std::recursive_mutex> hold(WorkingFilesLock());
     CMapiMail mail(r.type != 1);
+    auto show = [&] {
+        const bool shown = mail.ShowMessage(r.window);
+        std::lock_guard<std::mutex> keep(keptLock_);
+        saved_ = mail.savedMail();
+        return shown;
+    };
     const std::string stem = ScriptStem(r.page.tpsPath);
     const std::string cab = WorkingFilePath(r.type == 1 ? stem + ".cab" : "_qvpk1224.cab");
     if (cab.empty()) return false;
@@ -66,7 +77,7 @@ bool MailSender::SendMailThread(const MailRequest& r) {
         if (!mail.CreateMessage() || !mail.SetPlainBody(" ")) return false;
         if (!r.subject.empty() && !mail.SetSubject(r.subject)) return false;
         const bool attached = r.packType == 1 ? attachCabinet(exe, stem + ".exe") : mail.AddAttachment(stem + ".exe", exe);
-        return attached && mail.ShowMessage(r.window);
+        return attached && show();
     }
     const std::string container = WorkingFilePath("_qvpk1224.qvm");
     const std::string page = WorkingFilePath("_qvpk1224.html");
@@ -96,7 +107,7 @@ bool MailSender::SendMailThread(const MailRequest& r) {
         attached = mail.AddAttachment(stem + ".qvm", container, stem + ".html", page);
     else
         attached = mail.AddAttachment(stem + ".html", page);
-    return attached && mail.ShowMessage(r.window);
+    return attached && show();
 }
 
 int WaitForWorker(const std::atomic<bool>& done) {
@@ -121,6 +132,7 @@ int WaitForWorker(const std::atomic<bool>& done) {
 
 bool MailSender::SendMail(const MailRequest& request) {
     if (worker_.joinable()) worker_.join();
+    saved_.clear();
     std::atomic<bool> done{false};
     bool result = false;
     const DWORD waiter = GetCurrentThreadId();
@@ -131,6 +143,7 @@ bool MailSender::SendMail(const MailRequest& request) {
     });
     WaitForWorker(done);
     worker_.join();
+    if (result && !saved_.empty()) ShowSavedMailNotice(request.window, saved_);
     return result;
 }
 

@@ -45,6 +45,10 @@ public:
     // The worker's body; public for the tests that run it on their own thread.
     bool SendMailThread(const MailRequest& request);
 
+    // The .eml saved in the documents folder when no mail program could take the mail
+    // (SendMail has told the user), or empty.
+    std::string savedMail() const;
+
     // Paths kept for the mail program after SendMail returned.
     std::vector<std::string> keptFiles() const;
 
@@ -52,6 +56,7 @@ private:
     void Keep(const std::string& path);
     mutable std::mutex keptLock_;
     std::vector<std::string> kept_;
+    std::string saved_;
     std::thread worker_;
 };
 

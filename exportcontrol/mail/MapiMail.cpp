@@ -4,6 +4,8 @@
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/mail/MimeMessage.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/WinStyles.h"
 #include "platform/win/process/Opener.h"
 #include "platform/win/process/ProcessLauncher.h"
 
@@ -94,6 +96,7 @@ bool CMapiMail::CreateMessage() {
     html_.clear();
     attachments_.clear();
     written_.clear();
+    saved_.clear();
     haveMessage_ = true;
     return true;
 }
@@ -192,10 +195,24 @@ bool CMapiMail::ShowBySimpleProgram() {
     return true;
 }
 
+// Without a mail program the message goes where the user keeps documents (not the drafts
+// folder, which is swept).
+bool CMapiMail::SaveForUser() {
+    std::string folder = platform::io::MakeDocumentsFolder();
+    if (access(folder.c_str(), W_OK) != 0) folder = platform::io::OwnDocumentsFolder();
+    if (folder.empty() || !WriteMailFile(folder, "Unsent mail ")) return false;
+    saved_ = written_;
+    return true;
+}
+
 bool CMapiMail::ShowMessage(void*) {
     if (!haveMessage_) return Fail(kMailNoMessage);
     const std::string drop = DropFolder();
     if (!drop.empty()) return WriteMailFile(drop, "mail-");
+    // xdg-email and xdg-open hand a message without a mail program to the web browser,
+    // which shows an empty page and drops the attachments.
+    if (platform::win::DefaultHandler(mode_ == Simple ? "x-scheme-handler/mailto" : "message/rfc822").empty())
+        return SaveForUser();
     if (mode_ == Simple) return ShowBySimpleProgram();
     const std::string drafts = DraftsFolder();
     if (drafts.empty() || !WriteMailFile(drafts, "draft-")) return Fail(kMailFormNotShown);
@@ -207,6 +224,13 @@ bool CMapiMail::Logoff(void*) {
     loggedOn_ = false;
     haveMessage_ = false;
     return true;
+}
+
+void ShowSavedMailNotice(void* owner, const std::string& path) {
+    const std::string text = "No mail program is set up to send this message.\n\nThe message was saved as\n" +
+                             path + "\n\nOpen it with a mail program, or attach its files to a new mail.";
+    platform::win::MessageBox(static_cast<platform::win::HWND>(owner), text.c_str(), "Send",
+                              platform::win::MB_OK | platform::win::MB_ICONINFORMATION);
 }
 
 }  // namespace exportcontrol::mail

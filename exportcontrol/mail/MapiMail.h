@@ -3,6 +3,9 @@
 // simple (xdg-email with the subject, a text body and at most 8 attachments) and
 // extended (a draft .eml with an HTML body beside the text, opened with the desktop's
 // mail program). With QV_MAIL_DROP=DIR either flavour writes its .eml into DIR instead.
+// When the desktop names no mail program for the flavour, the message is saved as an .eml
+// in the user's documents folder instead, for the caller to tell the user where it is
+// (ShowSavedMailNotice, from the thread that owns the windows).
 // Nothing is sent from here: no SMTP, no stored credentials.
 #include <string>
 #include <vector>
@@ -53,7 +56,8 @@ public:
     // Simple: the alternative name and path replace name and path when given.
     bool AddAttachment(const std::string& name, const std::string& path, const std::string& altName = {},
                        const std::string& altPath = {});
-    // Hands the message to the mail program (or the drop folder).
+    // Hands the message to the mail program (or the drop folder); with no mail program,
+    // saves it in the documents folder (savedMail()).
     bool ShowMessage(void* window);
     bool Logoff(void* window);
 
@@ -61,11 +65,14 @@ public:
     bool MessageText(std::string& out, std::string* error = nullptr) const;
     // Where the last message went: the .eml written, or empty for xdg-email.
     const std::string& writtenMail() const { return written_; }
+    // The .eml saved for the user because no mail program could take the message, or empty.
+    const std::string& savedMail() const { return saved_; }
 
 private:
     bool Fail(int error);
     bool ShowBySimpleProgram();
     bool WriteMailFile(const std::string& folder, const std::string& prefix);
+    bool SaveForUser();
     Mode mode_ = Simple;
     bool loggedOn_ = false;
     bool haveMessage_ = false;
@@ -73,6 +80,10 @@ private:
     std::string subject_, text_, html_;
     std::vector<MailAttachmentFile> attachments_;
     std::string written_;
+    std::string saved_;
 };
+
+// The box that tells the user no mail program took the message and names the saved .eml.
+void ShowSavedMailNotice(void* owner, const std::string& path);
 
 }  // namespace exportcontrol::mail

@@ -9,6 +9,7 @@
 #include "platform/win/Clipboard.h"
 #include "platform/win/ControlSupport.h"
 #include "platform/win/Controls.h"
+#include "platform/win/GdiInternal.h"
 #include "platform/win/Internal.h"
 #include "platform/text/LegacyText.h"
 
@@ -256,9 +257,12 @@ void Paint(HWND h, HDC dc, EditState* st) {
         if (caret.cx - st->scrollX > visible) st->scrollX = caret.cx - visible;
         if (caret.cx < st->scrollX) st->scrollX = caret.cx;
     }
+    // A one-line field starts its line low enough that the accents of capitals ("É", "Å"),
+    // which rise above the ascent of many fonts, keep a clear row under the field's top edge.
+    const int top = multi ? 0 : std::max(0, 1 + detail::InkAboveCell(dc, "\xC3\x82\xC3\x89\xC3\x96\xC3\x85\xC3\x8A\xC3\x9B"));
     SetBkMode(dc, OPAQUE);
     for (size_t li = 0; li < lines.size(); ++li) {
-        int y = int(li) * tm.tmHeight;
+        int y = top + int(li) * tm.tmHeight;
         if (!multi && li > 0) break;
         std::string line = Shown(h, st->text.substr(lines[li].first, lines[li].second));
         int x = st->leftMargin - st->scrollX;

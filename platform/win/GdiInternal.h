@@ -68,6 +68,9 @@ GdiObject* Obj(HGDIOBJ h);
 HGDIOBJ RegisterGdiObject(std::unique_ptr<GdiObject> obj);
 Region* RegionOf(HRGN h);
 DeviceContext* Dc(HDC h);
+// How many rows the ink of `text` in the DC's font reaches above the top of its text cell
+// (the ascent); 0 when it just meets it, negative when it stays below.
+int InkAboveCell(HDC dc, const char* text);
 // The surface a DC draws on (state lock held); NULL when it has none.
 Surface* TargetOf(DeviceContext* dc);
 // Device clip of a DC: visible area, user clip and surface bounds.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -318,6 +319,21 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
     if (face) std::strncpy(lf.lfFaceName, face, sizeof lf.lfFaceName - 1);
     return CreateFontIndirect(&lf);
 }
+
+namespace detail {
+int InkAboveCell(HDC h, const char* text) {
+    std::lock_guard lock(S().m);
+    DeviceContext* dc = Dc(h);
+    if (!dc) return 0;
+    FontFace& f = *FontOf(dc)->face;
+    int top = INT_MIN;
+    for (uint32_t cp : Decode(text, -1)) {
+        const Glyph& g = f.glyph(cp);
+        if (g.height > 0) top = std::max(top, g.top);
+    }
+    return top == INT_MIN ? -f.ascent : top - f.ascent;
+}
+}  // namespace detail
 
 BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
     std::lock_guard lock(S().m);

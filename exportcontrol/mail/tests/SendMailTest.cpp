@@ -4,6 +4,8 @@
 #include "exportcontrol/pages/EncodeText.h"
 
 #include "../../pages/tests/TestFiles.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/User.h"
 #include "platform/win/process/ProcessLauncher.h"
 #include "platform/win/WinMessages.h"
@@ -83,11 +85,31 @@ struct MailFixture : ::testing::Test {
         };
     }
     void TearDown() override {
+        if (pathChanged) setenv("PATH", oldPath.c_str(), 1);
         unsetenv(kMailDropVariable);
         if (oldData.empty()) unsetenv("XDG_DATA_HOME");
         else setenv("XDG_DATA_HOME", oldData.c_str(), 1);
     }
     std::string oldData;
+    // A folder first in PATH for stand-ins of the desktop's programs; its xdg-mime names
+    // `mailProgram` as the handler of every type (none when empty).
+    std::string FakeDesktop(const std::string& mailProgram) {
+        const std::string bin = dir.file("bin");
+        mkdir(bin.c_str(), 0700);
+        PutProgram(bin + "/xdg-mime", mailProgram.empty() ? "" : "echo " + mailProgram + "\n");
+        if (!pathChanged) {
+            oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+            setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+            pathChanged = true;
+        }
+        return bin;
+    }
+    static void PutProgram(const std::string& path, const std::string& script) {
+        Put(path, "#!/bin/sh\n" + script);
+        ASSERT_EQ(chmod(path.c_str(), 0700), 0);
+    }
+    std::string oldPath;
+    bool pathChanged = false;
     // The one mail in the drop folder as Python's email package reads it; removed.
     std::string DroppedMail() {
         const auto files = FilesIn(drop);
@@ -196,13 +218,9 @@ TEST_F(MailFixture, FailuresAnswerFalse) {
 
 TEST_F(MailFixture, StubMailProgramGetsTheArguments) {
     unsetenv(kMailDropVariable);
-    const std::string bin = dir.file("bin"), log = dir.file("argv.txt");
-    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
-    Put(bin + "/xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log +
-                                "'\nfor a in \"$@\"; do case \"$a\" in /*) cat \"$a\" > \"$a.seen\";; esac; done\n");
-    ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0700), 0);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    const std::string bin = FakeDesktop("mail.desktop"), log = dir.file("argv.txt");
+    PutProgram(bin + "/xdg-email", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + log +
+                                       "'\nfor a in \"$@\"; do case \"$a\" in /*) cat \"$a\" > \"$a.seen\";; esac; done\n");
     std::string attached;
     {
         MailSender sender;
@@ -221,25 +239,56 @@ TEST_F(MailFixture, StubMailProgramGetsTheArguments) {
     // The mail program may read the attachment after the host has ended.
     EXPECT_EQ(attached.rfind(dir.file("data/talkinghead/drafts/"), 0), 0u) << attached;
     EXPECT_EQ(Get(attached), Bytes(900, 1));
-    setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(MailFixture, MailProgramThatGivesUpFailsTheMail) {
     unsetenv(kMailDropVariable);
-    const std::string bin = dir.file("bin");
-    ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    const std::string bin = FakeDesktop("mail.desktop");
     Put(dir.file("a.cab"), Bytes(10, 1));
     for (const int status : {1, 0}) {
-        Put(bin + "/xdg-email", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
-        ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0700), 0);
+        PutProgram(bin + "/xdg-email", "exit " + std::to_string(status) + "\n");
         CMapiMail mail(true);
         ASSERT_TRUE(mail.Logon(nullptr, 0x31) && mail.CreateMessage() && mail.SetPlainBody(" ") &&
                     mail.AddAttachment("a.cab", dir.file("a.cab")));
         EXPECT_EQ(mail.ShowMessage(nullptr), status == 0) << status;
     }
-    setenv("PATH", oldPath.c_str(), 1);
+}
+
+TEST_F(MailFixture, WithoutAMailProgramTheMailIsSavedAndTheUserTold) {
+    unsetenv(kMailDropVariable);
+    const std::string bin = FakeDesktop(""), started = dir.file("started.txt");
+    // With no mail program these would only reach the web browser.
+    for (const char* program : {"xdg-email", "xdg-open"})
+        PutProgram(bin + "/" + program, std::string("echo ") + program + " >> '" + started + "'\n");
+    std::vector<platform::win::MessageBoxRecord> boxes;
+    platform::win::SetMessageBoxResponder([&](const platform::win::MessageBoxRecord& box) {
+        boxes.push_back(box);
+        return platform::win::IDOK;
+    });
+    const struct {
+        int type;
+        const char* attachment;
+    } cases[] = {{0, " Hello.html "}, {1, " Hello.qvm "}, {3, " Hello.exe "}};
+    for (const auto& c : cases) {
+        boxes.clear();
+        std::string saved;
+        {
+            MailSender sender;
+            request.type = c.type;
+            EXPECT_TRUE(sender.SendMail(request)) << c.type;
+            saved = sender.savedMail();
+        }
+        EXPECT_EQ(saved.rfind(platform::io::DocumentsFolder() + "/", 0), 0u) << saved;
+        ASSERT_EQ(boxes.size(), 1u) << c.type;
+        EXPECT_NE(boxes[0].text.find(saved), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("No mail program"), std::string::npos) << boxes[0].text;
+        // The saved mail outlives the sender and carries the attachment.
+        const std::string parsed = RunCommand(std::string(QV_MAIL_PYTHON) + " " + QV_MAIL_PARSER + " '" + saved + "'");
+        EXPECT_NE(parsed.find(c.attachment), std::string::npos) << parsed;
+        EXPECT_EQ(parsed.find("defect"), std::string::npos) << parsed;
+    }
+    platform::win::SetMessageBoxResponder(nullptr);
+    EXPECT_FALSE(Exists(started)) << Get(started).size();
 }
 
 TEST_F(MailFixture, PageLivesUntilTheSenderGoesAndQuitDoesNotEndTheWait) {
@@ -277,6 +326,7 @@ TEST(CMapiMail, AtMostEightAttachments) {
 
 TEST_F(MailFixture, ExtendedDraftIsOpenedWithTheMailProgram) {
     unsetenv(kMailDropVariable);
+    FakeDesktop("mail.desktop");
     auto recorder = std::make_unique<platform::win::RecordingLauncher>();
     platform::win::RecordingLauncher* seen = recorder.get();
     platform::win::SetProcessLauncher(std::move(recorder));

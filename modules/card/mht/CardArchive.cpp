@@ -153,9 +153,12 @@ bool CardArchive::SendAttachMail(const std::string& path) {
     if (path.empty()) return false;
     exportcontrol::mail::CMapiMail mail(true);
     const std::string name = path.substr(path.find_last_of("/\\") + 1);
-    return mail.Logon(nullptr, 0x31) && mail.OpenDefaultStore(nullptr) && mail.OpenOutbox() &&
-           mail.GetSentMailEntryId() && mail.CreateMessage() && mail.SetPlainBody(" ") &&
-           mail.AddAttachment(name, path) && mail.ShowMessage(nullptr) && mail.Logoff(nullptr);
+    if (!mail.Logon(nullptr, 0x31) || !mail.OpenDefaultStore(nullptr) || !mail.OpenOutbox() ||
+        !mail.GetSentMailEntryId() || !mail.CreateMessage() || !mail.SetPlainBody(" ") ||
+        !mail.AddAttachment(name, path) || !mail.ShowMessage(nullptr))
+        return false;
+    if (!mail.savedMail().empty()) exportcontrol::mail::ShowSavedMailNotice(nullptr, mail.savedMail());
+    return mail.Logoff(nullptr);
 }
 
 }  // namespace card::mht

@@ -7,6 +7,8 @@
 #include "platform/io/FileIO.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/Paths.h"
+#include "platform/io/RunProgram.h"
+#include "platform/io/TempDir.h"
 #include "platform/win/process/ProcessLauncher.h"
 #include "platform/win/registry/Registry.h"
 
@@ -123,6 +125,20 @@ bool OpenInBrowser(const std::string& page, std::string* error) {
         if (argv[i] == "%1") argv[i] = page[0] == '-' ? "./" + page : page, hasPage = true;
     if (hasPage && Start(argv, nullptr)) return true;
     return OpenDocument(page, error);
+}
+
+std::string DefaultHandler(const std::string& mimeType) {
+    if (mimeType.empty() || mimeType[0] == '-') return {};
+    platform::io::PrivateTempDir dir;
+    if (!dir.Create("mime-")) return {};
+    const std::string log = dir.file("answer");
+    if (!platform::io::RunProgramLogged({"xdg-mime", "query", "default", mimeType}, log, nullptr)) return {};
+    std::vector<uint8_t> bytes;
+    if (!platform::io::ReadFileBytes(log, bytes, nullptr, 4096)) return {};
+    std::string answer(bytes.begin(), bytes.end());
+    answer = answer.substr(0, answer.find('\n'));
+    while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' ')) answer.pop_back();
+    return EndsWithNoCase(answer, ".desktop") ? answer : std::string();
 }
 
 }  // namespace platform::win

@@ -20,5 +20,9 @@ bool ReadUrlFile(const std::string& path, std::string* url, std::string* error =
 // "%1" token, each such token replaced by the page; otherwise, or when that program cannot
 // be started, the page through xdg-open.
 bool OpenInBrowser(const std::string& page, std::string* error = nullptr);
+// The desktop file of the program the desktop opens `mimeType` with (what
+// "xdg-mime query default" answers: "x-scheme-handler/mailto", "message/rfc822", ...), or
+// empty when there is none or it cannot be asked.
+std::string DefaultHandler(const std::string& mimeType);
 
 }  // namespace platform::win

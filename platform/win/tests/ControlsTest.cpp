@@ -219,6 +219,45 @@ TEST_F(Controls, EditsThatDoNotWrapKeepTheCaretInView) {
     TakeTrace();
 }
 
+TEST_F(Controls, OneLineEditsDrawCapitalAccentsWhole) {
+    const struct {
+        const char* face;
+        int height;
+    } cases[] = {{nullptr, 0}, {"DejaVu Sans", -11}, {"DejaVu Sans", -16}, {"Liberation Sans", -13},
+                 {"Liberation Sans", -20}, {"Liberation Serif", -15}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face ? c.face : "default font") + " " + std::to_string(c.height));
+        HFONT font = c.face ? CreateFont(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, c.face) : nullptr;
+        // As tall as a line of the font: the usual one-line field.
+        HDC measure = GetDC(parent);
+        HGDIOBJ old = SelectObject(measure, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRIC tm;
+        GetTextMetrics(measure, &tm);
+        SelectObject(measure, old);
+        ReleaseDC(parent, measure);
+        HWND e = Make("EDIT", "\xC3\x89\xC3\x96\xC3\x85", ES_AUTOHSCROLL, 10, 10, 100, int(tm.tmHeight), 31);
+        if (font) SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        InvalidateRect(e, nullptr, TRUE);
+        UpdateWindow(e);
+        HDC dc = GetDC(e);
+        const COLORREF paper = GetPixel(dc, 99, int(tm.tmHeight) - 1);
+        int top = -1;
+        for (int y = 0; y < tm.tmHeight && top < 0; ++y)
+            for (int x = 0; x < 60; ++x)
+                if (GetPixel(dc, x, y) != paper) {
+                    top = y;
+                    break;
+                }
+        ReleaseDC(e, dc);
+        // Ink on the first row means the accents were cut off above it.
+        EXPECT_GT(top, 0);
+        DestroyWindow(e);
+        Pump();
+        if (font) DeleteObject(font);
+    }
+    TakeTrace();
+}
+
 TEST_F(Controls, MultiLineEditWithoutAutoVScrollTakesNoLineBeyondItsHeight) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -276,6 +276,9 @@ TEST_F(CardPageTest, SendMailsTheCabinetAndTheButtonsComeBack) {
     const std::string bin = folder.file("bin");
     cardtest::Put(bin + "/xdg-email", "#!/bin/sh\nexit 1\n");
     ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0700), 0);
+    // The desktop names a mail program, which then gives up.
+    cardtest::Put(bin + "/xdg-mime", "#!/bin/sh\necho mail.desktop\n");
+    ASSERT_EQ(chmod((bin + "/xdg-mime").c_str(), 0700), 0);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
     Click("Send");

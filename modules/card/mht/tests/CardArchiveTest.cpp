@@ -5,6 +5,9 @@
 #include "modules/card/page/CardMessages.h"
 
 #include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/WinMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -191,9 +194,35 @@ TEST(CardArchive, SendMailsTheCabinet) {
     const std::string bin = c.dir.file("bin");
     Put(bin + "/xdg-email", "#!/bin/sh\nexit 1\n");
     ASSERT_EQ(chmod((bin + "/xdg-email").c_str(), 0700), 0);
+    // The desktop names a mail program, which then gives up.
+    Put(bin + "/xdg-mime", "#!/bin/sh\necho mail.desktop\n");
+    ASSERT_EQ(chmod((bin + "/xdg-mime").c_str(), 0700), 0);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
     EXPECT_FALSE(c.archive.Send());
-    setenv("PATH", oldPath.c_str(), 1);
     EXPECT_EQ(c.page.messages, std::vector<int>{kMsgSendAttachment});
+
+    // No mail program at all: the mail is kept in the documents folder and the box names it;
+    // the mail program's stand-in (which would reach the web browser) is not started.
+    c.page.messages.clear();
+    Put(bin + "/xdg-mime", "#!/bin/sh\n");
+    Put(bin + "/xdg-email", "#!/bin/sh\ntouch '" + c.dir.file("started") + "'\n");
+    std::vector<std::string> boxes;
+    platform::win::SetMessageBoxResponder([&](const platform::win::MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return platform::win::IDOK;
+    });
+    EXPECT_TRUE(c.archive.Send());
+    platform::win::SetMessageBoxResponder(nullptr);
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_TRUE(c.page.messages.empty());
+    EXPECT_FALSE(Exists(c.dir.file("started")));
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string documents = platform::io::DocumentsFolder() + "/";
+    const size_t at = boxes[0].find(documents);
+    ASSERT_NE(at, std::string::npos) << boxes[0];
+    const std::string saved = boxes[0].substr(at, boxes[0].find('\n', at) - at);
+    const std::string kept = RunCommand(std::string(QV_MAIL_PYTHON) + " " + std::getenv("QV_SOURCE_DIR") +
+                                        "/platform/mail/tests/parse_mail.py '" + saved + "'");
+    EXPECT_NE(kept.find(" WimboCard.cab "), std::string::npos) << kept;
 }
