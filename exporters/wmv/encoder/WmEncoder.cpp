@@ -147,7 +147,7 @@ bool Encoder::Start(std::string* error) {
 
 void Encoder::run() {
     std::string why;
-    auto source = platform::media::OpenAviMovieSource(input_, &why);
+    auto source = material_ ? material_(&why) : platform::media::OpenAviMovieSource(input_, &why);
     if (!source) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
