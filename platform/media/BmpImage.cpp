@@ -83,9 +83,12 @@ BmpStatus ReadBmpLayout(std::span<const uint8_t> head, uint64_t fileSize, BmpLay
 }
 
 int OpenPackedBmp(const std::string& path, BmpLayout& layout) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
+    // Only a regular file is opened here, and without waiting: a pipe or a device is left
+    // untouched for the whole-file reading (a pipe's writer must meet one reader only).
     struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     uint8_t head[128];
     const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head, sizeof head, 0) : -1;
     if (got > 0 &&
