@@ -78,7 +78,7 @@ int CQVRenderKernel::SaveAmr(const char* path, int async) { return m_pJob ? m_pJ
 int CQVRenderKernel::ExportWave(const char* path, int forAmr, int async) {
     return m_pJob ? m_pJob->ExportWave(path, forAmr, async) : 0;
 }
-int CQVRenderKernel::SetRandomSeed(unsigned seed) { return m_pJob ? (m_pJob->Rng().Seed(seed), 1) : 0; }
+int CQVRenderKernel::SetRandomSeed(unsigned seed) { return m_pJob ? (m_pJob->SetRandomSeed(seed), 1) : 0; }
 int CQVRenderKernel::SetProgressInterface(CProgressInterface* progress) {
     if (!m_pJob) return 0;
     m_pJob->SetProgressInterface(progress);

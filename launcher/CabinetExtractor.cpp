@@ -18,7 +18,10 @@ namespace {
 // is the output.
 constexpr const char* kCabinetName = "package-cabinet";
 
+struct WindowSystem;
+
 struct WindowFile {
+    WindowSystem* owner = nullptr;
     int fd = -1;
     bool output = false;
     uint64_t start = 0, size = 0, pos = 0;  // the cabinet's window (input only)
@@ -32,6 +35,8 @@ struct WindowSystem {
     std::string outputName;
     bool outputMade = false;
     int outputErrno = 0;
+    uint64_t written = 0, maxBytes = 0;
+    bool overLimit = false;
 };
 
 mspack_file* Open(mspack_system* self, const char* filename, int mode) {
@@ -46,6 +51,7 @@ mspack_file* Open(mspack_system* self, const char* filename, int mode) {
     if (mode == MSPACK_SYS_OPEN_WRITE && ws->outputName == filename && !ws->outputMade) {
         f->fd = openat(ws->dirFd, filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (f->fd >= 0) {
+            f->owner = ws;
             f->output = true;
             ws->outputMade = true;
             return reinterpret_cast<mspack_file*>(f);
@@ -82,6 +88,13 @@ int Read(mspack_file* file, void* buffer, int bytes) {
 int Write(mspack_file* file, void* buffer, int bytes) {
     auto* f = reinterpret_cast<WindowFile*>(file);
     if (!f->output || bytes < 0) return -1;
+    // Never more than the size the file was allowed from its header.
+    WindowSystem* ws = f->owner;
+    if (uint64_t(bytes) > ws->maxBytes - ws->written) {
+        ws->overLimit = true;
+        return -1;
+    }
+    ws->written += uint64_t(bytes);
     int done = 0;
     while (done < bytes) {
         const ssize_t w = ::write(f->fd, static_cast<char*>(buffer) + done, static_cast<size_t>(bytes - done));
@@ -131,34 +144,81 @@ const char* ErrorText(int code) {
     }
 }
 
+// The decompressor over the cabinet's window of the package, and the cabinet opened with
+// its one file; every check of the headers is made here.
+class OpenCabinet {
+public:
+    OpenCabinet(int packageFd, uint64_t offset, uint64_t size) {
+        ws_.sys = {Open, Close, Read, Write, Seek, Tell, Message, Alloc, Free, Copy, nullptr};
+        ws_.packageFd = packageFd;
+        ws_.offset = offset;
+        ws_.size = size;
+        ws_.dirFd = -1;
+    }
+    ~OpenCabinet() {
+        if (cab_) cabd_->close(cabd_, cab_);
+        if (cabd_) mspack_destroy_cab_decompressor(cabd_);
+    }
+    OpenCabinet(const OpenCabinet&) = delete;
+    OpenCabinet& operator=(const OpenCabinet&) = delete;
+
+    // The cabinet's single file, or null with a reason.
+    const mscabd_file* File(std::string& error) {
+        cabd_ = mspack_create_cab_decompressor(&ws_.sys);
+        if (!cabd_) {
+            error = "the cabinet decompressor cannot start";
+            return nullptr;
+        }
+        cab_ = cabd_->open(cabd_, kCabinetName);
+        if (!cab_) {
+            error = std::string("cabinet: ") + ErrorText(cabd_->last_error(cabd_));
+        } else if (!cab_->files || cab_->files->next) {
+            error = "the cabinet does not hold exactly one file";
+        } else if (cab_->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) {
+            error = "the cabinet is part of a set";
+        } else if (const int method = MSCABD_COMP_METHOD(cab_->files->folder->comp_type); method > MSCAB_COMP_LZX) {
+            error = "the cabinet's compression type " + std::to_string(method) +
+                    " is unknown (none, MSZIP, Quantum and LZX are read)";
+        } else {
+            return cab_->files;
+        }
+        return nullptr;
+    }
+
+    WindowSystem& System() { return ws_; }
+    mscab_decompressor* Decompressor() { return cabd_; }
+
+private:
+    WindowSystem ws_{};
+    mscab_decompressor* cabd_ = nullptr;
+    mscabd_cabinet* cab_ = nullptr;
+};
+
 }  // namespace
 
+bool CabinetFileSize(int packageFd, uint64_t offset, uint64_t size, uint64_t& bytes, std::string& error) {
+    OpenCabinet cabinet(packageFd, offset, size);
+    const mscabd_file* file = cabinet.File(error);
+    if (!file) return false;
+    bytes = file->length;
+    return true;
+}
+
 bool ExtractCabinet(int packageFd, uint64_t offset, uint64_t size, int dirFd, const std::string& name,
-                    std::string& error) {
-    WindowSystem ws{};
-    ws.sys = {Open, Close, Read, Write, Seek, Tell, Message, Alloc, Free, Copy, nullptr};
-    ws.packageFd = packageFd;
-    ws.offset = offset;
-    ws.size = size;
+                    uint64_t maxBytes, std::string& error) {
+    OpenCabinet cabinet(packageFd, offset, size);
+    WindowSystem& ws = cabinet.System();
     ws.dirFd = dirFd;
     ws.outputName = name;
-    mscab_decompressor* cabd = mspack_create_cab_decompressor(&ws.sys);
-    if (!cabd) {
-        error = "the cabinet decompressor cannot start";
-        return false;
-    }
+    ws.maxBytes = maxBytes;
     bool ok = false;
-    mscabd_cabinet* cab = cabd->open(cabd, kCabinetName);
-    if (!cab) {
-        error = std::string("cabinet: ") + ErrorText(cabd->last_error(cabd));
-    } else if (!cab->files || cab->files->next) {
-        error = "the cabinet does not hold exactly one file";
-    } else if (cab->flags & (MSCAB_HDR_PREVCAB | MSCAB_HDR_NEXTCAB)) {
-        error = "the cabinet is part of a set";
-    } else {
-        const mscabd_file* file = cab->files;
-        const int rc = cabd->extract(cabd, const_cast<mscabd_file*>(file), name.c_str());
-        if (rc != MSPACK_ERR_OK) {
+    if (const mscabd_file* file = cabinet.File(error)) {
+        mscab_decompressor* cabd = cabinet.Decompressor();
+        const int rc = file->length > maxBytes ? MSPACK_ERR_WRITE
+                                               : cabd->extract(cabd, const_cast<mscabd_file*>(file), name.c_str());
+        if (file->length > maxBytes || ws.overLimit) {
+            error = "the cabinet's file is larger than the " + std::to_string(maxBytes) + " bytes it may have";
+        } else if (rc != MSPACK_ERR_OK) {
             error = std::string("cabinet: ") +
                     (ws.outputErrno ? std::strerror(ws.outputErrno) : ErrorText(rc));
         } else {
@@ -177,8 +237,6 @@ bool ExtractCabinet(int packageFd, uint64_t offset, uint64_t size, int dirFd, co
             ok = true;
         }
     }
-    if (cab) cabd->close(cabd, cab);
-    mspack_destroy_cab_decompressor(cabd);
     if (!ok && ws.outputMade) unlinkat(dirFd, name.c_str(), 0);
     return ok;
 }

@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "launcher/CabinetExtractor.h"
 #include "launcher/PackageIndex.h"
+#include "common/PackageRecords.h"
 #include "platform/io/TempDir.h"
 #include "platform/text/CommandLine.h"
 
@@ -61,6 +63,73 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// A size in bytes, with MiB or GiB where it is a whole number of them.
+std::string SizeText(uint64_t n) {
+    std::string text = std::to_string(n) + " bytes";
+    if (n >= (uint64_t(1) << 30) && n % (uint64_t(1) << 30) == 0)
+        text += " (" + std::to_string(n >> 30) + " GiB)";
+    else if (n >= (uint64_t(1) << 20) && n % (uint64_t(1) << 20) == 0)
+        text += " (" + std::to_string(n >> 20) + " MiB)";
+    return text;
+}
+
+// What every entry unpacks to, checked against the limits and the free space of the folder
+// before anything is written; false with the reason.
+bool CheckUnpackedSizes(int packageFd, const PackageIndex& index, int dirFd, const UnpackLimits& limits,
+                        std::string& error) {
+    uint64_t total = 0;
+    for (size_t i = 0; i < index.entries.size(); ++i) {
+        const auto& entry = index.entries[i];
+        const std::string which = "entry " + std::to_string(i) + " '" + entry.name + "'";
+        uint64_t bytes = entry.payloadSize;
+        if (entry.kind == kPackageKindCabinet) {
+            std::string why;
+            if (!CabinetFileSize(packageFd, entry.payloadOffset, entry.payloadSize, bytes, why))
+                return error = which + ": " + why, false;
+        }
+        if (bytes > limits.entryBytes)
+            return error = which + " unpacks to " + SizeText(bytes) + ", more than the limit of " +
+                           SizeText(limits.entryBytes) + " an entry; nothing is unpacked",
+                   false;
+        total += bytes;  // at most 256 entries of at most 4 GiB: no overflow
+    }
+    if (total > limits.packageBytes)
+        return error = "the package unpacks to " + SizeText(total) + ", more than the limit of " +
+                       SizeText(limits.packageBytes) + " a package; nothing is unpacked",
+               false;
+    struct statvfs fs {};
+    if (fstatvfs(dirFd, &fs) == 0) {
+        const uint64_t free = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+        if (total > free)
+            return error = "the package unpacks to " + SizeText(total) + ", more than the " + std::to_string(free) +
+                           " bytes free in the temporary folder; nothing is unpacked",
+                   false;
+    }
+    return true;
+}
+
+// The player's arguments from the package's stored ones: the switches /p and /l, then "--"
+// and file names that are entries of the package. False with the reason for anything else.
+bool PlayerArguments(const PackageIndex& index, std::vector<std::string>& args, std::string& error) {
+    std::vector<std::string> switches, names;
+    for (auto& a : platform::text::SplitWindowsArguments(index.launchArgs)) {
+        if (EqualsNoCase(a, "/p") || EqualsNoCase(a, "/l")) {
+            switches.push_back(std::move(a));
+            continue;
+        }
+        bool entry = false;
+        for (const auto& e : index.entries) entry = entry || (IsPlainFileName(a) && e.name == a);
+        if (!entry)
+            return error = "the launch argument '" + a + "' is not the name of a file in the package; nothing is run",
+                   false;
+        names.push_back(std::move(a));
+    }
+    args = std::move(switches);
+    args.push_back("--");
+    for (auto& n : names) args.push_back(std::move(n));
     return true;
 }
 
@@ -166,7 +235,7 @@ std::string MakeUniqueExeName(int dirFd, const std::string& name) {
 }
 
 int Unfurl(const std::string& packagePath, const std::string& tempParent, const NoticeSink& notice,
-           const PlayerChoice& player) {
+           const PlayerChoice& player, const UnpackLimits& limits) {
     const int fd = open(packagePath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) {
@@ -196,13 +265,22 @@ int Unfurl(const std::string& packagePath, const std::string& tempParent, const 
         notice("cannot open \"" + folder + "\": " + std::strerror(errno));
     } else {
         std::string launchName;
+        std::vector<std::string> playerArgs;
         bool allExtracted = true;
+        if (player && !PlayerArguments(index, playerArgs, error)) {
+            notice("Refused package \"" + packagePath + "\": " + error);
+            allExtracted = false;
+        } else if (!CheckUnpackedSizes(fd, index, dirFd, limits, error)) {
+            notice("Refused package \"" + packagePath + "\": " + error);
+            allExtracted = false;
+        }
         for (size_t i = 0; i < index.entries.size() && allExtracted; ++i) {
             const auto& entry = index.entries[i];
             const std::string name = MakeUniqueExeName(dirFd, entry.name);
             std::string why;
-            const bool ok = entry.kind == 1 ? ExtractCabinet(fd, entry.payloadOffset, entry.payloadSize, dirFd, name, why)
-                                            : CopyRaw(fd, entry, dirFd, name, why);
+            const bool ok = entry.kind == kPackageKindCabinet
+                                ? ExtractCabinet(fd, entry.payloadOffset, entry.payloadSize, dirFd, name, limits.entryBytes, why)
+                                : CopyRaw(fd, entry, dirFd, name, why);
             if (!ok) {
                 notice("Damaged package \"" + packagePath + "\": entry " + std::to_string(i) + " '" + entry.name + "': " + why);
                 allExtracted = false;
@@ -222,7 +300,11 @@ int Unfurl(const std::string& packagePath, const std::string& tempParent, const 
             fstatat(dirFd, launchName.c_str(), &ls, AT_SYMLINK_NOFOLLOW);
             fchmodat(dirFd, launchName.c_str(), (ls.st_mode & S_IWUSR) ? 0700 : 0500, 0);
         }
-        if (allExtracted) {
+        if (allExtracted && player) {
+            std::vector<std::string> argv = {program};
+            argv.insert(argv.end(), playerArgs.begin(), playerArgs.end());
+            result = RunAndWait(argv, folder, notice);
+        } else if (allExtracted) {
             std::vector<std::string> argv = {program};
             for (auto& a : platform::text::SplitWindowsArguments(index.launchArgs)) argv.push_back(std::move(a));
             const size_t slash = packagePath.find_last_of('/');

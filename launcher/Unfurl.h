@@ -1,6 +1,7 @@
 #pragma once
 // One run of the package launcher: the package's entries into a fresh folder, the launch
 // program run there and awaited, the folder removed.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,14 @@ namespace launcher {
 constexpr int kExitMissingData = 2;    // no package trailer
 constexpr int kExitBadPackage = 3;     // a trailer, but entries that cannot be used
 constexpr int kExitCannotLaunch = 127; // the launch program did not start
+
+// How much a package may unpack to: each entry, and all of them together. Never more than
+// the space free in the temporary folder either. Checked from the sizes the package states
+// before anything is written, and held to while writing.
+struct UnpackLimits {
+    uint64_t entryBytes = uint64_t(512) << 20;
+    uint64_t packageBytes = uint64_t(2) << 30;
+};
 
 // Where a run reports what went wrong (one line, without the program's name).
 using NoticeSink = std::function<void(const std::string&)>;
@@ -28,7 +37,11 @@ std::string MakeUniqueExeName(int dirFd, const std::string& name);
 // program's exit status, or one of the codes above (a signal gives 128 + its number).
 // With `player`, the program it names runs instead of the package's own copy, which is
 // never made runnable; a launch name it does not know runs nothing (kExitCannotLaunch).
+// The player takes no option from the package: it gets the switches /p and /l where the
+// package has them, then "--" and the package's file names. A stored argument that is
+// anything else (a path, an option, a name that is none of the entries) runs nothing
+// (kExitBadPackage).
 int Unfurl(const std::string& packagePath, const std::string& tempParent, const NoticeSink& notice,
-           const PlayerChoice& player = {});
+           const PlayerChoice& player = {}, const UnpackLimits& limits = {});
 
 }  // namespace launcher

@@ -5,6 +5,7 @@
 // refused with a message.
 //   packageplayer PACKAGE
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
@@ -17,8 +18,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "packageplayer: %s\n", text.c_str());
         platform::notice::ShowNoticeWindow("Talking head package", text);
     };
+    const char* usage = "usage: packageplayer PACKAGE\n"
+                        "Unpacks a self-running package and plays it with this installation's own player.\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "usage: packageplayer PACKAGE\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     // The install's own players, under the names packages give them.

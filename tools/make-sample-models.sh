@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the sample models in data/models from the sample photos in data/faces: the built-in
-# face placed on each photo by its landmarks, the eyeballs made from the photo's own eyes, and
-# the painted inner-mouth picture.
+# face placed on each photo by its landmarks, its eye and mouth contours fitted to the openings
+# found in the photo, the eyeballs made from the photo's own eyes, and the painted inner-mouth
+# picture.
 # usage: sh tools/make-sample-models.sh [BUILD-DIR]
 set -eu
 build=${1:-build/test}

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lipsync/api/Murmex.h"
+#include "lipsync/api/SoundFormat.h"
 #include "lipsync/bridge/KeyMerge.h"
 #include "platform/io/FileIO.h"
 #include "voxbench/EditorEngine.h"
@@ -81,6 +82,8 @@ int CWaveEditor::AnalysisThreadProc(CWaveEditor* e) {
     const int32_t code = e->engine_->Analyze(&analysis, e->fileName_.c_str(), &settings);
     if (code != 0) {
         e->LogMurmex(code);
+        // Read once the worker has ended.
+        e->fileError_ = lipsync::AnalysisFailureText(e->engine_->ErrorText(code), code, e->fileName_.c_str());
         return -1;
     }
     e->ApplyAnalysisObject(analysis);
@@ -93,6 +96,7 @@ int CWaveEditor::AnalysisWave(const char* path) {
     const std::string dataFolder = libraryFolder_ + "OsculaData";
     if (const int32_t c = engine_->Startup(dataFolder.c_str())) {
         LogMurmex(c);
+        fileError_ = engine_->ErrorText(c);
         Message(12);
         return 10;
     }

@@ -60,7 +60,10 @@ int CWaveEditor::LoadTPS(const char* path) {
         if (probe.nAvgBytesPerSec && need > 0 && need * 1000 / probe.nAvgBytesPerSec > kLoadLimitMs) {
             fileError_ = "the voice lasts " + std::to_string(need * 1000 / probe.nAvgBytesPerSec) + " ms, at most " +
                            std::to_string(kLoadLimitMs) + " ms are taken";
-            Message(22);
+            // The script itself is sound: the box says what stands in the way, not that the
+            // format is invalid.
+            MessageText("The voice of this script lasts " + std::to_string(need / probe.nAvgBytesPerSec) +
+                        " seconds; the editor opens voices of up to " + std::to_string(kLoadLimitMs / 1000) + " seconds.");
             return 7;
         }
     }
@@ -160,7 +163,8 @@ int CWaveEditor::SaveTPS(const char* path, int quality, int keepPcm) {
         Message(25);
         return 1;
     }
-    if (keepPcm) changed_ = 0;
+    // Saved is saved, with or without the uncompressed block: nothing is left to ask about.
+    changed_ = 0;
     return 0;
 }
 

@@ -92,9 +92,10 @@ void CWaveEditor::CleanWave() {
     PublishContent();
 }
 
-int CWaveEditor::Message(int string, unsigned type) {
+int CWaveEditor::Message(int string, unsigned type) { return MessageText(voxbench::LoadResString(string), type); }
+
+int CWaveEditor::MessageText(const std::string& text, unsigned type) {
     PublishContent();  // the box runs messages: the views may draw
-    const std::string text = voxbench::LoadResString(string);
     return platform::win::MessageBox(editorWindow_, text.c_str(), title_.c_str(), type);
 }
 

@@ -323,6 +323,8 @@ protected:
     static int EncodeThreadProc(CWaveEditor* editor);
     // Messages and questions (caption: the title).
     int Message(int string, unsigned type = 0);
+    // A box with a text of its own (a reason the string table has no words for).
+    int MessageText(const std::string& text, unsigned type = 0);
     int AskSaveChanges();
     bool HasWindow() const { return editorWindow_ != nullptr; }
     bool HasWave() const { return !samples_.empty() && sampleBytes_ != 0; }

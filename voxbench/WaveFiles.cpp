@@ -106,6 +106,7 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
     nodeCount_ = 0;
     textLength_ = 0;
     fileName_ = path ? path : "";
+    fileError_.clear();
 
     waveFile_ = OpenRegular(path);
     if (!waveFile_) return 1;

@@ -78,7 +78,10 @@ bool ReadPicture(Walk& w, bool bmp, FacePicture* out, const char* what) {
         if (!out) return w.Skip(uint64_t(length), what);
         out->jpeg = true;
         out->jpegBytes.resize(size_t(length));
-        return w.Read(out->jpegBytes.data(), out->jpegBytes.size(), what);
+        if (!w.Read(out->jpegBytes.data(), out->jpegBytes.size(), what)) return false;
+        // The size from the picture's header, as the player checks it, before anything decodes it.
+        std::string why;
+        return tjm::CheckJpegTextureSize(out->jpegBytes, what, &why) || w.Fail(why);
     }
     uint8_t headers[kBmpHeadersBytes];
     if (!w.Read(headers, sizeof headers, what)) return false;
@@ -90,8 +93,7 @@ bool ReadPicture(Walk& w, bool bmp, FacePicture* out, const char* what) {
     if (i.bitCount != 8 && i.bitCount != 24)
         return w.Fail(std::string(what) + " has " + std::to_string(i.bitCount) + " bits per pixel");
     if (i.compression != 0) return w.Fail(std::string(what) + " is compressed");
-    if (i.width <= 0 || i.height <= 0 || i.width > tjm::kMaxTextureSide || i.height > tjm::kMaxTextureSide)
-        return w.Fail(std::string(what) + " has size " + std::to_string(i.width) + " x " + std::to_string(i.height));
+    if (std::string why; !tjm::CheckTextureSize(i.width, i.height, what, &why)) return w.Fail(why);
     const uint64_t block = tjm::BmpBlockBytes(i);
     if (block == 0 || block > w.Left())
         return w.Fail(std::string(what) + " is cut short: " + std::to_string(block) + " pixel bytes needed, " +

@@ -68,6 +68,8 @@ std::vector<int> RealItems(const std::vector<int>& selected) {
 void CAlbumCommandSink::Enable(const char* name, bool on) { core_.view().EnableButton(name, on); }
 
 int CAlbumCommandSink::Say(int id, const std::string& arg, unsigned type) {
+    // A failed operation's box names what failed; the reason is kept for LastFailure.
+    if (id == text::kOperationFailed && lastFailure_.empty()) lastFailure_ = arg;
     std::string caption = id == text::kFileExists || id == text::kCannotRename || id == text::kRenameFailed ||
                                   id == text::kNameEmpty || id == text::kNameTooLong
                               ? core_.strings().Load(text::kRenameCaption)
@@ -227,6 +229,7 @@ int CAlbumCommandSink::PasteCategory() {
 }
 
 void CAlbumCommandSink::ReportFailed(const FileOpResult& result) {
+    if (!result.error.empty()) lastFailure_ = result.error;
     std::string names;
     for (const std::string& path : result.failed) names += (names.empty() ? "" : ", ") + LastPart(path);
     if (names.empty()) names = result.error;
@@ -527,6 +530,7 @@ int CAlbumCommandSink::RenameItem(int item, int column, const char* name) {
     if (!e) return 0;
     const std::string newName = name;
     if (!IsValidItemName(newName)) {
+        lastFailure_ = "\"" + newName + "\" is not a plain file name (empty, \".\", \"..\", or with '/', '\\' or a control character)";
         Say(text::kRenameFailed, {}, kBoxOk);
         return 0;
     }
@@ -546,6 +550,7 @@ int CAlbumCommandSink::RenameItem(int item, int column, const char* name) {
         return 0;
     }
     if (!result.ok()) {
+        lastFailure_ = result.error;
         Say(text::kRenameFailed, {}, kBoxOk);
         return 0;
     }

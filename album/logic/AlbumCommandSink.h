@@ -48,6 +48,10 @@ public:
     // Our own: renames the current category (label editing of the category list); the
     // message id shown when refused, 0 on success.
     int RenameCategory(int index, const char* name);
+    // Why the last command that failed on a file failed (the system's reason, with the file),
+    // for callers without message boxes; empty when none did since ForgetFailure.
+    const std::string& LastFailure() const { return lastFailure_; }
+    void ForgetFailure() { lastFailure_.clear(); }
 
 private:
     int MoveCategory(int step);
@@ -61,6 +65,7 @@ private:
     int Say(int id, const std::string& arg = {}, unsigned type = 0);
 
     AlbumCore& core_;
+    std::string lastFailure_;
 };
 
 }  // namespace album

@@ -6,6 +6,7 @@
 #include "album/data/GioTrash.h"
 #include "album/logic/AlbumItemReader.h"
 #include "album/logic/AlbumNotifyInterface.h"
+#include "album/window/AboveRoot.h"
 #include "album/window/DeviceBitmaps.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Controls.h"
@@ -26,12 +27,6 @@ struct Quiet {
     ~Quiet() { --n_; }
     int& n_;
 };
-
-// The parent folder of a folder (without its trailing slash).
-std::string ParentOf(const std::string& folder) {
-    const size_t slash = folder.find_last_of('/');
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
 
 void SetState(HWND list, int item, UINT state, UINT mask) {
     LVITEM it;
@@ -89,10 +84,12 @@ void CAlbumContent::SetupSkins() {
     if (!messagePath_.empty())
         LoadControlContent(messagePath_.c_str(), messageFile_.c_str(), messageImagePath_.c_str(), messageImageExt_.c_str(),
                            panel::kNoWindowRegion);
-    const std::string above = ParentOf(core_.root());
-    SetMessageProfile((above + "/qvzoui.ini").c_str(), "MessageBox");
+    // The message boxes' texts (their caption among them): an empty profile would leave the
+    // boxes without a caption.
+    SetMessageProfile(FileAboveRoot(core_.root(), "qvzoui.ini").c_str(), "MessageBox");
     if (busyCursor_ && ownBusyCursor_) DestroyCursor(busyCursor_);
-    const std::string wait = platform::io::FindInFolder(above, "waiting.ani");
+    std::string wait = FileAboveRoot(core_.root(), "waiting.ani");
+    if (wait.empty()) wait = platform::io::FindInstallFile("content/waiting.ani");
     busyCursor_ = wait.empty() ? nullptr : LoadCursorFromFile(wait);
     ownBusyCursor_ = busyCursor_ != nullptr;
     if (!busyCursor_) busyCursor_ = LoadCursor(nullptr, IDC_WAIT);

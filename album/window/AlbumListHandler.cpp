@@ -123,7 +123,7 @@ LRESULT CAlbumListHandler::DrawCategory(NMLVCUSTOMDRAW* cd) {
     HGDIOBJ old = SelectObject(dc, Font(false));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, LabelColour(selected, hot, kCategoryText, kCategorySelected));
-    DrawText(dc, text.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    DrawText(dc, text.c_str(), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, old);
     return CDRF_SKIPDEFAULT;
 }
@@ -173,7 +173,7 @@ LRESULT CAlbumListHandler::DrawItemIcon(NMLVCUSTOMDRAW* cd) {
     HGDIOBJ old = SelectObject(dc, Font(true));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, LabelColour(selected, hot, kItemText, kItemSelected));
-    DrawText(dc, text.c_str(), -1, &label, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    DrawText(dc, text.c_str(), -1, &label, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, old);
     return CDRF_SKIPDEFAULT;
 }
@@ -213,7 +213,7 @@ LRESULT CAlbumListHandler::DrawItemCell(NMLVCUSTOMDRAW* cd) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, LabelColour(selected, hot, kItemText, kItemSelected));
     cell.left += 2;
-    DrawText(dc, text.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    DrawText(dc, text.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(dc, old);
     return CDRF_SKIPDEFAULT;
 }

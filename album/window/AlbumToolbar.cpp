@@ -2,6 +2,7 @@
 
 #include "album/logic/AlbumCommandSink.h"
 #include "album/logic/AlbumNotifyInterface.h"
+#include "album/window/AboveRoot.h"
 #include "album/window/ResourceDll.h"
 #include "platform/win/User.h"
 
@@ -15,8 +16,8 @@ int CAlbumToolbar::Find(std::string_view name) const { return GetChildByName(std
 
 void CAlbumToolbar::SetMode(DisplayType type) {
     type_ = type;
-    const size_t slash = root_.find_last_of('/');
-    if (slash != std::string::npos) LoadTextFromProfile((root_.substr(0, slash) + "/qvzoui.ini").c_str(), "AlbumToolbar");
+    if (const std::string texts = FileAboveRoot(root_, "qvzoui.ini"); !texts.empty())
+        LoadTextFromProfile(texts.c_str(), "AlbumToolbar");
     // (The face strips skingen draws stack a child's cells in a column: one column here.)
     const ToolbarMode mode = ToolbarModeFor(type);
     if (const int fit = Find("fit"); fit >= 0) {

@@ -76,8 +76,11 @@ for entry in "$prefix"/share/applications/*.desktop; do
   grep -q "^Exec=$prefix/bin/" "$entry" || fail "${entry##*/} does not start $prefix/bin"
 done
 [ -s "$prefix/share/icons/hicolor/32x32/apps/talkinghead.png" ] || fail "the icon is missing"
-update-mime-database "$prefix/share/mime" > /dev/null 2>&1 || fail "update-mime-database refuses the file types"
-update-desktop-database "$prefix/share/applications" || fail "update-desktop-database refuses the entries"
+# The install itself brought the prefix's desktop databases up to date: nothing here runs
+# update-mime-database or update-desktop-database.
+[ -s "$prefix/share/mime/mime.cache" ] || fail "the install made no MIME database in $prefix/share/mime"
+grep -q '^application/x-talkinghead-script=.*talkinghead.desktop' "$prefix/share/applications/mimeinfo.cache" 2>/dev/null ||
+  fail "the install made no desktop database in $prefix/share/applications"
 for pair in samples/greeting.tps:application/x-talkinghead-script models/astronaut.tjm:application/x-talkinghead-model; do
   file=$share/${pair%%:*} wanted=${pair#*:}
   # (as a desktop's opener sees it; xdg-mime outside a desktop session asks file(1) instead)

@@ -11,6 +11,7 @@
 #include "exportcontrol/pages/PageExport.h"
 #include "exportcontrol/pages/ScriptCopy.h"
 #include "exportcontrol/stages/MediaExport.h"
+#include "platform/diag/Diagnostics.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
@@ -268,10 +269,19 @@ bool CQvPackCtrl::SendMail(int16_t type) {
     return mail_->SendMail(r);
 }
 
-bool CQvPackCtrl::PackExe(const std::string& output) { return exportcontrol::PackExe(PackExeInputsOf(), output); }
+// The methods answer only true or false: the reason of a failure goes to the diagnostics.
+bool CQvPackCtrl::PackExe(const std::string& output) {
+    std::string error;
+    if (exportcontrol::PackExe(PackExeInputsOf(), output, &error)) return true;
+    platform::diag::Printf("QvPack: %s\n", error.c_str());
+    return false;
+}
 
 bool CQvPackCtrl::ExportFrame(const std::string& output) {
-    return exportcontrol::ExportFrame(ExportFrameInputsOf(), output);
+    std::string error;
+    if (exportcontrol::ExportFrame(ExportFrameInputsOf(), output, &error)) return true;
+    platform::diag::Printf("QvPack: %s\n", error.c_str());
+    return false;
 }
 
 bool CQvPackCtrl::ExportTPS(const std::string& source, const std::string& dest) {

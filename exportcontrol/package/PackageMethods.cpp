@@ -53,8 +53,17 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string InstallFile(const std::string& folder, const std::string& name) {
-    return platform::io::FindCaseInsensitive(folder + "/" + name);
+// The install folder's player and package head that a package carries: both paths, or
+// false with the name of the one that is missing.
+bool FindInstallPieces(const std::string& method, const std::string& folder, const char* playerName,
+                       std::string& player, std::string& seed, std::string* error) {
+    for (auto [name, path] : {std::pair{playerName, &player}, std::pair{"unfurler.exe", &seed}}) {
+        *path = platform::io::FindCaseInsensitive(folder + "/" + name);
+        if (path->empty() || !IsRegularFile(*path))
+            return Fail(error, method + ": the install folder '" + folder + "' has no " + name +
+                                   (name == playerName ? " (the player the package carries)" : " (the package's head)"));
+    }
+    return true;
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
@@ -88,8 +97,8 @@ bool BuildPackage(const std::string& tempFolder, const std::vector<std::string>&
 
 bool PackExe(const PackExeInputs& in, const std::string& output, std::string* error) {
     if (!in.copyScript) return Fail(error, "PackExe: no script copier");
-    const std::string player = InstallFile(in.installFolder, "postplayer.exe");
-    const std::string seed = InstallFile(in.installFolder, "unfurler.exe");
+    std::string player, seed;
+    if (!FindInstallPieces("PackExe", in.installFolder, "postplayer.exe", player, seed, error)) return false;
     platform::io::PrivateTempDir work;
     if (!MakeBuildFolder(in.tempFolder, work, error)) return false;
     const std::string copy = work.file("_qvpk1224.tps");
@@ -125,8 +134,8 @@ bool ReadFrameImageNames(const std::string& contentFile, std::string& first, std
 
 bool ExportFrame(const ExportFrameInputs& in, const std::string& output, std::string* error) {
     if (!in.copyScript) return Fail(error, "ExportFrame: no script copier");
-    const std::string player = InstallFile(in.installFolder, "stillplayer.exe");
-    const std::string seed = InstallFile(in.installFolder, "unfurler.exe");
+    std::string player, seed;
+    if (!FindInstallPieces("ExportFrame", in.installFolder, "stillplayer.exe", player, seed, error)) return false;
     platform::io::PrivateTempDir work;
     if (!MakeBuildFolder(in.tempFolder, work, error)) return false;
     const std::string copy = work.file("_qvzopk.tps"), description = work.file("_qvzopk.ini");

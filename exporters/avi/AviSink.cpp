@@ -217,7 +217,11 @@ void CAviSink::SendError(int code) {
 }
 
 int CAviSink::fail(int code, const std::string& text) {
+    // The work files are the export's own business: the message names the output instead.
     m_strErrorText = text;
+    if (!m_strTargetPath.empty())
+        for (const std::string* work : {&m_strNoSoundPath, &m_strPreFilePath})
+            m_strErrorText = platform::io::ReplacePathInText(m_strErrorText, *work, m_strTargetPath);
     SendError(code);
     return 0;
 }

@@ -41,9 +41,7 @@ MEDIASPACEINFO ConverterSpace(CAviSink& avi, const MEDIAINFO& media, const std::
 }
 
 std::string NameTheOutput(std::string text, const std::string& movie, const std::string& output) {
-    for (size_t at = 0; !movie.empty() && (at = text.find(movie, at)) != std::string::npos; at += output.size())
-        text.replace(at, movie.size(), output);
-    return text;
+    return platform::io::ReplacePathInText(std::move(text), movie, output);
 }
 
 void RemoveTemporary(const std::string& path) {

@@ -163,7 +163,7 @@ int CWmvSink::Export(void* owner, const char* output) {
             }
         }
         if (!failed && (!encoder.PrepareToEncode(&why) || !encoder.Start(&why))) {
-            m_strErrorText = why;
+            m_strErrorText = NameTheOutput(why, movie, output);
             SendError(kErrSetup);
             failed = true;
         }
@@ -196,7 +196,7 @@ int CWmvSink::Export(void* owner, const char* output) {
                 failed = true;
             }
             if (!failed && !cancelled && !encoder.Commit(&why)) {
-                m_strErrorText = why;
+                m_strErrorText = NameTheOutput(why, movie, output);
                 SendError(kErrSetup);
                 failed = true;
             }

@@ -7,7 +7,9 @@ namespace kernel {
 
 class BlinkState {
 public:
-    void Reset() { phase_ = delay_ = 0; }
+    // Eyes open, and the first pose after a reset starts no blink: a run's first picture
+    // shows the eyes as the photo has them.
+    void Reset() { phase_ = 0, delay_ = kFirstDelay; }
     // Advances one pose. `speaking` is true while the pose's key lies before the end of the
     // voice, `roomLeft` while a whole blink still fits before the last key. Returns the
     // eyelid closure (0 open .. 255 shut) the pose shows.
@@ -17,7 +19,8 @@ public:
     int Closure() const;
 
 private:
-    int phase_ = 0, delay_ = 0;
+    static constexpr int kFirstDelay = 2;  // counted down once before the first draw
+    int phase_ = 0, delay_ = kFirstDelay;
 };
 
 }  // namespace kernel

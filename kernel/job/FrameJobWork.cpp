@@ -105,9 +105,11 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     } restore{show, show->GetTickSource()};
     show->SetTickSource([this] { return clock_; });
 
-    pose_.Reset();
-    blink_.Reset();
+    // Every rendering starts at rest and draws its random choices from the job's seed; the
+    // idle channels wait their first countdown, so the first frame is the rest pose.
     job.SetIdleMode(1);
+    pose_.Restart(*show, blink_, job.Rng(), job.RandomSeed());
+    pose_.StartIdle(idle::kIdleSets[1], job.Rng());
 
     const size_t n = keys.size();
     const int64_t lastKeyTime = keys[n - 1].time;
@@ -142,6 +144,12 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         show->DrawScene(nullptr);
         show->RestoreMeshes();
     };
+
+    // The first frame is the model at rest, as its photo shows it; the keys pose the frames
+    // after it.
+    show->ClearMorphs();
+    draw();
+    if (!emit(1)) return false;
 
     const bool walked = WalkFrameSteps(
         keys, fps,

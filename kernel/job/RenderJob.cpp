@@ -296,7 +296,8 @@ int CRenderJob::LoadTps(const char* path) {
     const int type = script_.ProbeType(path);
     if (type == scriptfile::kScriptPs2) {
         // The text's voice and keys come from speech.
-        if (!ScriptTimeline().Read(path)) return sourceError_ = std::string(path) + ": not a readable text script", 0;
+        if (std::string why; !ScriptTimeline().Read(path, &why))
+            return sourceError_ = std::string(path) + ": not a readable text script" + (why.empty() ? "" : ": " + why), 0;
         textScript_ = true;
         return 1;
     }

@@ -79,6 +79,10 @@ public:
     int OptimizeGif(const char* path);
     int SaveTps(const char* path);
     void SetProgressInterface(CProgressInterface* progress) { progress_.store(progress); }
+    // The seed of a rendering's blinks, glances and idle motion: each rendering starts from
+    // it, so the same job gives the same frames on every run.
+    void SetRandomSeed(uint64_t seed) { seed_ = seed; }
+    uint64_t RandomSeed() const { return seed_; }
 
     // Stops a running worker and waits until it has ended (OnFinish included); the
     // accumulated percent becomes 0 and the cancel flag is cleared.
@@ -147,6 +151,7 @@ private:
     bool textScript_ = false;
     bool spokenReady_ = false;
     int fps_ = 0, width_ = 0, height_ = 0, colours_ = 256;
+    uint64_t seed_ = 1;
     bool framesRendered_ = false;
     int framesWritten_ = 0;
     std::string sourceError_;

@@ -6,6 +6,7 @@
 #include "platform/io/ByteReader.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
+#include "platform/image/JpegHeader.h"
 
 using platform::io::ByteReader;
 
@@ -78,8 +79,7 @@ void ReadTexture(ByteReader& r, TjmTexture& t, bool bmp, const char* what) {
     if (t.info.bitCount != 8 && t.info.bitCount != 24)
         Refuse(std::string(what) + " has " + std::to_string(t.info.bitCount) + " bits per pixel (8 or 24 only)");
     if (t.info.compression != 0) Refuse(std::string(what) + " is compressed");
-    if (t.info.width <= 0 || t.info.height <= 0 || t.info.width > kMaxTextureSide || t.info.height > kMaxTextureSide)
-        Refuse(std::string(what) + " has size " + std::to_string(t.info.width) + " x " + std::to_string(t.info.height));
+    if (std::string why; !CheckTextureSize(t.info.width, t.info.height, what, &why)) Refuse(why);
     const uint64_t block = BmpBlockBytes(t.info);
     if (block > r.remaining())
         Refuse(std::string(what) + " is cut short: " + std::to_string(block) + " pixel bytes needed, " +
@@ -96,6 +96,33 @@ bool TagIs(ByteReader& r, const char (&tag)[8]) {
 }
 
 }  // namespace
+
+bool CheckTextureSize(int64_t width, int64_t height, const char* what, std::string* error) {
+    if (width > 0 && height > 0 && width <= kMaxTextureSide && height <= kMaxTextureSide) return true;
+    if (error)
+        *error = std::string(what) + " has size " + std::to_string(width) + " x " + std::to_string(height) +
+                 " (at most " + std::to_string(kMaxTextureSide) + " a side)";
+    return false;
+}
+
+bool CheckJpegTextureSize(std::span<const uint8_t> jpeg, const char* what, std::string* error) {
+    int width = 0, height = 0;
+    return jpeg.empty() || !platform::image::ReadJpegSize(jpeg, width, height) ||
+           CheckTextureSize(width, height, what, error);
+}
+
+bool CheckTextureSizes(const TjmModel& model, std::string* error) {
+    if (model.header.BmpTextures()) {
+        for (const auto& [t, what] : {std::pair{&model.face, "the face texture"}, std::pair{&model.eyeball, "the eyeball texture"}}) {
+            const int64_t rows = t->info.height < 0 ? -int64_t(t->info.height) : int64_t(t->info.height);
+            if (!CheckTextureSize(t->info.width, rows, what, error)) return false;
+        }
+    } else if (!CheckJpegTextureSize(model.face.jpeg, "the face texture", error) ||
+               !CheckJpegTextureSize(model.eyeball.jpeg, "the eyeball texture", error)) {
+        return false;
+    }
+    return CheckJpegTextureSize(model.mouthJpeg, "the mouth texture", error);
+}
 
 int ReadTjm(std::span<const uint8_t> bytes, TjmModel& out, std::string* error, const TjmReadOptions& options) {
     try {
@@ -128,6 +155,7 @@ int ReadTjm(std::span<const uint8_t> bytes, TjmModel& out, std::string* error, c
                 }
             }
         }
+        if (std::string why; !CheckTextureSizes(m, &why)) Refuse(why);
         out = std::move(m);
         return kStatusOk;
     } catch (const Refusal& refusal) {

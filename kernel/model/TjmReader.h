@@ -4,11 +4,12 @@
 #include <string>
 
 #include "kernel/model/TjmModel.h"
+#include "platform/image/ImageLibrary.h"
 
 namespace tjm {
 
 // Limits beyond which a model is refused whatever the file holds.
-constexpr int32_t kMaxTextureSide = 16384;
+constexpr int32_t kMaxTextureSide = int32_t(platform::image::kMaxTextureSide);
 constexpr uint64_t kMaxModelBytes = uint64_t(512) << 20;
 
 struct TjmReadOptions {
@@ -21,6 +22,14 @@ struct TjmReadOptions {
 // before it is used; `out` is only written on success.
 int ReadTjm(std::span<const uint8_t> bytes, TjmModel& out, std::string* error = nullptr,
             const TjmReadOptions& options = {});
+// The sizes of the model's textures against kMaxTextureSide: a BMP's from its info header,
+// a JPEG's from the picture's header, with no pixel decoded. A JPEG without a readable
+// header passes here; it fails where it is decoded. False with the reason, which names
+// the texture (`what`: "the face texture", ...).
+bool CheckTextureSize(int64_t width, int64_t height, const char* what, std::string* error = nullptr);
+bool CheckJpegTextureSize(std::span<const uint8_t> jpeg, const char* what, std::string* error = nullptr);
+bool CheckTextureSizes(const TjmModel& model, std::string* error = nullptr);
+
 int ReadTjmFile(const std::string& path, TjmModel& out, std::string* error = nullptr,
                 const TjmReadOptions& options = {});
 

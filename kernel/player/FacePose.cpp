@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kernel/job/BlinkState.h"
 #include "render/face/Show.h"
 
 namespace kernel {
@@ -11,10 +12,18 @@ void CFacePose::Eased::Toward(int target) {
 }
 
 void CFacePose::Reset() {
-    height_ = width_ = tension_ = Eased{};
+    height_ = tension_ = Eased{};
+    width_ = Eased{kNeutralWidth};
     lastExpression_ = 0, lastLevelPercent_ = -1;
     idle_.fill(IdleChannelState{});
-    eyeDownTimer_ = 0;
+    eyeDownTimer_ = -1;
+}
+
+void CFacePose::Restart(CShow& show, BlinkState& blink, PlayerRandom& rng, uint64_t seed) {
+    Reset();
+    blink.Reset();
+    rng.Seed(seed);
+    show.ResetLevels();
 }
 
 void CFacePose::StartIdle(const idle::IdleSet& set, PlayerRandom& rng) {

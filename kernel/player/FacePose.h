@@ -4,6 +4,7 @@
 // the eyelids and the downward glance. The callers differ in how the expression changes,
 // which idle set runs, how strongly the tension shows and how the blink advances.
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "kernel/player/IdleTables.h"
@@ -12,6 +13,8 @@
 class CShow;
 
 namespace kernel {
+
+class BlinkState;
 
 class CFacePose {
 public:
@@ -22,7 +25,11 @@ public:
         bool eyesTwice = true;         // the eye targets before and after the blink
     };
 
+    // The mouth at rest (neutral width, closed, no tension), no glance under way.
     void Reset();
+    // A run starts over at rest: the pose and the blinks reset, the scene's levels back at 0,
+    // and the random choices drawn from `seed`, so that the same run comes out the same.
+    void Restart(CShow& show, BlinkState& blink, PlayerRandom& rng, uint64_t seed);
     // The idle motion starts: each channel of the set gets a first countdown, holds clear.
     void StartIdle(const idle::IdleSet& set, PlayerRandom& rng);
     // The mouth moves one easing step toward the targets.
@@ -59,10 +66,13 @@ private:
         int countdown = 0, hold = 0, weight = 0;
     };
 
-    Eased height_, width_, tension_;
+    static constexpr int kNeutralWidth = 128;
+    Eased height_, width_{kNeutralWidth}, tension_;
     int lastExpression_ = 0, lastLevelPercent_ = -1;
     std::array<IdleChannelState, 8> idle_{};
-    int eyeDownTimer_ = 0;
+    // Frames until the next glance decision (a positive count looks down); it starts one
+    // frame before the first decision so that a run's first picture looks ahead.
+    int eyeDownTimer_ = -1;
 };
 
 }  // namespace kernel

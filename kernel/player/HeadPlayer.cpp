@@ -11,6 +11,7 @@
 #include "kernel/player/SystemWavePlayer.h"
 #include "kernel/player/WavePlayer.h"
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 
 namespace kernel {
@@ -131,9 +132,7 @@ int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData)
     if (status != tjm::kStatusOk) {
         if (!error.empty()) platform::diag::Print("TJM: " + error + "\n");
         modelError_ = !found ? std::string(path) + ": no such model file"
-                     : error.empty() ? std::string(path) + ": not a readable model"
-                     : error.find(path) == std::string::npos ? std::string(path) + ": " + error
-                                                            : error;
+                     : platform::io::AboutFile(path, error.empty() ? "not a readable model" : error);
         return fail(status);
     }
     header_ = model.header;

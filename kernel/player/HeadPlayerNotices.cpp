@@ -62,10 +62,7 @@ int CHeadPlayer::ApplyKey(const TPSKEY& key) {
 int CHeadPlayer::PoseStill(const TPSKEY* key, uint64_t seed) {
     CShow* show = face_->Scene();
     if (!show) return 0;
-    pose_.Reset();
-    blink_.Reset();
-    random_.Seed(seed);
-    show->ResetLevels();
+    pose_.Restart(*show, blink_, random_, seed);
     // A clock that stands still: the levels stay where the pose sets them at once.
     CShow::TickSource ticks = show->GetTickSource();
     show->SetTickSource([] { return uint32_t(0); });

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kernel/model/TjmReader.h"
 #include "kernel/player/FaceScene.h"
 #include "kernel/player/HeadPlayer.h"
 #include "kernel/player/IdleTables.h"
@@ -105,6 +106,8 @@ public:
         }
         show_.CaptureMorphBase();
 
+        // Sizes from the pictures' headers before a byte is written or decoded.
+        if (!tjm::CheckTextureSizes(model, &loadError_)) return kPlayerTextureFailed;
         if (model.header.BmpTextures()) {
             const std::string face = show_.MakeTempFileName("texforrk.bmp");
             if (!WriteBmp(model.face, face, &loadError_) || !show_.SetFaceTexture(face.c_str()) || !show_.FaceTexture())

@@ -62,7 +62,11 @@ TtsDefaults DefaultsFor(const TtsVoiceControls& engine, const tjm::TjmHeader& mo
 
 // ---- reading ---------------------------------------------------------------------------
 
-bool CScriptTimeline::Read(const std::string& path) {
+bool CScriptTimeline::Read(const std::string& path, std::string* why) {
+    const auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     if (path.empty()) {
         hasKeys_ = px0_ = false;
         return true;
@@ -77,10 +81,15 @@ bool CScriptTimeline::Read(const std::string& path) {
         if (!ps2 && !ps3 && !px0) return false;
         if (h.nodeCount < 0 || uint64_t(h.nodeCount) * scriptfile::kNodeBytes > r.remaining()) return false;
         std::vector<Cell> nodes(size_t(h.nodeCount));
-        for (auto& cell : nodes) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
             TPSNODE record;
             scriptfile::ReadRecord(r, record);
-            cell.node = NodeFromRecord(record);
+            nodes[i].node = NodeFromRecord(record);
+            // A text script's levels drive the expression; a voice script's keys do.
+            const int32_t level = nodes[i].node.level;
+            if (ps2 && (level < 0 || level > kMaxExpressionLevel))
+                return fail("node " + std::to_string(i) + " has the expression level " + std::to_string(level) +
+                            " (0 to " + std::to_string(kMaxExpressionLevel) + " %)");
         }
         if (h.textLength < 0 || uint64_t(h.textLength) + 1 > r.remaining()) return false;
         std::string text(reinterpret_cast<const char*>(r.current()), size_t(h.textLength));
@@ -165,7 +174,7 @@ bool CScriptTimeline::ExpressionAt(int32_t position, int32_t& expression, int32_
     if (hasKeys_) return false;
     const TimelineNode* node = FindNodeAt(position);
     expression = node ? node->expression : 0;
-    level = node ? node->level * 255 / 100 : 0;
+    level = node ? int32_t(std::clamp<int64_t>(node->level, 0, kMaxExpressionLevel) * 255 / kMaxExpressionLevel) : 0;
     return true;
 }
 
@@ -285,7 +294,7 @@ void CScriptTimeline::ParseTaggedText(const TtsVoiceControls& engine, const tjm:
                 break;
             }
             case 'E': case 'e': if (int32_t n = number(); n > 0) current.expression = n - 1; break;
-            case 'L': case 'l': if (int32_t n = number(); n > 0 && n <= 100) current.level = n; break;
+            case 'L': case 'l': if (int32_t n = number(); n > 0 && n <= kMaxExpressionLevel) current.level = n; break;
             case 'P': case 'p': current.pitch = number(); break;
             case 'S': case 's': current.speed = number(); break;
             case 'V': case 'v': current.volume = BothHalves(number()); break;

@@ -23,6 +23,9 @@ struct TimelineNode {
     int32_t level = 0;       // expression level in percent 1..100
 };
 
+// The highest expression level a node holds, in percent.
+inline constexpr int32_t kMaxExpressionLevel = 100;
+
 TimelineNode NodeFromRecord(const TPSNODE& record);
 TPSNODE NodeToRecord(const TimelineNode& node);
 
@@ -38,8 +41,9 @@ public:
     };
 
     // Reads a "ps2", "ps3" or "px0" script (tag without regard to case). An empty path
-    // succeeds and only clears the key flags. False leaves the timeline as it was.
-    bool Read(const std::string& path);
+    // succeeds and only clears the key flags. False leaves the timeline as it was; a node
+    // whose expression level is outside 0 to kMaxExpressionLevel says so in `why`.
+    bool Read(const std::string& path, std::string* why = nullptr);
 
     // The node whose tagged-text range holds `position` (start <= position <= end); the
     // search stops at the first node that starts after it.

@@ -84,11 +84,7 @@ private:
         }
         const int32_t down = engine_->Shutdown();
         if (code == 0) code = down;
-        if (code == lipsync::kMurmexCannotLoadSound) {
-            const std::string why = lipsync::SoundFileRefusal(path.c_str());
-            if (!why.empty()) return Fail(path, engine_->ErrorText(code) + " It " + why + ".");
-        }
-        return code == 0 || Fail(path, code);
+        return code == 0 || Fail(path, lipsync::AnalysisFailureText(engine_->ErrorText(code), code, path.c_str()));
     }
 
     int32_t ReadTargets(MurmexAnalysis* a, TargetKeyTable& targets) {

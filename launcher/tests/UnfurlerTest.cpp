@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -231,7 +232,8 @@ TEST_F(UnfurlerTest, APlayerChoiceRunsOurProgramInsteadOfTheCarriedOne) {
         if (c.exitCode == 7) {
             ASSERT_EQ(record["arg"].size(), 3u);
             EXPECT_EQ(record["arg"][0], LAUNCH_RECORDER_PATH);
-            EXPECT_EQ(record["arg"][1], "m.tjm");
+            EXPECT_EQ(record["arg"][1], "--");
+            EXPECT_EQ(record["arg"][2], "m.tjm");
             EXPECT_EQ(record["cwd"][0].substr(record["cwd"][0].rfind('/') + 1, 4), "_pok");
             for (const auto& f : record["file"])
                 if (f.rfind(c.launchName, 0) == 0) {
@@ -242,6 +244,116 @@ TEST_F(UnfurlerTest, APlayerChoiceRunsOurProgramInsteadOfTheCarriedOne) {
             EXPECT_TRUE(record.empty()) << "nothing ran";
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_NE(messages[0].find("not a player"), std::string::npos) << messages[0];
+        }
+        EXPECT_TRUE(List(temp_).empty());
+    }
+}
+
+// Our player takes its options from its own command line only: of what the package stores,
+// it gets the play switches, then "--" and names of the package's own files; anything else
+// runs nothing and unpacks nothing.
+TEST_F(UnfurlerTest, APlayerGetsOnlyThePackagesFileNames) {
+    struct Case {
+        const char* launchArgs;
+        std::vector<std::string> playerArgs;  // empty: refused
+        const char* refused;                  // the argument the message names
+    };
+    const Case cases[] = {
+        {"\"/p\" \"f.ini\" \"m.tjm\" \"s.tps\"", {"/p", "--", "f.ini", "m.tjm", "s.tps"}, ""},
+        {"/P /l f.ini m.tjm s.tps", {"/P", "/l", "--", "f.ini", "m.tjm", "s.tps"}, ""},
+        {"f.ini m.tjm s.tps --capture victim.txt --at 300", {}, "--capture"},
+        {"--data-root /tmp f.ini m.tjm s.tps", {}, "--data-root"},
+        {"f.ini /home/user/m.tjm s.tps", {}, "/home/user/m.tjm"},
+        {"f.ini ../m.tjm s.tps", {}, "../m.tjm"},
+        {"f.ini m.tjm other.tps", {}, "other.tps"},
+        {"f.ini m.tjm s.tps /m/tmp/", {}, "/m/tmp/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launchArgs);
+        std::remove(record_.c_str());
+        PackageBuilder p;
+        p.entries = {{"stillplayer.exe", kPackageKindFile, {1}},
+                     {"f.ini", kPackageKindFile, {2}},
+                     {"m.tjm", kPackageKindFile, {3}},
+                     {"s.tps", kPackageKindFile, {4}}};
+        p.launchName = "stillplayer.exe";
+        p.launchArgs = c.launchArgs;
+        const std::string path = work_.file("package.exe");
+        WriteAll(path, p.Build());
+        std::vector<std::string> messages;
+        const int rc = launcher::Unfurl(
+            path, temp_, [&](const std::string& m) { messages.push_back(m); },
+            [](const std::string&) -> std::string { return LAUNCH_RECORDER_PATH; });
+        auto record = Record();
+        if (!c.playerArgs.empty()) {
+            EXPECT_EQ(rc, 7);
+            ASSERT_FALSE(record["arg"].empty());
+            EXPECT_EQ(std::vector<std::string>(record["arg"].begin() + 1, record["arg"].end()), c.playerArgs);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(rc, launcher::kExitBadPackage);
+            EXPECT_TRUE(record.empty()) << "nothing ran";
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(std::string("'") + c.refused + "'"), std::string::npos) << messages[0];
+        }
+        EXPECT_TRUE(List(temp_).empty());
+    }
+}
+
+// What a package unpacks to is checked from the sizes it states before a byte is written:
+// each entry, the whole package and the free space; the message gives the limit.
+TEST_F(UnfurlerTest, UnpackingStaysWithinItsLimits) {
+    // A cabinet whose one file states 2 GiB - 64 KiB (its CFFILE size field patched).
+    Bytes huge = Cabinet({{"z.bin", Bytes(1000, 0)}});
+    const uint32_t coffFiles = uint32_t(huge[16]) | uint32_t(huge[17]) << 8 | uint32_t(huge[18]) << 16 | uint32_t(huge[19]) << 24;
+    for (int i = 0; i < 4; ++i) huge[coffFiles + i] = uint8_t(0x7FFF0000u >> (8 * i));
+    // Larger than the stand-in program the package carries.
+    const Bytes zeros = Cabinet({{"z.bin", Bytes(1000000, 0)}});
+    const auto package = [&](std::vector<Entry> more) {
+        PackageBuilder p;
+        p.entries = {{"setup.exe", kPackageKindCabinet, Cabinet({{"setup.exe", recorder_}})}};
+        p.entries.insert(p.entries.end(), more.begin(), more.end());
+        return p;
+    };
+    const uint64_t kAny = UINT64_MAX;
+    struct Case {
+        const char* what;
+        PackageBuilder package;
+        launcher::UnpackLimits limits;
+        std::string message;  // empty: it runs
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a cabinet stating 2 GiB", package({{"big.bin", kPackageKindCabinet, huge}}), {},
+                     "unpacks to 2147418112 bytes, more than the limit of 536870912 bytes (512 MiB) an entry"});
+    cases.push_back({"a cabinet of zeros past the entry limit", package({{"z.bin", kPackageKindCabinet, zeros}}),
+                     {999999, kAny}, "'z.bin' unpacks to 1000000 bytes, more than the limit of 999999 bytes an entry"});
+    cases.push_back({"a raw entry past the entry limit", package({{"r.bin", kPackageKindFile, Bytes(1000000, 'r')}}),
+                     {999999, kAny}, "'r.bin' unpacks to 1000000 bytes"});
+    cases.push_back({"entries within their limit, a package past its own",
+                     package({{"a.bin", kPackageKindCabinet, zeros}, {"b.bin", kPackageKindCabinet, zeros}}),
+                     {1000000, 1999999}, "more than the limit of 1999999 bytes a package"});
+    {
+        std::vector<Entry> many;
+        for (int i = 0; i < 255; ++i) many.push_back({"h" + std::to_string(i), kPackageKindCabinet, huge});
+        cases.push_back({"more than the free space", package(many), {kAny, kAny}, "bytes free in the temporary folder"});
+    }
+    cases.push_back({"within every limit", package({{"z.bin", kPackageKindCabinet, zeros}}), {1000000, kAny}, ""});
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(record_.c_str());
+        const std::string path = work_.file("package.exe");
+        WriteAll(path, c.package.Build());
+        std::vector<std::string> messages;
+        const int rc = launcher::Unfurl(path, temp_, [&](const std::string& m) { messages.push_back(m); }, {}, c.limits);
+        if (c.message.empty()) {
+            EXPECT_EQ(rc, 7);
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(rc, launcher::kExitBadPackage);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+            EXPECT_TRUE(Record().empty()) << "nothing was unpacked, nothing ran";
         }
         EXPECT_TRUE(List(temp_).empty());
     }
@@ -279,6 +391,9 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
     // A header of a cabinet with one folder and no file.
     Bytes noFiles = good;
     noFiles[28] = noFiles[29] = 0;
+    // The folder's compression type (after the 36-byte header and two fields) set to 7.
+    Bytes unknownCompression = good;
+    unknownCompression[42] = 7;
     const auto withSetup = [&](std::vector<Entry> more) {
         PackageBuilder p;
         p.entries = {{"setup.exe", kPackageKindCabinet, good}};
@@ -289,6 +404,7 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
         const char* what;
         PackageBuilder package;
         int exitCode;
+        std::string says = {};  // a part of the message, where the case checks it
     };
     std::vector<Case> cases;
     {
@@ -333,6 +449,8 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
     cases.push_back({"cabinet of two files", withSetup({{"two", 1, twoFiles}}), launcher::kExitBadPackage});
     cases.push_back({"cabinet of no file", withSetup({{"none", 1, noFiles}}), launcher::kExitBadPackage});
     cases.push_back({"corrupt MSZIP", withSetup({{"bad", 1, corrupt}}), launcher::kExitBadPackage});
+    cases.push_back({"unknown compression", withSetup({{"odd", 1, unknownCompression}}), launcher::kExitBadPackage,
+                     "compression type 7 is unknown"});
     cases.push_back({"empty cabinet entry", withSetup({{"empty", 1, {}}}), launcher::kExitBadPackage});
     cases.push_back({"truncated cabinet", withSetup({{"cut", 1, Bytes(good.begin(), good.begin() + 60)}}), launcher::kExitBadPackage});
     cases.push_back({"a data name twice", withSetup({{"d.bin", 0, {1}}, {"d.bin", 0, {2}}}), launcher::kExitBadPackage});
@@ -342,6 +460,9 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
         std::vector<std::string> messages;
         EXPECT_EQ(Unfurl(c.package, &messages), c.exitCode) << c.what;
         EXPECT_FALSE(messages.empty()) << c.what;
+        std::string said;
+        for (const std::string& m : messages) said += m + "\n";
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
         struct stat st {};
         EXPECT_NE(stat(record_.c_str(), &st), 0) << c.what << ": the launch program ran";
         EXPECT_TRUE(List(temp_).empty()) << c.what;
@@ -360,3 +481,19 @@ TEST_F(UnfurlerTest, BadPackagesGiveAMessageAndNoLaunch) {
 }
 
 }  // namespace
+
+// The package player's help is the help, on stdout with status 0; no package of that name
+// is looked for.
+TEST_F(UnfurlerTest, PackagePlayerAnswersItsHelp) {
+    for (const char* word : {"--help", "-h"}) {
+        const std::string out = work_.file("help.txt"), err = work_.file("help.err");
+        EXPECT_EQ(Shell(std::string("QV_PRESENTER=headless '") + PACKAGEPLAYER_PATH + "' " + word + " >'" + out + "' 2>'" +
+                        err + "'"),
+                  0)
+            << word;
+        std::ifstream in(out);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.rfind("usage: packageplayer PACKAGE\n", 0), 0u) << word << ": " << text;
+        EXPECT_EQ(ReadAll(err).size(), 0u) << word;
+    }
+}

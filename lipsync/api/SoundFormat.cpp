@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lipsync/ResultCodes.h"
 #include "lipsync/audio/AudioFiles.h"
 #include "platform/wave/WavFile.h"
 
@@ -33,10 +34,20 @@ std::string SoundFileRefusal(const char* path) {
             if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
             return "has a header this system does not read: " + why;
         }
+        if (getAudioFileType(path) == kAudioSphere) {
+            AudioSource source(path);
+            if (std::string why = SphereHeaderRefusal(source); !why.empty()) return why;
+        }
         return "has a damaged or cut-off header";
     }
     if (!info.pcm) return "is not PCM";
     return SoundFormatRefusal(info.bits, info.sampleCount, info.rate);
+}
+
+std::string AnalysisFailureText(const std::string& engineText, int32_t code, const char* soundFile) {
+    if (code != kMurmexCannotLoadSound || !soundFile) return engineText;
+    const std::string why = SoundFileRefusal(soundFile);
+    return why.empty() ? engineText : engineText + " It " + why + ".";
 }
 
 }  // namespace lipsync

@@ -18,4 +18,9 @@ std::string SoundFormatRefusal(int32_t bits, uint64_t sampleCount, uint32_t rate
 // SPHERE file", "not PCM", or the format refusal).
 std::string SoundFileRefusal(const char* path);
 
+// The text of an analysis of `soundFile` that failed with `code`: the engine's text for the
+// code (`engineText`), and for a sound it could not load what is wrong with the sound
+// ("Murmex library could not load the sound file. It is 1 ms long (...).").
+std::string AnalysisFailureText(const std::string& engineText, int32_t code, const char* soundFile);
+
 }  // namespace lipsync

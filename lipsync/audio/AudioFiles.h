@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "lipsync/ErrorType.h"
@@ -57,6 +58,9 @@ EErrorType ReadAiffInfo(AudioSource& source, AudioFileInfo& info);
 EErrorType ReadAiff(AudioSource& source, LoadedAudio& audio);
 EErrorType ReadSphereInfo(AudioSource& source, AudioFileInfo& info);
 EErrorType ReadSphere(AudioSource& source, LoadedAudio& audio);
+// Why ReadSphere refuses the source's header, as a phrase that follows "it" ("declares a
+// sample rate of 22050 Hz (...)"); empty when it reads it.
+std::string SphereHeaderRefusal(AudioSource& source);
 
 // The file's length; 0xFFFFFFFF when it cannot be found or does not fit.
 uint32_t FileSizeOf(const char* path);

@@ -15,8 +15,9 @@ constexpr char kSignature[] = "NIST_1A\n   1024\n";
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-// "name -type value" lines after the signature, up to "end_head".
-bool headerFieldsAcceptable(const uint8_t* header) {
+// "name -type value" lines after the signature, up to "end_head". False with the field
+// that declares what is not read, as a phrase.
+bool headerFieldsAcceptable(const uint8_t* header, std::string* why = nullptr) {
     std::string_view text(reinterpret_cast<const char*>(header) + 16, kHeaderBytes - 16);
     size_t pos = 0;
     while (pos < text.size()) {
@@ -48,17 +49,22 @@ bool headerFieldsAcceptable(const uint8_t* header) {
             }
             return false;
         };
+        const auto refuse = [&](const std::string& what) {
+            if (why) *why = what + " (NIST SPHERE files are read as 16000 Hz mono 16-bit little-endian PCM)";
+            return false;
+        };
+        const std::string shown(value);
         double v = 0;
         if (name == "sample_rate") {
-            if (!number(v) || v != 16000.0) return false;
+            if (!number(v) || v != 16000.0) return refuse("declares a sample rate of " + shown + " Hz");
         } else if (name == "channel_count") {
-            if (!number(v) || v != 1.0) return false;
+            if (!number(v) || v != 1.0) return refuse("declares " + shown + " channels");
         } else if (name == "sample_n_bytes") {
-            if (!number(v) || v != 2.0) return false;
+            if (!number(v) || v != 2.0) return refuse("declares " + shown + " bytes a sample");
         } else if (name == "sample_byte_format") {
-            if (value != "01") return false;
+            if (value != "01") return refuse("declares the byte order " + shown);
         } else if (name == "sample_coding") {
-            if (value != "pcm") return false;
+            if (value != "pcm") return refuse("declares the sample coding " + shown);
         }
     }
     return true;
@@ -73,6 +79,16 @@ EErrorType readHeader(AudioSource& source) {
     return eetSuccess;
 }
 }  // namespace
+
+std::string SphereHeaderRefusal(AudioSource& source) {
+    uint8_t header[kHeaderBytes];
+    if (!source.Read(header, sizeof header)) return "is shorter than a NIST SPHERE header (1024 bytes)";
+    if (std::memcmp(header, kSignature, 16) != 0) return "does not start with the NIST SPHERE signature";
+    std::string why;
+    if (!headerFieldsAcceptable(header, &why)) return why;
+    if (source.Remaining() > kMaxSampleBytes) return "holds more samples than are read (2 GiB)";
+    return {};
+}
 
 EErrorType ReadSphereInfo(AudioSource& source, AudioFileInfo& info) {
     info = AudioFileInfo{};

@@ -282,6 +282,7 @@ int CCardMainCnt::Start() {
     auto toolbar = std::make_unique<card::view::CTextToolbarCnt>(
         this, [this](int id) { Message(id); }, [this](int id) { return Text(id); });
     const std::string content = ContentFolder();
+    toolbar->SetHandCursor(parts_->Hand());
     HWND place = GetChildResponseHWND(ChildOf(kCmdFontTool));
     if (!place || !toolbar->SetUp(place, content.c_str(), kToolbarLayout, "bmp", content.c_str())) return 0;
     toolbar_ = std::move(toolbar);
@@ -337,6 +338,7 @@ int CCardMainCnt::MakeCardView() {
     const std::string folder = card::settings::FolderOf(contentPath_);
     const std::string file = contentPath_.substr(contentPath_.find_last_of("/\\") + 1);
     auto view = std::make_unique<card::view::CCardViewCnt>(this, [this](int id) { Message(id); });
+    view->SetHandCursor(parts_->Hand());
     if (!place || !view->Create(place, 0, 0, win::WS_CHILD | win::WS_VISIBLE, folder.c_str(), file.c_str(),
                                 folder.c_str(), "bmp", 0))
         return 0;

@@ -143,6 +143,10 @@ void CChoicePage::TogglePreview() {
             preview_->StopPreview();
         }
     }
+    // The switch shows the state: a click latched or released it already, but the page
+    // also turns it on by itself when it opens with the preview left on.
+    const int index = GetChildByName(params_.preview);
+    if (index >= 0 && IsChildChecked(index) != (previewOn_ ? 1 : 0)) SetChildChecked(index, previewOn_ ? 1 : 0);
     if (owner_) owner_->SetScriptPreview(previewOn_ ? 1 : 0);
 }
 

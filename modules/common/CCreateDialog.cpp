@@ -3,6 +3,7 @@
 #include "platform/io/Paths.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Cursor.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 
@@ -100,6 +101,12 @@ int CCreateDialog::ChildMouseDown(int index, const char* name, UINT keyFlags, sh
         return 0;
     }
     return CQVZOProcBase::ChildMouseDown(index, name, keyFlags, button, x, y);
+}
+
+int CCreateDialog::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
+    if (params_.kind == CreateKind::Message && name && static_cast<unsigned char>(name[0]) > '#')
+        win::SetCursor(hand_ ? hand_ : win::LoadCursor(nullptr, win::IDC_HAND));
+    return CQVZOProcBase::ChildMouseMove(index, name, keyFlags, x, y);
 }
 
 void CCreateDialog::OnDialogCancel() {

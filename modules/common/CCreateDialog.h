@@ -22,7 +22,11 @@ public:
 
     int ChildClick(int index, const char* name) override;
     int ChildMouseDown(int index, const char* name, UINT keyFlags, short button, short x, short y) override;
+    int ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) override;
     void OnDialogCancel() override;
+    // The cursor the create-message dialog shows over children whose name starts after "#"
+    // (the opener's cursor 3996; null: the system's hand).
+    void SetHandCursor(platform::win::HCURSOR hand) { hand_ = hand; }
 
     int function() const { return function_; }
     platform::win::HWND dialog() const { return dialog_; }
@@ -36,6 +40,7 @@ private:
     int function_;
     platform::win::HWND dialog_ = nullptr;
     std::vector<panel::CCntMapping> mapping_;
+    platform::win::HCURSOR hand_ = nullptr;
 };
 
 }  // namespace modules

@@ -87,6 +87,9 @@ bool CHtmlBrowse::Create(CQVZOProcBase* owner, win::HWND parent, const win::RECT
                                   nullptr, nullptr);
     if (!window_) return false;
     win::SetWindowLongPtr(window_, win::GWLP_USERDATA, reinterpret_cast<win::LONG_PTR>(this));
+    // Above the panel's windows of the place it covers: they would take its clicks (the play
+    // pictures, the link to the browser).
+    win::SetWindowPos(window_, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
     font_ = win::CreateFont(-13, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "DejaVu Sans");
     Layout();
     return true;
@@ -147,7 +150,7 @@ void CHtmlBrowse::Layout() {
     int y = look_.box.cy > 0 ? look_.box.cy + kMargin : kMargin;
     for (const std::string& text : look_.paragraphs) {
         win::RECT r{kMargin, y, std::max(kMargin + 1, int(client.right) - kMargin), y};
-        win::DrawText(dc, text.c_str(), int(text.size()), &r, win::DT_WORDBREAK | win::DT_CALCRECT);
+        win::DrawText(dc, text.c_str(), int(text.size()), &r, win::DT_WORDBREAK | win::DT_NOPREFIX | win::DT_CALCRECT);
         paragraphRects_.push_back(r);
         y = r.bottom + kMargin;
     }
@@ -314,7 +317,8 @@ void CHtmlBrowse::Paint(win::HDC dc) {
     win::SetTextColor(dc, win::RGB(0x20, 0x20, 0x20));
     for (size_t i = 0; i < look_.paragraphs.size() && i < paragraphRects_.size(); ++i) {
         win::RECT r = paragraphRects_[i];
-        win::DrawText(dc, look_.paragraphs[i].c_str(), int(look_.paragraphs[i].size()), &r, win::DT_WORDBREAK);
+        win::DrawText(dc, look_.paragraphs[i].c_str(), int(look_.paragraphs[i].size()), &r,
+                     win::DT_WORDBREAK | win::DT_NOPREFIX);
     }
     for (size_t i = 0; i < look_.pictures.size() && i < pictures_.size(); ++i) {
         if (pictures_[i])
@@ -328,10 +332,10 @@ void CHtmlBrowse::Paint(win::HDC dc) {
         FillBox(dc, headRect_, win::RGB(0x40, 0x3C, 0x20));
         win::SetTextColor(dc, win::RGB(0xEF, 0xE4, 0xBD));
         win::RECT r{headRect_.left + 4, headRect_.top + 4, headRect_.right - 4, headRect_.bottom - 4};
-        win::DrawText(dc, headError_.c_str(), int(headError_.size()), &r, win::DT_WORDBREAK);
+        win::DrawText(dc, headError_.c_str(), int(headError_.size()), &r, win::DT_WORDBREAK | win::DT_NOPREFIX);
     } else if (!pageError_.empty()) {
         win::RECT r{kMargin, kMargin, client.right - kMargin, client.bottom - kMargin};
-        win::DrawText(dc, pageError_.c_str(), int(pageError_.size()), &r, win::DT_WORDBREAK);
+        win::DrawText(dc, pageError_.c_str(), int(pageError_.size()), &r, win::DT_WORDBREAK | win::DT_NOPREFIX);
     }
     if (!page_.empty()) {
         win::SetTextColor(dc, kLinkColour);

@@ -13,7 +13,7 @@ constexpr const char* kClass = "QvNotBuiltPage";
 
 std::string NotBuiltPanel::Text() const {
     if (!text_.empty()) return text_;
-    return title_ + ": this page is not built yet. Press Esc to go back.";
+    return title_ + ": this page is not available. Press Esc to go back.";
 }
 
 bool NotBuiltPanel::Create(win::HWND host) {

@@ -184,9 +184,18 @@ void CContent::SetUpChild(int i, HWND parent) {
     c.control.kind = kCntControlNone;
     c.dblClick = 1;
     const char kind = c.kind();
+    // A child window ends where the panel does: what lies past it is never seen, however large
+    // the file makes the rectangle (the cell size stays as the file gives it).
+    BITMAP panel{};
+    const bool bounded = m_background && GetObject(m_background, sizeof panel, &panel);
     auto makeWindow = [&](DWORD ex, const char* cls, const std::string& title, const CntRect16& r) {
-        HWND w = CreateWindowEx(ex, cls, title.c_str(), WS_CHILD, r.x, r.y, std::max<int>(r.cx, 0),
-                                std::max<int>(r.cy, 0), parent, nullptr, ContentInstance(), nullptr);
+        int width = std::max<int>(r.cx, 0), height = std::max<int>(r.cy, 0);
+        if (bounded) {
+            width = std::min(width, std::max(0, int(panel.bmWidth) - r.x));
+            height = std::min(height, std::max(0, int(panel.bmHeight) - r.y));
+        }
+        HWND w = CreateWindowEx(ex, cls, title.c_str(), WS_CHILD, r.x, r.y, width, height, parent, nullptr,
+                                ContentInstance(), nullptr);
         if (!w) throw CContentError(kCntErrWindow);
         TagChildWindow(w, this, i);
         return w;

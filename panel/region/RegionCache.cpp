@@ -22,17 +22,8 @@ using namespace platform::win;
 
 namespace {
 
-// A bitmap of the install folder: its cache never goes beside it, even where the install
-// could be written (the program run by its administrator), only into the user's cache.
-bool InInstallFolder(const std::string& bitmapPath) {
-    std::error_code ec;
-    const std::filesystem::path install = std::filesystem::weakly_canonical(platform::io::InstallFolder(), ec);
-    if (ec || install.empty()) return false;
-    const std::filesystem::path bitmap = std::filesystem::weakly_canonical(bitmapPath, ec);
-    if (ec) return false;
-    const std::string folder = install.string() + "/";
-    return bitmap.string().rfind(folder, 0) == 0;
-}
+// Largest bitmap file hashed for its cache.
+constexpr uint64_t kMaxBitmapFileBytes = uint64_t(1) << 28;
 
 // The bitmap's path on this system: the stored form resolved, or its native spelling when
 // the file does not exist (the caller then reports that).
@@ -102,15 +93,19 @@ std::string RegionCachePathForUser(const std::string& bitmapPath) {
     return std::string("regions/") + hash + "-" + stem + ".rgn";
 }
 
+std::string UserRegionCacheFile(const std::string& bitmapPath, std::string* error) {
+    return platform::io::UserFilePath(platform::io::UserFolderKind::Cache, RegionCachePathForUser(bitmapPath), error);
+}
+
 HRGN ReadRegionCache(const std::string& folder, const std::string& name, HWND hwnd, HBITMAP bitmap,
                      COLORREF transparent, int width) {
     const std::string bitmapPath = BitmapFilePath(folder, name);
     const std::string userName = RegionCachePathForUser(bitmapPath);
     const std::string userCache = platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), userName);
     RgnFile cache;
-    bool exists = false, valid = false;
+    bool exists = false, valid = false, beside = false;
     if (!userCache.empty()) valid = ReadCacheFile(userCache, cache, exists);
-    if (!valid) valid = ReadCacheFile(RegionCachePathBeside(bitmapPath), cache, exists) || valid;
+    if (!valid) valid = beside = ReadCacheFile(RegionCachePathBeside(bitmapPath), cache, exists);
     if (!valid && !exists && userCache.empty()) return nullptr;
 
     uint64_t bitmapTime = 0;
@@ -118,14 +113,29 @@ HRGN ReadRegionCache(const std::string& folder, const std::string& name, HWND hw
         ShowFileError(bitmapPath, errno);
         return nullptr;
     }
-    if (valid && cache.fileTime == bitmapTime && bitmap) {
-        std::string why;
-        if (!CacheFitsBitmap(cache, hwnd, bitmap, width, why)) {
-            platform::diag::Printf("Region cache of %s rebuilt: %s\n", bitmapPath.c_str(), why.c_str());
-            valid = false;
-        }
+    // A cache is taken only for the bitmap it was computed from: its time and the size of its
+    // bytes, and for a cache beside the bitmap (not written here) the hash of those bytes too.
+    std::string why;
+    std::error_code ec;
+    if (!valid) {
+    } else if (cache.fileTime != bitmapTime) {
+        why = "the bitmap changed";
+    } else if (!cache.hasBitmapHash) {
+        why = "it does not name its bitmap's size and hash";
+    } else if (std::filesystem::file_size(bitmapPath, ec) != cache.bitmap.size || ec) {
+        why = "it was computed from a bitmap of another size";
+    } else if (std::vector<uint8_t> bytes; beside && !platform::io::ReadFileBytes(bitmapPath, bytes, &why, kMaxBitmapFileBytes)) {
+        why = "the bitmap cannot be read: " + why;
+    } else if (beside && HashBitmapFile(bytes) != cache.bitmap) {
+        why = "it was computed from another bitmap";
+    } else if (bitmap) {
+        CacheFitsBitmap(cache, hwnd, bitmap, width, why);
     }
-    if ((!valid || cache.fileTime != bitmapTime) && bitmap) {
+    if (!why.empty()) {
+        platform::diag::Printf("Region cache of %s not used: %s\n", bitmapPath.c_str(), why.c_str());
+        valid = false;
+    }
+    if (!valid && bitmap) {
         HRGN computed = BitmapToRegion(hwnd, bitmap, transparent, width);
         if (computed) WriteRegionCache(folder, name, computed);
         return computed;
@@ -134,32 +144,55 @@ HRGN ReadRegionCache(const std::string& folder, const std::string& name, HWND hw
     return ExtCreateRegion(nullptr, DWORD(cache.regionData.size()), cache.regionData.data());
 }
 
-int WriteRegionCache(const std::string& folder, const std::string& name, HRGN region) {
-    const std::string bitmapPath = BitmapFilePath(folder, name);
+namespace {
+
+// The cache's bytes of a region: the bitmap's time, the region, and with `hashed` the hash
+// of the bitmap's bytes. False (with the "File I/O error" box for a bitmap that cannot be
+// read) when there is nothing to write.
+bool EncodeRegionCache(const std::string& bitmapPath, HRGN region, bool hashed, std::vector<uint8_t>& bytes) {
     RgnFile file;
     if (!FileWriteTime(bitmapPath, file.fileTime)) {
         ShowFileError(bitmapPath, errno);
-        return 0;
+        return false;
+    }
+    if (hashed) {
+        std::vector<uint8_t> picture;
+        std::string error;
+        if (!platform::io::ReadFileBytes(bitmapPath, picture, &error, kMaxBitmapFileBytes)) {
+            platform::diag::Printf("Region cache of %s not written: %s\n", bitmapPath.c_str(), error.c_str());
+            return false;
+        }
+        file.bitmap = HashBitmapFile(picture);
+        file.hasBitmapHash = true;
     }
     const DWORD size = GetRegionData(region, 0, nullptr);
-    if (size == 0) return 0;
+    if (size == 0) return false;
     file.regionData.resize(size);
-    if (GetRegionData(region, size, file.regionData.data()) != size) return 0;
-    const std::vector<uint8_t> bytes = EncodeRgnFile(file);
+    if (GetRegionData(region, size, file.regionData.data()) != size) return false;
+    bytes = EncodeRgnFile(file);
+    return true;
+}
 
-    const std::string userName = RegionCachePathForUser(bitmapPath);
+}  // namespace
+
+int WriteRegionCache(const std::string& folder, const std::string& name, HRGN region) {
+    const std::string bitmapPath = BitmapFilePath(folder, name);
+    std::vector<uint8_t> bytes;
+    if (!EncodeRegionCache(bitmapPath, region, true, bytes)) return 0;
+    // Always in the user's own cache folder: a folder of skins is never written to, and a
+    // cache there is only read.
     std::string error;
-    if (!InInstallFolder(bitmapPath) && platform::io::WriteFileAtomically(RegionCachePathBeside(bitmapPath), bytes, &error)) {
-        // A per-user copy would be read first: it goes once the shared one is current.
-        const std::string stale = platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), userName);
-        std::error_code ec;
-        if (!stale.empty()) std::filesystem::remove(stale, ec);
-        return 1;
-    }
-    const std::string userPath = platform::io::UserFilePath(platform::io::UserFolderKind::Cache, userName, &error);
+    const std::string userPath = UserRegionCacheFile(bitmapPath, &error);
     if (!userPath.empty() && platform::io::WriteFileAtomically(userPath, bytes, &error)) return 1;
     platform::diag::Printf("Region cache of %s not written: %s\n", bitmapPath.c_str(), error.c_str());
     return 0;
+}
+
+int WriteRegionFileBeside(const std::string& folder, const std::string& name, HRGN region, std::string* error) {
+    const std::string bitmapPath = BitmapFilePath(folder, name);
+    std::vector<uint8_t> bytes;
+    if (!EncodeRegionCache(bitmapPath, region, false, bytes)) return 0;
+    return platform::io::WriteFileAtomically(RegionCachePathBeside(bitmapPath), bytes, error) ? 1 : 0;
 }
 
 HRGN ContentBackgroundRegion(const std::string& folder, const std::string& name, HWND hwnd, HBITMAP bitmap) {

@@ -191,6 +191,31 @@ TEST_F(ContentLoad, SliderSetUpFromTheRectangles) {
     EXPECT_EQ(r.bottom - r.top, 50);
 }
 
+// A child's windows end where the panel (its 100 x 80 background) does, however large its
+// rectangles: what lies past the panel is never seen and costs nothing.
+TEST_F(ContentLoad, ChildWindowsEndWithThePanel) {
+    struct Case {
+        CntRect16 rect;
+        int width, height;  // of both windows
+    };
+    for (const Case& c : {Case{{0, 0, 32767, 32767}, 100, 80}, Case{{6, 6, 20, 20}, 20, 20}, Case{{90, 70, 30, 30}, 10, 10},
+                          Case{{-20, -10, 50, 40}, 50, 40}, Case{{120, 10, 5, 5}, 0, 5}}) {
+        SCOPED_TRACE(std::to_string(c.rect.x) + "," + std::to_string(c.rect.y) + "," + std::to_string(c.rect.cx) + "," +
+                     std::to_string(c.rect.cy));
+        folder.WriteCnt("p.cnt", ContentWith({MakeChildRecord("#ico", c.rect, c.rect, 0, 0, 0)}));
+        CContent content;
+        ASSERT_NE(Load(content), nullptr) << content.lastErrorDetail();
+        const CNTCHILD& child = content.m_children[0];
+        EXPECT_EQ(child.image.cx, c.rect.cx) << "the cell keeps the file's size";
+        for (HWND w : {child.hResp, child.hImage}) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            EXPECT_EQ(r.right - r.left, c.width);
+            EXPECT_EQ(r.bottom - r.top, c.height);
+        }
+    }
+}
+
 TEST_F(ContentLoad, RadioRingsByGroup) {
     folder.WriteCnt("p.cnt", ContentWith({Rec("@A1", 0, 0, 5, 5), Rec("@A2", 5, 0, 5, 5), Rec("@B1", 10, 0, 5, 5),
                                           Rec("@A3", 15, 0, 5, 5)}));

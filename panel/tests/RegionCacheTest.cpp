@@ -1,4 +1,4 @@
-// Window regions from bitmaps and their .rgn caches beside the bitmap or per user.
+// Window regions from bitmaps and their .rgn caches: per user, and read beside the bitmap.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,9 +37,11 @@ protected:
         return content.Create(nullptr, 0, 0, WS_POPUP, folder.path().c_str(), "p.cnt", folder.path().c_str(), "bmp",
                               0) != nullptr;
     }
+    // The background's cache in the user's cache folder, where every cache is written.
+    std::string UserCache() { return UserRegionCacheFile(folder.file("bg.bmp")); }
     std::vector<uint8_t> CacheBytes() {
         std::vector<uint8_t> b;
-        platform::io::ReadFileBytes(folder.file("bg.rgn"), b);
+        platform::io::ReadFileBytes(UserCache(), b);
         return b;
     }
     void Touch(const std::string& name, int64_t seconds) {
@@ -94,10 +96,20 @@ TEST_F(RegionCache, CacheWrittenByteForByteAndReusedWithoutReadingPixels) {
     std::memcpy(&headerSize, cache.data() + 12, 4);
     std::memcpy(&type, cache.data() + 16, 4);
     std::memcpy(&count, cache.data() + 20, 4);
-    EXPECT_EQ(length, cache.size() - 12);
+    EXPECT_EQ(length, cache.size() - 12 - 16);
     EXPECT_EQ(headerSize, 32u);
     EXPECT_EQ(type, 1u);
     EXPECT_EQ(count * 16 + 32, length);
+    // After the region: the hash and size of the bitmap's bytes.
+    std::vector<uint8_t> bitmap;
+    ASSERT_TRUE(platform::io::ReadFileBytes(folder.file("bg.bmp"), bitmap));
+    RgnBitmapHash hash;
+    EXPECT_EQ(std::string(cache.end() - 16, cache.end() - 12), "BMPH");
+    std::memcpy(&hash.hash, &cache[cache.size() - 12], 8);
+    std::memcpy(&hash.size, &cache[cache.size() - 4], 4);
+    EXPECT_EQ(hash, HashBitmapFile(bitmap));
+    EXPECT_EQ(hash.size, bitmap.size());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("bg.rgn"))) << "nothing is written beside the bitmap";
     // Unchanged bitmap: the cache is taken, no pixel is read.
     ASSERT_TRUE(Load());
     EXPECT_EQ(BitmapToRegionCount(), before + 1);
@@ -117,12 +129,28 @@ TEST_F(RegionCache, TouchedBitmapRewritesTheCache) {
     EXPECT_EQ(BitmapToRegionCount(), before + 1);
 }
 
+// A region of two pixels in the plain form, with the bitmap's time: well formed, inside
+// the bitmap, yet not its region.
+std::vector<uint8_t> TwoPixelCache(uint64_t fileTime) {
+    RgnFile file;
+    file.fileTime = fileTime;
+    HRGN two = CreateRectRgn(0, 0, 2, 1);
+    file.regionData.resize(GetRegionData(two, 0, nullptr));
+    GetRegionData(two, DWORD(file.regionData.size()), file.regionData.data());
+    DeleteObject(two);
+    return EncodeRgnFile(file);
+}
+
 TEST_F(RegionCache, BadCachesAreRecomputedAndRewritten) {
     ASSERT_TRUE(Load());
     const std::vector<uint8_t> good = CacheBytes();
+    uint64_t bitmapTime = 0;
+    ASSERT_TRUE(FileWriteTime(folder.file("bg.bmp"), bitmapTime));
+    const auto dropHash = [](std::vector<uint8_t>& b) { b.resize(b.size() > 16 ? b.size() - 16 : 0); };
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> spoil;
+        bool beside = false;  // the spoiled cache lies beside the bitmap, the user's is gone
     } cases[] = {
         {"empty file", [](auto& b) { b.clear(); }},
         {"cut inside the header", [](auto& b) { b.resize(10); }},
@@ -154,36 +182,57 @@ TEST_F(RegionCache, BadCachesAreRecomputedAndRewritten) {
              b[8] = 32, b[9] = b[10] = b[11] = 0;
              for (size_t i = 20; i < b.size(); ++i) b[i] = 0;
          }},
+        {"unknown bytes where the bitmap's hash goes", [](auto& b) { b[b.size() - 16] = 'X'; }},
+        {"the hash of other bytes, beside the bitmap", [](auto& b) { b[b.size() - 5] ^= 1; }, true},
+        {"the size of other bytes", [](auto& b) { b[b.size() - 1] ^= 1; }},
+        {"the plain form, without the bitmap's hash", dropHash},
+        {"two pixels with the bitmap's time", [&](auto& b) { b = TwoPixelCache(bitmapTime); }},
+        {"two pixels with the bitmap's time, beside it", [&](auto& b) { b = TwoPixelCache(bitmapTime); }, true},
+        {"the plain form beside the bitmap", dropHash, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::vector<uint8_t> bad = good;
         c.spoil(bad);
-        folder.WriteBytes("bg.rgn", bad);
+        if (c.beside) {
+            std::filesystem::remove(UserCache());
+            folder.WriteBytes("bg.rgn", bad);
+        } else {
+            ASSERT_TRUE(platform::io::WriteFileAtomically(UserCache(), bad));
+        }
         const uint64_t before = BitmapToRegionCount();
-        EXPECT_TRUE(Load()) << c.what;
-        EXPECT_EQ(BitmapToRegionCount(), before + 1) << c.what;
-        EXPECT_EQ(CacheBytes(), good) << c.what;
+        EXPECT_TRUE(Load());
+        EXPECT_EQ(BitmapToRegionCount(), before + 1);
+        EXPECT_EQ(CacheBytes(), good);
+        if (c.beside) {
+            std::vector<uint8_t> beside;
+            platform::io::ReadFileBytes(folder.file("bg.rgn"), beside);
+            EXPECT_EQ(beside, bad) << "a cache beside the bitmap is never rewritten";
+            std::filesystem::remove(folder.file("bg.rgn"));
+        }
     }
 }
 
-TEST_F(RegionCache, UnwritableSkinFolderUsesThePerUserCache) {
-    // A folder in the cache's place: it can be neither read nor replaced (even by root).
-    std::filesystem::create_directory(folder.file("bg.rgn"));
+// A folder of skins is only read: a cache shipped beside its bitmap is taken when it names
+// the bitmap's time and bytes, and never replaced; what is computed goes to the user.
+TEST_F(RegionCache, CachesBesideTheBitmapAreReadNeverWritten) {
+    ASSERT_TRUE(Load());
+    const std::vector<uint8_t> good = CacheBytes();
+    folder.WriteBytes("bg.rgn", good);
+    std::filesystem::remove(UserCache());
     const uint64_t before = BitmapToRegionCount();
     ASSERT_TRUE(Load());
-    EXPECT_EQ(BitmapToRegionCount(), before + 1);
-    const std::string user = platform::io::FindInFolder(
-        platform::io::UserFolder(platform::io::UserFolderKind::Cache),
-        RegionCachePathForUser(folder.file("bg.bmp")));
-    ASSERT_FALSE(user.empty());
-    ASSERT_TRUE(Load());
-    EXPECT_EQ(BitmapToRegionCount(), before + 1) << "the per-user cache is read";
-    // Once the folder can take the cache again, it goes there and the user copy is dropped.
-    std::filesystem::remove(folder.file("bg.rgn"));
+    EXPECT_EQ(BitmapToRegionCount(), before) << "the cache beside, of this very bitmap, is taken";
+    // The bitmap touched: its region is computed again, for the user only.
     Touch("bg.bmp", 1200000000);
     ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1);
+    std::vector<uint8_t> beside;
+    platform::io::ReadFileBytes(folder.file("bg.rgn"), beside);
+    EXPECT_EQ(beside, good);
     EXPECT_FALSE(CacheBytes().empty());
-    EXPECT_FALSE(std::filesystem::exists(user));
+    ASSERT_TRUE(Load());
+    EXPECT_EQ(BitmapToRegionCount(), before + 1) << "the user's cache is read first";
 }
 
 // Skins of the install folder get their caches in the user's cache folder, even when the
@@ -203,8 +252,7 @@ TEST_F(RegionCache, InstallFolderSkinsCacheInTheUserFolder) {
     platform::io::SetDataRoot(before);
 }
 
-TEST_F(RegionCache, NeitherPlaceWritableStillLoads) {
-    std::filesystem::create_directory(folder.file("bg.rgn"));
+TEST_F(RegionCache, AnUnwritableCacheFolderStillLoads) {
     folder.WriteText("cache", "a file where the cache folder would be");
     ASSERT_TRUE(Load());
     EXPECT_TRUE(boxes.empty());
@@ -212,7 +260,7 @@ TEST_F(RegionCache, NeitherPlaceWritableStillLoads) {
 
 TEST_F(RegionCache, CacheOfAMissingBitmapShowsTheFileBox) {
     ASSERT_TRUE(Load());
-    std::filesystem::copy_file(folder.file("bg.rgn"), folder.file("gone.rgn"));
+    std::filesystem::copy_file(UserCache(), folder.file("gone.rgn"));
     EXPECT_EQ(ReadRegionCache(folder.path(), "gone.bmp", nullptr, nullptr, CLR_INVALID, -1), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("File I/O error|" + folder.file("gone.bmp") + "\n", 0), 0u) << boxes[0];

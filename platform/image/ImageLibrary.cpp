@@ -10,12 +10,17 @@
 #include <tuple>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
 
 namespace platform::image {
 // policy.xml, compiled in
 extern const char* const kPolicyXml;
 
 namespace {
+
+// What the image library answers for bytes it makes nothing of without saying why (a
+// picture whose data stops early, for one).
+constexpr const char* kNoPictureRead = "the image library read no picture from it: its data is cut short or damaged";
 
 struct Exception {
     ExceptionInfo* info = AcquireExceptionInfo();
@@ -139,7 +144,7 @@ bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const s
     {
         ImageList ping(PingBlob(info.info, bytes.data(), bytes.size(), ex.info));
         if (!ping.image || ex.failed()) {
-            SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason("no picture"));
+            SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason(kNoPictureRead));
             return false;
         }
         if (!MadeBy(ping.image, format) || ping.image->columns == 0 || ping.image->rows == 0) {
@@ -155,7 +160,7 @@ bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const s
     ImageList decoded(BlobToImage(info.info, bytes.data(), bytes.size(), ex.info));
     Image* image = decoded.image;
     if (!image || ex.failed() || !MadeBy(image, format)) {
-        SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason("no picture"));
+        SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason(kNoPictureRead));
         return false;
     }
     if (!SizeIsValid(image->columns, image->rows)) {
@@ -184,7 +189,7 @@ bool ReadPictureFile(const std::string& path, const std::string& map, Picture& o
     std::vector<uint8_t> bytes;
     std::string why;
     if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxPictureFileBytes)) {
-        SetError(error, why.rfind(path, 0) == 0 ? why : path + ": " + why);
+        SetError(error, platform::io::AboutFile(path, why));
         return false;
     }
     return DecodePicture(bytes, *format, map, out, error, path);

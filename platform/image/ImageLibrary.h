@@ -21,6 +21,10 @@ inline constexpr uint64_t kMaxPicturePixels = uint64_t(1) << 26;
 // so every call into it is checked against these first.
 uint32_t MaxPictureSide();
 uint64_t MaxPicturePixels();
+// Largest side of a model's texture. The face scene scales textures up to powers of two,
+// and the largest power of two that the library takes on every system (its side limit is
+// 16,000 by the policy) is 8192; a texture is checked against this from its header.
+inline constexpr uint32_t kMaxTextureSide = 8192;
 // Largest picture file read.
 inline constexpr uint64_t kMaxPictureFileBytes = uint64_t(1) << 28;
 

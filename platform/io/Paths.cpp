@@ -84,4 +84,15 @@ bool IsPlainName(std::string_view name) {
     return true;
 }
 
+std::string ReplacePathInText(std::string text, const std::string& path, const std::string& by) {
+    for (size_t at = 0; !path.empty() && (at = text.find(path, at)) != std::string::npos; at += by.size())
+        text.replace(at, path.size(), by);
+    return text;
+}
+
+std::string AboutFile(const std::string& path, const std::string& why) {
+    if (why.empty()) return path;
+    return !path.empty() && why.find(path) != std::string::npos ? why : path + ": " + why;
+}
+
 }  // namespace platform::io

@@ -23,6 +23,14 @@ std::string FindCaseInsensitive(const std::string& path);
 // can only name something inside its folder.
 bool IsPlainName(std::string_view name);
 
+// A reason about the file at `path` as one message: `why` as it stands when it names the
+// file already ("cannot open 'x': ..."), else "path: why". Messages name a file once.
+std::string AboutFile(const std::string& path, const std::string& why);
+
+// `text` with every mention of `path` replaced by `by` (a message about a work file told of
+// the file the user asked for).
+std::string ReplacePathInText(std::string text, const std::string& path, const std::string& by);
+
 // Case-insensitive ASCII comparison.
 bool EqualsNoCase(const std::string& a, const std::string& b);
 

@@ -44,10 +44,7 @@ bool CheckWaveFormat(const WAVEFORMATEX& f, std::string* error) {
     return true;
 }
 
-namespace {
-// The samples of a walk that found the chunks: the format checked, its byte rate made to
-// agree, the "data" chunk cut to the bytes present and to whole sample frames.
-bool CheckFoundWave(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std::string* error) {
+bool CheckWaveChunks(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std::string* error) {
     if (walk != WaveWalk::Found) return fail(error, WaveWalkReason(walk));
     WAVEFORMATEX& f = chunks.format;
     if (!CheckWaveFormat(f, error)) return false;
@@ -57,14 +54,13 @@ bool CheckFoundWave(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std:
     if (dataBytes == 0) return fail(error, "no sound: the 'data' chunk holds no whole sample");
     return true;
 }
-}  // namespace
 
 bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span<const uint8_t>& data,
                  std::string* error) {
     format = WAVEFORMATEX{};
     WaveChunks chunks;
     uint64_t n = 0;
-    if (!CheckFoundWave(WalkWaveChunks(bytes, chunks), chunks, n, error)) return false;
+    if (!CheckWaveChunks(WalkWaveChunks(bytes, chunks), chunks, n, error)) return false;
     format = chunks.format;
     data = bytes.subspan(size_t(chunks.dataOffset), size_t(n));
     return true;
@@ -91,7 +87,7 @@ bool OpenWavFile(const std::string& path, int& fd, WaveChunks& chunks, uint64_t&
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failWith("not a readable file");
     std::string why;
-    if (!CheckFoundWave(WalkWaveChunks(fd, chunks), chunks, n, &why)) return failWith(why);
+    if (!CheckWaveChunks(WalkWaveChunks(fd, chunks), chunks, n, &why)) return failWith(why);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/io/FileIO.h"
+#include "platform/wave/WaveChunks.h"
 #include "platform/wave/WaveFormat.h"
 
 namespace platform::wave {
@@ -34,6 +35,11 @@ bool CheckWaveFormat(const WAVEFORMATEX& format, std::string* error = nullptr);
 // with rate and alignment) and at least one whole sample frame must be present. False
 // with a reason on anything malformed.
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error = nullptr);
+// The checks of ParseWav on a walk of the chunks (WaveChunks.h), for a reader of its own
+// byte source: the walk found them, the format passes CheckWaveFormat (its byte rate made
+// to agree), and `dataBytes` is the data chunk cut to the bytes present and to whole sample
+// frames, at least one. False with the reason.
+bool CheckWaveChunks(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std::string* error = nullptr);
 // The same without a copy: `data` is the samples' place in `bytes`.
 bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span<const uint8_t>& data,
                  std::string* error = nullptr);

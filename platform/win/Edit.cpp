@@ -246,11 +246,12 @@ void Paint(HWND h, HDC dc, EditState* st) {
     size_t caretLine = LineOf(lines, st->selEnd);
     auto [a, b] = Sel(st);
     bool multi = Style(h) & ES_MULTILINE;
-    // Keep the caret in view on one-line controls.
-    if (!multi) {
-        std::string line = Shown(h, st->text);
+    // Keep the caret in view on the controls whose lines do not wrap (one-line controls and
+    // multi-line ones with ES_AUTOHSCROLL): all lines scroll with the caret's.
+    if (!WordWraps(h)) {
+        std::string line = Shown(h, st->text.substr(lines[caretLine].first, lines[caretLine].second));
         SIZE caret;
-        GetTextExtentPoint32(dc, line.c_str(), int(st->selEnd), &caret);
+        GetTextExtentPoint32(dc, line.c_str(), int(std::min(st->selEnd - lines[caretLine].first, line.size())), &caret);
         int visible = rc.right - st->leftMargin - st->rightMargin;
         if (caret.cx - st->scrollX > visible) st->scrollX = caret.cx - visible;
         if (caret.cx < st->scrollX) st->scrollX = caret.cx;

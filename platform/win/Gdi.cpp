@@ -193,9 +193,9 @@ Surface* TargetOf(DeviceContext* dc) {
     }
     Window* w = Find(dc->hwnd);
     if (!w) return nullptr;
-    if (!w->surface || w->surface->width() != std::max(1, w->rect.width()) ||
-        w->surface->height() != std::max(1, w->rect.height()))
-        w->surface = std::make_unique<Surface>(w->rect.width(), w->rect.height(), 0);
+    const SIZE size = SurfaceSize(w);
+    if (!w->surface || w->surface->width() != size.cx || w->surface->height() != size.cy)
+        w->surface = std::make_unique<Surface>(size.cx, size.cy, 0);
     return w->surface.get();
 }
 
@@ -204,6 +204,10 @@ Region DeviceClip(DeviceContext* dc) {
     if (dc->memory) {
         Surface* s = TargetOf(dc);
         r = s ? Region(RECT{0, 0, s->width(), s->height()}) : Region();
+    } else if (!dc->screen) {
+        // A window's surface may end before the window does (SurfaceSize).
+        Surface* s = TargetOf(dc);
+        r.intersect(s ? RECT{0, 0, s->width(), s->height()} : RECT{0, 0, 0, 0});
     }
     if (dc->st.clip) {
         Region c = *dc->st.clip;

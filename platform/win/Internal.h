@@ -55,12 +55,13 @@ struct Window {
     DWORD threadId = 0;
     bool destroying = false;
     bool iconic = false;
+    SIZE minTrack{};  // the smallest size a sizable top-level window said it takes (WM_GETMINMAXINFO)
     // Painting.
     Region update;  // client coordinates
     bool erase = false;
     bool ncPaint = false;
     bool internalPaint = false;
-    std::unique_ptr<Surface> surface;  // whole window, retained
+    std::unique_ptr<Surface> surface;  // the part of the window that can be seen, retained (SurfaceSize)
     std::unique_ptr<Region> windowRegion;  // window coordinates
     bool composeDirty = true;
     HWND lastFocusChild = nullptr;  // dialogs remember the control that had the focus
@@ -173,6 +174,14 @@ WindowList& SiblingList(Window* w);
 // from near one of them).
 void RemoveSibling(WindowList& list, HWND hwnd);
 RECT ClientInsets(const Window* w);  // left, top, right, bottom thickness of the frame
+// The size of a window's surface, from its top-left corner: the whole window, cut where its
+// parent's client area ends (as far as the parent itself can be seen); what lies past that
+// can never be seen. At least 1 x 1.
+SIZE SurfaceSize(const Window* w);
+// A surface that no longer has the size the window needs (it moved, or its parent changed)
+// is dropped, and the window is painted again whole; for one window, or all below `w`.
+void RefitSurface(Window* w);
+void RefitChildSurfaces(Window* w);
 // Screen position of the window's top-left corner and of its client area.
 POINT WindowOrigin(const Window* w);
 POINT ClientOrigin(const Window* w);

@@ -3,10 +3,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/Internal.h"
 #include "platform/win/Presenter.h"
+#include "platform/win/Surface.h"
 
 namespace platform::win {
 
@@ -149,6 +151,40 @@ RECT ClientInsets(const Window* w) {
     if (w->exStyle & WS_EX_CLIENTEDGE) b += 2;
     int caption = (w->style & WS_CAPTION) == WS_CAPTION ? 18 : 0;
     return {b, b + caption, b, b};
+}
+
+SIZE SurfaceSize(const Window* w) {
+    LONG cx = std::max<LONG>(1, w->rect.width()), cy = std::max<LONG>(1, w->rect.height());
+    if (IsTopLevel(w)) return {cx, cy};
+    const Window* p = Find(w->parent);
+    if (!p) return {cx, cy};
+    // Where the parent's client area ends, in the parent's window coordinates, then from
+    // this window's corner.
+    const SIZE seen = SurfaceSize(p);
+    const RECT in = ClientInsets(p);
+    const LONG right = std::min<LONG>(seen.cx, p->rect.width() - in.right) - in.left - w->rect.left;
+    const LONG bottom = std::min<LONG>(seen.cy, p->rect.height() - in.bottom) - in.top - w->rect.top;
+    return {std::clamp<LONG>(right, 1, cx), std::clamp<LONG>(bottom, 1, cy)};
+}
+
+void RefitSurface(Window* w) {
+    const SIZE size = SurfaceSize(w);
+    if (!w->surface || (w->surface->width() == size.cx && w->surface->height() == size.cy)) return;
+    w->surface.reset();
+    const RECT in = ClientInsets(w);
+    w->update = Region(RECT{0, 0, std::max<LONG>(0, w->rect.width() - in.left - in.right),
+                            std::max<LONG>(0, w->rect.height() - in.top - in.bottom)});
+    w->erase = true;
+    w->ncPaint = true;
+    if (w->queue) w->queue->wake();
+}
+
+void RefitChildSurfaces(Window* w) {
+    for (HWND h : w->children)
+        if (Window* c = Find(h)) {
+            RefitSurface(c);
+            RefitChildSurfaces(c);
+        }
 }
 
 POINT WindowOrigin(const Window* w) {

@@ -7,6 +7,7 @@
 
 #include "platform/win/Internal.h"
 #include "platform/win/Presenter.h"
+#include "platform/win/WindowLimits.h"
 
 namespace platform::win {
 using namespace detail;
@@ -36,8 +37,18 @@ void CopyOut(const std::string& s, char* buffer, int size, int* written) {
 
 bool MatchesText(const std::string& have, const char* want) { return !want || have == want; }
 
-void NotifyPresenterMove(Window* w) {
-    if (IsTopLevel(w) && !FromDesktopNow()) ActivePresenter().windowMoved(w->handle, w->rect);
+// `kept`: the place differs from what the desktop asked for (a size kept inside the window's
+// limits), so the desktop hears of it too.
+void NotifyPresenterMove(Window* w, bool kept = false) {
+    if (IsTopLevel(w) && (kept || !FromDesktopNow())) ActivePresenter().windowMoved(w->handle, w->rect);
+}
+
+// Asks a top-level window its limits and keeps the smallest size for the window manager.
+MINMAXINFO AskLimits(HWND hwnd) {
+    const MINMAXINFO limits = TrackLimits(hwnd);
+    std::lock_guard lock(S().m);
+    if (Window* w = Find(hwnd)) w->minTrack = {limits.ptMinTrackSize.x, limits.ptMinTrackSize.y};
+    return limits;
 }
 
 }  // namespace
@@ -172,6 +183,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         return nullptr;
     }
     if (!IsWindow(h)) return nullptr;
+    if (top) AskLimits(h);  // before it is shown: the window manager learns them with it
     RECT rc;
     GetClientRect(h, &rc);
     SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(unsigned(rc.right), unsigned(rc.bottom)));
@@ -365,6 +377,23 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return wasDisabled;
 }
 
+MINMAXINFO TrackLimits(HWND hwnd) {
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = {1 << 15, 1 << 15};
+    // Only a sizable window asks its procedure; the others take any size they are given.
+    if (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_THICKFRAME)
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    info.ptMinTrackSize.x = std::max<LONG>(info.ptMinTrackSize.x, 0);
+    info.ptMinTrackSize.y = std::max<LONG>(info.ptMinTrackSize.y, 0);
+    return info;
+}
+
+SIZE MinTrackSize(HWND hwnd) {
+    std::lock_guard lock(S().m);
+    const Window* w = Find(hwnd);
+    return w ? w->minTrack : SIZE{};
+}
+
 BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
     bool sized = false, moved = false, shown = false, hidden = false, top = false;
@@ -375,6 +404,14 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
         top = IsTopLevel(w);
         if (flags & SWP_NOMOVE) wp.x = w->rect.left, wp.y = w->rect.top;
         if (flags & SWP_NOSIZE) wp.cx = w->rect.width(), wp.cy = w->rect.height();
+    }
+    bool kept = false;
+    if (top && !(flags & SWP_NOSIZE)) {
+        const MINMAXINFO limits = AskLimits(hwnd);
+        const int cx = std::clamp<int>(wp.cx, limits.ptMinTrackSize.x, std::max(limits.ptMinTrackSize.x, limits.ptMaxTrackSize.x));
+        const int cy = std::clamp<int>(wp.cy, limits.ptMinTrackSize.y, std::max(limits.ptMinTrackSize.y, limits.ptMaxTrackSize.y));
+        kept = cx != wp.cx || cy != wp.cy;
+        wp.cx = cx, wp.cy = cy;
     }
     if ((flags & SWP_SHOWWINDOW) && !IsWindowVisibleFlag(hwnd)) SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if ((flags & SWP_HIDEWINDOW) && IsWindowVisibleFlag(hwnd)) SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
@@ -439,7 +476,12 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
             w->ncPaint = true;
             w->queue->wake();
         }
-        if (top && (moved || sized)) NotifyPresenterMove(w);
+        if (moved || sized) {
+            // Where a child's surface ends depends on where its parent's does.
+            if (!top) RefitSurface(w);
+            RefitChildSurfaces(w);
+        }
+        if (top && (moved || sized || kept)) NotifyPresenterMove(w, kept);
     }
     if (top && (shown || hidden)) ActivePresenter().windowShown(hwnd, shown);
     if (top && !(flags & SWP_NOZORDER)) ActivePresenter().windowRestacked(hwnd);

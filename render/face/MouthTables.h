@@ -52,6 +52,14 @@ inline constexpr int kInsertedUVMean[12][3] = {{1, 0, 3},    {2, 0, 4},    {5, 3
 // Positions of the contour vertices in the refined inner-mouth shape (its plain list).
 inline constexpr int kPlainMouthPositions[12] = {0, 3, 4, 7, 8, 11, 12, 15, 16, 19, 20, 23};
 
+// The columns of each inner-mouth shape from one corner to the other: the positions of the
+// upper and the lower lip's vertex in the shape; a corner names its one vertex twice.
+inline constexpr int kRefinedMouthColumnCount = 13, kPlainMouthColumnCount = 7;
+inline constexpr int kRefinedMouthColumns[kRefinedMouthColumnCount][2] = {
+    {0, 0}, {2, 1}, {4, 3}, {6, 5}, {8, 7}, {10, 9}, {12, 11}, {14, 13}, {16, 15}, {18, 17}, {20, 19}, {22, 21}, {23, 23}};
+inline constexpr int kPlainMouthColumns[kPlainMouthColumnCount][2] = {{0, 0}, {1, 11}, {2, 10}, {3, 9},
+                                                                     {4, 8}, {5, 7},  {6, 6}};
+
 // Eyelids: (moved vertex, apex) with (apex's second neighbour, apex).
 inline constexpr int kApexPairs[8][2] = {{5, 7}, {8, 7}, {0, 1}, {2, 1}, {64, 66}, {67, 66}, {60, 59}, {61, 59}};
 inline constexpr int kHalfwayPairs[2][2] = {{3, 29}, {62, 86}};

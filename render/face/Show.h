@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/RKVertex.h"
 #include "render/RKCamera.h"
@@ -79,6 +80,8 @@ public:
     int LoadScene(const std::string& path);
     int FindMesh(const char* name) const;
     int SetShapeUnlit(RKShape* shape, uint32_t colour);
+    // The mesh's texture coordinates from its place over the photo; the face mesh's give the
+    // eyeballs theirs too.
     int MapTexCoords(const char* meshName);
 
     // ---- textures and images ----
@@ -139,6 +142,14 @@ public:
     void UseRefinedTriangles();
     void UsePlainTriangles();
     void BuildMouthShapes();
+    // The lips part from where the photo has them: each lip carries its half of the photo's
+    // own gap between the lips (closed lips, or teeth), and the inner mouth shows only in
+    // what the pose opens beyond it. False when the mouth opens no further than at rest.
+    bool OpenMouthFromRest(int which);
+    // The eyeballs show the photo's own eyes: the photo is their texture, each vertex at the
+    // place of the photo it covers at rest. Glances move the photo's iris within the
+    // opening; the lids close over it.
+    void MapEyesToPhoto();
 
     // ---- state read by the owner and the tests ----
     RKContext* Context() { return context_; }
@@ -158,6 +169,7 @@ public:
     float RollSin() const { return rollSin_; }
     MorphLevel* Levels() { return levels_; }
     RKShape* MouthShape(int which) { return which == 0 ? mouthShape1_ : mouthShape2_; }
+    RKShape* MouthRestFill() { return mouthFill_; }
     RKTexture* FaceTexture() { return faceTexture_; }
     RKTexture* EyeballTexture() { return eyeballTexture_; }
     RKTexture* MouthTexture() { return mouthTexture_; }
@@ -177,6 +189,24 @@ private:
     int LoadFacePicture(const std::string& path, bool mayConvert);
     void ShareFaceVertices();
     void ProjectToUV(const float p[3], float* u, float* v) const;
+    // Draws the shape's triangles that a pose has moved off the photo: a photo-textured
+    // triangle whose corners all sit where their texture coordinates were taken shows the
+    // photo as the background already has it. Shapes with another texture are drawn whole.
+    // `projection` maps the scene to the screen. False when nothing was drawn.
+    bool DrawMovedTriangles(RKShape* shape, const float projection[16]);
+    // Which way the face's triangles turn on the screen (the sign of the first one's area);
+    // a triangle added turned that way, none when it has no area.
+    bool FaceTurn() const;
+    static void AddTurnedTriangle(RKShape* shape, bool turn, int a, int b, int c);
+    // Edge coverage: a band from the edge a-b (the photo's colours there, opaque) to the
+    // edge moved by the offsets at a and b (transparent), drawn over the frame at its end;
+    // none without a photo.
+    void AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn);
+    // The open borders of the drawn face triangles (the outline, the lids and the lips) get
+    // their bands, outward.
+    void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn);
+    void DrawFeathers();
+    uint32_t PhotoColour(float u, float v) const;
     void ProjectionMatrix(float out[16]) const;
     void FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box);
     void BuildPart(const char* meshName, int baseMesh, float (*offsets)[3], int maxCount, const float* box);
@@ -223,6 +253,13 @@ private:
     int plainMouthLength_ = 0, refinedMouthLength_ = 0;
     bool refinedDraw_ = false;
     int mouthVariant_ = 0;
+    // Per inner-mouth shape (refined, plain) and vertex: the rest position (x, y) and the
+    // photo's texture coordinates there.
+    float mouthRest_[2][24][4] = {};
+    RKShape* mouthFill_ = nullptr;  // the photo between the lips, four vertices a column
+    std::vector<uint16_t> movedIndices_;  // scratch list of DrawMovedTriangles
+    RKShape* feather_ = nullptr;            // the frame's edge bands
+    float featherWidth_ = 0;                // their width in scene units
     bool refined_ = false;  // contours refined for the current model
 
     float rollCos_ = 1, rollSin_ = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/diag/Diagnostics.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/JpegHeader.h"
 #include "platform/io/FileIO.h"
 #include "render/RKContext.h"
 #include "render/RKDisplay.h"
@@ -94,6 +95,10 @@ bool ReadBmpHeader(const std::string& path, int32_t& width, int32_t& height, uin
     bitCount = uint16_t(h[28] | h[29] << 8);
     return true;
 }
+// Largest side of the face texture once scaled up to powers of two: the model texture
+// limit, and no more than the library takes.
+int64_t FaceTextureSide() { return std::min<int64_t>(LargestPowerOfTwoUpTo(image::MaxPictureSide()), image::kMaxTextureSide); }
+
 }  // namespace
 
 int CShow::WriteBmpFile(const ShowBitmapInfoHeader& header, const uint8_t* bits, const std::string& path,
@@ -195,7 +200,7 @@ int CShow::LoadFacePicture(const std::string& path, bool mayConvert) {
         const int64_t rows = headerHeight < 0 ? -int64_t(headerHeight) : int64_t(headerHeight);
         // Each side as well as the total: the texture is scaled up to powers of two by the
         // image library, which takes no side past its limit.
-        const int64_t side = LargestPowerOfTwoUpTo(image::MaxPictureSide());
+        const int64_t side = FaceTextureSide();
         if (headerWidth <= 0 || rows <= 0 || headerWidth > side || rows > side || NextPowerOfTwo(headerWidth) > side ||
             NextPowerOfTwo(int(rows)) > side || uint64_t(headerWidth) * uint64_t(rows) > RK_MAX_IMAGE_PIXELS) {
             imageError_ = path + ": picture of " + std::to_string(headerWidth) + " x " + std::to_string(rows) +
@@ -241,6 +246,19 @@ int CShow::LoadFacePicture(const std::string& path, bool mayConvert) {
 
 int CShow::ConvertFaceImage(const std::string& path) {
     image::Picture picture;
+    // A JPEG's size from its header first: one too big is refused before it is decoded.
+    if (image::FormatFromName(path) == image::PictureFormat::Jpeg) {
+        std::vector<uint8_t> bytes;
+        int width = 0, height = 0;
+        const int64_t side = FaceTextureSide();
+        if (platform::io::ReadFileBytes(path, bytes, nullptr, image::kMaxPictureFileBytes) &&
+            image::ReadJpegSize(bytes, width, height) && (width > side || height > side)) {
+            imageError_ = path + ": picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels is out of range (at most " + std::to_string(side) + " a side)";
+            diag::Printf("%s\n", imageError_.c_str());
+            return 0;
+        }
+    }
     if (!image::ReadPictureFile(path, "BGR", picture, &imageError_)) {
         diag::Printf("%s\n", imageError_.c_str());
         return 0;

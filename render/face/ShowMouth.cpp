@@ -1,5 +1,6 @@
 // The openings of the face: inner-mouth shapes, refined lip and eyelid contours, eyelids and
 // the fixed corner order of eight face triangles.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,10 @@ namespace {
 using face::kContourCount;
 using face::kContours;
 using face::kSegments;
+
+// How far (scene units) the lips may part beyond the photo's own gap and still count as at
+// rest: no inner mouth is drawn then.
+constexpr float kMouthOpenAtRest = 1e-3f;
 
 constexpr int kUpper = 1000, kLower = 2000;  // Uk and Lk of the refined inner-mouth list
 constexpr int kRefinedMouth[24] = {100, kLower + 0, kUpper + 0, 106, 107, kLower + 1, kUpper + 1, 105,
@@ -259,6 +264,17 @@ void CShow::BuildMouthShapes() {
     }
     for (const auto& t : face::kMouthOutlineTriangles)
         for (int k : t) rkAddIndex(mouthShape2_, uint16_t(k));
+    for (int which = 0; which < 2; ++which) {
+        const RKShape* m = which == 0 ? mouthShape1_ : mouthShape2_;
+        for (int i = 0; i < m->vertexCount && i < 24; ++i) {
+            float* r = mouthRest_[which][i];
+            const float p[3] = {m->vertices[i].x, m->vertices[i].y, m->vertices[i].z};
+            r[0] = p[0], r[1] = p[1];
+            ProjectToUV(p, &r[2], &r[3]);
+        }
+    }
+    rkFreeShape(mouthFill_);
+    mouthFill_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);
     if (modelHasMouthTexture_) {
         rkDeleteTexture(mouthTexture_);
         mouthTexture_ = CreateTex(MakeTempFileName("mouth_expression.bmp"));
@@ -326,6 +342,75 @@ void CShow::UpdateMouthShapes() {
         m.x = f.x, m.y = f.y, m.z = f.z;
         m.nx = 0, m.ny = 0, m.nz = -1;
     }
+}
+
+bool CShow::OpenMouthFromRest(int which) {
+    RKShape* m = which == 0 ? mouthShape1_ : mouthShape2_;
+    const RKShape* f = FaceShape();
+    if (!m || !mouthFill_ || !f || f->indexCount < 3) return true;
+    const int (*columns)[2] = which == 0 ? face::kRefinedMouthColumns : face::kPlainMouthColumns;
+    const int n = which == 0 ? face::kRefinedMouthColumnCount : face::kPlainMouthColumnCount;
+    const float(*rest)[4] = mouthRest_[which];
+    for (int c = 0; c < n; ++c)
+        if (columns[c][0] >= m->vertexCount || columns[c][1] >= m->vertexCount) return true;
+
+    RKTexture* photo = faceTexture_;
+    rkResetShape(mouthFill_);
+    mouthFill_->texture = mouthFill_->texture2 = photo;
+    float beyond = 0;
+    for (int c = 0; c < n; ++c) {
+        RKVertex& up = m->vertices[columns[c][0]];
+        RKVertex& low = m->vertices[columns[c][1]];
+        const float* ru = rest[columns[c][0]];
+        const float* rl = rest[columns[c][1]];
+        const float restGap = std::hypot(rl[0] - ru[0], rl[1] - ru[1]);
+        const float dx = low.x - up.x, dy = low.y - up.y, gap = std::hypot(dx, dy);
+        const float half = std::min(restGap, gap) / 2;
+        const float ux = gap > 0 ? dx / gap : 0, uy = gap > 0 ? dy / gap : 0;
+        beyond = std::max(beyond, gap - restGap);
+        const float midU = (ru[2] + rl[2]) / 2, midV = (ru[3] + rl[3]) / 2;
+        // the upper lip's edge and its half of the photo's gap, then the lower's half and edge
+        const float points[4][4] = {{up.x, up.y, ru[2], ru[3]},
+                                    {up.x + ux * half, up.y + uy * half, midU, midV},
+                                    {low.x - ux * half, low.y - uy * half, midU, midV},
+                                    {low.x, low.y, rl[2], rl[3]}};
+        for (const auto& p : points) {
+            RKVertex v{};
+            v.x = p[0], v.y = p[1], v.z = up.z, v.nz = -1, v.u = p[2], v.v = p[3];
+            v.color = 0xFFFFFFFFu;
+            rkAddVertex(mouthFill_, v);
+        }
+        up.x = points[1][0], up.y = points[1][1];
+        low.x = points[2][0], low.y = points[2][1];
+    }
+    // The fill's triangles turn the way the face's own do; the ones the pose has flattened
+    // are left out.
+    const bool facing = FaceTurn();
+    for (int c = 0; c + 1 < n; ++c) {
+        const int k = 4 * c;
+        AddTurnedTriangle(mouthFill_, facing, k, k + 1, k + 4), AddTurnedTriangle(mouthFill_, facing, k + 1, k + 5, k + 4);
+        AddTurnedTriangle(mouthFill_, facing, k + 2, k + 3, k + 6), AddTurnedTriangle(mouthFill_, facing, k + 3, k + 7, k + 6);
+    }
+    // Where the inner mouth shows, each lip's edge fades into it over a few pixels: bands
+    // from its second and third vertex of each column toward the middle of the opening.
+    if (beyond > kMouthOpenAtRest && feather_) {
+        const RKVertex* v = mouthFill_->vertices;
+        for (int c = 0; c + 1 < n; ++c) {
+            for (int side = 0; side < 2; ++side) {
+                const int a = 4 * c + 1 + side, b = a + 4;  // Um or Lm of this column and the next
+                float offset[2][2];
+                for (int e = 0; e < 2; ++e) {
+                    const RKVertex& p = v[e ? b : a];
+                    const RKVertex& q = v[(e ? b : a) + (side ? -1 : 1)];  // the other lip's mid point
+                    const float dx = q.x - p.x, dy = q.y - p.y, l = std::hypot(dx, dy);
+                    const float reach = std::min(l / 2, featherWidth_);
+                    offset[e][0] = l > 0 ? dx / l * reach : 0, offset[e][1] = l > 0 ? dy / l * reach : 0;
+                }
+                AddFeather(v[a], v[b], offset[0], offset[1], facing);
+            }
+        }
+    }
+    return beyond > kMouthOpenAtRest;
 }
 
 void CShow::CloseEyelids(int amount) {

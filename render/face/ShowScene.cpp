@@ -1,4 +1,5 @@
 // The face scene's life cycle, scene loading, texture projection and frame drawing.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -152,7 +153,9 @@ void CShow::UnloadScene() {
     }
     rkFreeShape(mouthShape1_);
     rkFreeShape(mouthShape2_);
-    mouthShape1_ = mouthShape2_ = nullptr;
+    rkFreeShape(mouthFill_);
+    rkFreeShape(feather_);
+    mouthShape1_ = mouthShape2_ = mouthFill_ = feather_ = nullptr;
     rkDeleteTexture(mouthTexture_);
     mouthTexture_ = nullptr;
     mouthTextureAttached_ = false;
@@ -371,7 +374,153 @@ int CShow::MapTexCoords(const char* meshName) {
         Normalise(n);
         s->vertices[i].nx = n[0], s->vertices[i].ny = n[1], s->vertices[i].nz = n[2];
     }
+    if (EqualsNoCase(meshName, "normal")) MapEyesToPhoto();
     return 1;
+}
+
+void CShow::MapEyesToPhoto() {
+    if (!faceTexture_) return;
+    for (const char* name : {"leye", "reye"}) {
+        const int m = FindMesh(name);
+        if (m < 0 || !MapTexCoords(name)) continue;
+        for (int k = 0; k < meshes_[m].shapeCount; ++k) {
+            RKShape* shape = meshes_[m].shapes[k];
+            if (k > 0 && shape->vertices != meshes_[m].shapes[0]->vertices) continue;
+            shape->texture = shape->texture2 = faceTexture_;
+        }
+    }
+}
+
+bool CShow::DrawMovedTriangles(RKShape* shape, const float projection[16]) {
+    if (!shape || shape->indexCount < 3 || !shape->indices) return false;
+    if (!faceTexture_ || shape->texture != faceTexture_) {
+        rkDrawShape(shape, context_);
+        return true;
+    }
+    // A corner counts as in place within a quarter texel or half a pixel: the far-off spill
+    // of a pose's tiny offsets leaves the photo as it is.
+    const float tolU = std::max(0.25f / float(std::max(textureWidth_, 1)), 0.5f / float(std::max(context_->width, 1)));
+    const float tolV = std::max(0.25f / float(std::max(textureHeight_, 1)), 0.5f / float(std::max(context_->height, 1)));
+    const auto inPlace = [&](int i) {
+        if (i >= shape->vertexCount) return false;
+        const RKVertex& v = shape->vertices[i];
+        const float p[3] = {v.x, v.y, v.z};
+        float q[3], u, w;
+        rkTransformPoint(q, p, projection);
+        UVFromProjected(q, camera_.aspect, &u, &w);
+        return std::abs(u - v.u) <= tolU && std::abs(w - v.v) <= tolV;
+    };
+    movedIndices_.clear();
+    for (int t = 0; t + 2 < shape->indexCount; t += 3) {
+        const uint16_t* k = shape->indices + t;
+        if (inPlace(k[0]) && inPlace(k[1]) && inPlace(k[2])) continue;
+        movedIndices_.insert(movedIndices_.end(), k, k + 3);
+    }
+    if (movedIndices_.empty()) return false;
+    uint16_t* const indices = shape->indices;
+    const int32_t count = shape->indexCount;
+    shape->indices = movedIndices_.data();
+    shape->indexCount = int32_t(movedIndices_.size());
+    rkDrawShape(shape, context_);
+    shape->indices = indices;
+    shape->indexCount = count;
+    return true;
+}
+
+bool CShow::FaceTurn() const {
+    const RKShape* f = const_cast<CShow*>(this)->FaceShape();
+    if (!f || f->indexCount < 3) return true;
+    const RKVertex &a = f->vertices[f->indices[0]], &b = f->vertices[f->indices[1]], &c = f->vertices[f->indices[2]];
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0;
+}
+
+void CShow::AddTurnedTriangle(RKShape* shape, bool turn, int a, int b, int c) {
+    const RKVertex* v = shape->vertices;
+    const float w = (v[b].x - v[a].x) * (v[c].y - v[a].y) - (v[b].y - v[a].y) * (v[c].x - v[a].x);
+    if (std::abs(w) < 1e-6f) return;
+    if ((w > 0) != turn) std::swap(b, c);
+    rkAddIndex(shape, uint16_t(a));
+    rkAddIndex(shape, uint16_t(b));
+    rkAddIndex(shape, uint16_t(c));
+}
+
+uint32_t CShow::PhotoColour(float u, float v) const {
+    const RKTexture* t = faceTexture_;
+    if (!t || !t->pixels || t->width < 1 || t->height < 1) return 0;
+    // as the rasteriser samples: half a texel past the scaled coordinate, bilinear
+    const float x = std::clamp(u * float(t->width - 1) + 0.5f, 0.0f, float(t->width - 1));
+    const float y = std::clamp(v * float(t->height - 1) + 0.5f, 0.0f, float(t->height - 1));
+    const int x0 = int(x), y0 = int(y), x1 = std::min(x0 + 1, t->width - 1), y1 = std::min(y0 + 1, t->height - 1);
+    const float fx = x - float(x0), fy = y - float(y0);
+    uint32_t out = 0;
+    for (int k = 0; k < 3; ++k) {
+        const auto at = [&](int px, int py) { return float(t->pixels[(size_t(py) * size_t(t->width) + size_t(px)) * 3 + size_t(k)]); };
+        const float c = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+        out |= uint32_t(std::clamp(c + 0.5f, 0.0f, 255.0f)) << (8 * k);
+    }
+    return out;
+}
+
+void CShow::AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn) {
+    if (!feather_ || !faceTexture_ || feather_->vertexCount + 4 > 0xFFFF) return;
+    const int first = feather_->vertexCount;
+    const uint32_t ca = PhotoColour(a.u, a.v), cb = PhotoColour(b.u, b.v);
+    const auto add = [&](const RKVertex& from, const float* offset, uint32_t colour) {
+        RKVertex v{};
+        v.x = from.x + (offset ? offset[0] : 0), v.y = from.y + (offset ? offset[1] : 0), v.z = from.z, v.nz = -1;
+        v.color = colour;
+        rkAddVertex(feather_, v);
+    };
+    add(a, nullptr, ca | 0xFF000000u);
+    add(b, nullptr, cb | 0xFF000000u);
+    add(b, offsetB, cb);
+    add(a, offsetA, ca);
+    if (feather_->vertexCount != first + 4) return;
+    AddTurnedTriangle(feather_, turn, first, first + 1, first + 2);
+    AddTurnedTriangle(feather_, turn, first, first + 2, first + 3);
+}
+
+void CShow::FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn) {
+    const RKShape* f = FaceShape();
+    if (!f || !feather_ || drawn.empty()) return;
+    // the edges of the whole face, each with the number of its triangles
+    std::vector<uint32_t> edges;
+    edges.reserve(all.size());
+    const auto key = [](uint16_t a, uint16_t b) { return a < b ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a; };
+    for (size_t t = 0; t + 2 < all.size(); t += 3)
+        for (int e = 0; e < 3; ++e) edges.push_back(key(all[t + size_t(e)], all[t + size_t((e + 1) % 3)]));
+    std::sort(edges.begin(), edges.end());
+    const auto open = [&](uint32_t k) {
+        const auto range = std::equal_range(edges.begin(), edges.end(), k);
+        return range.second - range.first == 1;
+    };
+    const bool turn = FaceTurn();
+    for (size_t t = 0; t + 2 < drawn.size(); t += 3) {
+        for (int e = 0; e < 3; ++e) {
+            const uint16_t ia = drawn[t + size_t(e)], ib = drawn[t + size_t((e + 1) % 3)], ic = drawn[t + size_t((e + 2) % 3)];
+            if (ia >= f->vertexCount || ib >= f->vertexCount || ic >= f->vertexCount || !open(key(ia, ib))) continue;
+            const RKVertex &a = f->vertices[ia], &b = f->vertices[ib], &c = f->vertices[ic];
+            float nx = -(b.y - a.y), ny = b.x - a.x;
+            const float l = std::hypot(nx, ny);
+            if (!(l > 0)) continue;
+            if (nx * (c.x - a.x) + ny * (c.y - a.y) > 0) nx = -nx, ny = -ny;  // away from the triangle
+            const float offset[2] = {nx / l * featherWidth_, ny / l * featherWidth_};
+            AddFeather(a, b, offset, offset, turn);
+        }
+    }
+}
+
+void CShow::DrawFeathers() {
+    if (!feather_ || feather_->indexCount == 0) return;
+    const int32_t shade = context_->states[RK_SLOT_SHADE];
+    rkSetRenderState(MER_SHADE, MER_GOURAUD, context_);
+    rkSetRenderState(MER_SRC_BLEND, MER_BLEND_SRC_ALPHA, context_);
+    rkSetRenderState(MER_DST_BLEND, MER_BLEND_INV_SRC_ALPHA, context_);
+    rkSetRenderState(MER_BLEND, 1, context_);
+    feather_->texture = feather_->texture2 = nullptr;
+    rkDrawShape(feather_, context_);
+    rkSetRenderState(MER_BLEND, 0, context_);
+    rkSetRenderState(MER_SHADE, shade, context_);
 }
 
 int CShow::DrawScene(void* deviceContext) {
@@ -383,16 +532,48 @@ int CShow::DrawScene(void* deviceContext) {
     refinedDraw_ = mouthVariant_ != 0;
     BeginRefinedDraw();
     UpdateMouthShapes();
+    // The photo is the background: of the photo-textured shapes only what a pose has moved
+    // is drawn, and the borders of what is drawn fade out over a pixel and a half.
+    float projection[16];
+    ProjectionMatrix(projection);
+    {
+        const float o[3] = {0, 0, 0}, x[3] = {1, 0, 0};
+        float qo[3], qx[3];
+        rkTransformPoint(qo, o, projection);
+        rkTransformPoint(qx, x, projection);
+        const float pixels = std::abs(qx[0] - qo[0]) * float(context_->width) / 2;  // per scene unit
+        featherWidth_ = pixels > 0 ? 1.5f / pixels : 0;
+    }
+    if (!feather_) feather_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);
+    if (feather_) rkResetShape(feather_);
     RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
-    if (mouth) {
+    if (mouth && OpenMouthFromRest(mouthVariant_ != 0 ? 0 : 1)) {
         SetShapeUnlit(mouth, 0);
         rkDrawShape(mouth, context_);
     }
+    if (mouth && mouthFill_ && mouthFill_->texture) DrawMovedTriangles(mouthFill_, projection);
+    // Eyeballs that moved reach under the lids: the face is drawn whole over them.
+    bool eyesMoved = false;
+    std::vector<uint16_t> faceAll, faceDrawn;
     for (const char* name : {"leye", "reye", "normal"}) {
         const int m = FindMesh(name);
         if (m < 0) continue;
-        for (int k = 0; k < meshes_[m].shapeCount; ++k) rkDrawShape(meshes_[m].shapes[k], context_);
+        const bool face = EqualsNoCase(name, "normal");
+        for (int k = 0; k < meshes_[m].shapeCount; ++k) {
+            RKShape* shape = meshes_[m].shapes[k];
+            if (face && eyesMoved) {
+                rkDrawShape(shape, context_);
+                faceDrawn.insert(faceDrawn.end(), shape->indices, shape->indices + shape->indexCount);
+            } else if (DrawMovedTriangles(shape, projection)) {
+                if (!face) eyesMoved = true;
+                else if (shape->texture != faceTexture_) faceDrawn.insert(faceDrawn.end(), shape->indices, shape->indices + shape->indexCount);
+                else faceDrawn.insert(faceDrawn.end(), movedIndices_.begin(), movedIndices_.end());
+            }
+            if (face) faceAll.insert(faceAll.end(), shape->indices, shape->indices + shape->indexCount);
+        }
     }
+    FeatherFaceBorders(faceAll, faceDrawn);
+    DrawFeathers();
     if (!deviceContext) rkPresent(1, context_);
     else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window
     EndRefinedDraw();

@@ -145,10 +145,16 @@ shot 3-save-dialog-typed
 xdotool key Return
 for _ in $(seq 100); do [ -s "$target" ] && break; sleep 0.1; done
 [ -s "$target" ] || fail "the typed path did not arrive whole (nothing saved at $target; saved: $(find "$HOME" -name '*.tps'))"
-# Closed from outside: the editor asks first (the script was saved without its PCM voice),
-# and ends once the question is answered No.
+# Saved is saved: nothing is left to ask about. A piece of the voice selected with the mouse
+# and deleted changes it again: closed from outside, the editor asks first, and ends once the
+# question is answered No.
+window_of "^Parlamo talkwriter - Ünïcode name.tps$" "the saved script's name is not in the title" > /dev/null
+xdotool mousemove $((X + 200)) $((Y + 200)) mousedown 1 mousemove $((X + 320)) $((Y + 200)) sleep 0.2 mouseup 1
+sleep 0.3
+xdotool key Delete
+sleep 0.3
 xdotool windowclose "$v"
-q=$(window_of "^Parlamo$" "closing the voice editor asked nothing about its unsaved voice")
+q=$(window_of "^Parlamo$" "closing the voice editor asked nothing about its changed voice")
 shot 4-voice-editor-asks
 [ "$(xdotool getwindowfocus)" = "$q" ] || fail "the question did not get the focus"
 xdotool key Tab space  # from Yes to No, pressed

@@ -128,6 +128,7 @@ public:
         if (!step.category.empty() && !OpenCategory(step.category, error)) return false;
         const std::string& c = step.command;
         CAlbumCommandSink& sink = core_.sink();
+        sink.ForgetFailure();
         int result = 0;
         if (c == "list") {
             if (!step.args.empty()) return *error = "list takes no items", false;
@@ -161,7 +162,11 @@ public:
             return *error = "unknown command \"" + c + "\"", false;
         }
         if (!Wait(error)) return false;
-        if (!result) return *error = c + " in " + core_.currentCategoryPath() + " was not done", false;
+        if (!result) {
+            *error = c + " in " + core_.currentCategoryPath() + " was not done";
+            if (!sink.LastFailure().empty()) *error += ": " + sink.LastFailure();
+            return false;
+        }
         if (c == "delete" && !view_.messages.empty() && view_.messages.back().answer != 6)
             return *error = "delete was not confirmed (give --answer yes)", false;
         return true;

@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
     }
     const std::vector<uint8_t> out = panel::EncodeContentFile(image);
     panel::ContentFile check;
-    if (int code = panel::ParseContentFile(out, check)) {
-        std::fprintf(stderr, "cntgen: %s: the content would not load: %s\n", argv[1], panel::ContentErrorText(code));
+    std::string why;
+    if (int code = panel::ParseContentFile(out, check, &why)) {
+        std::fprintf(stderr, "cntgen: %s: the content would not load: %s\n", argv[1],
+                     why.empty() ? panel::ContentErrorText(code) : why.c_str());
         return 1;
     }
     if (!platform::io::WriteFileAtomically(argv[2], out, &error)) {

@@ -8,48 +8,10 @@
 #include "render/RKShape.h"
 #include "render/face/Show.h"
 #include "tools/facerender/FacePaint.h"
+#include "tools/facerender/PhotoSampler.h"
 
 namespace facerig {
 namespace {
-
-struct Colour {
-    double r = 0, g = 0, b = 0;
-    Colour operator+(const Colour& o) const { return {r + o.r, g + o.g, b + o.b}; }
-    Colour operator*(double k) const { return {r * k, g * k, b * k}; }
-    double Luma() const { return 0.299 * r + 0.587 * g + 0.114 * b; }
-    double Saturation() const { return std::max({r, g, b}) - std::min({r, g, b}); }
-    uint32_t Packed() const { return Rgb(r + 0.5, g + 0.5, b + 0.5) & 0xFFFFFFu; }
-};
-
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(Point a, double k) { return {a.x * k, a.y * k}; }
-double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double Length(Point a) { return std::sqrt(Dot(a, a)); }
-
-// Bilinear reads with pixel centres at +0.5; points outside take the border pixels.
-class Photo {
-public:
-    explicit Photo(const PhotoPixels& p) : p_(p) {}
-    Colour At(Point q) const {
-        const double fx = std::clamp(q.x - 0.5, 0.0, double(p_.width - 1));
-        const double fy = std::clamp(q.y - 0.5, 0.0, double(p_.height - 1));
-        const int x0 = int(fx), y0 = int(fy);
-        const int x1 = std::min(x0 + 1, p_.width - 1), y1 = std::min(y0 + 1, p_.height - 1);
-        const double ax = fx - x0, ay = fy - y0;
-        return Pixel(x0, y0) * ((1 - ax) * (1 - ay)) + Pixel(x1, y0) * (ax * (1 - ay)) + Pixel(x0, y1) * ((1 - ax) * ay) +
-               Pixel(x1, y1) * (ax * ay);
-    }
-    Colour Pixel(int x, int y) const {
-        const uint8_t* q = p_.rgb + (size_t(y) * size_t(p_.width) + size_t(x)) * 3;
-        return {double(q[0]), double(q[1]), double(q[2])};
-    }
-    int width() const { return p_.width; }
-    int height() const { return p_.height; }
-
-private:
-    const PhotoPixels& p_;
-};
 
 // Texture coordinates (u, v) -> photo pixels, fitted to the vertices of an eye mesh.
 struct Affine {
@@ -94,15 +56,39 @@ bool FitAffine(const RKShape& s, int width, int height, Affine& out) {
     return std::abs(out.du.x * out.dv.y - out.dv.x * out.du.y) > 1e-6;
 }
 
-struct Iris {
-    Point centre;
-    double radius = 0, contrast = 0;
+// What one eye of the photo gives.
+struct EyeFindings {
+    Affine map;  // texture -> photo
+    std::vector<Point> opening;
+    Iris iris;
+    bool edgeFound = false;
+    std::vector<Colour> whites;  // candidate eye-white pixels
+    // the lid's skin above the eye and the iris's visible lower part, to tell a lid that
+    // covers the iris from the iris itself
+    Colour skin, lowerIris;
+    bool lowerIrisSeen = false;
 };
+
+double Distance2(const Colour& a, const Colour& b) { return Distance(a, b) * Distance(a, b); }
+
+Colour MeanWhite(std::vector<Colour> whites) {
+    // the brightest, least coloured part of what the opening shows beside the iris: the lids'
+    // skin and shadows are darker or more coloured
+    std::sort(whites.begin(), whites.end(), [](const Colour& a, const Colour& b) {
+        return a.Luma() - a.Saturation() > b.Luma() - b.Saturation();
+    });
+    const size_t n = std::max<size_t>(1, whites.size() * 3 / 10);
+    Colour sum;
+    for (size_t i = 0; i < n; ++i) sum = sum + whites[i];
+    return sum * (1.0 / double(n));
+}
+
+}  // namespace
 
 // The iris as the dark disc with the brightest sides around it: the centre searched near the
 // landmark, the radius over the sizes an iris has against the eye distance. Only the sides
 // of the ring count, where the white shows; lids and lashes lie above and below.
-Iris FindIris(const Photo& photo, Point landmark, double eyeDistance, Point axis, Point normal) {
+Iris FindIris(const PhotoSampler& photo, Point landmark, double eyeDistance, Point axis, Point normal) {
     struct Ray {
         double c, s;
     };
@@ -151,44 +137,13 @@ Iris FindIris(const Photo& photo, Point landmark, double eyeDistance, Point axis
     return best;
 }
 
-// What one eye of the photo gives.
-struct EyeFindings {
-    Affine map;  // texture -> photo
-    std::vector<Point> opening;
-    Iris iris;
-    bool edgeFound = false;
-    std::vector<Colour> whites;  // candidate eye-white pixels
-    // the lid's skin above the eye and the iris's visible lower part, to tell a lid that
-    // covers the iris from the iris itself
-    Colour skin, lowerIris;
-    bool lowerIrisSeen = false;
-};
-
-double Distance2(const Colour& a, const Colour& b) {
-    return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
-}
-
-Colour MeanWhite(std::vector<Colour> whites) {
-    // the brightest, least coloured part of what the opening shows beside the iris: the lids'
-    // skin and shadows are darker or more coloured
-    std::sort(whites.begin(), whites.end(), [](const Colour& a, const Colour& b) {
-        return a.Luma() - a.Saturation() > b.Luma() - b.Saturation();
-    });
-    const size_t n = std::max<size_t>(1, whites.size() * 3 / 10);
-    Colour sum;
-    for (size_t i = 0; i < n; ++i) sum = sum + whites[i];
-    return sum * (1.0 / double(n));
-}
-
-}  // namespace
-
 bool BuildEyeTexture(CShow& show, const PhotoPixels& pixels, const Point eyes[2], EyeTexture& out, std::string* error) {
     const auto fail = [&](const char* text) {
         if (error) *error = text;
         return false;
     };
     if (pixels.width <= 0 || pixels.height <= 0 || !pixels.rgb) return fail("the photo is empty");
-    const Photo photo(pixels);
+    const PhotoSampler photo(pixels);
     const double eyeDistance = Length(eyes[1] - eyes[0]);
     if (!(eyeDistance >= 2)) return fail("the two eye landmarks are less than two pixels apart");
     Point axis = (eyes[1] - eyes[0]) * (1 / eyeDistance);

@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/facerender/FaceRig.h"
+#include "tools/facerender/PhotoSampler.h"
 
 class CShow;
 
 namespace facerig {
-
-// Photo pixels, R, G, B bytes, rows top-down.
-struct PhotoPixels {
-    int width = 0, height = 0;
-    const uint8_t* rgb = nullptr;
-};
 
 struct EyeTexture {
     int side = 0;                  // the texture is side x side texels (a power of two)
@@ -30,6 +24,15 @@ struct EyeTexture {
     Point irisAt{0, 0}, irisHalf{0, 0};
     bool irisFound = false;  // false: no iris edge stood out; the landmarks and a usual size were taken
 };
+
+struct Iris {
+    Point centre;
+    double radius = 0, contrast = 0;  // contrast: how much brighter the sides than the disc
+};
+// The iris as the dark disc with the brightest sides around it: the centre searched near the
+// landmark, the radius over the sizes an iris has against the eye distance. Only the sides
+// of the ring count, where the white shows; lids and lashes lie above and below.
+Iris FindIris(const PhotoSampler& photo, Point landmark, double eyeDistance, Point axis, Point normal);
 
 // `show` holds the face placed on the photo ("normal", "leye" and "reye" in position, as
 // PlaceFace leaves them); `eyes` are the two eye landmarks in photo pixels. false with a

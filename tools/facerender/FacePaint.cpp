@@ -5,6 +5,7 @@
 #include "render/RKShape.h"
 #include "render/face/MouthTables.h"
 #include "render/face/Show.h"
+#include "tools/facerender/FaceFeatures.h"
 
 namespace facerig {
 
@@ -46,7 +47,8 @@ std::vector<std::vector<Point>> EyeOpenings(const std::vector<Point>& p) {
     return out;
 }
 
-Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canvas& c, const FaceColours& colours) {
+Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canvas& c, const FaceLook& look,
+                    FaceFeatures* painted) {
     RKShape* f = show.FaceShape();
     std::vector<Point> p(size_t(f->vertexCount));
     for (int i = 0; i < f->vertexCount; ++i) {
@@ -80,22 +82,58 @@ Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canv
         const Point b{e.x + std::sin(roll) * eyeDist * 0.32, e.y - std::cos(roll) * eyeDist * 0.32};
         Ellipse(c, b, eyeDist * 0.26, eyeDist * 0.045, roll, [](double, double) { return Rgb(80, 50, 35); });
     }
-    // eyes: the openings in white, iris and pupil at the centres
-    for (const std::vector<Point>& opening : EyeOpenings(p)) Polygon(c, opening, Rgb(245, 245, 240));
-    for (const Point& e : {le, re}) {
-        Ellipse(c, e, eyeDist * 0.085, eyeDist * 0.085, 0, [&](double u, double v) {
-            const double r = std::sqrt(u * u + v * v);
-            if (r < 0.45) return Rgb(20, 15, 15);
-            return colours.iris ? *colours.iris : Rgb(70 + 40 * r, 110 + 30 * r, 60);
-        });
+    // eyes: the openings in white (the lids toward the line between the corners), iris and
+    // pupil at the centres where the openings show them
+    for (int contour = 0; contour < 4; ++contour) {
+        const face::Contour& k = face::kContours[contour];
+        const Point c0 = p[size_t(k.vertices[0])], c1 = p[size_t(k.vertices[k.count - 1])];
+        const Point along{c1.x - c0.x, c1.y - c0.y};
+        const double length2 = along.x * along.x + along.y * along.y;
+        for (int i = 1; i + 1 < k.count; ++i) {
+            Point& q = p[size_t(k.vertices[i])];
+            const double f = ((q.x - c0.x) * along.x + (q.y - c0.y) * along.y) / length2;
+            const Point foot{c0.x + along.x * f, c0.y + along.y * f};
+            q = {foot.x + (q.x - foot.x) * look.lids, foot.y + (q.y - foot.y) * look.lids};
+        }
     }
-    // lips: a red oval over the mouth, the opening as a dark line
+    const std::vector<std::vector<Point>> openings = EyeOpenings(p);
+    for (const std::vector<Point>& opening : openings) Polygon(c, opening, Rgb(245, 245, 240));
+    const double irisRadius = eyeDist * 0.085;
+    for (const Point& e : {le, re})
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const double r = std::hypot(x + 0.5 - e.x, y + 0.5 - e.y) / irisRadius;
+                if (r > 1 || !(InsidePolygon(openings[0], x + 0.5, y + 0.5) || InsidePolygon(openings[1], x + 0.5, y + 0.5)))
+                    continue;
+                c.Put(x, y, r < 0.45 ? Rgb(20, 15, 15) : look.iris ? *look.iris : Rgb(70 + 40 * r, 110 + 30 * r, 60));
+            }
+    // lips: a red oval over the mouth, the opening dark, a dark line or teeth
     Ellipse(c, mo, eyeDist * 0.42, eyeDist * 0.16, roll, [](double u, double v) {
         return Rgb(190 - 30 * v * v, 70 - 20 * u * u, 80);
     });
+    FaceFeatures features = FeaturesOfVertices(p);
+    LipLines& lips = features.mouth;
     std::vector<Point> opening;
     for (int v : face::kMouthOutline) opening.push_back(p[size_t(v)]);
-    Polygon(c, opening, Rgb(110, 30, 40));
+    if (look.mouth == FaceLook::Mouth::kClosed) {
+        // the lips meet on the middle line, a dark line about two pixels wide
+        for (size_t k = 0; k < lips.upper.size(); ++k) lips.upper[k] = lips.lower[k] = (lips.upper[k] + lips.lower[k]) * 0.5;
+        const Point n = Point{-(lips.corners[1].y - lips.corners[0].y), lips.corners[1].x - lips.corners[0].x} *
+                        (1 / Length(lips.corners[1] - lips.corners[0]));
+        std::vector<Point> line{lips.corners[0]};
+        for (const Point& q : lips.upper) line.push_back(q - n);
+        line.push_back(lips.corners[1]);
+        for (size_t k = lips.lower.size(); k-- > 0;) line.push_back(lips.lower[k] + n);
+        Polygon(c, line, Rgb(110, 30, 40));
+    } else if (look.mouth == FaceLook::Mouth::kTeeth) {
+        lips.teeth = true;
+        Polygon(c, opening, Rgb(236, 232, 222));
+    } else {
+        Polygon(c, opening, Rgb(110, 30, 40));
+    }
+    for (EyeOpening& e : features.eyes) e.found = true;
+    lips.found = true;
+    if (painted) *painted = features;
     return {le, re, mo};
 }
 

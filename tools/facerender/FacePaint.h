@@ -44,15 +44,21 @@ void Polygon(Canvas& c, const std::vector<Point>& poly, uint32_t colour);
 // edge, then the lower lid's back; the opening on the left of the picture first.
 std::vector<std::vector<Point>> EyeOpenings(const std::vector<Point>& faceVertices);
 
-// The colours of a painted face; without an iris colour the iris is a green ring shaded
-// outward.
-struct FaceColours {
+// How a painted face looks: without an iris colour the iris is a green ring shaded outward;
+// the eye openings at a part of the face's own height; the lips parted on a dark opening,
+// closed on a dark line between them, or parted on teeth.
+struct FaceLook {
     std::optional<uint32_t> iris;
+    double lids = 1;
+    enum class Mouth { kParted, kClosed, kTeeth } mouth = Mouth::kParted;
 };
 
+struct FaceFeatures;
 // A face painted from the built-in face's vertices placed by `t` (scene units) with the
-// stretch applied first; returns the landmarks in pixels.
-Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canvas& c, const FaceColours& colours = {});
+// stretch applied first; returns the landmarks in pixels, and in *painted the eye openings
+// and lip lines as painted.
+Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canvas& c, const FaceLook& look = {},
+                    FaceFeatures* painted = nullptr);
 
 // A 3 x 3 binomial blur: soft edges as a camera would give them.
 void Soften(Canvas& c);

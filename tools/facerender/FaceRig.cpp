@@ -1,10 +1,13 @@
 #include "tools/facerender/FaceRig.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "render/RKContext.h"
+#include "render/RKImageLoad.h"
 #include "render/RKShape.h"
 #include "render/face/Show.h"
+#include "tools/facerender/FaceFeatures.h"
 
 namespace facerig {
 namespace {
@@ -53,6 +56,28 @@ Landmarks FaceLandmarks(CShow& show) {
     return {l, r, Mean(f, face::kMouthOutline, 12)};
 }
 
+bool CheckLandmarks(const Landmarks& l, int width, int height, std::string* error) {
+    const auto fail = [&](const std::string& text) {
+        if (error) *error = text;
+        return false;
+    };
+    const std::pair<const char*, Point> named[3] = {{"first eye", l.leftEye}, {"second eye", l.rightEye}, {"mouth", l.mouth}};
+    for (const auto& [name, p] : named) {
+        if (std::isfinite(p.x) && std::isfinite(p.y) && p.x >= 0 && p.y >= 0 && p.x <= width && p.y <= height) continue;
+        char text[160];
+        std::snprintf(text, sizeof text, "the %s landmark (%g, %g) is outside the photo of %d x %d pixels", name, p.x, p.y,
+                      width, height);
+        return fail(text);
+    }
+    const double dx = l.rightEye.x - l.leftEye.x, dy = l.rightEye.y - l.leftEye.y, d = std::hypot(dx, dy);
+    if (d < 4) return fail("the two eye landmarks are less than 4 pixels apart");
+    // the mouth's distance from the line through the eyes, in eye distances
+    const double off = std::abs(dx * (l.mouth.y - l.leftEye.y) - dy * (l.mouth.x - l.leftEye.x)) / (d * d);
+    if (off < 0.3) return fail("the mouth landmark lies on the line through the eyes");
+    if (off > 3) return fail("the mouth landmark is more than three eye distances from the eyes");
+    return true;
+}
+
 void PlaceFace(CShow& show, const Similarity& t, double stretchX, double stretchY) {
     for (const char* name : {"normal", "leye", "reye", "inmouth"}) {
         RKShape* s = show.MeshShape(show.FindMesh(name));
@@ -62,6 +87,37 @@ void PlaceFace(CShow& show, const Similarity& t, double stretchX, double stretch
             s->vertices[i].x = float(p.x), s->vertices[i].y = float(p.y);
         }
     }
+}
+
+bool ReadShowPhoto(CShow& show, std::vector<uint8_t>& rgb, int& width, int& height, std::string* error) {
+    const std::string path = show.MakeTempFileName("texforrk.bmp");
+    int bits = 0;
+    RKImage image = rkLoadBmp(path, &width, &height, &bits);
+    if (!image || bits != 24) {
+        if (error) *error = "cannot read " + path;
+        return false;
+    }
+    rgb.assign(image.get(), image.get() + size_t(width) * size_t(height) * 3);
+    return true;
+}
+
+bool PlaceOnPhoto(CShow& show, const Landmarks& l, const FaceFeatures* features, std::string* error, FaceFeatures* used) {
+    const int w = show.TextureWidth(), h = show.TextureHeight();
+    if (!CheckLandmarks(l, w, h, error)) return false;
+    const Landmarks n = FaceLandmarks(show);
+    PlaceFace(show, FitSimilarity({n.leftEye, n.rightEye, n.mouth}, {SceneFromPixel(l.leftEye, w, h),
+                                                                     SceneFromPixel(l.rightEye, w, h), SceneFromPixel(l.mouth, w, h)}));
+    FaceFeatures found;
+    if (!features) {
+        std::vector<uint8_t> rgb;
+        int pw = 0, ph = 0;
+        if (!ReadShowPhoto(show, rgb, pw, ph, error)) return false;
+        found = FindFaceFeatures({pw, ph, rgb.data()}, l, MeshFeatures(show, w, h));
+        features = &found;
+    }
+    FitOpenings(show, *features, w, h);
+    if (used) *used = *features;
+    return true;
 }
 
 bool FinishModel(CShow& show, const std::string& photo, const std::string& eyeTexture, const std::string& mouthTexture,

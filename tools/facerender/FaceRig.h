@@ -32,9 +32,26 @@ struct Landmarks {
 };
 Landmarks FaceLandmarks(CShow& show);
 
+// The three landmarks in photo pixels checked against a photo of the given size: each one
+// inside it, the eyes apart, the mouth off the line through the eyes. false with the
+// reason, naming the landmark.
+bool CheckLandmarks(const Landmarks& pixels, int width, int height, std::string* error);
+
 // Moves "normal", "leye", "reye" and "inmouth" by the transform (scene units), with
 // separate x and y stretch before it (1 for a similarity).
 void PlaceFace(CShow& show, const Similarity& t, double stretchX = 1, double stretchY = 1);
+
+struct FaceFeatures;
+// Places the face on the photo that `show` holds by the landmarks (photo pixels; checked
+// first): the similarity of the face's own landmarks to them, then the eye and mouth
+// contours on the openings found in the photo, or on `features` when given. The features
+// used go to *used when asked for. false with the reason.
+bool PlaceOnPhoto(CShow& show, const Landmarks& pixels, const FaceFeatures* features, std::string* error,
+                  FaceFeatures* used = nullptr);
+
+// The photo that `show` holds (its 24-bit copy in the temporary folder): R, G, B bytes,
+// rows top-down. false with the reason.
+bool ReadShowPhoto(CShow& show, std::vector<uint8_t>& rgb, int& width, int& height, std::string* error);
 
 // Everything a model load does after the positions are in place: morph base, photo, eye
 // and mouth textures, texture projection, measuring, fitting every slot, the mouth shapes.

@@ -41,12 +41,22 @@ bool Numbers(const char* text, std::vector<double>& out, size_t count) {
     return out.size() == count;
 }
 
-// An eye or mouth texture must be a BMP or TGA picture the renderer reads.
-bool TextureReadable(const std::string& path) {
+// An eye or mouth texture must be a BMP or TGA picture the renderer reads: empty, or why
+// it is refused (the renderer's reader says it in its diagnostics).
+std::string TextureRefusal(const std::string& path) {
     const std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-    if (!platform::io::EqualsNoCase(ext, ".bmp") && !platform::io::EqualsNoCase(ext, ".tga")) return false;
+    if (!platform::io::EqualsNoCase(ext, ".bmp") && !platform::io::EqualsNoCase(ext, ".tga"))
+        return "the renderer reads BMP and TGA textures, and the name ends in neither .bmp nor .tga";
+    platform::diag::Capture said;
     int width = 0, height = 0, bits = 0;
-    return rkLoadImage(path, &width, &height, &bits) != nullptr;
+    if (rkLoadImage(path, &width, &height, &bits)) return {};
+    std::string why;
+    for (std::string text : said.texts()) {
+        if (text == "RK:") continue;
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        if (!text.empty()) why += (why.empty() ? "" : "; ") + text;
+    }
+    return why.empty() ? "not a picture the renderer reads" : why;
 }
 
 bool NameLevel(const char* text, std::string& name, int& level) {
@@ -87,8 +97,9 @@ int main(int argc, char** argv) {
     }
     if (eyes.empty() || mouth.empty()) return Usage();
     for (const auto& [what, path] : {std::pair{"eye", eyeTexture}, {"mouth", mouthTexture}}) {
-        if (path.empty() || TextureReadable(path)) continue;
-        std::fprintf(stderr, "facerender: cannot read the %s texture %s (a BMP or TGA picture)\n", what, path.c_str());
+        const std::string why = path.empty() ? std::string() : TextureRefusal(path);
+        if (why.empty()) continue;
+        std::fprintf(stderr, "facerender: cannot read the %s texture: %s\n", what, platform::io::AboutFile(path, why).c_str());
         return 1;
     }
 
@@ -111,16 +122,17 @@ int main(int argc, char** argv) {
     // landmarks are photo pixels; the photo's size is needed to turn them into scene units
     if (!show.LoadFaceImage(photo)) {
         const std::string& why = show.ImageError();
-        std::fprintf(stderr, "facerender: cannot read %s\n", why.empty() ? photo.c_str() : why.c_str());
+        // "cannot read PHOTO: why", the photo named once where the reader's words name it too.
+        const bool named = why.find(photo) != std::string::npos && why.rfind(photo, 0) != 0;
+        std::fprintf(stderr, "facerender: cannot read%s\n",
+                     (named ? ": " + why : " " + platform::io::AboutFile(photo, why)).c_str());
         return 1;
     }
-    const int pw = show.TextureWidth(), ph = show.TextureHeight();
-    const facerig::Landmarks n = facerig::FaceLandmarks(show);
-    const facerig::Similarity t = facerig::FitSimilarity(
-        {n.leftEye, n.rightEye, n.mouth},
-        {facerig::SceneFromPixel({eyes[0], eyes[1]}, pw, ph), facerig::SceneFromPixel({eyes[2], eyes[3]}, pw, ph),
-         facerig::SceneFromPixel({mouth[0], mouth[1]}, pw, ph)});
-    facerig::PlaceFace(show, t);
+    const facerig::Landmarks landmarks{{eyes[0], eyes[1]}, {eyes[2], eyes[3]}, {mouth[0], mouth[1]}};
+    if (std::string why; !facerig::PlaceOnPhoto(show, landmarks, nullptr, &why)) {
+        std::fprintf(stderr, "facerender: %s: %s\n", photo.c_str(), why.c_str());
+        return 1;
+    }
     if (!facerig::FinishModel(show, photo, eyeTexture, mouthTexture, variant)) {
         std::fprintf(stderr, "facerender: cannot read %s\n", photo.c_str());
         return 1;

@@ -63,9 +63,8 @@ int analyze(const std::string& file, const char* text, const std::string& data, 
     MurmexAnalysis* analysis = nullptr;
     code = MurmexAnalyzeSoundFile(&analysis, file.c_str(), text, &settings);
     if (code != 0) {
-        std::string why = code == lipsync::kMurmexCannotLoadSound ? lipsync::SoundFileRefusal(file.c_str()) : "";
-        std::fprintf(stderr, "lipsync-cli: %s: %s%s%s\n", file.c_str(), errorText(code).c_str(),
-                     why.empty() ? "" : " It ", why.empty() ? "" : (why + ".").c_str());
+        std::fprintf(stderr, "lipsync-cli: %s: %s\n", file.c_str(),
+                     lipsync::AnalysisFailureText(errorText(code), code, file.c_str()).c_str());
         MurmexShutdownLibrary();
         return 1;
     }

@@ -4,7 +4,8 @@
 # card inside the page with the head speaking; the messenger's "Format", "Web page in the
 # mail", OK shows the mail page inside the frame area with the head speaking. For each, two
 # screenshots one second apart must differ in the head's mouth area (the card's play picture
-# is clicked first), and the desktop's browser must not have been started. The messenger's
+# is clicked first), and the desktop's browser must not have been started but by the card
+# preview's "Open in the web browser", which hands it the card's page. The messenger's
 # four edit buttons (Home, Zoom, Turn, Move) go with the frame in the web formats 1 and 2 and
 # come back with it in format 4 (1, then 4, 2 and 4 again). Screenshots go to OUT-DIR; look at
 # them.
@@ -93,6 +94,14 @@ sleep 0.3
 diff=$(moving 3-card-preview-speaking $((X + 118 + 16 + 35)) $((Y + 54 + 16 + 100)) 80 60)
 echo "card preview: $diff pixels of the mouth area changed in one second"
 [ "${diff%% *}" -gt 20 ] 2>/dev/null || fail "the head in the card preview does not move its mouth ($diff)"
+# "Open in the web browser" (the view's bottom right corner, under the card's box) hands the
+# page to the browser: the only page the browser may get in this run.
+[ -s "$work/browser.log" ] && fail "the browser was started before the link was clicked: $(cat "$work/browser.log")"
+click $((118 + 400 - 60)) $((54 + 300 - 7))
+for _ in $(seq 50); do grep -q 'temp\.htm$' "$work/browser.log" 2> /dev/null && break; sleep 0.1; done
+grep -q 'temp\.htm$' "$work/browser.log" 2> /dev/null || fail "\"Open in the web browser\" did not start the browser"
+echo "card preview: the link opened $(cat "$work/browser.log")"
+mv "$work/browser.log" "$work/link.log"
 click 320 400  # OK
 shot 4-card-page-again 1.0
 xdotool key Escape

@@ -46,10 +46,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frameregion: %s: every pixel is black\n", shape.c_str());
         return 1;
     }
-    const int written = panel::WriteRegionCache(FolderOf(picture), NameOf(picture), region);
+    std::string error;
+    const int written = panel::WriteRegionFileBeside(FolderOf(picture), NameOf(picture), region, &error);
     win::DeleteObject(region);
     if (!written) {
-        std::fprintf(stderr, "frameregion: %s: the region cache could not be written\n", picture.c_str());
+        std::fprintf(stderr, "frameregion: %s: the region file could not be written: %s\n", picture.c_str(), error.c_str());
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 // script with its model in a window, with the voice. On a display the window stays until
 // it is closed; headless (QV_PRESENTER=headless) it plays once and exits at the end.
 //   postplayer MODEL.tjm SCRIPT.tps [/m<folder of the package>/]
+//   postplayer [OPTIONS] -- MODEL.tjm SCRIPT.tps   (after "--" only file names)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@ namespace {
 
 const char* const kUsage =
     "usage: postplayer MODEL.tjm SCRIPT.tps [/m<folder>/]\n"
+    "       postplayer [--data-root DIR] -- MODEL.tjm SCRIPT.tps\n"
     "Plays the script with the model in a window; closing the window ends it. Headless\n"
     "(QV_PRESENTER=headless) it plays once. Settings: QV_PRESENTER, QV_AUDIO.\n";
 
@@ -79,15 +81,20 @@ int main(int argc, char** argv) {
     if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
         return std::fprintf(stderr, "postplayer: %s\n", e.c_str()), 2;
     std::string model, script;
+    bool namesOnly = false;  // after "--" every argument is a file name
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+        if (!namesOnly && a == "--") {
+            namesOnly = true;
+            continue;
+        }
+        if (!namesOnly && (a == "--help" || a == "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
         }
         // The package's folder comes after the model and the script: accepted, not needed.
         // Before them, "/media/..." or "/mnt/..." is a path like any other.
-        if (!script.empty() && a.rfind("/m", 0) == 0) continue;
+        if (!namesOnly && !script.empty() && a.rfind("/m", 0) == 0) continue;
         if (model.empty())
             model = a;
         else if (script.empty())

@@ -12,10 +12,12 @@
 #include "common/DigitHelper.h"
 #include "exporters/avi/AviSink.h"
 #include "exporters/avi/AviSinkPrompter.h"
+#include "exporters/avi/OutputPlace.h"
 #include "exporters/hrm/HrmSink.h"
 #include "exporters/mov/MovSink.h"
 #include "exporters/rm/RmSink.h"
 #include "exporters/wmv/WmvSink.h"
+#include "lipsync/api/SoundFormat.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/media/FourCC.h"
@@ -24,6 +26,7 @@
 #include "platform/media/BmpImage.h"
 #include "platform/io/IniFile.h"
 #include "platform/io/Paths.h"
+#include "platform/wave/WavFile.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ const char* kUsage =
     "usage: qvexport avi --frames TEMPLATE --wav FILE --fps N --count N [options] OUT.avi\n"
     "       qvexport wmv [--profile 0..4] COMMON OUT.wmv\n"
     "       qvexport mov COMMON OUT.mov\n"
-    "       qvexport rm|rmsink [--audience 0..8] COMMON OUT.rm\n"
+    "       qvexport rm|rmsink [--audience 0..8] COMMON OUT.rm   (the name must end in .rm)\n"
     "       qvexport device --ini FILE --section S [--thumbnail] COMMON OUT.mov\n"
     "\n"
     "Turns the numbered BMP frames TEMPLATE0000.bmp .. and the WAV file into a movie: AVI,\n"
@@ -49,7 +52,8 @@ const char* kUsage =
     "  --delete-sources    delete the frames and the WAV once the movie is in place (avi, wmv, rm)\n"
     "  --profile N         WMV profile: 0 28.8 Kbps, 1 56 Kbps, 2 ISDN, 3 128 Kbps, 4 xDSL (default 2)\n"
     "  --audience N        RealMedia target audience, 0 (28k modem) .. 8 (broadband) (default 3)\n"
-    "  --ini FILE, --section S, --thumbnail   the device profile and its section\n";
+    "  --ini FILE, --section S, --thumbnail   the device profile and its section\n"
+    "  --                  ends the options: an output name after it may start with '-'\n";
 
 const char* ErrorText(int code) {
     switch (code) {
@@ -190,11 +194,17 @@ int main(int argc, char** argv) {
     bool deleteSources = false, thumbnail = false, haveProfile = false, haveAudience = false;
     CommandLineChoice choice;
     std::string codec = "dib";
+    bool optionsEnded = false;  // after "--" every word is an output name
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (a == "--help") {
+        if (optionsEnded || a.empty() || a[0] != '-') {
+            if (!output.empty()) return Fail("more than one output: " + a);
+            output = a;
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (a == "--delete-sources") {
@@ -222,12 +232,8 @@ int main(int argc, char** argv) {
                 return Fail("bad --profile '" + std::string(v) + "'");
             else if (a == "--audience" && !(haveAudience = ParseNumber(v, -1000, 1000, audience)))
                 return Fail("bad --audience '" + std::string(v) + "'");
-        } else if (!a.empty() && a[0] == '-') {
-            return Fail("unknown option " + a);
-        } else if (output.empty()) {
-            output = a;
         } else {
-            return Fail("more than one output: " + a);
+            return Fail("unknown option " + a);
         }
     }
     if (frames.empty() || wav.empty() || !fps || !count || output.empty())
@@ -252,6 +258,22 @@ int main(int argc, char** argv) {
     }
     if (verb == "device" && ::access(ini.c_str(), R_OK) != 0)
         return Fail("device profile " + ini + ": " + std::strerror(errno));
+    // A voice shorter than any the lip-sync takes makes no movie worth the name (the
+    // encoders give a sound track of a stray length, or none): it is refused. A WAV the
+    // reader refuses is left to the exporter, which says why.
+    {
+        WAVEFORMATEX format{};
+        uint64_t bytes = 0;
+        if (platform::wave::ReadWavFileHeader(wav, format, bytes) &&
+            bytes * 1000 < uint64_t(lipsync::kShortestSoundMs) * format.nAvgBytesPerSec)
+        {
+            const uint64_t samples = bytes / format.nBlockAlign;
+            return Fail("the voice '" + wav + "' lasts " + std::to_string(bytes * 1000 / format.nAvgBytesPerSec) + " ms (" +
+                        std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " at " +
+                        std::to_string(format.nSamplesPerSec) + " Hz): a movie's voice lasts at least " +
+                        std::to_string(lipsync::kShortestSoundMs) + " ms");
+        }
+    }
     CatchInterrupts();
 
     // The frame size, for the free-space question.
@@ -276,6 +298,12 @@ int main(int argc, char** argv) {
     info.nFrameRate = static_cast<int32_t>(fps);
     info.nFrameCount = static_cast<int32_t>(count);
     info.nOption = 1;  // the choice above answers the compression question
+    // The RealMedia engines name their movie NAME.rm: another name would not be the file made.
+    // (An output that is one of the inputs is left to the exporter, which refuses it as such.)
+    if ((verb == "rm" || verb == "rmsink") &&
+        (output.size() < 4 || output.compare(output.size() - 3, 3, ".rm") != 0 || output[output.size() - 4] == '/') &&
+        !OutputNamesAnInput(info, output, nullptr))
+        return Fail("the RealMedia movie is written as NAME.rm: the output '" + output + "' does not end in .rm");
     Progress progress;
     // The working folder: --work, else the output's folder (the device export works in a
     // private temporary folder, never on the card).

@@ -1,13 +1,16 @@
 #pragma once
 // The fitting editor's window: a photo, and three left clicks on it (the eye on the left of
 // the picture, the other eye, the mouth centre) place the built-in face. The third click
-// makes the model (its eyeballs from the photo's own eyes), writes it, records it as the
-// last saved model in the reply file the main program reads, and tells the main program's
-// communication window (code 0).
+// finds the eye openings and lip lines around them and shows their points, which the user
+// can drag; Enter makes the model from them (its eyeballs from the photo's own eyes), writes
+// it, records it as the last saved model in the reply file the main program reads, and tells
+// the main program's communication window (code 0).
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "tools/facerender/FaceFeatures.h"
 
 namespace qvfit {
 
@@ -28,7 +31,9 @@ public:
     // Shows the photo at (x, y); false with a one-line reason when it cannot be read.
     bool Create(int x, int y, std::string* error);
     platform::win::HWND hwnd() const { return hwnd_; }
-    // After the third click: whether the model was made, and why not.
+    double scale() const { return scale_; }  // window pixels per photo pixel
+    // After Enter (or the third click, when no features can be found): whether the model
+    // was made, and why not.
     bool done() const { return done_; }
     bool succeeded() const { return succeeded_; }
     const std::string& error() const { return error_; }
@@ -37,12 +42,19 @@ public:
 
     // A click in photo pixels (the window's procedure converts window points).
     void Landmark(double x, double y);
+    // The openings found after the third click, as the user has dragged them.
+    const std::optional<facerig::FaceFeatures>& features() const { return features_; }
+    // Makes and writes the model from the landmarks and the features (Enter).
+    void Save();
 
 private:
     static platform::win::LRESULT Proc(platform::win::HWND, platform::win::UINT, platform::win::WPARAM,
                                        platform::win::LPARAM);
     void Paint();
-    void Finish();
+    void Press(double x, double y);
+    void Drag(double x, double y);
+    // Every point of the features, for painting and picking.
+    std::vector<facerig::Point*> FeaturePoints();
 
     FitOptions options_;
     platform::win::HWND hwnd_ = nullptr;
@@ -50,6 +62,9 @@ private:
     int width_ = 0, height_ = 0;
     double scale_ = 1.0;  // window pixels per photo pixel
     std::vector<double> points_;
+    std::optional<facerig::FaceFeatures> features_;
+    facerig::Point* dragged_ = nullptr;
+    facerig::Point* partner_ = nullptr;  // the other lip's point where the lips meet
     bool done_ = false, succeeded_ = false, replied_ = false;
     std::string error_;
 };

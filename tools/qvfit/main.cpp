@@ -1,10 +1,12 @@
 // qvfit: the stand-in fitting editor that the main program starts as editor/Dovazoz.exe.
 // Shows a picture; three clicks (the eye on the left of the picture, the other eye, the
-// mouth centre) make a model of it with the built-in face, which is saved and reported to
-// the main program. Camera and scanner requests are not available.
+// mouth centre) place the built-in face, the eye openings and lip lines found around them
+// can be dragged, and Enter makes the model, which is saved and reported to the main
+// program. Camera and scanner requests are not available.
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -28,7 +30,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: qvfit [PICTURE] [--out MODEL.tjm] [--data-root DIR]\n"
     "  Shows the picture; click the eye on the left of the picture, the other eye and the\n"
-    "  mouth centre. The model goes to --out, else to the documents folder's \"Parlamo Model\".\n"
+    "  mouth centre. The eye openings and lip lines found around them are shown: drag their\n"
+    "  points where needed and press Enter. The model goes to --out, else to the documents\n"
+    "  folder's \"Parlamo Model\".\n"
     "  Without a picture the request of the main program is read and a picture is asked for.\n";
 
 int Fail(const std::string& text) {
@@ -65,7 +69,16 @@ std::string FreeModelName(const std::string& picture, std::string* error) {
 
 bool AskForPicture(std::string* picture) {
     char file[4096] = {};
+    // The dialog starts in the user's documents, not in the folder the program runs in (the
+    // install folder when the main program starts it).
+    std::string folder = platform::io::MakeDocumentsFolder();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        const char* home = std::getenv("HOME");
+        folder = home && *home ? home : "/";
+    }
     OPENFILENAME ofn{};
+    ofn.lpstrInitialDir = folder.c_str();
     ofn.lpstrFilter = "Pictures\0*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tga\0";
     ofn.lpstrFile = file;
     ofn.nMaxFile = sizeof file;
@@ -112,7 +125,7 @@ int main(int argc, char** argv) {
         if (window.done() && window.hwnd()) DestroyWindow(window.hwnd());
     }
     ipc::StopWindowServer();
-    if (!window.succeeded()) return Fail(model + ": " + (window.done() ? window.error() : "closed before three clicks"));
+    if (!window.succeeded()) return Fail(model + ": " + (window.done() ? window.error() : "closed before the model was saved"));
     std::printf("%s\n", model.c_str());
     if (!window.replied()) std::fprintf(stderr, "qvfit: the main program did not answer\n");
     return 0;

@@ -22,6 +22,7 @@
 #include "kernel/QVRenderKernel.h"
 #include "platform/io/DataRootOption.h"
 #include "platform/fs/VolumeSpace.h"
+#include "platform/io/Paths.h"
 
 namespace {
 
@@ -224,8 +225,8 @@ int main(int argc, char** argv) {
     }
     if (!kernel.LoadSource(source.c_str())) {
         const std::string why = kernel.GetSourceError();
-        std::fprintf(stderr, "qvrender: cannot load source %s: %s\n", source.c_str(),
-                     why.empty() ? "unreadable" : why.c_str());
+        std::fprintf(stderr, "qvrender: cannot load source %s\n",
+                     platform::io::AboutFile(source, why.empty() ? "unreadable" : why).c_str());
         return 1;
     }
     if (!kernel.SetAnimation(fps, width, height, 256, 1))

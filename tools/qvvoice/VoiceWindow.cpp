@@ -17,6 +17,7 @@
 #include "platform/win/WinKeys.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinStyles.h"
+#include "platform/win/WindowLimits.h"
 #include "tools/qvvoice/TextDialog.h"
 #include "tools/qvvoice/VoiceCommands.h"
 #include "tools/tpstool/TextCommands.h"
@@ -55,6 +56,12 @@ bool IsWave(const std::string& path) {
 }
 
 int ButtonWidth(const char* label) { return 12 + 6 * int(std::char_traits<char>::length(label)); }
+
+// The smallest client area that still shows the whole editor with some of its wave: the
+// editor's toolbar buttons side by side, its scroll strip, key track and toolbar, and 80
+// pixels of wave under the command bar as it wraps at that width.
+constexpr int kLeastClientWidth = 320;
+constexpr int kLeastPaneHeight = 10 + 122 + 24 + 80;
 
 bool RegisterClasses() {
     WNDCLASS wc{};
@@ -138,6 +145,17 @@ LRESULT VoiceWindow::Proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
 LRESULT VoiceWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
     switch (message) {
         case WM_SIZE: Layout(); return 0;
+        case WM_GETMINMAXINFO: {
+            // Never so small that the wave goes (the frame around the client area added).
+            RECT outer{}, client{};
+            GetWindowRect(hwnd_, &outer);
+            GetClientRect(hwnd_, &client);
+            auto* info = reinterpret_cast<MINMAXINFO*>(l);
+            info->ptMinTrackSize.x = kLeastClientWidth + (outer.right - outer.left) - client.right;
+            info->ptMinTrackSize.y = PlaceCommandBar(kLeastClientWidth, false) + kLeastPaneHeight + kStatusHeight +
+                                     (outer.bottom - outer.top) - client.bottom;
+            return 0;
+        }
         case WM_COMMAND: Command(LOWORD(w)); return 0;
         case WM_ACTIVATE:
             if (LOWORD(w) != WA_INACTIVE) {
@@ -207,19 +225,24 @@ LRESULT VoiceWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
     return DefWindowProc(hwnd_, message, w, l);
 }
 
+// The command bar's buttons in rows at that width: each button's place, and the bar's height.
+int VoiceWindow::PlaceCommandBar(int width, bool move) {
+    int x = 2, y = 2;
+    for (size_t i = 0; i < std::size(kCommandBar); ++i) {
+        const int bw = ButtonWidth(kCommandBar[i].label);
+        if (x > 2 && x + bw > width - 2) x = 2, y += kButtonHeight + 2;
+        if (move && i < buttons_.size()) MoveWindow(buttons_[i], x, y, bw, kButtonHeight, TRUE);
+        x += bw + 2;
+    }
+    return std::max(kCommandBarHeight, y + kButtonHeight + 2);
+}
+
 void VoiceWindow::Layout() {
     if (!hwnd_) return;
     RECT client{};
     GetClientRect(hwnd_, &client);
     const int width = std::max<int>(client.right, 64);
-    int x = 2, y = 2;
-    for (size_t i = 0; i < buttons_.size(); ++i) {
-        const int bw = ButtonWidth(kCommandBar[i].label);
-        if (x > 2 && x + bw > width - 2) x = 2, y += kButtonHeight + 2;
-        MoveWindow(buttons_[i], x, y, bw, kButtonHeight, TRUE);
-        x += bw + 2;
-    }
-    barHeight_ = std::max(kCommandBarHeight, y + kButtonHeight + 2);
+    barHeight_ = PlaceCommandBar(width, true);
     const int paneHeight = std::max<int>(int(client.bottom) - barHeight_ - kStatusHeight, 1);
     if (pane_) MoveWindow(pane_, 0, barHeight_, width, paneHeight, TRUE);
     if (statusLine_) MoveWindow(statusLine_, 0, barHeight_ + paneHeight, width, kStatusHeight, TRUE);

@@ -69,6 +69,7 @@ private:
                                        platform::win::LPARAM);
     platform::win::LRESULT OnMessage(platform::win::UINT, platform::win::WPARAM, platform::win::LPARAM);
     void Layout();
+    int PlaceCommandBar(int width, bool move);
     // A box or dialog of this window waits for an answer (or a command runs).
     bool BoxOpen() const;
     // That box in front again.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/io/DataRootOption.h"
+#include "platform/io/Paths.h"
 #include "platform/win/User.h"
 #include "platform/win/ipc/Rendezvous.h"
 #include "tools/qvvoice/VoiceWindow.h"
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         } while (std::chrono::steady_clock::now() < end);
         Pump(window);
-        if (!voxbench::window::CaptureWindow(window.hwnd(), shot, &error)) status = Fail("cannot write " + shot + ": " + error);
+        if (!voxbench::window::CaptureWindow(window.hwnd(), shot, &error)) status = Fail(platform::io::AboutFile(shot, "cannot write: " + error));
         ipc::StopWindowServer();
         return status;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
 #include "tools/scngen/PngWriter.h"
 #include "tools/scngen/ScnProbe.h"
 #include "platform/io/DataRootOption.h"
@@ -264,7 +265,7 @@ static int Run(int argc, char** argv) {
                   *poses[i].face, *poses[i].leye, *poses[i].reye);
     const auto png = scngen::EncodePng(canvas.width(), canvas.height(), canvas.pixels());
     if (!platform::io::WriteFileAtomically(argv[2], png, &error)) {
-        std::fprintf(stderr, "scnpreview: cannot write %s: %s\n", argv[2], error.c_str());
+        std::fprintf(stderr, "scnpreview: %s\n", platform::io::AboutFile(argv[2], "cannot write: " + error).c_str());
         return 1;
     }
     return 0;

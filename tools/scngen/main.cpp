@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
 #include "tools/scngen/DefaultScene.h"
 #include "platform/io/DataRootOption.h"
 
@@ -20,7 +21,7 @@ void Usage(FILE* to) {
 bool Write(const std::string& path, const void* data, size_t size) {
     std::string error;
     if (!platform::io::WriteFileAtomically(path, {static_cast<const uint8_t*>(data), size}, &error)) {
-        std::fprintf(stderr, "scngen: cannot write %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "scngen: %s\n", platform::io::AboutFile(path, "cannot write: " + error).c_str());
         return false;
     }
     return true;

@@ -178,7 +178,9 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
         SkinChild sized = c;
         sized.image = cell;
         if (c.look == "button" || c.look == "toggle" || c.look == "radio") {
-            place(own[i], sized, c.disabled ? 2 : c.lit || c.own ? 3 : 1);
+            // Face set 0: hover (and disabled); face set 1 after it: normal, hover (and disabled).
+            const int set = c.disabled ? 2 : 1;
+            place(own[i], sized, set + (c.lit || c.own ? set + 1 : 0));
             place(image[i], sized, 1);
         } else if (c.look == "panel" || c.look == "slider" || c.look == "track") {
             place(own[i], sized, 1);
@@ -225,9 +227,11 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
                 p.Box(face, cellRect(own[i], 1, cw, ch), "disabled", c.label, "dark");
                 frames = 1;
             }
-            if (c.lit) {  // face set 1: its normal cell, then its hover cell
-                p.Box(face, cellRect(own[i], 1, cw, ch), "lit", c.label, "text");
-                p.Box(face, cellRect(own[i], 2, cw, ch), "lit", c.label, "accent");
+            if (c.lit) {  // face set 1: its normal cell, its hover cell, then its disabled cell
+                const int first = c.disabled ? 2 : 1;
+                p.Box(face, cellRect(own[i], first, cw, ch), "lit", c.label, "text");
+                p.Box(face, cellRect(own[i], first + 1, cw, ch), "lit", c.label, "accent");
+                if (c.disabled) p.Box(face, cellRect(own[i], first + 2, cw, ch), "disabled", c.label, "dark");
             }
             if (c.own) {  // face set 1: the plain look the background leaves out, then hover
                 p.Box(face, cellRect(own[i], 1, cw, ch), fill, c.label, "text");

@@ -152,11 +152,10 @@ bool ParseSkinDescription(const std::string& text, SkinDescription& out, std::st
                 const std::string& opt = w[k];
                 const size_t eq = opt.find('=');
                 if (opt == "disabled") {
-                    if (c.lit || c.own) return fail("a child is lit, own or disabled (" + c.name + ")");
+                    if (c.own) return fail("a child is own or disabled (" + c.name + ")");
                     c.disabled = true;
                 } else if (opt == "lit") {
-                    if (c.look != "button" || c.disabled || c.own)
-                        return fail("only buttons that are not disabled or own can be lit (" + c.name + ")");
+                    if (c.look != "button" || c.own) return fail("only buttons that are not own can be lit (" + c.name + ")");
                     c.lit = true;
                 } else if (opt == "own") {
                     if ((c.look != "button" && c.look != "toggle" && c.look != "radio") || c.disabled || c.lit)

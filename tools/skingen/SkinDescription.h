@@ -13,7 +13,8 @@
 // slider (horizontal thumb; track=X,Y,W,H), track (vertical; thumb=H), anim N, once N,
 // hover N (N frames), placeholder. Keys: text="..." (a profile text), fill=COLOUR,
 // resp=X,Y,W,H (the response rectangle when it differs from the image); `lit` on a button
-// adds face set 1 (normal and hover cells in the `lit` colour) for SetChildFace; `own` on a button,
+// adds face set 1 (normal and hover cells in the `lit` colour, and a disabled cell when the
+// button has one) for SetChildFace; `own` on a button,
 // toggle or radio leaves its plain look off the background and makes it face set 1 (normal and
 // hover cells), which the profile names ("_face=1"): hiding the child's windows then hides the
 // child (buttons a page shows only at times); `tile` on a frame leaves out its outline (a piece

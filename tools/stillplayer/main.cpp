@@ -4,6 +4,7 @@
 // right-click closes; headless (QV_PRESENTER=headless) it plays once and exits at the end.
 //   stillplayer ["/p"] ["/l"] INFO.ini MODEL.tjm SCRIPT.tps [/m<folder of the package>/]
 //               [--capture FRAME.png --at MS]
+//   stillplayer [OPTIONS] -- INFO.ini MODEL.tjm SCRIPT.tps   (after "--" only file names)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@ namespace {
 
 const char* const kUsage =
     "usage: stillplayer [/p] [/l] INFO.ini MODEL.tjm SCRIPT.tps [/m<folder>/] [--capture FRAME.png --at MS]\n"
+    "       stillplayer [/p] [/l] [--capture FRAME.png --at MS] -- INFO.ini MODEL.tjm SCRIPT.tps\n"
+    "After \"--\" every argument is a file name, never an option.\n"
     "Plays the script with the model inside the picture frame that INFO.ini's [info] section\n"
     "names (content, rgn, mask: plain names in INFO.ini's folder). /p starts at once, /l loops.\n"
     "On a display a click plays, Space pauses, Esc or a right-click closes; headless\n"
@@ -85,8 +88,24 @@ int main(int argc, char** argv) {
     std::string ini, model, script, capture;
     bool autoPlay = false, loop = false;
     int atMs = -1;
+    bool namesOnly = false;  // after "--" every argument is a file name
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (namesOnly) {
+            if (ini.empty())
+                ini = a;
+            else if (model.empty())
+                model = a;
+            else if (script.empty())
+                script = a;
+            else
+                return std::fprintf(stderr, "stillplayer: too many arguments at '%s'\n%s", a.c_str(), kUsage), 2;
+            continue;
+        }
+        if (a == "--") {
+            namesOnly = true;
+            continue;
+        }
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

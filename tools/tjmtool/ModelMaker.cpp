@@ -6,12 +6,14 @@
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/FileIO.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 #include "render/RKShape.h"
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/EyeTexture.h"
+#include "tools/facerender/FaceFeatures.h"
 #include "tools/facerender/FaceRig.h"
 
 namespace tjm {
@@ -43,46 +45,54 @@ bool TextureFromBmpBytes(const std::vector<uint8_t>& file, const std::string& pa
 
 bool TextureFromBmp(const std::string& path, TjmTexture& t, std::string* error) {
     std::vector<uint8_t> file;
-    if (!platform::io::ReadFileBytes(path, file)) return Fail(error, "cannot read " + path);
+    std::string why;
+    if (!platform::io::ReadFileBytes(path, file, &why)) return Fail(error, why.empty() ? "cannot read " + path : why);
     return TextureFromBmpBytes(file, path, t, error);
 }
 
 // The eyeball texture from the photo's own eyes (the photo as the scene keeps it).
 bool EyeTextureFromPhoto(CShow& show, const MakeOptions& o, TjmTexture& t, std::string* error) {
-    const std::string path = show.MakeTempFileName("texforrk.bmp");
-    platform::image::Picture photo;
-    std::string why;
-    if (!platform::image::ReadPictureFile(path, "RGB", photo, &why)) return Fail(error, "cannot read " + why);
-    if (photo.width != show.TextureWidth() || photo.height != show.TextureHeight())
-        return Fail(error, path + ": not the size of the photo");
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    if (!facerig::ReadShowPhoto(show, rgb, width, height, error)) return false;
     const facerig::Point eyes[2] = {{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}};
     facerig::EyeTexture eye;
-    if (!facerig::BuildEyeTexture(show, {photo.width, photo.height, photo.pixels.data()}, eyes, eye, &why))
+    std::string why;
+    if (!facerig::BuildEyeTexture(show, {width, height, rgb.data()}, eyes, eye, &why))
         return Fail(error, o.photo + ": " + why);
     return TextureFromBmpBytes(EncodeBmp24(eye.pixels.data(), eye.side, eye.side), "the eyeball texture", t, error);
 }
 
-}  // namespace
-
-bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error) {
-    platform::diag::Capture quiet;  // the scene's progress lines
-    // Owned, so that the folder of a run that was killed goes with the next run's sweep.
-    platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), "QVM-");
-    platform::io::PrivateTempDir temp;
-    if (!temp.CreateOwned("QVM-")) return Fail(error, "cannot create a temporary folder");
-    CShow show;
+// The scene with the face placed on the photo.
+bool Place(CShow& show, const platform::io::PrivateTempDir& temp, const MakeOptions& o, std::string* error,
+           facerig::FaceFeatures* used) {
     show.SetTempFolder(temp.path() + "/");
     show.SetSceneBytes(render::DefaultSceneBytes());
     if (!show.CreateContext(nullptr) || !show.InitScene()) return Fail(error, "the face scene cannot be made");
     if (!show.LoadFaceImage(o.photo))
-        return Fail(error, "cannot read " + (show.ImageError().empty() ? o.photo : show.ImageError()));
-    const int pw = show.TextureWidth(), ph = show.TextureHeight();
-    const facerig::Landmarks n = facerig::FaceLandmarks(show);
-    const facerig::Similarity t = facerig::FitSimilarity(
-        {n.leftEye, n.rightEye, n.mouth},
-        {facerig::SceneFromPixel({o.eyes[0], o.eyes[1]}, pw, ph), facerig::SceneFromPixel({o.eyes[2], o.eyes[3]}, pw, ph),
-         facerig::SceneFromPixel({o.mouth[0], o.mouth[1]}, pw, ph)});
-    facerig::PlaceFace(show, t);
+        return Fail(error, show.ImageError().empty() ? "cannot read " + o.photo
+                                                     : platform::io::AboutFile(o.photo, show.ImageError()));
+    const facerig::Landmarks l{{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}, {o.mouth[0], o.mouth[1]}};
+    std::string why;
+    if (!facerig::PlaceOnPhoto(show, l, o.features ? &*o.features : nullptr, &why, used))
+        return Fail(error, o.photo + ": " + why);
+    return true;
+}
+
+bool TempFolder(platform::io::PrivateTempDir& temp, std::string* error) {
+    // Owned, so that the folder of a run that was killed goes with the next run's sweep.
+    platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), "QVM-");
+    return temp.CreateOwned("QVM-") || Fail(error, "cannot create a temporary folder");
+}
+
+}  // namespace
+
+bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, facerig::FaceFeatures* used) {
+    platform::diag::Capture quiet;  // the scene's progress lines
+    platform::io::PrivateTempDir temp;
+    if (!TempFolder(temp, error)) return false;
+    CShow show;
+    if (!Place(show, temp, o, error, used)) return false;
 
     model = TjmModel{};
     for (size_t k = 0; k < kMeshNames.size(); ++k) {
@@ -107,6 +117,18 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error) {
     }
     show.UnloadScene();
     return true;
+}
+
+bool FindFeatures(const MakeOptions& o, facerig::FaceFeatures& features, std::string* error) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir temp;
+    if (!TempFolder(temp, error)) return false;
+    CShow show;
+    MakeOptions found = o;
+    found.features.reset();
+    const bool ok = Place(show, temp, found, error, &features);
+    show.UnloadScene();
+    return ok;
 }
 
 }  // namespace tjm

@@ -1,11 +1,13 @@
 #pragma once
-// Making a model from a photo: the built-in face placed on the photo by three landmarks
-// (a similarity transform), the photo as the face texture, an eyeball texture built from the
-// photo's own eyes (or a given picture), the given mouth picture. Used by `tjmtool make`,
-// the fitting editor and the tests.
+// Making a model from a photo: the built-in face placed on the photo by three landmarks (a
+// similarity transform, then its eye and mouth openings fitted to the photo's), the photo as
+// the face texture, an eyeball texture built from the photo's own eyes (or a given picture),
+// the given mouth picture. Used by `tjmtool make`, the fitting editor and the tests.
+#include <optional>
 #include <string>
 
 #include "kernel/model/TjmModel.h"
+#include "tools/facerender/FaceFeatures.h"
 
 namespace tjm {
 
@@ -16,9 +18,15 @@ struct MakeOptions {
     std::string eyeTexture;   // 8- or 24-bit BMP; empty: built from the photo's eyes
     std::string mouthTexture; // any picture; stored as JPEG; empty: none
     int mouthVariant = 0;
+    // The eye openings and lip lines (photo pixels); none: found in the photo.
+    std::optional<facerig::FaceFeatures> features;
 };
 
 // true with the model filled; false with a message in *error.
-bool MakeModel(const MakeOptions& options, TjmModel& model, std::string* error);
+// The features actually used go to *used when asked for.
+bool MakeModel(const MakeOptions& options, TjmModel& model, std::string* error, facerig::FaceFeatures* used = nullptr);
+
+// The features the photo shows around the landmarks, as MakeModel would find them.
+bool FindFeatures(const MakeOptions& options, facerig::FaceFeatures& features, std::string* error);
 
 }  // namespace tjm

@@ -7,6 +7,7 @@
 
 #include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
+#include "platform/io/Paths.h"
 #include "tools/tjmtool/ModelMaker.h"
 #include "platform/io/DataRootOption.h"
 
@@ -18,9 +19,11 @@ const char* kUsage =
     "       tjmtool info MODEL.tjm\n"
     "       tjmtool validate MODEL.tjm...\n"
     "\n"
-    "  make      places the built-in face on the photo by its landmarks (photo pixels, the eye\n"
-    "            on the left of the picture first) and writes the model; the eyeball texture\n"
-    "            is made from the photo's own eyes unless --eye-texture gives one\n"
+    "  make      places the built-in face on the photo by its landmarks (photo pixels inside\n"
+    "            the photo, the eye on the left of the picture first), fits its eye and mouth\n"
+    "            contours to the eye openings and lip lines found around them and writes the\n"
+    "            model; the eyeball texture is made from the photo's own eyes unless\n"
+    "            --eye-texture gives one\n"
     "  info      prints the header, the vertex counts of the four meshes and the textures\n"
     "  validate  checks every count and size; exit status 0 only when all models are sound\n";
 
@@ -43,7 +46,7 @@ int Info(const char* path) {
     tjm::TjmModel m;
     std::string error;
     if (tjm::ReadTjmFile(path, m, &error) != tjm::kStatusOk) {
-        std::fprintf(stderr, "tjmtool: %s: %s\n", path, error.c_str());
+        std::fprintf(stderr, "tjmtool: %s\n", platform::io::AboutFile(path, error).c_str());
         return 1;
     }
     const tjm::TjmHeader& h = m.header;
@@ -112,7 +115,7 @@ int Validate(int count, char** paths) {
         tjm::TjmModel m;
         std::string error;
         if (tjm::ReadTjmFile(paths[i], m, &error) != tjm::kStatusOk) {
-            std::fprintf(stderr, "tjmtool: %s: %s\n", paths[i], error.c_str());
+            std::fprintf(stderr, "tjmtool: %s\n", platform::io::AboutFile(paths[i], error).c_str());
             ++bad;
         } else {
             std::printf("%s: ok\n", paths[i]);

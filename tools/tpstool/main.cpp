@@ -1,4 +1,5 @@
 // tpstool: inspect, decode, encode, copy and play .tps script files.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,8 @@ const char* kUsage =
     "                                     auto (default), null, alsa or alsa:NAME\n"
     "  --help                             this text\n"
     "\n"
+    "After \"--\" every word is a file or text, also one that starts with '-'.\n"
+    "\n"
     "Exit status 0 on success, 1 on failure, 2 on wrong usage.\n";
 
 int fail(const std::string& message) {
@@ -63,7 +66,9 @@ std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
 // The reader's reason (the field and its value) when it gives one.
 std::string readError(const std::string& path, int result, const std::string& why) {
-    return "cannot read " + quoted(path) + ": " + (why.empty() ? scriptfile::ScriptResultText(result) : why) +
+    const std::string reason = why.empty() ? scriptfile::ScriptResultText(result) : why;
+    // The reader's reason may name the file already.
+    return (reason.find(path) != std::string::npos ? reason : "cannot read " + quoted(path) + ": " + reason) +
            " (result " + std::to_string(result) + ")";
 }
 
@@ -262,14 +267,25 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "tpstool: %s\n", e.c_str()), 2;
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usageError("no command given");
+    // "--" ends the options: every word after it is a file or text, also one that starts
+    // with '-'. Those words are added to each command's operands after its options are read.
+    const auto end = std::find(args.begin(), args.end(), std::string("--"));
+    std::vector<std::string> tail(end == args.end() ? end : end + 1, args.end());
+    args.erase(end, args.end());
     for (const auto& a : args)
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
+    if (args.empty()) return usageError("no command given");
     const std::string command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
+    const auto withTail = [&tail](std::vector<std::string> operands) {
+        operands.insert(operands.end(), tail.begin(), tail.end());
+        return operands;
+    };
 
+    if (command == "info" || command == "decode" || command == "export") rest = withTail(rest);
     if (command == "info") {
         if (rest.size() != 1) return usageError("info takes one script file");
         return info(rest[0]);
@@ -298,6 +314,7 @@ int main(int argc, char** argv) {
                 return usageError("quality must be 1, 2, 3 or 4, not '" + value + "'");
             quality = value[0] - '0';
         }
+        files = withTail(files);
         if (files.size() != 2) return usageError("encode takes a WAV file and a script file");
         return encode(files[0], files[1], quality);
     }
@@ -320,6 +337,7 @@ int main(int argc, char** argv) {
                 operands.push_back(rest[i]);
             }
         }
+        operands = withTail(operands);
         if (operands.size() != 2)
             return usageError(command == "text" ? "text takes a text and a script file" : "speak takes two script files");
         return command == "text" ? tpstool::WriteTextScript(operands[0], model, operands[1])
@@ -342,6 +360,7 @@ int main(int argc, char** argv) {
                 files.push_back(rest[i]);
             }
         }
+        files = withTail(files);
         if (files.size() != 1) return usageError("play takes one script file");
         return play(files[0], device);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/io/DataRootOption.h"
+#include "platform/io/Paths.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/User.h"
@@ -193,20 +194,25 @@ private:
         return false;
     }
     // A refused script or wave file: the reader's or writer's reason, then the result.
-    std::string FileResult(const std::string& what, int code) {
+    // "cannot VERB PATH: why (result N)", the file named once where the reason names it too.
+    std::string FileResult(const std::string& verb, const std::string& path, int code) {
         if (code == 0) return {};
         const std::string& why = editor_.FileError();
-        return what + ": " + (why.empty() ? "the editor refused it" : why) + " (result " + std::to_string(code) + ")";
+        const std::string reason = why.empty() ? "the editor refused it" : why;
+        return "cannot " + verb + (reason.find(path) != std::string::npos ? ": " + reason : " " + path + ": " + reason) +
+               " (result " + std::to_string(code) + ")";
     }
-    // A refused import: what the WAV reader finds wrong with the file, else what the
-    // editor's result says.
-    static std::string ImportRefusal(const std::string& path, int code) {
+    // A refused import: what the WAV reader finds wrong with the file, else the editor's
+    // reason (the lip-sync analysis's among them), else what its result says.
+    std::string ImportRefusal(const std::string& path, int code) {
         if (code == 0) return {};
         WAVEFORMATEX format;
         uint64_t bytes = 0;
         std::string why;
         if (code != 6 && code != 10 && !platform::wave::ReadWavFileHeader(path, format, bytes, &why))
             return "cannot import " + why + " (result " + std::to_string(code) + ")";
+        if (!editor_.FileError().empty())
+            return "cannot import " + path + ": " + editor_.FileError() + " (result " + std::to_string(code) + ")";
         const char* text = "the editor refused it";
         switch (code) {
             case 1: text = "it cannot be opened"; break;
@@ -232,7 +238,7 @@ private:
         if (step == "load") {
             if (!Next(a)) return "a script file is needed";
             const int r = editor_.LoadTPS(a.c_str());
-            return FileResult("cannot load " + a, r);
+            return FileResult("load", a, r);
         }
         if (step == "save") {
             double quality = 0;
@@ -241,12 +247,12 @@ private:
                 return "--quality 1-4 is needed";
             const bool keep = Flag("--keep-pcm");
             const int r = editor_.SaveTPS(a.c_str(), int(quality), keep ? 1 : 0);
-            return FileResult("cannot save " + a, r);
+            return FileResult("save", a, r);
         }
         if (step == "wav" || step == "standard-wav") {
             if (!Next(a)) return "a WAV file is needed";
             const int r = step == "wav" ? editor_.ExportWave(a.c_str()) : editor_.ExportStandardWave(a.c_str());
-            return FileResult("cannot write " + a, r);
+            return FileResult("write", a, r);
         }
         if (step == "select") {
             double s = 0, e = 0;
@@ -348,7 +354,7 @@ private:
             if (!Next(a)) return "a PNG file is needed";
             if (!host_) return "capture needs --window";
             std::string error;
-            return voxbench::window::CaptureWindow(host_, a, &error) ? std::string() : "cannot write " + a + ": " + error;
+            return voxbench::window::CaptureWindow(host_, a, &error) ? std::string() : platform::io::AboutFile(a, "cannot write: " + error);
         }
         if (step == "hold") {
             double ms = 0;

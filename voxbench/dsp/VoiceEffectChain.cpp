@@ -73,6 +73,8 @@ void Mix(uint8_t* samples, const uint8_t* result, uint32_t startByte, uint32_t e
       p += (n - 1) * step;
       continue;
     }
+    // A sample the effects left as it was stays exactly that in the fades too.
+    if (ReadSample<Bits>(result + (p - startByte)) == ReadSample<Bits>(samples + p)) continue;
     const double t = std::min({static_cast<double>(p - startByte) / fade, static_cast<double>(endByte - p) / fade, 1.0});
     const double mixed = ReadSample<Bits>(result + (p - startByte)) * t + ReadSample<Bits>(samples + p) * (1.0 - t);
     WriteSample<Bits>(samples + p, static_cast<int64_t>(mixed));
@@ -163,6 +165,12 @@ DspResult CVoiceEffectChain::BuildStages(uint32_t channel, const VOICEEFFECTPARA
       case kStagePitch: {
         PitchShiftStage* s = nullptr;
         r = PitchShiftStage::Create(m_blockBytes, params.fPitch, 4, m_sampleRate, &s);
+        // At factor 1 there is nothing to shift: the stage starts switched off and passes the
+        // samples through as they are, without the shifter's delay.
+        if (s && params.fPitch == 1.0f) {
+          const float off = 0.0f;
+          s->SetParam(0, &off);
+        }
         stage = s;
         break;
       }

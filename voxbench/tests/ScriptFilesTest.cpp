@@ -122,16 +122,20 @@ TEST(VoxBenchScripts, SavedKeysCarryEachFieldUnderItsName) {
     EXPECT_EQ(1, k.closeMouth);
 }
 
-TEST(VoxBenchScripts, WithoutKeepPcmTheContentStaysChanged) {
+// A successful save leaves nothing to ask about, with or without the uncompressed block.
+TEST(VoxBenchScripts, ASuccessfulSaveClearsTheChangedFlag) {
     DataRoot root;
     const std::string wav = WriteWav(root.file("v.wav"), platform::wave::MakePcmFormat(8000, 16, 1), Bytes(Ramp(8000)));
-    TestEditor editor;
-    editor.ApplyWindow(nullptr);
-    ASSERT_EQ(0, editor.ImportWave(wav.c_str(), nullptr, 0));
-    ASSERT_EQ(1, editor.IsChanged());
-    ASSERT_EQ(0, editor.SaveTPS(root.file("v.tps").c_str(), 1, 0));
-    EXPECT_EQ(1, editor.IsChanged());
-    EXPECT_EQ(0, editor.CheckOriginTps(root.file("v.tps").c_str()));
+    for (const int keepPcm : {0, 1}) {
+        SCOPED_TRACE(keepPcm ? "with the PCM block" : "without the PCM block");
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        ASSERT_EQ(0, editor.ImportWave(wav.c_str(), nullptr, 0));
+        ASSERT_EQ(1, editor.IsChanged());
+        ASSERT_EQ(0, editor.SaveTPS(root.file("v.tps").c_str(), 1, keepPcm));
+        EXPECT_EQ(0, editor.IsChanged());
+        EXPECT_EQ(keepPcm, editor.CheckOriginTps(root.file("v.tps").c_str()));
+    }
 }
 
 TEST(VoxBenchScripts, AFailedSaveKeepsTheOldFileAndTheChangedFlag) {
@@ -227,7 +231,12 @@ TEST(VoxBenchScripts, HostileScriptsAreRefusedOrReadSafely) {
         editor.ApplyWindow(nullptr);
         editor.SetWave(Ramp(800), 8000);
         EXPECT_EQ(7, editor.LoadTPS(root.file("hours.tps").c_str()));
-        EXPECT_EQ(std::vector<std::string>{"Invalid TPS format !"}, boxes.texts);
+        // One box, with the reason alone: the script's format is not at fault.
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ(boxes.texts[0].rfind("The voice of this script lasts ", 0), 0u) << boxes.texts[0];
+        EXPECT_NE(boxes.texts[0].find(" seconds; the editor opens voices of up to 600 seconds."), std::string::npos)
+            << boxes.texts[0];
+        EXPECT_NE(editor.FileError().find(" ms, at most 600000 ms are taken"), std::string::npos) << editor.FileError();
         EXPECT_EQ(1600u, editor.GetSampleBytes()) << "the content is kept";
     }
     // Key levels far outside 0 to 255 are read without overflow.

@@ -41,6 +41,31 @@ tjm::TjmModel JpegModel(int width = 40, int height = 20) {
 
 }  // namespace
 
+// The face picture's size comes from its header, against the player's limit, before the
+// album decodes anything for a thumbnail.
+TEST(ModelHeader, TheFacePicturesSizeIsCheckedFromItsHeader) {
+    struct Case {
+        int width, height;
+        bool read;
+    };
+    for (const Case& c : {Case{8192, 16, true}, Case{8193, 16, false}, Case{15876, 3373, false}, Case{16, 9000, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        tjm::TjmModel m = tjm::testing::SampleModel(false);
+        m.face.jpeg = tjm::testing::JpegClaiming(c.width, c.height);
+        const std::vector<uint8_t> bytes = tjm::WriteTjm(m);
+        album::ModelInfo info;
+        album::FacePicture face;
+        std::string error;
+        EXPECT_EQ(c.read, album::ReadModelHeader(album::MemorySource(bytes), info, &face, &error)) << error;
+        if (!c.read) {
+            EXPECT_NE(error.find("has size " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                 " (at most 8192 a side)"),
+                      std::string::npos)
+                << error;
+        }
+    }
+}
+
 TEST(ModelHeader, ReadsFormatSpeechNumbersAndMouthValues) {
     tjm::TjmModel bmp = tjm::testing::SampleModel(true);
     bmp.hasExtension = true;

@@ -19,6 +19,7 @@
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Png.h"
 #include "platform/win/headless/HeadlessPresenter.h"
 #include "platform/win/tests/WinTestSupport.h"
@@ -189,6 +190,20 @@ protected:
     std::unique_ptr<CAlbumContent> album_;
 };
 
+// The message boxes' texts (the overwrite question's caption among them) come from the
+// qvzoui.ini above the root, and from the install folder's when the root is one of the
+// user's own folders with none above it.
+TEST_F(AlbumWindow, MessageBoxTextsComeFromAboveTheRootOrTheInstall) {
+    const std::string install = dir_.file("share/talkinghead"), above = dir_.file("albums");
+    fs::create_directories(install);
+    std::ofstream(install + "/qvzoui.ini") << "[MessageBox]\ncTBody=Installed\n";
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt"));
+    EXPECT_EQ(std::string(album_->m_messageProfile), install + "/qvzoui.ini");
+    std::ofstream(above + "/qvzoui.ini") << "[MessageBox]\ncTBody=Beside\n";
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt"));
+    EXPECT_EQ(std::string(album_->m_messageProfile), above + "/qvzoui.ini");
+}
+
 TEST_F(AlbumWindow, FillsTheListsAndSelectsThePreselectionOnTheUiThread) {
     ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/FACES", "synthetic.tjm"));
     EXPECT_EQ(Texts(album_->categoryList()), (std::vector<std::string>{"empty", "Faces"}));
@@ -243,6 +258,19 @@ TEST_F(AlbumWindow, ToolbarButtonsByNameAndFitOfAScriptAlbum) {
     EXPECT_TRUE(album_->toolbar()->IsButtonEnabled("View"));
     const panel::CNTCHILD* fit = album_->toolbar()->GetChild(album_->toolbar()->GetChildByName("Fit"));
     ASSERT_NE(fit, nullptr);
+    // Its second face, enabled and disabled: a cell of the face strip, never the transparent
+    // colour the strip has around its cells.
+    const Surface* strip = BitmapSurface(album_->toolbar()->m_face);
+    ASSERT_NE(strip, nullptr);
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        ASSERT_TRUE(album_->EnableToolbarButton("Fit", enabled));
+        const panel::ImageLook look = album_->toolbar()->ChooseImageLook(album_->toolbar()->GetChildByName("Fit"));
+        ASSERT_EQ(look.kind, panel::ImageLook::Cell);
+        const int x = fit->faceX + fit->image.cx / 2, y = fit->faceY + look.cell * fit->image.cy + fit->image.cy / 2;
+        ASSERT_LT(y, strip->height());
+        EXPECT_NE(strip->at(x, y) & 0xFFFFFF, 0xFF00FFu);
+    }
     POINT p{fit->resp.cx / 2, fit->resp.cy / 2};
     ClientToScreen(fit->hResp, &p);
     heard_.heard.clear();

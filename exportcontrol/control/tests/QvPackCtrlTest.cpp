@@ -8,6 +8,7 @@
 #include "exportcontrol/control/tests/ControlTestSupport.h"
 #include "exportcontrol/mail/MapiMail.h"
 #include "exportcontrol/stages/MediaExport.h"
+#include "platform/diag/Diagnostics.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Presenter.h"
@@ -189,6 +190,25 @@ TEST_F(QvPackControl, PacksPagesAndMailsWhatItsPropertiesName) {
     EXPECT_FALSE(fs::exists(out + "none.tps"));
     EXPECT_EQ(k.Call("GetLastErrorCode"), Variant::Short(0));
     EXPECT_TRUE(boxes.empty());
+}
+
+// A package method of an install folder without its players answers FALSE and names the
+// missing one in the diagnostics (the methods answer only TRUE or FALSE).
+TEST_F(QvPackControl, APackageWithoutItsPlayerNamesIt) {
+    const std::string source = std::getenv("QV_SOURCE_DIR");
+    const struct {
+        const char* method;
+        const char* missing;
+    } rows[] = {{"PackExe", "postplayer.exe"}, {"ExportFrame", "stillplayer.exe"}};
+    for (const auto& row : rows) {
+        platform::diag::Capture said;
+        Control k;
+        k.Put("TjmName", Variant::String(source + "/data/models/astronaut.tjm"));
+        k.Put("TpsName", Variant::String(source + "/data/samples/greeting.tps"));
+        EXPECT_EQ(k.Call(row.method, {Variant::String(file("talk.exe"))}), Variant::Bool(false)) << row.method;
+        EXPECT_NE(said.joined().find(std::string("has no ") + row.missing), std::string::npos) << said.joined();
+        EXPECT_FALSE(std::filesystem::exists(file("talk.exe"))) << row.method;
+    }
 }
 
 TEST_F(QvPackControl, PersistsItsSetInOrderAndResetsIt) {

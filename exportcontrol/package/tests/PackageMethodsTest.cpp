@@ -105,6 +105,33 @@ TEST_F(PackageMethodsTest, PackExeFailuresLeaveNoOutput) {
     }
 }
 
+// A missing player or package head is named, and nothing is written.
+TEST_F(PackageMethodsTest, AMissingInstallPieceIsNamed) {
+    const struct {
+        bool frame;  // ExportFrame, else PackExe
+        const char* removed;
+        std::string message;
+    } cases[] = {
+        {false, "postplayer.exe", "PackExe: the install folder '" + install_ + "' has no postplayer.exe (the player the package carries)"},
+        {false, "unfurler.exe", "PackExe: the install folder '" + install_ + "' has no unfurler.exe (the package's head)"},
+        {true, "stillplayer.exe", "ExportFrame: the install folder '" + install_ + "' has no stillplayer.exe (the player the package carries)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = install_ + "/" + c.removed, aside = dir_.file("aside");
+        ASSERT_EQ(rename(path.c_str(), aside.c_str()), 0) << c.removed;
+        std::string error;
+        const std::string output = dir_.file("talk.exe");
+        const bool made = c.frame ? exportcontrol::ExportFrame(FrameInputs({}), output, &error)
+                                  : exportcontrol::PackExe({install_, model_, script_, temp_, CopyBytes}, output, &error);
+        EXPECT_FALSE(made) << c.removed;
+        EXPECT_EQ(error, c.message);
+        struct stat st {};
+        EXPECT_NE(stat(output.c_str(), &st), 0) << c.removed;
+        EXPECT_TRUE(TempIsEmpty()) << c.removed;
+        ASSERT_EQ(rename(aside.c_str(), path.c_str()), 0);
+    }
+}
+
 // The names of the package's entries in order; each entry's cabinet is left beside it as
 // "e-<name>".
 std::vector<std::string> PackageMethodsTest::SplitEntries(const std::string& package) {

@@ -1,5 +1,6 @@
 // Blinks over a seeded random source: the closures a blink runs through at and below 30 fps,
-// the pause between blinks, and no blinks once the voice is over or the keys run out.
+// the pause between blinks, open eyes at the start of a run, and no blinks once the voice
+// is over or the keys run out.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -54,6 +55,20 @@ TEST(Blink, EachBlinkRunsThroughItsClosuresThenPauses) {
             // one chance in 15 per pose once the pause is over: a blink every few seconds
             EXPECT_GE(blinks, 20) << "seed " << seed;
             EXPECT_LE(blinks, 200) << "seed " << seed;
+        }
+    }
+}
+
+TEST(Blink, TheFirstPoseOfARunHasTheEyesOpen) {
+    for (int fps : {10, 25, 30}) {
+        for (uint64_t seed = 1; seed <= 300; ++seed) {
+            EXPECT_EQ(Trace(fps, 1, seed), std::vector<int>{0}) << fps << " fps, seed " << seed;
+            kernel::PlayerRandom rng(seed);
+            kernel::BlinkState blink;
+            while (blink.Step(fps, true, true, rng) == 0) {
+            }
+            blink.Reset();
+            EXPECT_EQ(blink.Step(fps, true, true, rng), 0) << "after a reset: " << fps << " fps, seed " << seed;
         }
     }
 }

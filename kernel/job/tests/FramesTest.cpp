@@ -1,4 +1,5 @@
-// Frames and the wave file of a short script over the synthetic sample model.
+// Frames and the wave file of a short script over the synthetic sample model; renderings
+// that repeat.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "kernel/job/FrameWriter.h"
 #include "kernel/job/JobServices.h"
 #include "kernel/job/RenderJob.h"
+#include "kernel/job/tests/TestScript.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
@@ -30,38 +32,10 @@
 
 namespace {
 
-std::string Source(const std::string& relative) {
-    const char* root = std::getenv("QV_SOURCE_DIR");
-    return std::string(root ? root : "../..") + "/" + relative;
-}
+using kernel::testing::WriteScript;
 
-struct Key {
-    int time, height, width;
-};
-
-// A "px0" script with a codec-1 voice (a 22050 Hz tone of `ms`) and the given mouth keys.
-std::string WriteScript(const std::string& path, const std::vector<Key>& keys, int ms) {
-    CScriptFile s;
-    const int rate = 22050, samples = rate * ms / 1000;
-    std::vector<int16_t> pcm(static_cast<size_t>(samples));
-    for (int i = 0; i < samples; ++i) pcm[size_t(i)] = int16_t(8000 * std::sin(i * 0.05));
-    const WAVEFORMATEX f = platform::wave::MakePcmFormat(rate, 16, 1);
-    EXPECT_EQ(s.EncodeVoice(&f, reinterpret_cast<const char*>(pcm.data()), unsigned(pcm.size() * 2), 3, 0), 1);
-    s.SetKeyCount(int(keys.size()));
-    for (size_t i = 0; i < keys.size(); ++i) {
-        TPSKEY& k = s.Keys()[i];
-        k.time = keys[i].time, k.mouthHeight = uint8_t(keys[i].height), k.mouthWidth = uint8_t(keys[i].width);
-        k.mouthPresent = 1;
-    }
-    EXPECT_EQ(s.Write(path.c_str(), 1), 0);
-    return path;
-}
-
-std::vector<uint8_t> Read(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(platform::io::ReadFileBytes(path, bytes)) << path;
-    return bytes;
-}
+std::string Source(const std::string& relative) { return kernel::testing::SourceFile(relative, "../.."); }
+using kernel::testing::ReadBytes;
 
 class Frames : public ::testing::Test {
 protected:
@@ -70,7 +44,7 @@ protected:
         job.InitPlayer();
         ASSERT_TRUE(job.CreateContext(256, 256));
         ASSERT_EQ(job.LoadTjm(Source("data/models/synthetic.tjm").c_str()), 1);
-        job.Rng().Seed(7);
+        job.SetRandomSeed(7);
     }
     int CountFrames(const std::string& frames) {
         int n = 0;
@@ -93,8 +67,8 @@ TEST_F(Frames, ScriptRendersToFramesAndWave) {
     EXPECT_EQ(CountFrames(frames), 14);
     EXPECT_EQ(job.GetVisualCount(), 10);  // the last key's time x fps
 
-    const std::vector<uint8_t> closed = Read(FrameFileName(frames, 1)), closedToo = Read(FrameFileName(frames, 2)),
-                               open = Read(FrameFileName(frames, 9));
+    const std::vector<uint8_t> closed = ReadBytes(FrameFileName(frames, 1)), closedToo = ReadBytes(FrameFileName(frames, 2)),
+                               open = ReadBytes(FrameFileName(frames, 9));
     ASSERT_EQ(closed.size(), 54u + 96u * 3u * 112u);
     EXPECT_EQ(closed[0], 'B');
     EXPECT_EQ(closed[28], 24);  // bits per pixel
@@ -202,7 +176,7 @@ TEST_F(Frames, GifOfTheFrames) {
     ASSERT_EQ(job.SetAnimation(10, 64, 64, 64, 1), 1);
     const std::string gif = dir.path() + "/a.gif";
     ASSERT_EQ(job.RenderGif(gif.c_str()), 1);
-    const std::vector<uint8_t> bytes = Read(gif);
+    const std::vector<uint8_t> bytes = ReadBytes(gif);
     ASSERT_GT(bytes.size(), 6u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("NETSCAPE2.0"), std::string::npos);
@@ -255,7 +229,7 @@ TEST_F(Frames, SaveAmrFromTheScriptVoice) {
     ASSERT_EQ(job.LoadTps(script.c_str()), 1);
     const std::string amr = dir.path() + "/v.amr";
     ASSERT_EQ(job.SaveAmr(amr.c_str(), 0), 1);
-    const std::vector<uint8_t> bytes = Read(amr);
+    const std::vector<uint8_t> bytes = ReadBytes(amr);
     EXPECT_EQ(bytes.size(), 6u + 50u * 13u);
     EXPECT_FALSE(platform::io::ReadFileBytes(job.TempFolder() + "$amr0.wav", scratch));  // the intermediate wave went
 }
@@ -378,14 +352,46 @@ TEST_F(Frames, AGifThatCannotBeWrittenLeavesTheOldOne) {
         FileSizeLimit limit(1500);
         EXPECT_EQ(job.RenderGif(gif.c_str()), 0);
     }
-    EXPECT_EQ(Read(gif), old);
+    EXPECT_EQ(ReadBytes(gif), old);
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.path().filename() != "s.tps";
     EXPECT_EQ(files, 1u) << "only the old GIF";
     ASSERT_EQ(job.RenderGif(gif.c_str()), 1);
-    const std::vector<uint8_t> made = Read(gif);
+    const std::vector<uint8_t> made = ReadBytes(gif);
     ASSERT_GT(made.size(), 6u);
     EXPECT_EQ(std::string(made.begin(), made.begin() + 6), "GIF89a");
+}
+
+}  // namespace
+
+namespace {
+
+// The blinks, glances and idle motion of a rendering come from the job's seed: two jobs
+// with the same model, script and settings write the same frames, byte for byte.
+TEST(RestFrame, TwoRenderingsOfOneJobAreTheSame) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-again-"));
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {2000, 120, 140}, {4000, 0, 128}}, 4200);
+    std::vector<std::vector<uint8_t>> runs[2];
+    for (int run = 0; run < 2; ++run) {
+        kernel::CRenderJob job{0, kernel::MakeJobServices()};
+        job.InitPlayer();
+        ASSERT_TRUE(job.CreateContext(256, 256));
+        ASSERT_EQ(job.LoadTjm(Source("data/models/synthetic.tjm").c_str()), 1);
+        ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+        ASSERT_EQ(job.SetAnimation(30, 96, 96, 256, 1), 1);
+        const std::string frames = dir.path() + "/r" + std::to_string(run) + ".bmp";
+        ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+        for (int i = 0;; ++i) {
+            std::vector<uint8_t> bytes;
+            if (!platform::io::ReadFileBytes(FrameFileName(frames, i), bytes)) break;
+            runs[run].push_back(std::move(bytes));
+        }
+    }
+    ASSERT_GT(runs[0].size(), 100u);
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i) EXPECT_TRUE(runs[0][i] == runs[1][i]) << "frame " << i;
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(TjmModel, MalformedModelsAreRefusedWithStatus6) {
         {"face width 0", edit(base, [](auto& b) { PutI32(b, kFaceInfo + 4, 0); }), "size"},
         {"face height negative", edit(base, [](auto& b) { PutI32(b, kFaceInfo + 8, -6); }), "size"},
         {"face width huge", edit(base, [](auto& b) { PutI32(b, kFaceInfo + 4, 0x7FFFFFFF); }), "size"},
-        {"face pixels cut short", edit(base, [](auto& b) { PutI32(b, kFaceInfo + 8, 16000); }), "cut short"},
+        {"face pixels cut short", edit(base, [](auto& b) { PutI32(b, kFaceInfo + 8, 8000); }), "cut short"},
         {"eyeball texture missing", std::vector<uint8_t>(base.begin(), base.begin() + kEye), "eyeball"},
         {"eyeball palette cut short", std::vector<uint8_t>(base.begin(), base.begin() + kEye + 54 + 1000), "cut short"},
         {"jpeg face length 0", edit(jpegBase, [](auto& b) { PutI32(b, kFace, 0); }), "length"},
@@ -186,6 +186,59 @@ TEST(TjmModel, MalformedModelsAreRefusedWithStatus6) {
         EXPECT_EQ(kStatusBadModel, ReadTjm(c.bytes, out, &error));
         EXPECT_NE(std::string::npos, error.find(c.reason)) << error;
         EXPECT_EQ(42, out.mouthVariant) << "the output is untouched on failure";
+    }
+}
+
+// Every texture's size is checked against one limit before anything decodes it: a BMP's from
+// its info header, a JPEG's from the picture's own header.
+TEST(TjmModel, TextureSizesAreCheckedFromTheirHeaders) {
+    struct Case {
+        const char* name;
+        std::function<void(TjmModel&)> change;
+        const char* refusal;  // empty: read
+    };
+    const auto jpegModel = [](TjmModel& m, int width, int height) {
+        m = SampleModel(false);
+        m.face.jpeg = tjm::testing::JpegClaiming(width, height);
+        m.eyeball.jpeg = tjm::testing::JpegClaiming(64, 64);
+    };
+    const Case cases[] = {
+        {"JPEG face at the limit", [&](TjmModel& m) { jpegModel(m, 8192, 1); }, ""},
+        {"JPEG face a pixel wider", [&](TjmModel& m) { jpegModel(m, 8193, 1); }, "the face texture has size 8193 x 1"},
+        {"JPEG face of 15876 x 3373", [&](TjmModel& m) { jpegModel(m, 15876, 3373); },
+         "the face texture has size 15876 x 3373 (at most 8192 a side)"},
+        {"JPEG eyeball too tall",
+         [&](TjmModel& m) {
+             jpegModel(m, 256, 256);
+             m.eyeball.jpeg = tjm::testing::JpegClaiming(1, 9000);
+         },
+         "the eyeball texture has size 1 x 9000"},
+        {"mouth texture too large",
+         [&](TjmModel& m) {
+             m.hasExtension = m.mouthTag = true;
+             m.mouthJpeg = tjm::testing::JpegClaiming(9000, 9000);
+         },
+         "the mouth texture has size 9000 x 9000"},
+        {"JPEG bytes without a header pass to the decoder", [&](TjmModel& m) { m = SampleModel(false); }, ""},
+        {"BMP face at the limit", [](TjmModel& m) { m.face = tjm::testing::BmpTexture(8192, 1, 8, 1); }, ""},
+        {"BMP face a pixel wider", [](TjmModel& m) { m.face = tjm::testing::BmpTexture(8193, 1, 8, 1); }, "the face texture has size 8193 x 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TjmModel m = SampleModel();
+        c.change(m);
+        TjmModel out;
+        std::string error;
+        const int status = ReadTjm(WriteTjm(m), out, &error);
+        if (*c.refusal == 0) {
+            EXPECT_EQ(kStatusOk, status) << error;
+            EXPECT_TRUE(CheckTextureSizes(m));
+        } else {
+            EXPECT_EQ(kStatusBadModel, status);
+            EXPECT_NE(std::string::npos, error.find(c.refusal)) << error;
+            std::string again;
+            EXPECT_FALSE(CheckTextureSizes(m, &again));
+        }
     }
 }
 

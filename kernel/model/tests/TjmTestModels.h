@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernel/model/TjmModel.h"
+#include "platform/image/ImageLibrary.h"
 
 namespace tjm::testing {
 
@@ -21,6 +22,21 @@ inline TjmTexture JpegTexture(size_t bytes, uint8_t seed) {
     t.jpeg.resize(bytes);
     for (size_t i = 0; i < bytes; ++i) t.jpeg[i] = static_cast<uint8_t>(i * 13 + seed);
     return t;
+}
+
+// A real 8 x 8 JPEG whose header then claims width x height: what a reader of sizes sees,
+// with no pixel data behind the claim.
+inline std::vector<uint8_t> JpegClaiming(int width, int height) {
+    const std::vector<uint8_t> grey(8 * 8 * 3, 0x80);
+    std::vector<uint8_t> jpeg;
+    platform::image::EncodePicture(grey.data(), 8, 8, "RGB", platform::image::PictureFormat::Jpeg, jpeg);
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {  // the frame header
+            jpeg[i + 5] = uint8_t(height >> 8), jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8), jpeg[i + 8] = uint8_t(width);
+            break;
+        }
+    return jpeg;
 }
 
 // A model with BMP textures (24-bit face, 8-bit eyeball) or JPEG textures.

@@ -153,6 +153,17 @@ TEST_F(ModelLoad, FaceSceneRefusesMismatchedBlocks) {
             EXPECT_EQ(face->LoadModel(m, render::DefaultSceneBytes()), c.status) << c.name;
         }
         EXPECT_EQ(face->LoadModel(good, render::DefaultSceneBytes()), 0);
+        // A face texture larger than the limit by its header: refused with its size, before
+        // it is written out or decoded.
+        {
+            tjm::TjmModel m = good;
+            std::memcpy(m.header.textureType, "Jpg", 4);
+            m.face.jpeg = tjm::testing::JpegClaiming(15876, 3373);
+            m.eyeball.jpeg = m.mouthJpeg;
+            EXPECT_EQ(face->LoadModel(m, render::DefaultSceneBytes()), 8);
+            EXPECT_NE(face->LoadError().find("the face texture has size 15876 x 3373"), std::string::npos)
+                << face->LoadError();
+        }
         face->AttachContext(nullptr);
     }
     kernel::DestroyRenderContext(context);

@@ -65,6 +65,35 @@ TEST(ScriptTimeline, NodesAreSortedAndTagsAcceptedInAnyCase) {
     EXPECT_TRUE(t.Read(""));
 }
 
+// A text script's expression level is a percentage: one outside 0..100 is refused with the
+// node and the value; what is read, or appended, scales to 0..255 without overflow.
+TEST(ScriptTimeline, ExpressionLevelsAreRangeChecked) {
+    struct Case {
+        int32_t level;
+        bool accepted;
+        int32_t scaled;
+    };
+    for (const Case& c : {Case{0, true, 0}, Case{60, true, 153}, Case{100, true, 255}, Case{101, false, 0},
+                          Case{-1, false, 0}, Case{INT32_MAX, false, 0}, Case{INT32_MIN, false, 0}}) {
+        SCOPED_TRACE(c.level);
+        const TimelineNode node{1, 4, 3, kDefaultVolume, 50, 50, c.level};
+        CScriptTimeline t;
+        std::string why;
+        EXPECT_EQ(c.accepted, t.Read(WriteScript("level.tps", "ps2", {TimelineNode{}, node}, "some words"), &why));
+        if (!c.accepted) {
+            EXPECT_NE(why.find("node 1"), std::string::npos) << why;
+            EXPECT_NE(why.find(std::to_string(c.level)), std::string::npos) << why;
+            EXPECT_TRUE(t.Nodes().empty()) << "nothing of a refused script is kept";
+        }
+        CScriptTimeline appended;
+        appended.AppendNode(&node);
+        int32_t expression = -1, level = -1;
+        ASSERT_TRUE(appended.ExpressionAt(0, expression, level));
+        EXPECT_EQ(3, expression);
+        EXPECT_EQ(c.accepted ? c.scaled : (c.level > 0 ? 255 : 0), level);
+    }
+}
+
 TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
     auto voice = [](ByteWriter& w) {
         TPSVOICE v;

@@ -180,6 +180,15 @@ TEST(SoundFormat, Refusals) {
             EXPECT_NE(why.find(c.says), std::string::npos) << why;
     }
     EXPECT_NE(SoundFileRefusal("/nonexistent/x.wav").find("cannot be opened"), std::string::npos);
+    // A NIST SPHERE file at a rate that is not read names the rate.
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("sphere-"));
+    std::string sphere = "NIST_1A\n   1024\nsample_rate -i 22050\nchannel_count -i 1\nend_head\n";
+    sphere.resize(1024, ' ');
+    sphere.append(4000, '\0');
+    const std::string path = dir.file("voice.sph");
+    std::ofstream(path, std::ios::binary) << sphere;
+    EXPECT_EQ(SoundFileRefusal(path.c_str()).rfind("declares a sample rate of 22050 Hz", 0), 0u) << SoundFileRefusal(path.c_str());
 }
 
 TEST_F(Engine, FiveMinutesExactlyIsAccepted) {

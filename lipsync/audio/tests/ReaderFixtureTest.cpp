@@ -9,6 +9,7 @@
 #include "lipsync/audio/TDigitalAudio.h"
 #include "lipsync/audio/tests/AudioBytes.h"
 #include "platform/io/TempDir.h"
+#include "platform/wave/WavFile.h"
 
 using namespace lipsync;
 using namespace audiobytes;
@@ -75,17 +76,17 @@ TEST_F(Readers, WaveChunkWalk) {
 }
 
 TEST_F(Readers, LaterFormatChunksCannotOutgrowTheData) {
-    // A second "fmt " after the data: the count follows the last format, within the bytes.
+    // A "fmt " after the data is not read: the data keeps the format before it.
     Bytes chunks = riffChunk("fmt ", fmtBody(1, 1, 8000, 16));
     append(chunks, riffChunk("data", {1, 0, 2, 0, 3, 0, 4, 0}));
     append(chunks, riffChunk("fmt ", fmtBody(1, 2, 8000, 16)));
     TDigitalAudio audio(write(riff(chunks)).c_str());
-    ASSERT_EQ(audio.GetSampleCount(), 2u);
+    ASSERT_EQ(audio.GetSampleCount(), 4u);
     EXPECT_EQ(audio.Sample(0), 1.0);
-    EXPECT_EQ(audio.Sample(1), 3.0);
+    EXPECT_EQ(audio.Sample(1), 2.0);
     Bytes to24 = chunks;
     append(to24, riffChunk("fmt ", fmtBody(1, 1, 8000, 24)));
-    EXPECT_EQ(openError(riff(to24)), TDigitalAudio::kInfoFailed);
+    EXPECT_EQ(openError(riff(to24)), "");
     // A COMM chunk after the sample data is refused.
     Bytes aiff = aiffChunk("COMM", commBody(1, 2, 16, extended(8000)));
     append(aiff, aiffChunk("SSND", ssndBody({0, 1, 0, 2})));
@@ -113,43 +114,55 @@ TEST_F(Readers, WaveRejects) {
     Bytes hugeFmt = riffChunk("fmt ", fmtBody(1, 1, 8000, 16), 0xFFFFFFF0u);
     append(hugeFmt, riffChunk("data", data));
 
+    Bytes nine = wav(1, 9, 8000, 8, Bytes(9 * 8, 0x80));
+    Bytes empty = riffChunk("fmt ", fmtBody(1, 1, 22050, 16));
+    append(empty, riffChunk("data", {}));
+    append(empty, riffChunk("junk", {0, 0}));
+
+    // The files the system's WAV reader refuses are refused here too, at the info test; what
+    // it takes (a data chunk cut by the end of the file among them) is taken.
     struct Case {
         const char* what;
         Bytes file;
         const char* text;
     } cases[] = {
         {"24-bit", wav(1, 1, 8000, 24, data), TDigitalAudio::kInfoFailed},
-        {"format tag 3", wav(3, 1, 8000, 16, data), TDigitalAudio::kNotPcm},
-        {"7000 Hz", wav(1, 1, 7000, 16, data), TDigitalAudio::kBodyFailed},
-        {"48001 Hz", wav(1, 1, 48001, 16, data), TDigitalAudio::kBodyFailed},
+        {"format tag 3", wav(3, 1, 8000, 16, data), TDigitalAudio::kInfoFailed},
+        {"7000 Hz", wav(1, 1, 7000, 16, data), TDigitalAudio::kInfoFailed},
+        {"48001 Hz", wav(1, 1, 48001, 16, data), TDigitalAudio::kInfoFailed},
         {"0 channels", wav(1, 0, 8000, 8, data), TDigitalAudio::kInfoFailed},
+        {"9 channels", nine, TDigitalAudio::kInfoFailed},
         {"65 channels", wav(1, 65, 8000, 8, data), TDigitalAudio::kInfoFailed},
-        {"data shorter than declared", riff(shortData), TDigitalAudio::kLoadFailed},
+        {"no sample", riff(empty), TDigitalAudio::kInfoFailed},
+        {"data shorter than declared", riff(shortData), ""},
         {"data header last", riff(lastHeader), TDigitalAudio::kInfoFailed},
         {"data before fmt", riff(dataFirst), TDigitalAudio::kInfoFailed},
         {"fmt body of 14 bytes", riff(shortFmt), TDigitalAudio::kInfoFailed},
         {"fmt cut by the end", cutFmt, TDigitalAudio::kInfoFailed},
-        {"partial chunk header", partialHeader, TDigitalAudio::kInfoFailed},
-        {"4 GB of declared data", riff(huge), TDigitalAudio::kLoadFailed},
+        {"partial chunk header after the data", partialHeader, ""},
+        {"4 GB of declared data", riff(huge), ""},
         {"fmt size past the end", riff(hugeFmt), TDigitalAudio::kInfoFailed},
         {"no WAVE", riff(riffChunk("fmt ", fmtBody(1, 1, 8000, 8)), "WAVX"), TDigitalAudio::kInfoFailed},
         {"only a RIFF header", riff({}), TDigitalAudio::kInfoFailed},
         {"11 bytes", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V'}, TDigitalAudio::kInfoFailed},
         {"empty file", Bytes{}, TDigitalAudio::kInfoFailed},
     };
-    for (const Case& c : cases) EXPECT_EQ(openError(c.file), c.text) << c.what;
+    for (const Case& c : cases) {
+        EXPECT_EQ(openError(c.file), c.text) << c.what;
+        platform::wave::WavData parsed;
+        std::string why;
+        EXPECT_EQ(platform::wave::ParseWav(c.file, parsed, &why), *c.text == 0)
+            << c.what << ": the system's WAV reader " << (why.empty() ? "takes it" : "says " + why);
+    }
 
-    // The short data chunk passes the info test; only the loader notices.
+    // The short data chunk is cut to what is there, by the info test and the loader alike.
     AudioFileInfo info;
     EXPECT_TRUE(getAudioFileInfo(write(riff(shortData)).c_str(), info));
-    EXPECT_EQ(info.sampleCount, 100u);
+    EXPECT_EQ(info.sampleCount, 10u);
     LoadedAudio loaded;
-    EXPECT_FALSE(loadWaveFile(write(riff(shortData)).c_str(), loaded));
-    EXPECT_EQ(loaded.sampleCount, 0u);
-    EXPECT_TRUE(loaded.bytes.empty());
-    // Format tag 3 is reported as not PCM by the info reader.
-    EXPECT_TRUE(getWaveFileInfo(write(wav(3, 1, 8000, 16, data)).c_str(), info));
-    EXPECT_FALSE(info.pcm);
+    EXPECT_TRUE(loadWaveFile(write(riff(shortData)).c_str(), loaded));
+    EXPECT_EQ(loaded.sampleCount, 10u);
+    EXPECT_EQ(loaded.bytes, Bytes(10, 0x80));
 }
 
 TEST_F(Readers, FileNames) {
@@ -332,11 +345,10 @@ TEST_F(Readers, ResampleForCore) {
     EXPECT_EQ(stereo.GetSampleRate(), 16000u);
     EXPECT_EQ(stereo.GetSampleCount(), 160u * 4410 / 441 + 1);
 
-    // An empty data chunk (followed by another chunk: as the file's last 8 bytes it would not count).
-    Bytes chunks = riffChunk("fmt ", fmtBody(1, 1, 22050, 16));
-    append(chunks, riffChunk("data", {}));
-    append(chunks, riffChunk("junk", {0, 0}));
-    TDigitalAudio empty(write(riff(chunks)).c_str());
+    // A sound without samples (an AIFF of no frames: a WAV needs one).
+    Bytes noFrames = aiffChunk("COMM", commBody(1, 0, 16, extended(22050)));
+    append(noFrames, aiffChunk("SSND", ssndBody({})));
+    TDigitalAudio empty(write(form(noFrames)).c_str());
     EXPECT_EQ(empty.GetSampleCount(), 0u);
     EXPECT_FALSE(empty.ResampleForCore());  // nothing to resample: unchanged
     EXPECT_EQ(empty.GetSampleRate(), 22050u);

@@ -72,12 +72,27 @@ TEST_F(SoxFiles, Aiff) {
 
 TEST_F(SoxFiles, Sphere) {
     expectSamples(make("tone.sph", "-r 16000 -c 1 -b 16", "0.3 sine 700"), 1, 16, 16000);
-    // A SPHERE file at another rate declares it and is refused rather than misread.
-    std::string other = make("tone8k.sph", "-r 8000 -c 1 -b 16", "0.1 sine 700");
-    AudioFileInfo info;
-    EXPECT_FALSE(getAudioFileInfo(other.c_str(), info));
-    std::string stereo = make("stereo.sph", "-r 16000 -c 2 -b 16", "0.1 sine 700");
-    EXPECT_FALSE(getAudioFileInfo(stereo.c_str(), info));
+    // A SPHERE file at another rate declares it and is refused rather than misread, with the
+    // field that declares it as the reason.
+    const struct {
+        const char* name;
+        const char* format;
+        const char* says;
+    } refused[] = {
+        {"tone8k.sph", "-r 8000 -c 1 -b 16", "declares a sample rate of 8000 Hz"},
+        {"tone22k.sph", "-r 22050 -c 1 -b 16", "declares a sample rate of 22050 Hz"},
+        {"stereo.sph", "-r 16000 -c 2 -b 16", "declares 2 channels"},
+    };
+    for (const auto& c : refused) {
+        std::string path = make(c.name, c.format, "0.1 sine 700");
+        AudioFileInfo info;
+        EXPECT_FALSE(getAudioFileInfo(path.c_str(), info)) << c.name;
+        AudioSource source(path.c_str());
+        const std::string why = SphereHeaderRefusal(source);
+        EXPECT_EQ(why.rfind(c.says, 0), 0u) << why;
+    }
+    AudioSource good(make("good.sph", "-r 16000 -c 1 -b 16", "0.1 sine 700").c_str());
+    EXPECT_EQ(SphereHeaderRefusal(good), "");
 }
 
 TEST_F(SoxFiles, Resampled44100StereoKeepsItsLength) {

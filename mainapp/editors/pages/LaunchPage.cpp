@@ -46,8 +46,10 @@ void CLaunchPage::OnRefresh(int kind, const char* folder, const char* file) {
     std::string path = folder && *folder ? std::string(folder) + "/" + file : std::string(file);
     SetDocumentPath(kind == 0 ? QVZODOC_LAST_MODEL_FILE : QVZODOC_LAST_SCRIPT_FILE, path.data());
     const int saved = GetChildByName("#SAVED");
-    if (saved < 0 || !SetChildText(saved, (std::string(kind == 0 ? "Model saved: " : "Script saved: ") + path).c_str()))
-        return;
+    // The panel reads "&" as a mark for the next letter: a name's own "&" is doubled.
+    std::string shown = kind == 0 ? "Model saved: " : "Script saved: ";
+    for (char c : path) shown += c == '&' ? std::string("&&") : std::string(1, c);
+    if (saved < 0 || !SetChildText(saved, shown.c_str())) return;
     if (const panel::CNTCHILD* c = GetChild(saved)) {
         if (c->hImage) InvalidateRect(c->hImage, nullptr, FALSE);
         if (c->hResp) InvalidateRect(c->hResp, nullptr, FALSE);

@@ -92,8 +92,7 @@ int CCardMainCnt::ChildClick(int index, const char* name) {
 
 int CCardMainCnt::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
     if (name && static_cast<unsigned char>(name[0]) > '#' && ::strcasecmp(name, "FontTool") != 0) {
-        static const win::HCURSOR hand = win::LoadCursor(nullptr, win::IDC_HAND);
-        win::SetCursor(hand);
+        win::SetCursor(parts_->Hand());
     }
     return CQVZOProcBase::ChildMouseMove(index, name, keyFlags, x, y);
 }
@@ -108,6 +107,7 @@ int CCardMainCnt::OpenChoicePage(int subPage) {
     const modules::ChoicePageParams& params = modules::CardChoicePage(row->kind);
     auto page = std::make_unique<modules::CChoicePage>(params, &parts_->choiceOwner, &parts_->strings,
                                                        subPage == kChoosingScript ? GetMainHWND() : nullptr);
+    page->SetHandCursor(parts_->Hand());
     const std::string content = ContentFolder();
     if (!page->Create(m_hwnd, 0, 0, win::WS_CHILD, content.c_str(), params.layout, content.c_str(), "bmp", 0)) {
         Message(row->createFailure);

@@ -74,6 +74,7 @@ CardPageParts::CardPageParts(CCardMainCnt& page, const std::string& program)
       strings(kCardResources, program),
       accelerators(LoadKeys(strings)),
       busyCursor(program),
+      cursors(strings.library(), nullptr, "card"),
       choiceOwner(page),
       source(page),
       generator(source, &exporter, tempFolder),
@@ -113,6 +114,7 @@ int CardPageParts::ChoiceOwner::CheckPreview() { return page_.CheckPreview(); }
 int CardPageParts::ChoiceOwner::RunCreateDialog(modules::ChoiceKind kind) {
     modules::CCreateDialog dialog(kind == modules::ChoiceKind::Model ? modules::CreateKind::Image
                                                                      : modules::CreateKind::Message);
+    dialog.SetHandCursor(page_.parts_->Hand());
     CQVZOProcBase* over = page_.choicePage(page_.subPage());
     return dialog.Run(over ? over : static_cast<CQVZOProcBase*>(&page_));
 }

@@ -16,6 +16,7 @@
 #include "modules/card/settings/MusicList.h"
 #include "modules/common/BusyCursorFile.h"
 #include "modules/common/ChoicePageOwner.h"
+#include "modules/common/ModuleCursors.h"
 #include "modules/common/ModuleStrings.h"
 #include "platform/win/WinMessages.h"
 #include "platform/win/WinTypes.h"
@@ -72,6 +73,11 @@ public:
     modules::ModuleStrings strings;
     platform::win::HACCEL accelerators = nullptr;
     modules::BusyCursorFile busyCursor;  // "Content/Waiting.ANI", looked at again on each WM_SETCURSOR
+    modules::ModuleCursors cursors;      // the resource library's, for the hand (3996)
+    // The hand over the page's, the card view's and the toolbar's buttons: the resource
+    // library's cursor 3996, else the system's hand.
+    platform::win::HCURSOR Hand() { return cursors.Get(kHandCursor, platform::win::IDC_HAND); }
+    static constexpr unsigned kHandCursor = 3996;
     settings::MusicList music;
     settings::EffectList effects;
     ChoiceOwner choiceOwner;

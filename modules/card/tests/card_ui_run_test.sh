@@ -2,8 +2,10 @@
 # The card page end to end, headless, driven by a UI script against the main program with a
 # fresh home: a card, a model and a script chosen in their albums, three texts typed, a font
 # changed, the preview (shown in the page, not handed to the opener), the card saved as .mht
-# and as .cab, sent (the mail dropped as a file), then back to the main page and quit.
-# Checked: the saved
+# and as .cab, sent (the mail dropped as a file), then back to the main page and quit. On the
+# way the choose-script page's preview switch is clicked on, the page left and opened again
+# with the preview on from that visit, and the switch clicked off; a screenshot after each.
+# Checked: the switch drawn released, latched, latched, released (its pixels); the saved
 # .mht is a multipart/related archive Python's email parser reads without defects, the
 # cabinet holds that same .mht byte for byte, the mail carries WimboCard.cab, leaving the
 # page removed temp.htm and the work folder, and the program ended with 0.
@@ -16,7 +18,7 @@ qvdispatch=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 src=$(cd "$here/../../.." && pwd)
-for tool in python3 gcab; do
+for tool in python3 gcab convert compare; do
   command -v "$tool" > /dev/null || { echo "card run: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/card-ui-run-XXXXXX")
@@ -24,12 +26,15 @@ app=
 trap '[ -n "$app" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "card run: $*" >&2; ls -R "$work/out" "$TMPDIR" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; exit 1; }
 export HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous QV_AUDIO=null QV_PRESENTER=headless
-export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail QV_REGISTRY_DIR=$work/registry
+export TMPDIR=$work/tmp QV_MAIL_DROP=$work/mail QV_REGISTRY_DIR=$work/registry XDG_CONFIG_HOME=$work/config
 mkdir -p "$QV_REGISTRY_DIR"
 for library in "$@"; do
   "$qvdispatch" register "$library" > /dev/null || { echo "card run: cannot register $library" >&2; exit 1; }
 done
-mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin" "$work/opened"
+mkdir -p "$HOME/Documents" "$TMPDIR" "$QV_MAIL_DROP" "$work/out" "$work/bin" "$work/opened" "$work/shots"
+# (the tip of the day switched off: its dialog would take the screenshots)
+mkdir -p "$XDG_CONFIG_HOME/talkinghead"
+printf '[Config]\nStartUp=0\n' > "$XDG_CONFIG_HOME/talkinghead/qvzotips.ini"
 # The opener: records what it was given and keeps a copy (the page goes with the preview).
 cat > "$work/bin/xdg-open" <<OPEN
 #!/bin/sh
@@ -51,6 +56,16 @@ click chTjm
 select astronaut
 click Ok
 click chTps
+select greeting
+# the preview switch: on, the page left and opened again (on from that visit), off
+shot $work/shots/1-off.png
+click %preview
+shot $work/shots/2-on.png
+click Cancel
+click chTps
+shot $work/shots/3-reopened-on.png
+click %preview
+shot $work/shots/4-off-again.png
 select greeting
 click Ok
 # the three texts, and the message's font made bold and larger
@@ -127,4 +142,24 @@ mails=$(ls "$QV_MAIL_DROP")
 mail=$(python3 "$src/platform/mail/tests/parse_mail.py" "$QV_MAIL_DROP/$mails")
 grep -q ' WimboCard.cab ' <<< "$mail" || fail "the mail does not carry WimboCard.cab: $mail"
 grep -q '^defect' <<< "$mail" && fail "the mail has defects"
+# The preview switch: 24 x 20 at 420,4 of the choose-script page (640 x 480), which fills the
+# main window, shown in the middle of the screen. The pointer rests on the switch after a
+# click: released, it shows its hover look, not the plain one of the first picture.
+size=$(convert "$work/shots/1-off.png" -format '%w %h' info:) || fail "no screenshot of the switch"
+left=$(((${size% *} - 640) / 2 + 420)) top=$(((${size#* } - 480) / 2 + 4))
+switch() { convert "$work/shots/$1.png" -crop "24x20+$left+$top" +repage "$work/$1.crop.png"; echo "$work/$1.crop.png"; }
+differ() { compare -metric AE "$(switch "$1")" "$(switch "$2")" null: 2>&1 || true; }
+same() {  # A B WHAT
+  local d
+  d=$(differ "$1" "$2")
+  [ "${d%% *}" -eq 0 ] 2> /dev/null || fail "$3 ($d pixels of the switch differ)"
+}
+other() {  # A B WHAT
+  local d
+  d=$(differ "$1" "$2")
+  [ "${d%% *}" -gt 20 ] 2> /dev/null || fail "$3 (only $d pixels of the switch differ)"
+}
+other 1-off 2-on "a click did not latch the preview switch"
+same 2-on 3-reopened-on "the page opened with the preview on shows the switch released"
+other 2-on 4-off-again "the click after opening with the preview on does not release the switch"
 echo "card run: ok"

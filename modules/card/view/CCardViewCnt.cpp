@@ -115,10 +115,7 @@ int CCardViewCnt::ChildClick(int index, const char* name) {
 }
 
 int CCardViewCnt::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
-    if (Is(name, "Play") || Is(name, "Pause") || Is(name, "Stop")) {
-        static const HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
-        SetCursor(hand);
-    }
+    if (Is(name, "Play") || Is(name, "Pause") || Is(name, "Stop")) SetCursor(hand_ ? hand_ : LoadCursor(nullptr, IDC_HAND));
     return CContent::ChildMouseMove(index, name, keyFlags, x, y);
 }
 

@@ -33,6 +33,8 @@ public:
 
     int ChildClick(int index, const char* name) override;
     int ChildMouseMove(int index, const char* name, platform::win::UINT keyFlags, short x, short y) override;
+    // The cursor over the play, pause and stop pictures (null: the system's hand).
+    void SetHandCursor(platform::win::HCURSOR hand) { hand_ = hand; }
     int OnCntCommand(panel::CCntControl* control, unsigned short code, unsigned short id,
                      platform::win::HWND window) override;
     // A dotted red frame around an edit box's background, so the text areas show on the card.
@@ -53,6 +55,7 @@ private:
 
     CInterface* page_;
     std::function<void(int)> showMessage_;
+    platform::win::HCURSOR hand_ = nullptr;
     std::vector<panel::CCntMapping> mapping_;
     std::array<panel::CCntEditControl*, 3> edits_{};
     std::array<platform::win::RECT, 3> textRects_{};

@@ -148,8 +148,7 @@ int CTextToolbarCnt::ChildClick(int index, const char* name) {
 }
 
 int CTextToolbarCnt::ChildMouseMove(int index, const char* name, UINT keyFlags, short x, short y) {
-    static const HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
-    SetCursor(hand);
+    SetCursor(hand_ ? hand_ : LoadCursor(nullptr, IDC_HAND));
     return CContent::ChildMouseMove(index, name, keyFlags, x, y);
 }
 

@@ -39,6 +39,8 @@ public:
 
     int ChildClick(int index, const char* name) override;
     int ChildMouseMove(int index, const char* name, platform::win::UINT keyFlags, short x, short y) override;
+    // The cursor over the toolbar's children (null: the system's hand).
+    void SetHandCursor(platform::win::HCURSOR hand) { hand_ = hand; }
     platform::win::DWORD BeforeProc(platform::win::HWND hwnd, platform::win::UINT message, platform::win::WPARAM w,
                                     platform::win::LPARAM l) override;
     int OnCntCommand(panel::CCntControl* control, unsigned short code, unsigned short id,
@@ -67,6 +69,7 @@ private:
     CInterface* page_;
     std::function<void(int)> showMessage_;
     std::function<std::string(int)> setting_;
+    platform::win::HCURSOR hand_ = nullptr;
     std::vector<panel::CCntMapping> mapping_;
     std::string face_ = "Arial";
     int size_ = 12;

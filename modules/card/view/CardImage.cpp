@@ -19,7 +19,8 @@ void DrawOne(HDC dc, const CardImageText& t, const char* text, RECT rect, UINT f
     font.Create(dc, t.font.face.c_str(), 10 * t.font.size, 10 * t.font.size, FontStyleOf(t.font));
     SetTextColor(dc, COLORREF(t.font.color));
     HGDIOBJ old = font.Handle() ? SelectObject(dc, font.Handle()) : nullptr;
-    if (*text) DrawText(dc, text, -1, &rect, format);
+    // The user's text as typed: an '&' is a letter, not a mark for the next one.
+    if (*text) DrawText(dc, text, -1, &rect, format | DT_NOPREFIX);
     if (old) SelectObject(dc, old);
 }
 

@@ -15,7 +15,10 @@
 #include "panel/tests/PanelFixture.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/UserFolders.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/CursorFile.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Input.h"
 #include "platform/win/User.h"
 #include "platform/win/registry/Registry.h"
 #include "platform/win/tests/WinTestSupport.h"
@@ -106,6 +109,19 @@ protected:
         page_->albumWindow().album().Control()->Invoke(98, platform::dispatch::InvokeKind::Method, a, nullptr, nullptr);
     }
     void Click(const char* name) { page_->ChildClick(page_->GetChildByName(name), name); }
+    // The two create dialogs' layouts in the Content folder, their children side by side.
+    void WriteCreateDialogLayouts() {
+        for (const auto& [kind, layout] :
+             {std::pair{CreateKind::Image, "5-1.cnt"}, std::pair{CreateKind::Message, "5-2.cnt"}}) {
+            std::vector<panel::CNTCHILDREC> records;
+            const auto& children = CreateDialogFor(kind).children;
+            for (size_t i = 0; i < children.size(); ++i)
+                records.push_back(paneltest::Rec(children[i], 2 + int(i) * 8, 10, 7, 7));
+            folder.WriteCnt("program/content/" + std::string(layout), paneltest::ContentWith(records));
+        }
+        for (const char* bitmap : {"bg.bmp", "face.bmp"})
+            fs::copy_file(fs::path(folder.path()) / bitmap, program_ / "content" / bitmap);
+    }
 
     fs::path program_;
     Owner owner_;
@@ -166,6 +182,48 @@ TEST_F(ChoicePageTest, SetUpFailuresShowTheirMessages) {
     }
 }
 
+// The preview switch as a person meets it: opened with the preview left on or off, then
+// clicked with the mouse; the switch shows latched exactly while the preview is on.
+TEST_F(ChoicePageTest, ThePreviewSwitchShowsThePreviewStateFromTheStart) {
+    struct Case {
+        const ChoicePageParams* params;
+        int wasOn;
+    };
+    const Case cases[] = {
+        {&CardChoicePage(ChoiceKind::Script), 0},
+        {&CardChoicePage(ChoiceKind::Script), 1},
+        {&MessengerChoicePage(ChoiceKind::Script), 0},
+        {&MessengerChoicePage(ChoiceKind::Script), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.params == &CardChoicePage(ChoiceKind::Script) ? "card" : "messenger") +
+                     (c.wasOn ? ", left on" : ", left off"));
+        owner_.previewWasOn = c.wasOn;
+        Open(*c.params);
+        ASSERT_EQ(page_->SetUp("/albums/tps", "hello.tps"), 1);
+        const int index = page_->GetChildByName("%preview");
+        ASSERT_GE(index, 0);
+        win::HWND button = page_->GetChildResponseHWND(index);
+        win::RECT r{};
+        win::GetClientRect(button, &r);
+        win::POINT centre{r.right / 2, r.bottom / 2};
+        win::ClientToScreen(button, &centre);
+        bool on = c.wasOn != 0;
+        for (int click = 0; click <= 1; ++click) {
+            SCOPED_TRACE(click ? "after a click" : "as opened");
+            EXPECT_EQ(page_->previewOn(), on);
+            EXPECT_EQ(page_->IsChildChecked(index), on ? 1 : 0);
+            if (click == 1) break;
+            win::input::MouseMove(centre.x, centre.y);
+            win::input::Click(win::input::Button::Left, centre.x, centre.y);
+            wintest::Pump();
+            on = !on;
+        }
+        page_.reset();
+        wintest::Pump();
+    }
+}
+
 TEST_F(ChoicePageTest, CommandsAndAlbumCallBacksReachTheOwner) {
     Open(CardChoicePage(ChoiceKind::Model));
     ASSERT_EQ(page_->SetUp("/albums/people", "anna.tjm"), 1);
@@ -214,13 +272,7 @@ TEST_F(ChoicePageTest, TheScriptPageTurnsThePreviewOnAsLeftAndTheOtherKindsHaveN
 }
 
 TEST_F(ChoicePageTest, CreateDialogsAnswerTheChosenLaunchType) {
-    for (const auto& [kind, layout] : {std::pair{CreateKind::Image, "5-1.cnt"}, std::pair{CreateKind::Message, "5-2.cnt"}}) {
-        std::vector<panel::CNTCHILDREC> records;
-        const auto& children = CreateDialogFor(kind).children;
-        for (size_t i = 0; i < children.size(); ++i) records.push_back(paneltest::Rec(children[i], 2 + int(i) * 8, 10, 7, 7));
-        folder.WriteCnt("program/content/" + std::string(layout), paneltest::ContentWith(records));
-    }
-    for (const char* bitmap : {"bg.bmp", "face.bmp"}) fs::copy_file(fs::path(folder.path()) / bitmap, program_ / "content" / bitmap);
+    WriteCreateDialogLayouts();
     struct Case {
         CreateKind kind;
         std::vector<const char*> clicks;
@@ -259,6 +311,42 @@ TEST_F(ChoicePageTest, CreateDialogsAnswerTheChosenLaunchType) {
     EXPECT_EQ(dialog.Run(page_.get()), 0);
     EXPECT_EQ(CreateFunctionOf(CreateDialogFor(CreateKind::Message), "@1TYPE"), 12);
     EXPECT_EQ(CreateFunctionOf(CreateDialogFor(CreateKind::Image), "ok"), 0);
+}
+
+// The create-message dialog shows the opener's hand over its children whose name starts
+// after "#"; the create-image dialog keeps the arrow.
+TEST_F(ChoicePageTest, TheCreateMessageDialogShowsTheHandOverItsButtons) {
+    WriteCreateDialogLayouts();
+    const std::vector<uint8_t> picture = win::EncodeCursorFile(win::Surface(2, 2, 0xFF00FF00u), {1, 1});
+    const win::HCURSOR hand =
+        reinterpret_cast<win::HCURSOR>(win::CreateIconFromFileBytes(picture, "opener's hand", nullptr));
+    ASSERT_NE(hand, nullptr);
+    struct Case {
+        CreateKind kind;
+        const char* child;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {CreateKind::Message, "@1hd", "opener's hand"},
+        {CreateKind::Message, "ok", "opener's hand"},
+        {CreateKind::Message, "#title", "arrow"},
+        {CreateKind::Image, "@1hd", "arrow"},
+    };
+    Open(CardChoicePage(ChoiceKind::Script));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == CreateKind::Image ? "image " : "message ") + c.child);
+        CCreateDialog dialog(c.kind);
+        dialog.SetHandCursor(hand);
+        win::SetDialogResponder([&](win::HWND) {
+            win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+            dialog.ChildMouseMove(dialog.GetChildByName(c.child), c.child, 0, 1, 1);
+            EXPECT_EQ(win::CursorName(win::GetCursor()), c.cursor);
+            dialog.ChildClick(dialog.GetChildByName("exit"), "exit");
+        });
+        EXPECT_EQ(dialog.Run(page_.get()), 0);
+    }
+    win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+    win::DestroyCursor(hand);
 }
 
 TEST_F(ChoicePageTest, ThePreviewPageShowsThePageAndRemovesItOnOk) {

@@ -202,7 +202,8 @@ public:
     }
 
     std::string Text(int id) override { return resources_.String(unsigned(id)); }
-    void Message(const std::string& text) override { page_.CntMessageBox(text.c_str(), nullptr, DWORD(7)); }
+    // Each message has its OK button (a box without one ends only by Esc or its close button).
+    void Message(const std::string& text) override { page_.CntMessageBox(text.c_str(), nullptr, win::MB_OK); }
     OverwriteAnswer AskOverwrite(const std::string& text) override {
         const auto buttons = panel::OverwriteQuestionButtons();
         const int answer = page_.CntMessageBox(text.c_str(), nullptr, buttons.data(), int(buttons.size()), question_);

@@ -45,10 +45,10 @@ status=0
 "$main" --trace --ui-script "$work/filemanager.ui" 2> "$work/trace.log" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 
-# Each export's click (lines 7 and 10) ends in the success message.
+# Each export's click (lines 7 and 10) ends in the success message, answered with its OK button.
 boxes=$(sed -n '/^ui line 7$/,/^ui line 8$/p; /^ui line 10$/,/^ui line 11$/p' "$work/trace.log" | grep '^ui box ' || true)
-expected='ui box close: Export File Successfully
-ui box close: Export File Successfully'
+expected='ui box IDOK: Export File Successfully
+ui box IDOK: Export File Successfully'
 [ "$boxes" = "$expected" ] || fail "the exports ended with: ${boxes:-no message}"
 opened=$(cat "$work/opened.txt" 2>/dev/null || true)
 [ "$opened" = "$work/out/talk.html

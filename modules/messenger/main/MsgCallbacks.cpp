@@ -126,6 +126,7 @@ int MsgChoiceOwner::CheckPreview() { return page_.CheckPreview(); }
 int MsgChoiceOwner::RunCreateDialog(ChoiceKind kind) {
     modules::CCreateDialog dialog(kind == ChoiceKind::Script ? modules::CreateKind::Message
                                                              : modules::CreateKind::Image);
+    dialog.SetHandCursor(page_.HandShape());
     return dialog.Run(&page_);
 }
 

@@ -10,6 +10,7 @@
 #include "common/CommunicationInfo.h"
 #include "exportcontrol/control/QvPackDispatch.h"
 #include "panel/region/BitmapRegion.h"
+#include "panel/region/RegionCache.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/FileIO.h"
@@ -449,8 +450,9 @@ TEST_F(MsgPageTest, TheFrameAreaTakesTheShapeOfItsPicture) {
     }
     win::DeleteObject(shape);
     EXPECT_EQ(got, want);
-    // The cache beside the picture serves the next page; a stale one is rebuilt.
-    EXPECT_TRUE(fs::exists(Program("content/2_m.rgn")));
+    // The user's cache of the picture serves the next page; a stale one is rebuilt.
+    EXPECT_TRUE(fs::exists(panel::UserRegionCacheFile(Program("content/2_m.bmp"))));
+    EXPECT_FALSE(fs::exists(Program("content/2_m.rgn"))) << "nothing is written beside the picture";
     CMsgMainCnt second(MakeFakeParts(script_));
     second.m_pHost = host_.get();
     ASSERT_EQ(second.InitProc(), 1);

@@ -7,6 +7,7 @@
 
 #include "panel/extras/RegionProc.h"
 #include "panel/region/BitmapRegion.h"
+#include "panel/region/RegionCache.h"
 #include "panel/tests/PanelFixture.h"
 #include "panel/window/tests/TracingPanel.h"
 #include "platform/win/Gdi.h"
@@ -82,7 +83,7 @@ TEST_F(RegionPass, WithoutNamedChildrenThePanelGetsItsBackgroundRegion) {
 }
 
 TEST_F(RegionPass, ThePanelsBackgroundRegionGoesThroughTheCache) {
-    // First load: computed and written beside the bitmap; second: read from the cache
+    // First load: computed and written to the user's cache; second: read from the cache
     // without reading pixels; after the bitmap changes: computed again.
     const struct {
         const char* what;
@@ -90,7 +91,7 @@ TEST_F(RegionPass, ThePanelsBackgroundRegionGoesThroughTheCache) {
         uint64_t computed;
     } cases[] = {{"first load", false, 1}, {"unchanged bitmap", false, 0}, {"bitmap rewritten", true, 1}};
     panel.shapeChild = false;
-    const std::string cache = folder.file("bg.rgn");
+    const std::string cache = panel::UserRegionCacheFile(folder.file("bg.bmp"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.touchBitmap) {

@@ -222,6 +222,22 @@ TEST(ImageLibrary, FormatsAreNamedByTheExtensionOnly) {
     for (const Case& c : cases) EXPECT_EQ(FormatFromName(c.path), c.format) << c.path;
 }
 
+// A picture whose data stops early is refused with what is wrong, also where the image
+// library gives no reason of its own.
+TEST(ImageLibrary, ACutPictureSaysSo) {
+    for (PictureFormat format : {PictureFormat::Png}) {
+        const std::vector<uint8_t> whole = Encoded(format);
+        for (size_t keep : {whole.size() / 2, whole.size() - 12}) {
+            const std::vector<uint8_t> cut(whole.begin(), whole.begin() + std::ptrdiff_t(keep));
+            Picture p;
+            std::string error;
+            EXPECT_FALSE(DecodePicture(cut, format, "RGB", p, &error, "face")) << keep;
+            EXPECT_EQ(error.rfind("face: not a readable ", 0), 0u) << error;
+            EXPECT_EQ(error.find("picture: no picture"), std::string::npos) << error;
+        }
+    }
+}
+
 TEST(ImageLibrary, ReadPictureFileSaysWhatAndWhere) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("qv-image-"));
@@ -235,7 +251,9 @@ TEST(ImageLibrary, ReadPictureFileSaysWhatAndWhere) {
     EXPECT_FALSE(ReadPictureFile(jpg, "RGB", p, &error));
     EXPECT_NE(error.find(jpg), std::string::npos) << error;
     EXPECT_FALSE(ReadPictureFile(dir.path() + "/none.png", "RGB", p, &error));
-    EXPECT_NE(error.find("none.png"), std::string::npos) << error;
+    const size_t named = error.find("none.png");
+    EXPECT_NE(named, std::string::npos) << error;
+    EXPECT_EQ(error.find("none.png", named + 1), std::string::npos) << "named twice: " << error;
 }
 
 }  // namespace

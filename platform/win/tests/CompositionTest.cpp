@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "platform/win/Png.h"
 #include "platform/win/Presenter.h"
@@ -144,6 +145,47 @@ TEST_F(Composition, ZOrderAndMovesNeedNoRepaint) {
     ExpectMatchesGolden(*img, "zorder_move.png");
     PaintPendingNow();
     EXPECT_GT(presenter->presentCount(), paints);
+}
+
+// A window's surface holds only what can be seen of it: a child far larger than its parent
+// gets no more than the parent's client area, and what a larger parent or a move uncovers is
+// painted then.
+TEST_F(Composition, SurfacesHoldOnlyWhatCanBeSeen) {
+    const uint32_t white = 0xFFFFFFFFu, red = 0xFFFF0000u;
+    top = Painter(nullptr, 0, 0, 200, 100, RGB(255, 255, 255), true);
+    HWND large = Painter(top, 50, 20, 4000, 3000, RGB(255, 0, 0), true);
+    PaintPendingNow();
+    const auto clipBox = [&] {
+        HDC dc = GetDC(large);
+        RECT box{};
+        GetClipBox(dc, &box);
+        ReleaseDC(large, dc);
+        return box;
+    };
+    EXPECT_EQ(clipBox(), (RECT{0, 0, 150, 80}));
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int width, height;  // of the parent
+        POINT corner;       // of the child
+    } steps[] = {
+        {"as made", [] {}, 200, 100, {50, 20}},
+        {"the parent grows", [&] { SetWindowPos(top, nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER); }, 300, 150, {50, 20}},
+        {"the child moves up and left", [&] { SetWindowPos(large, nullptr, 10, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }, 300, 150,
+         {10, 5}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        PaintPendingNow();
+        auto img = ComposeWindow(top);
+        ASSERT_TRUE(img);
+        ASSERT_EQ(img->width(), s.width);
+        EXPECT_EQ(img->at(s.width - 1, s.height - 1), red);
+        EXPECT_EQ(img->at(s.corner.x, s.corner.y), red);
+        EXPECT_EQ(img->at(s.corner.x - 1, s.corner.y - 1), white);
+        EXPECT_EQ(clipBox(), (RECT{0, 0, s.width - s.corner.x, s.height - s.corner.y}));
+    }
 }
 
 }  // namespace

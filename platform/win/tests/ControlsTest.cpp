@@ -187,6 +187,38 @@ TEST_F(Controls, MultiLineEditWrapsWordsUnlessItScrollsSideways) {
     TakeTrace();
 }
 
+// A control whose lines do not wrap scrolls sideways to keep the caret in view: with the
+// caret at the end of a long text, a click at the right edge lands near the end, not on
+// what the first width of the text would put there.
+TEST_F(Controls, EditsThatDoNotWrapKeepTheCaretInView) {
+    struct Case {
+        const char* name;
+        DWORD style;
+    };
+    const Case cases[] = {
+        {"one line", ES_AUTOHSCROLL},
+        {"multi-line with ES_AUTOHSCROLL", ES_MULTILINE | ES_AUTOHSCROLL},
+    };
+    const std::string text(60, 'a');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND e = Make("EDIT", text.c_str(), c.style, 10, 10, 100, 24, 30);
+        SetFocus(e);
+        SendMessage(e, EM_SETSEL, text.size(), text.size());
+        InvalidateRect(e, nullptr, TRUE);
+        UpdateWindow(e);
+        const LPARAM edge = MAKELPARAM(96u, 8u);
+        SendMessage(e, WM_LBUTTONDOWN, MK_LBUTTON, edge);
+        SendMessage(e, WM_LBUTTONUP, 0, edge);
+        DWORD start = 0, end = 0;
+        SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_GE(end, text.size() - 2);
+        DestroyWindow(e);
+        Pump();
+    }
+    TakeTrace();
+}
+
 TEST_F(Controls, MultiLineEditWithoutAutoVScrollTakesNoLineBeyondItsHeight) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

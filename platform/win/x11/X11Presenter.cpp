@@ -15,6 +15,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
+#include "platform/win/WindowLimits.h"
 #include "platform/win/x11/X11Keyboard.h"
 
 #include <X11/XKBlib.h>
@@ -503,6 +504,10 @@ private:
             sh->flags |= PMinSize | PMaxSize;
             sh->min_width = sh->max_width = sh->width;
             sh->min_height = sh->max_height = sh->height;
+        } else if (const SIZE least = MinTrackSize(h); least.cx > 0 || least.cy > 0) {
+            // The manager does not let the user shrink it below what it said it takes.
+            sh->flags |= PMinSize;
+            sh->min_width = int(Side(least.cx)), sh->min_height = int(Side(least.cy));
         }
         XSetWMNormalHints(dpy_, xid, sh);
         XFree(sh);

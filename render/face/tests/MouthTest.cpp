@@ -1,10 +1,13 @@
-// Mouth shapes, refined contours, eyelids and the fixed triangle order.
+// Mouth shapes, refined contours, eyelids, the fixed triangle order and the rest frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "render/RKContext.h"
 #include "render/RKShape.h"
 #include "render/face/tests/ShowFixture.h"
 
@@ -182,6 +185,106 @@ TEST(Eyelids, CancellingNeighboursLeaveTheVertexAlone) {
     for (int i = 0; i < s.FaceMorph()->VertexCount() * 3; ++i) ASSERT_FALSE(std::isnan(r[i])) << i;
     EXPECT_EQ(r[15], face->vertices[5].x);
     EXPECT_EQ(r[16], face->vertices[5].y);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour buffer of one frame of the pose (colour bits only).
+std::vector<uint32_t> DrawPose(CShow& s, const std::function<void()>& pose) {
+    s.ClearMorphs();
+    if (pose) pose();
+    s.ApplyMorphs();
+    EXPECT_EQ(s.DrawScene(), 1);
+    s.RestoreMeshes();
+    const RKContext* c = s.Context();
+    std::vector<uint32_t> out(c->colorBuffer, c->colorBuffer + size_t(c->width) * size_t(c->height));
+    for (uint32_t& p : out) p &= 0xFFFFFFu;
+    return out;
+}
+
+struct PoseCase {
+    const char* name;
+    std::function<void(CShow&)> pose;
+};
+
+// At rest the frame is the photo itself; a pose that closes the lids, turns the eyes or
+// opens the mouth shows on the frame, and the rest frame after it is the photo again.
+TEST(RestPose, TheRestFrameIsThePhotoAndPosesReturnToIt) {
+    const PoseCase poses[] = {
+        {"blink", [](CShow& s) { s.CloseEyelids(240); }},
+        {"half blink", [](CShow& s) { s.CloseEyelids(100); }},
+        {"glance up", [](CShow& s) { s.AddLeftEyeMorph("leye_up", 200), s.AddRightEyeMorph("reye_up", 200); }},
+        {"glance down", [](CShow& s) { s.AddLeftEyeMorph("leye_down", 60), s.AddRightEyeMorph("reye_down", 120); }},
+        {"open mouth", [](CShow& s) { s.AddFaceMorph("a", 200, 1.0f, 1.88f, 0); }},
+        {"narrow mouth", [](CShow& s) { s.AddFaceMorph("i", -128, 1.2f, 0, 0); }},
+        {"wide mouth", [](CShow& s) { s.AddFaceMorph("i", 100, 1.2f, 0, 0), s.AddFaceMorph("i", 100, 0, 2.64f, 0); }},
+    };
+    for (const char* photo : {"data/faces/synthetic-face.bmp", "data/faces/astronaut.png"}) {
+        for (int variant : {0, 1}) {
+            SCOPED_TRACE(std::string(photo) + " variant " + std::to_string(variant));
+            ShowFixture f;
+            CShow& s = *f.show;
+            ASSERT_EQ(s.LoadFaceImage(f.Source(photo)), 1);
+            s.SetModelHasMouthTexture(true);
+            s.SetMouthTexture(f.Source("data/faces/mouth.bmp").c_str());
+            s.MapTexCoords("normal");
+            s.PrepareMouth();
+            s.SetMouthVariant(variant);
+            const RKContext* c = s.Context();
+            ASSERT_EQ(c->backgroundPresent, 1);
+            std::vector<uint32_t> photoPixels(c->background, c->background + size_t(c->width) * size_t(c->height));
+            for (uint32_t& p : photoPixels) p &= 0xFFFFFFu;
+            const std::vector<uint32_t> rest = DrawPose(s, nullptr);
+            EXPECT_TRUE(rest == photoPixels) << "the rest frame is not the photo";
+            for (const PoseCase& p : poses) {
+                SCOPED_TRACE(p.name);
+                EXPECT_FALSE(DrawPose(s, [&] { p.pose(s); }) == rest) << "the pose does not show";
+                EXPECT_TRUE(DrawPose(s, nullptr) == rest) << "the rest frame after the pose differs";
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The inner mouth of a speaking frame meets the lips with edge coverage, at the upper lip
+// and at the lower: in most columns the pixel next to the dark opening is neither lip nor
+// opening but between them, where a hard edge steps straight from one to the other.
+TEST(RestPose, TheOpenMouthsEdgesFadeIntoTheLips) {
+    for (int size : {256, 480}) {
+        for (int variant : {0, 1}) {
+            SCOPED_TRACE("size " + std::to_string(size) + " variant " + std::to_string(variant));
+            ShowFixture f(size);
+            CShow& s = *f.show;
+            ASSERT_EQ(s.LoadFaceImage(f.Source("data/faces/synthetic-face.bmp")), 1);
+            s.MapTexCoords("normal");
+            s.PrepareMouth();
+            s.SetMouthVariant(variant);
+            const std::vector<uint32_t> frame = DrawPose(s, [&] { s.AddFaceMorph("a", 200, 1.0f, 1.88f, 0); });
+            const auto luma = [&](int x, int y) {
+                const uint32_t p = frame[size_t(y) * size_t(size) + size_t(x)];
+                return 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255);
+            };
+            int columns = 0, soft = 0;
+            for (int x = 0; x < size; ++x)
+                for (int dir : {1, -1}) {
+                    // the first opening pixel from above (or below) and the lip beyond it
+                    int y = dir > 0 ? 4 : size - 5;
+                    while (y > 3 && y < size - 4 && luma(x, y) > 1) y += dir;
+                    if (y <= 3 || y >= size - 4 || frame[size_t(y) * size_t(size) + size_t(x)] != 0) continue;
+                    const double lip = luma(x, y - 3 * dir), next = luma(x, y - dir);
+                    if (lip < 40) continue;  // not at a lip
+                    ++columns;
+                    if (next < 0.8 * lip) ++soft;
+                }
+            ASSERT_GT(columns, size / 10);
+            EXPECT_GT(soft, columns / 2) << soft << " of " << columns << " columns";
+        }
+    }
 }
 
 }  // namespace

@@ -155,6 +155,27 @@ TEST_F(AlbumToolTest, FailuresEndWithOneLineAndStatusOne) {
     EXPECT_TRUE(Exists("One/b.tjm"));
 }
 
+// A command the file system refuses ends with the system's reason on its last line.
+TEST_F(AlbumToolTest, FailuresGiveTheReason) {
+    Write("One/a.tjm", "A");
+    struct Case {
+        std::string args;
+        std::string reason;
+    } cases[] = {
+        {"rename " + root_ + " models a " + std::string(300, 'n'), "File name too long"},
+        {"rename " + root_ + " models a x/y", "\"x/y\" is not a plain file name"},
+        {"rename " + root_ + " models a ..", "\"..\" is not a plain file name"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+        EXPECT_NE(last.find("was not done: "), std::string::npos) << last;
+        EXPECT_NE(last.find(c.reason), std::string::npos) << c.args << "\n" << r.err;
+    }
+    EXPECT_TRUE(Exists("One/a.tjm"));
+}
+
 // A command that is not there, or one given wrong arguments in any step, is refused before
 // the album is opened: no category gets an info file.
 TEST_F(AlbumToolTest, ABadStepIsRefusedBeforeAnyFolderIsWritten) {

@@ -144,6 +144,9 @@ TEST(CntTools, RefusalsAreOneLineOnStderr) {
     platform::io::WriteFileAtomically(dir.file("cut.cnt"), cut);
     const std::string bad = "background \"bg\"\nface \"f\"\nchild \"_05\" resp=0,0,1,1 image=0,0,1,1 face=0,0 frames=0\n";
     platform::io::WriteFileAtomically(dir.file("bad.txt"), std::vector<uint8_t>(bad.begin(), bad.end()));
+    std::string many = "background \"bg\"\nface \"f\"\n";
+    for (int i = 0; i < 1025; ++i) many += "child \"b\" resp=0,0,1,1 image=0,0,1,1 face=0,0 frames=0\n";
+    platform::io::WriteFileAtomically(dir.file("many.txt"), std::vector<uint8_t>(many.begin(), many.end()));
     platform::io::WriteFileAtomically(dir.file("bad.rgn"), std::vector<uint8_t>(20, 1));
     struct Case {
         std::string command;
@@ -155,7 +158,9 @@ TEST(CntTools, RefusalsAreOneLineOnStderr) {
         {std::string(QV_CNTDUMP_PATH) + " " + dir.file("bad.rgn"), 1, "cntdump: " + dir.file("bad.rgn") + ": not a region cache"},
         {std::string(QV_CNTDUMP_PATH), 2, "cntdump: expected"},
         {std::string(QV_CNTGEN_PATH) + " " + dir.file("bad.txt") + " " + dir.file("o.cnt"), 1,
-         "cntgen: " + dir.file("bad.txt") + ": the content would not load"},
+         "cntgen: " + dir.file("bad.txt") + ": the content would not load: child 0 shows the image of a child that is not there"},
+        {std::string(QV_CNTGEN_PATH) + " " + dir.file("many.txt") + " " + dir.file("o.cnt"), 1,
+         "cntgen: " + dir.file("many.txt") + ": the content would not load: 1025 children, more than the 1024 a panel may have\n"},
     };
     for (const Case& c : cases) {
         ToolRun r = Tool(c.command, dir);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -170,22 +171,29 @@ TEST(FaceRender, MouthOpenChangesOnlyTheMouthBox) {
     }
 }
 
-TEST(FaceRender, ClosedEyelidsHideTheEyes) {
-    // pixels that change with the eye texture are the visible eye
+TEST(FaceRender, TheEyesAreThePhotosAndTheLidsCloseOverThem) {
+    // the eye texture of the model does not show: the eyes are the photo's own
     Placed blue(kSynthetic), red(kSynthetic, 256, "data/faces/mouth.bmp");
-    facerig::Pose closed;
+    facerig::Pose closed, half;
     closed.eyelids = 256;
-    const auto openDiff = Changed(blue.Render({}), red.Render({}), 256);
-    const std::vector<uint32_t> shut = blue.Render(closed);
-    blue.Save("facerender-eyelids.png", shut);
-    const auto closedDiff = Changed(shut, red.Render(closed), 256);
-    EXPECT_GT(openDiff.size(), 40u);
-    EXPECT_LE(closedDiff.size(), 2u);
-    facerig::Pose half;
     half.eyelids = 128;
-    const auto halfDiff = Changed(blue.Render(half), red.Render(half), 256);
-    EXPECT_LT(halfDiff.size(), openDiff.size());
-    EXPECT_GT(halfDiff.size(), closedDiff.size());
+    const std::vector<uint32_t> open = blue.Render({}), shut = blue.Render(closed), halfShut = blue.Render(half);
+    blue.Save("facerender-eyelids.png", shut);
+    EXPECT_TRUE(Changed(open, red.Render({}), 256).empty());
+    EXPECT_TRUE(Changed(shut, red.Render(closed), 256).empty());
+    EXPECT_TRUE(Changed(halfShut, red.Render(half), 256).empty());
+    // the lids close over the eyes, half way less than all the way, and open again
+    const auto closedDiff = Changed(open, shut, 256), halfDiff = Changed(open, halfShut, 256);
+    EXPECT_GT(closedDiff.size(), 40u);
+    EXPECT_GT(halfDiff.size(), 10u);
+    EXPECT_LT(halfDiff.size(), closedDiff.size());
+    EXPECT_TRUE(Changed(open, blue.Render({}), 256, 0).empty());
+    const double d = blue.EyeDistance();
+    for (const auto& [x, y] : closedDiff) {
+        const bool nearEye = std::abs(y - blue.photo.leftEye.y) < 0.4 * d &&
+                             (std::abs(x - blue.photo.leftEye.x) < 0.5 * d || std::abs(x - blue.photo.rightEye.x) < 0.5 * d);
+        ASSERT_TRUE(nearEye) << x << "," << y;
+    }
 }
 
 TEST(FaceRender, EachExpressionChangesWhereItsNameSays) {
@@ -381,7 +389,10 @@ TEST(FaceRender, TheToolRefusesWideAndHugePicturesAndLeavesNoFolder) {
         std::filesystem::resize_file(photo, c.file.second);
         const ToolRun r = RunTool({photo, t.file("out.png"), "--eyes", "99,103,158,106", "--mouth", "127,160"}, t.file("err"));
         EXPECT_EQ(r.status, 1) << c.name << ": " << r.stderrText;
-        EXPECT_NE(r.stderrText.find("facerender: cannot read " + photo), std::string::npos) << r.stderrText;
+        EXPECT_EQ(r.stderrText.rfind("facerender: cannot read", 0), 0u) << r.stderrText;
+        const size_t named = r.stderrText.find(photo);
+        EXPECT_NE(named, std::string::npos) << r.stderrText;
+        EXPECT_EQ(r.stderrText.find(photo, named + 1), std::string::npos) << "named twice: " << r.stderrText;
         EXPECT_NE(r.stderrText.find(c.said), std::string::npos) << r.stderrText;
         EXPECT_FALSE(std::filesystem::exists(t.file("out.png"))) << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(temp)) << c.name << ": a temporary folder is left";
@@ -390,7 +401,8 @@ TEST(FaceRender, TheToolRefusesWideAndHugePicturesAndLeavesNoFolder) {
     else ::unsetenv("TMPDIR");
 }
 
-// A texture that is missing or not a picture is an error that names it, and no output.
+// A texture that is missing or not a picture is an error that names it once and says why,
+// and no output.
 TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
     platform::io::PrivateTempDir t;
     ASSERT_TRUE(t.Create("fr"));
@@ -403,12 +415,14 @@ TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
     struct Case {
         const char* option;
         std::string texture;
+        const char* why;
     };
     const Case cases[] = {
-        {"--eye-texture", t.file("missing.bmp")},
-        {"--mouth-texture", t.file("missing.bmp")},
-        {"--eye-texture", t.file("text.bmp")},
-        {"--mouth-texture", Source(kAstronaut.file)},  // a PNG: the renderer reads BMP and TGA
+        {"--eye-texture", t.file("missing.bmp"), "No such file or directory"},
+        {"--mouth-texture", t.file("missing.bmp"), "No such file or directory"},
+        {"--eye-texture", t.file("text.bmp"), "Truncated BMP header"},
+        // a PNG: the renderer reads BMP and TGA
+        {"--mouth-texture", Source(kAstronaut.file), "the renderer reads BMP and TGA textures"},
     };
     for (const Case& c : cases) {
         const std::string out = t.file("out.bmp"), err = t.file("err.txt");
@@ -423,7 +437,39 @@ TEST(FaceRender, TheToolRefusesATextureItCannotRead) {
             if (std::fgets(line, sizeof line, f)) message = line;
             std::fclose(f);
         }
-        EXPECT_NE(message.find("texture " + c.texture), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string(c.option + 2, std::strchr(c.option + 2, '-')) + " texture"), std::string::npos)
+            << message;
+        const size_t named = message.find(c.texture);
+        EXPECT_NE(named, std::string::npos) << message;
+        EXPECT_EQ(message.find(c.texture, named + 1), std::string::npos) << "named twice: " << message;
+        EXPECT_NE(message.find(c.why), std::string::npos) << message;
+    }
+}
+
+// Landmarks the photo cannot have: refused with the reason, nothing written.
+TEST(FaceRender, TheToolRefusesLandmarksOutsideThePhoto) {
+    platform::io::PrivateTempDir t;
+    ASSERT_TRUE(t.Create("fr"));
+    struct Case {
+        const char* eyes;
+        const char* mouth;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"300,113,355,113", "326,179", "first eye landmark (300, 113) is outside the photo of 256 x 256 pixels"},
+        {"96,113,155,-2", "126,179", "second eye landmark (155, -2) is outside the photo"},
+        {"96,113,155,113", "126,400", "mouth landmark (126, 400) is outside the photo"},
+        {"nan,113,155,113", "126,179", "first eye landmark (nan, 113) is outside the photo"},
+        {"96,113,98,113", "126,179", "the two eye landmarks are less than 4 pixels apart"},
+        {"96,113,155,113", "126,115", "the mouth landmark lies on the line through the eyes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.eyes + std::string(" ") + c.mouth);
+        const std::string out = t.file("out.bmp");
+        const ToolRun r = RunTool({Source(kSynthetic.file), out, "--eyes", c.eyes, "--mouth", c.mouth}, t.file("err.txt"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.stderrText.find(c.reason), std::string::npos) << r.stderrText;
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 

@@ -124,3 +124,92 @@ TEST(QvExport, DeletesSourcesOnceTheMovieIsInPlace) {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(exists(s.frame(i))) << i;
     EXPECT_FALSE(exists(s.wav()));
 }
+
+// "--" ends the options: the word after it is the output even when it starts with '-'.
+TEST(QvExport, AnOutputAfterTheDoubleDashMayStartWithADash) {
+    struct Case {
+        const char* words;
+        int status;
+        const char* text;  // stderr
+        bool made;         // -out.avi
+    };
+    const Case cases[] = {
+        {"-- -out.avi", 0, "", true},
+        {"-out.avi", 2, "qvexport: unknown option -out.avi\n", false},
+        {"-- -out.avi --fps", 2, "qvexport: more than one output: --fps\n", false},
+    };
+    for (const Case& c : cases) {
+        Sources s;
+        const std::string err = s.dir.file("stderr");
+        const std::string cmd = "cd " + shellQuote(s.dir.path()) + " && " + shellQuote(QVEXPORT_PATH) +
+                                " avi --frames f --wav voice.wav --fps 10 --count 4 " + c.words + " 2>" + shellQuote(err);
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.words;
+        EXPECT_EQ(slurp(err), c.text) << c.words;
+        EXPECT_EQ(exists(s.dir.file("-out.avi")), c.made) << c.words;
+    }
+}
+
+// The RealMedia engines write NAME.rm: an output of another name is refused before anything
+// is made, never silently renamed.
+TEST(QvExport, RealMediaOutputsMustEndInDotRm) {
+    struct Case {
+        const char* verb;
+        const char* output;
+    };
+    const Case cases[] = {{"rm", "movie.mp4"}, {"rmsink", "movie.mp4"}, {"rmsink", "movie.RM"}, {"rmsink", "movie"},
+                          {"rm", "sub/.rm"}};
+    for (const Case& c : cases) {
+        Sources s;
+        const std::string err = s.dir.file("stderr"), output = s.dir.file(c.output);
+        const std::string cmd = shellQuote(QVEXPORT_PATH) + " " + c.verb + " --frames " + shellQuote(s.dir.file("f")) +
+                                " --wav " + shellQuote(s.wav()) + " --fps 10 --count 4 " + shellQuote(output) + " 2>" +
+                                shellQuote(err);
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << c.verb << " " << c.output;
+        EXPECT_EQ(slurp(err), "qvexport: the RealMedia movie is written as NAME.rm: the output '" + output +
+                                  "' does not end in .rm\n");
+        std::string stem = output.substr(0, output.rfind('.'));
+        EXPECT_FALSE(exists(output)) << c.output;
+        EXPECT_FALSE(exists(stem + ".rm")) << c.output;
+    }
+}
+
+// A voice shorter than the shortest the lip-sync takes is refused for every kind of movie
+// before anything is made (the encoders gave a 3,600 s RealMedia sound track for it).
+TEST(QvExport, AVoiceTooShortIsRefused) {
+    for (const char* verb : {"avi", "wmv", "mov", "rm", "rmsink"}) {
+        Sources s;
+        const std::vector<uint8_t> one = {0x10, 0x00};
+        ASSERT_TRUE(platform::wave::WriteWavFile(s.wav(), platform::wave::MakePcmFormat(8000, 16, 1), one));
+        const std::string err = s.dir.file("stderr"), output = s.dir.file("out.rm");
+        const std::string cmd = shellQuote(QVEXPORT_PATH) + " " + verb + " --frames " + shellQuote(s.dir.file("f")) +
+                                " --wav " + shellQuote(s.wav()) + " --fps 10 --count 4 " + shellQuote(output) + " 2>" +
+                                shellQuote(err);
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << verb;
+        EXPECT_EQ(slurp(err), "qvexport: the voice '" + s.wav() +
+                                  "' lasts 0 ms (1 sample at 8000 Hz): a movie's voice lasts at least 64 ms\n")
+            << verb;
+        EXPECT_FALSE(exists(output)) << verb;
+    }
+}
+
+// Files limited to 1 KiB (the signal that would end the process ignored) stand for a full
+// disk: the refusal names the output and the system's reason, never the export's own work
+// files, and leaves nothing behind.
+TEST(QvExport, AFullDiskIsToldOfTheOutput) {
+    Sources s;
+    const std::string err = s.dir.file("stderr"), output = s.dir.file("out.wmv");
+    const std::string cmd = "(trap '' XFSZ; ulimit -f 1; exec " + shellQuote(QVEXPORT_PATH) + " wmv --frames " +
+                            shellQuote(s.dir.file("f")) + " --wav " + shellQuote(s.wav()) + " --fps 10 --count 4 " +
+                            shellQuote(output) + ") 2>" + shellQuote(err);
+    const int raw = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    const std::string text = slurp(err);
+    EXPECT_NE(text.find(output), std::string::npos) << text;
+    EXPECT_NE(text.find("File too large"), std::string::npos) << text;
+    EXPECT_EQ(text.find("_AVI_FORWMV"), std::string::npos) << text;
+    EXPECT_EQ(text.find("movie.wmv"), std::string::npos) << text;
+    EXPECT_FALSE(exists(output));
+}

@@ -1,7 +1,10 @@
 // The fitting editor on the headless presenter: three clicks on the astronaut's eyes and
-// mouth make a model, and the reply file names it for the main program.
+// mouth show the openings found around them, a dragged point moves the model's contour with
+// it, Enter makes the model, and the reply file names it for the main program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,12 +17,16 @@
 #include "platform/io/IniFile.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
+#include "platform/win/WinKeys.h"
 #include "platform/win/headless/HeadlessPresenter.h"
 #include "mainapp/editors/CommunicationWindow.h"
 #include "platform/win/ipc/Rendezvous.h"
+#include "render/face/MouthTables.h"
+#include "tools/facerender/FaceRig.h"
 #include "tools/qvfit/FitWindow.h"
 
 using namespace platform::win;
@@ -72,17 +79,23 @@ protected:
     std::string model;
 };
 
-TEST_F(FitWindowTest, ThreeClicksMakeTheModelAndNameItInTheReplyFile) {
+TEST_F(FitWindowTest, ThreeClicksShowTheOpeningsAndEnterMakesTheModel) {
     qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
     std::string error;
     ASSERT_TRUE(window.Create(20, 30, &error)) << error;
     Pump();
     EXPECT_EQ(FindWindow(qvfit::kWindowClass, nullptr), window.hwnd());
-    ClickAt(20 + 99, 30 + 103);
-    ClickAt(20 + 158, 30 + 106);
+    const double k = window.scale();
+    ClickAt(20 + int(99 * k), 30 + int(103 * k));
+    ClickAt(20 + int(158 * k), 30 + int(106 * k));
+    EXPECT_FALSE(window.features());
+    ClickAt(20 + int(127 * k), 30 + int(160 * k));
+    ASSERT_TRUE(window.features());
+    EXPECT_TRUE(window.features()->eyes[0].found && window.features()->eyes[1].found && window.features()->mouth.found);
     EXPECT_FALSE(window.done());
     EXPECT_FALSE(std::filesystem::exists(model));
-    ClickAt(20 + 127, 30 + 160);
+    input::KeyPress(VK_RETURN);
+    Pump();
     ASSERT_TRUE(window.done());
     ASSERT_TRUE(window.succeeded()) << window.error();
     tjm::TjmModel made;
@@ -96,6 +109,93 @@ TEST_F(FitWindowTest, ThreeClicksMakeTheModelAndNameItInTheReplyFile) {
     EXPECT_FALSE(window.replied());  // no main program runs
 }
 
+// A found point dragged with the mouse: the model's eye or mouth contour runs through where
+// it was dropped.
+TEST_F(FitWindowTest, ADraggedPointPlacesTheModelsContour) {
+    struct Case {
+        const char* name;
+        facerig::Point (*point)(const facerig::FaceFeatures&);
+        int dx, dy;
+    };
+    const Case cases[] = {
+        {"the left eye's outer corner", [](const facerig::FaceFeatures& f) { return f.eyes[0].corners[0]; }, -3, 2},
+        {"the right eye's upper lid", [](const facerig::FaceFeatures& f) { return f.eyes[1].upper[1]; }, 0, -2},
+        {"the mouth's right corner", [](const facerig::FaceFeatures& f) { return f.mouth.corners[1]; }, 4, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
+        std::string error;
+        ASSERT_TRUE(window.Create(20, 30, &error)) << error;
+        Pump();
+        const double k = window.scale();
+        ClickAt(20 + int(99 * k), 30 + int(103 * k));
+        ClickAt(20 + int(158 * k), 30 + int(106 * k));
+        ClickAt(20 + int(127 * k), 30 + int(160 * k));
+        ASSERT_TRUE(window.features());
+        const facerig::Point from = c.point(*window.features());
+        const int x = 20 + int(std::lround(from.x * k)), y = 30 + int(std::lround(from.y * k));
+        const int dx = int(c.dx * k), dy = int(c.dy * k);
+        input::MouseMove(x, y);
+        input::ButtonDown(input::Button::Left, x, y);
+        input::MouseMove(x + dx, y + dy);
+        input::ButtonUp(input::Button::Left, x + dx, y + dy);
+        Pump();
+        const facerig::Point to = c.point(*window.features());
+        EXPECT_NEAR(to.x, (x + dx - 20) / k, 1e-9);
+        EXPECT_NEAR(to.y, (y + dy - 30) / k, 1e-9);
+        input::KeyPress(VK_RETURN);
+        Pump();
+        ASSERT_TRUE(window.succeeded()) << window.error();
+        tjm::TjmModel made;
+        ASSERT_EQ(tjm::ReadTjmFile(model, made, &error), tjm::kStatusOk) << error;
+        double nearest = 1e9;
+        for (const face::Contour& contour : face::kContours)
+            for (int k = 0; k + 1 < contour.count; ++k) {
+                const RKVertex &a = made.meshes[0][size_t(contour.vertices[k])], &b = made.meshes[0][size_t(contour.vertices[k + 1])];
+                const facerig::Point p = facerig::PixelFromScene({a.x, a.y}, 256, 256), q = facerig::PixelFromScene({b.x, b.y}, 256, 256);
+                const double dx = q.x - p.x, dy = q.y - p.y, l2 = dx * dx + dy * dy;
+                const double t = l2 > 0 ? std::clamp(((to.x - p.x) * dx + (to.y - p.y) * dy) / l2, 0.0, 1.0) : 0;
+                nearest = std::min(nearest, std::hypot(p.x + t * dx - to.x, p.y + t * dy - to.y));
+            }
+        EXPECT_LT(nearest, 0.25);
+        std::filesystem::remove(model);
+    }
+}
+
+// The window has no title bar: what to click next is written in a band under the photo,
+// and clicks on that band place nothing.
+TEST_F(FitWindowTest, TheNextStepIsWrittenUnderThePhoto) {
+    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
+    std::string error;
+    ASSERT_TRUE(window.Create(20, 30, &error)) << error;
+    Pump();
+    RECT client{};
+    GetClientRect(window.hwnd(), &client);
+    // The band's rows: the pixels in the text's colour, one picture per step.
+    auto band = [&] {
+        std::vector<uint32_t> rows;
+        std::unique_ptr<Surface> image = ComposeWindow(window.hwnd());
+        EXPECT_NE(image, nullptr);
+        if (!image) return rows;
+        for (int y = client.bottom - 26; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) rows.push_back(image->at(x, y) & 0xFFFFFF);
+        return rows;
+    };
+    auto lettering = [](const std::vector<uint32_t>& rows) {
+        return std::count(rows.begin(), rows.end(), 0xEFE4BDu);
+    };
+    const std::vector<uint32_t> first = band();
+    EXPECT_GT(lettering(first), 40) << "the first step is written";
+    for (int i = 0; i < 3; ++i) ClickAt(20 + 60 + 40 * i, 30 + client.bottom - 10);
+    EXPECT_FALSE(window.done()) << "clicks on the band placed landmarks";
+    EXPECT_EQ(band(), first);
+    ClickAt(20 + 99, 30 + 103);
+    const std::vector<uint32_t> second = band();
+    EXPECT_GT(lettering(second), 40) << "the second step is written";
+    EXPECT_NE(second, first);
+}
+
 TEST_F(FitWindowTest, ARunningMainProgramHearsOfTheModel) {
     ReplyHost host;
     HWND comm = mainapp::editors::CreateCommunicationWindow(&host);
@@ -106,6 +206,7 @@ TEST_F(FitWindowTest, ARunningMainProgramHearsOfTheModel) {
     window.Landmark(99, 103.5);
     window.Landmark(158, 106.5);
     window.Landmark(127, 160);
+    window.Save();
     ASSERT_TRUE(window.succeeded()) << window.error();
     EXPECT_TRUE(window.replied());
     EXPECT_EQ(host.heard, std::vector<std::string>{"0 " + tmp.path() + " face.tjm"});

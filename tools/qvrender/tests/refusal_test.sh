@@ -30,6 +30,8 @@ wave('deep.wav', 16000, 24, 1, 48000)
 wave('silent.wav', 16000, 16, 0, 32000)
 wave('float.wav', 16000, 32, 1, 64000, tag=3)
 wave('fast.wav', 96000, 16, 1, 192000)
+with open(os.path.join(w, 'voice.mp3'), 'wb') as f:
+    f.write(b'ID3 not a voice the kernel reads')
 with open(os.path.join(w, 'model.tjm'), 'wb') as f:
     f.write(b'not a model at all')
 # a voice script: header (tag, no nodes, no text), one key, then a voice record of codec 9
@@ -56,6 +58,10 @@ refused() {
         fi
     done
     if ls "$out" | grep -q .; then echo "FAIL $name: wrote $(ls "$out" | head -3)"; failures=$((failures + 1)); fi
+    # The message names its file once.
+    if [ "$(tail -1 "$work/err" | grep -oF -- "${expect[0]}" | wc -l)" -gt 1 ]; then
+        echo "FAIL $name: '${expect[0]}' named twice:"; sed 's/^/  /' "$work/err"; failures=$((failures + 1)); return
+    fi
     echo "ok   $name: $(tail -1 "$work/err")"
 }
 
@@ -67,6 +73,8 @@ refused "24-bit WAV" "$work/deep.wav" "24" -- --model "$model" --source "$work/d
 refused "0-channel WAV" "$work/silent.wav" "0 channels" -- --model "$model" --source "$work/silent.wav" "${common[@]}"
 refused "float WAV" "$work/float.wav" "not PCM" -- --model "$model" --source "$work/float.wav" "${common[@]}"
 refused "96 kHz WAV" "$work/fast.wav" "96000 Hz" -- --model "$model" --source "$work/fast.wav" "${common[@]}"
+refused "source of another kind" "$work/voice.mp3" "not a .tps, .vox or .wav file" -- \
+    --model "$model" --source "$work/voice.mp3" "${common[@]}"
 refused "damaged voice script" "$work/codec.tps" "voice codec 9 is unknown" -- \
     --model "$model" --source "$work/codec.tps" "${common[@]}"
 refused "keyless voice script" "$work/keyless.tps" "no mouth keys" -- \

@@ -16,3 +16,9 @@ if "$1" --model "$2" --source "$3" --out "$out/file/frames" > /dev/null 2> "$out
   echo "qvrender wrote below a file" >&2; exit 1
 fi
 grep -q "cannot make the output folder $out/file/frames" "$out/err" || { echo "qvrender: $(cat "$out/err")" >&2; exit 1; }
+# A WAV cut short (its data chunk claims more than the file holds, as a recorder that stopped
+# leaves it) is taken as far as it goes, as every other reader of WAV files takes it.
+head -c 40000 "$3" > "$out/cut.wav"
+"$1" --model "$2" --source "$out/cut.wav" --out "$out/cut" --fps 10 --size 96,72 --seed 1 > /dev/null 2> "$out/err" ||
+  { echo "qvrender refuses a cut WAV: $(cat "$out/err")" >&2; exit 1; }
+[ -s "$out/cut/voice.wav" ] && [ -s "$out/cut/f0000.bmp" ] || { echo "qvrender wrote no frames for a cut WAV" >&2; exit 1; }

@@ -232,6 +232,34 @@ TEST_F(Window, ASaveWritesTheReplyAndReachesTheMainProgramInAnotherProcess) {
     ASSERT_EQ(reread.LoadTPS(saved.c_str()), 0);
     EXPECT_NEAR(reread.GetTotalTime(), window->editor().GetTotalTime(), 30);
     EXPECT_EQ(reread.GetKeyCount(), window->editor().GetKeyCount());
+
+    // Saved is saved: opening another voice right after asks nothing.
+    boxes.clear();
+    ASSERT_TRUE(window->OpenFile(voice_));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+// However small the window is made (by the program or through the window manager, which
+// sizes it the same way), the wave keeps a visible height.
+TEST_F(Window, CannotBeShrunkUntilTheWaveGoes) {
+    ASSERT_TRUE(window->OpenFile(voice_));
+    const HWND wave = FindWindowEx(window->editor().GetEditorWindow(), nullptr, "YKWaveForm", nullptr);
+    ASSERT_NE(wave, nullptr);
+    for (const SIZE asked : {SIZE{40, 30}, SIZE{300, 200}, SIZE{1, 1}}) {
+        SCOPED_TRACE(std::to_string(asked.cx) + " x " + std::to_string(asked.cy));
+        MoveWindow(window->hwnd(), 0, 0, asked.cx, asked.cy, TRUE);
+        Pump();
+        RECT r{};
+        GetClientRect(wave, &r);
+        EXPECT_GE(r.bottom, 60);
+        EXPECT_GE(r.right, 300);
+    }
+    MoveWindow(window->hwnd(), 0, 0, 1040, 480, TRUE);
+    Pump();
+    RECT r{};
+    GetWindowRect(window->hwnd(), &r);
+    EXPECT_EQ(r.right - r.left, 1040) << "a larger size is taken as asked";
+    EXPECT_EQ(r.bottom - r.top, 480);
 }
 
 TEST_F(Window, ASaveThatFailsWritesNoReply) {

@@ -272,6 +272,22 @@ TEST(DefaultScene, ScngenWritesTheSameBytesEveryRunAndTheLibraryEmbedsThem) {
     EXPECT_EQ(first, committed) << "data/female.scn is out of date: run scngen data/female.scn";
 }
 
+// A scene that cannot be written is refused with the system's reason, the file named once.
+TEST(DefaultScene, ScngenNamesAFileItCannotWriteOnce) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("scngen-"));
+    const std::string target = dir.path() + "/none/female.scn", err = dir.path() + "/err";
+    const std::string cmd = std::string(QV_SCNGEN_PATH) + " " + target + " 2>" + err;
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::io::ReadFileBytes(err, bytes));
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t named = text.find(target);
+    EXPECT_NE(named, std::string::npos) << text;
+    EXPECT_EQ(text.find(target, named + 1), std::string::npos) << "named twice: " << text;
+    EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+}
+
 TEST(DefaultScene, HoldsTheFiftyOneChunksInOrder) {
     const auto& s = Scene();
     ASSERT_EQ(s.declaredChunks, 51u);

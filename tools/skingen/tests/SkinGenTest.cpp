@@ -141,24 +141,38 @@ TEST_F(SkinFolder, CellsInRowsForPanelsInColumnMode) {
 }
 
 TEST_F(SkinFolder, LitButtonsHaveASecondFaceSet) {
-    const std::string desc = "skin t\nsize 60 40\ncolour hover 00ff00\ncolour lit ffaa00\nchild B button 4 4 20 10 lit\n";
-    SkinFiles files;
+    // With a disabled cell each face set has one more cell: the lit set comes after it.
+    for (const char* options : {"lit", "lit disabled", "disabled lit"}) {
+        SCOPED_TRACE(options);
+        const std::string desc = std::string("skin t\nsize 60 40\ncolour hover 00ff00\ncolour lit ffaa00\n"
+                                             "colour disabled 777777\nchild B button 4 4 20 10 ") + options + "\n";
+        SkinFiles files;
+        std::string error;
+        ASSERT_TRUE(Make(desc, files, error)) << error;
+        const int frames = std::string(options) == "lit" ? 0 : 1;
+        EXPECT_EQ(files.content.records[0].frames, frames);
+        panel::CContent content;
+        ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
+                  nullptr)
+            << content.lastErrorDetail();
+        const panel::CNTCHILD& c = content.m_children[0];
+        const Surface* s = BitmapSurface(content.m_face);
+        ASSERT_NE(s, nullptr);
+        auto cellPixel = [&](int cell) {
+            const int y = c.faceY + cell * c.image.cy + 5;
+            return y < s->height() ? s->at(c.faceX + 5, y) & 0xFFFFFF : 0xDEADu;
+        };
+        // Face set 0: hover; face set 1: lit normal and lit hover; both sets' disabled cells.
+        EXPECT_EQ(cellPixel(panel::HoverCell(frames, 0)), 0x00FF00u);
+        EXPECT_EQ(cellPixel(panel::NormalCell(frames, 1)), 0xFFAA00u);
+        EXPECT_EQ(cellPixel(panel::HoverCell(frames, 1)), 0xFFAA00u);
+        if (frames) {
+            EXPECT_EQ(cellPixel(panel::DisabledCell(frames, 0)), 0x777777u);
+            EXPECT_EQ(cellPixel(panel::DisabledCell(frames, 1)), 0x777777u);
+        }
+    }
     std::string error;
-    ASSERT_TRUE(Make(desc, files, error)) << error;
-    EXPECT_EQ(files.content.records[0].frames, 0);
-    panel::CContent content;
-    ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
-              nullptr)
-        << content.lastErrorDetail();
-    const panel::CNTCHILD& c = content.m_children[0];
-    const Surface* s = BitmapSurface(content.m_face);
-    auto cellPixel = [&](int cell) { return s->at(c.faceX + 5, c.faceY + cell * c.image.cy + 5) & 0xFFFFFF; };
-    // Face set 0: hover; face set 1: lit normal and lit hover.
-    EXPECT_EQ(cellPixel(panel::HoverCell(0, 0)), 0x00FF00u);
-    EXPECT_EQ(cellPixel(panel::NormalCell(0, 1)), 0xFFAA00u);
-    EXPECT_EQ(cellPixel(panel::HoverCell(0, 1)), 0xFFAA00u);
-    for (const char* bad : {"child B button 4 4 20 10 lit disabled\n", "child B button 4 4 20 10 disabled lit\n",
-                            "child #P panel 4 4 20 10 lit\n"}) {
+    for (const char* bad : {"child #P panel 4 4 20 10 lit\n", "child B button 4 4 20 10 lit own\n"}) {
         SkinDescription no;
         EXPECT_FALSE(ParseSkinDescription(std::string("skin t\nsize 60 40\n") + bad, no, &error)) << bad;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -126,12 +127,44 @@ TEST(TjmTool, MakeRefusesMissingArgumentsAndUnreadablePictures) {
                          faces + "eyeball.bmp").status);
     EXPECT_EQ(2, RunTool("make " + faces + "synthetic-face.bmp " + out + " --mouth 126.2,179.9").status);
     EXPECT_EQ(1, RunTool("make " + faces + "missing.bmp " + out + " " + good).status);
-    // the eyeball texture must be an 8- or 24-bit BMP
+    // the eyeball texture must be an 8- or 24-bit BMP that is there; the refusal says why
     EXPECT_EQ(1, RunTool("make " + faces + "synthetic-face.bmp " + out + " --eyes 96.7,113.9,155.7,113.9 --mouth "
                          "126.2,179.9 --eye-texture " + faces + "astronaut.png").status);
+    const Result missing = RunTool("make " + faces + "synthetic-face.bmp " + out +
+                                   " --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9 --eye-texture " + faces + "none.bmp");
+    EXPECT_EQ(1, missing.status);
+    EXPECT_NE(missing.out.find(faces + "none.bmp"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("No such file or directory"), std::string::npos) << missing.out;
     const Result r = RunTool("make " + faces + "synthetic-face.bmp " + out + " " + good);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(0, RunTool("validate " + out).status);
+}
+
+// Landmarks the photo cannot have: refused with the reason, no model written.
+TEST(TjmTool, MakeRefusesLandmarksOutsideThePhoto) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string photo = std::string(root) + "/data/faces/astronaut.png";
+    const std::string out = ::testing::TempDir() + "/outside.tjm";
+    struct Case {
+        const char* eyes;
+        const char* mouth;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"-20,103.5,39,106.5", "7,160", "first eye landmark (-20, 103.5) is outside the photo of 256 x 256 pixels"},
+        {"99,103.5,258,106.5", "127,160", "second eye landmark (258, 106.5) is outside the photo"},
+        {"99,103.5,158,106.5", "127,1e6", "mouth landmark (127, 1e+06) is outside the photo"},
+        {"99,103.5,158,inf", "127,160", "second eye landmark (158, inf) is outside the photo"},
+        {"99,103.5,100,103.5", "127,160", "the two eye landmarks are less than 4 pixels apart"},
+        {"99,103.5,158,106.5", "200,110", "the mouth landmark lies on the line through the eyes"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunTool("make " + photo + " " + out + " --eyes " + c.eyes + " --mouth " + c.mouth);
+        EXPECT_EQ(1, r.status) << c.eyes << " " << c.mouth << ": " << r.out;
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.eyes << " " << c.mouth;
+    }
 }
 
 // Models made from a photo carry that photo's eyes: brown for the astronaut, green for the
@@ -185,5 +218,28 @@ TEST(TjmTool, ModelsMadeFromAPhotoHaveThePhotosEyes) {
             EXPECT_GT(iris.g, iris.r + 15) << iris.r << "," << iris.g << "," << iris.b;
             EXPECT_GT(iris.g, iris.b + 15) << iris.r << "," << iris.g << "," << iris.b;
         }
+    }
+}
+
+// A refusal names the file it is about once, whatever reader found the fault.
+TEST(TjmTool, RefusalsNameTheFileOnce) {
+    const std::string dir = ::testing::TempDir();
+    const std::string none = dir + "/none.tjm", photo = dir + "/none.png";
+    const std::string faces = std::string(std::getenv("QV_SOURCE_DIR")) + "/data/faces/";
+    struct Case {
+        std::string args, path;
+    } cases[] = {
+        {"info " + none, none},
+        {"validate " + none, none},
+        {"make " + photo + " " + dir + "/out.tjm --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9", photo},
+        {"make " + faces + "synthetic-face.bmp " + dir + "/out.tjm --eyes 96.7,113.9,155.7,113.9 --mouth 126.2,179.9 "
+         "--eye-texture " + dir + "/none.bmp", dir + "/none.bmp"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunTool(c.args);
+        EXPECT_EQ(1, r.status) << c.args;
+        const size_t at = r.out.find(c.path);
+        EXPECT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(c.path, at + 1), std::string::npos) << "named twice: " << r.out;
     }
 }

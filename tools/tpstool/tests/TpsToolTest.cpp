@@ -38,9 +38,11 @@ class TpsTool : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.Create("qv-tpstool-")); }
 
-    ToolRun run(const std::string& args) {
+    // Runs tpstool with `args` in the folder `cwd` (the test's folder when empty).
+    ToolRun run(const std::string& args, const std::string& cwd = {}) {
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const std::string cmd = shellQuote(TPSTOOL_PATH) + " " + args + " >" + shellQuote(out) + " 2>" + shellQuote(err);
+        const std::string cmd = (cwd.empty() ? std::string() : "cd " + shellQuote(cwd) + " && ") +
+                                shellQuote(TPSTOOL_PATH) + " " + args + " >" + shellQuote(out) + " 2>" + shellQuote(err);
         const int raw = std::system(cmd.c_str());
         ToolRun r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -82,6 +84,34 @@ TEST_F(TpsTool, HelpAndUsage) {
     r = run("encode --quality 5 a.wav b.tps");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("quality"), std::string::npos);
+}
+
+// After "--" every word is a file or a text, also one that starts with '-' or is "--help".
+TEST_F(TpsTool, WordsAfterTheDoubleDashAreOperands) {
+    struct Case {
+        std::string args;
+        const char* made;  // the file the command makes in the folder, or none
+    };
+    const Case cases[] = {
+        {"encode --quality 2 -- " + shellQuote(speech()) + " -a.tps", "-a.tps"},
+        {"info -- -a.tps", nullptr},
+        {"decode -- -a.tps -b.wav", "-b.wav"},
+        {"export -- -a.tps -c.tps", "-c.tps"},
+        {"text -- -hello -d.tps", "-d.tps"},
+        {"text -- --help -e.tps", "-e.tps"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = run(c.args, dir.path());
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        if (c.made) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(c.made))) << c.args;
+        }
+    }
+    ToolRun r = run("info -a.tps", dir.path());
+    EXPECT_EQ(r.status, 0) << r.err;  // a lone operand needs no "--"
+    r = run("encode -- " + shellQuote(speech()), dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("encode takes a WAV file and a script file"), std::string::npos) << r.err;
 }
 
 TEST_F(TpsTool, EncodeDecodeRoundTripThroughSox) {
@@ -149,10 +179,16 @@ TEST_F(TpsTool, ExportAndErrors) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the target is the source"), std::string::npos) << r.err;
 
-    r = run("info " + q("missing.tps"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("missing.tps"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    // A missing script is named once, in one line, by every command that reads one.
+    for (const std::string& command : {"info " + q("missing.tps"), "decode " + q("missing.tps") + " " + q("m.wav"),
+                                      "export " + q("missing.tps") + " " + q("m.tps")}) {
+        r = run(command);
+        EXPECT_EQ(r.status, 1) << command;
+        const size_t named = r.err.find("missing.tps");
+        EXPECT_NE(named, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("missing.tps", named + 1), std::string::npos) << "named twice: " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    }
 
     // A truncated script: named, with the reason.
     std::string bytes = slurp(dir.file("s.tps"));

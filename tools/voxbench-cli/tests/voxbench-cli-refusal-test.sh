@@ -25,6 +25,7 @@ wave('float.wav', 16000, 32, 1, 64000, tag=3)
 wave('fast.wav', 96000, 16, 1, 192000)
 wave('empty.wav', 16000, 16, 1, 0)
 wave('cut.wav', 16000, 16, 1, 32000, present=100)
+wave('one.wav', 16000, 16, 1, 2)
 with open(os.path.join(w, 'text.wav'), 'w') as f: f.write('not a sound')
 with open(os.path.join(w, 'nodata.wav'), 'wb') as f:
     fmt = struct.pack('<HHIIHH', 1, 1, 16000, 32000, 2, 16)
@@ -85,6 +86,7 @@ refused() {
         echo "ok   $name: $(grep -F 'voxbench-cli: step' "$work/err")"
     fi
 }
+refused "lip-sync a 1-sample voice" "cannot import $work/one.wav: Murmex library could not load the sound file. It is 1 ms long (at least 64 ms is needed). (result 10)" -- import "$work/one.wav"
 refused "load a missing script" "cannot load $work/none.tps: No such file or directory" -- load "$work/none.tps"
 refused "load a folder" "cannot load $work/folder.tps: not a regular file" -- load "$work/folder.tps"
 refused "load 5 bytes" "the file holds 5 bytes, less than the 12-byte script header" -- load "$work/short.tps"
@@ -95,13 +97,13 @@ refused "load a huge node count" "node count 2147483647 goes past the end of the
 refused "load a negative text length" "text length -3 is negative" -- load "$work/text.tps"
 refused "load a key count past the end" "key count 1000 goes past the end of the file" -- load "$work/keys.tps"
 refused "load an unknown codec" "voice codec 9 is unknown" -- load "$work/codec.tps"
-refused "save into a missing folder" "cannot save $work/none/out.tps: cannot create a temporary file beside '$work/none/out.tps'" -- \
+refused "save into a missing folder" "cannot save: cannot create a temporary file beside '$work/none/out.tps'" -- \
     import "$work/good.wav" --no-lipsync save "$work/none/out.tps" --quality 1
-refused "save over a folder" "cannot save $work/folder.tps: cannot replace '$work/folder.tps'" -- \
+refused "save over a folder" "cannot save: cannot replace '$work/folder.tps'" -- \
     import "$work/good.wav" --no-lipsync save "$work/folder.tps" --quality 1
-refused "wave into a missing folder" "cannot write $work/none/out.wav: cannot create a temporary file beside" -- \
+refused "wave into a missing folder" "cannot write: cannot create a temporary file beside '$work/none/out.wav'" -- \
     import "$work/good.wav" --no-lipsync wav "$work/none/out.wav"
-refused "wave over a folder" "cannot write $work/folder.tps: '$work/folder.tps' is a folder" -- \
+refused "wave over a folder" "cannot write: '$work/folder.tps' is a folder" -- \
     import "$work/good.wav" --no-lipsync wav "$work/folder.tps"
 
 # A full disk (files limited to 16 KiB, the signal that would end the process ignored): the

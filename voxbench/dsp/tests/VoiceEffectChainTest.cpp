@@ -387,6 +387,39 @@ TEST(ApplyVoiceEffects, EffectsStayInTimeWithTheSelection) {
     }
 }
 
+// The pitch effect at its middle setting (factor 1) leaves every byte as it was, in the
+// selection, its fades and around it, for each sample format and wherever the selection lies.
+TEST(ApplyVoiceEffects, NeutralPitchLeavesTheSamplesAsTheyWere) {
+  struct Case {
+    uint32_t rate, bits, channels;
+    double startSeconds, endSeconds;  // of a 2 s voice; -1 is the end
+  };
+  const Case cases[] = {
+      {22050, 16, 1, 0.5, 1.5}, {22050, 16, 1, 0.0, -1}, {22050, 16, 1, 1.9, -1}, {11025, 8, 1, 0.3, 1.1},
+      {16000, 16, 2, 0.25, 1.75}, {8000, 8, 2, 0.0, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.bits << " bits, " << c.channels << " channels, "
+                                    << c.startSeconds << " to " << c.endSeconds << " s");
+    const uint32_t frames = 2 * c.rate, frameBytes = c.bits / 8 * c.channels;
+    // Two tones mixed byte by byte: any samples do.
+    std::vector<uint8_t> voice = test::TonePcm(187, c.rate, c.bits, c.channels, frames, 0.4);
+    const std::vector<uint8_t> second = test::TonePcm(1013, c.rate, c.bits, c.channels, frames, 0.3);
+    for (size_t i = 0; i < voice.size(); ++i) voice[i] = static_cast<uint8_t>(voice[i] ^ (second[i] & 0x0f));
+    const auto at = [&](double s) { return s < 0 ? frames * frameBytes : static_cast<uint32_t>(s * c.rate) * frameBytes; };
+    std::vector<uint8_t> out = voice;
+    uint32_t count = 0;
+    const VOICEEFFECTPARAMS p = Effect(VoiceEffect::kPitch, 50, &count);
+    std::string error;
+    ASSERT_TRUE(ApplyVoiceEffects({out.data(), out.size(), c.rate, c.bits, c.channels}, at(c.startSeconds),
+                                  at(c.endSeconds), p, count, &error))
+        << error;
+    size_t changed = 0;
+    for (size_t i = 0; i < out.size(); ++i) changed += out[i] != voice[i];
+    EXPECT_EQ(changed, 0u);
+  }
+}
+
 // The echo's tail is flushed with the other stages switched off, and the result stops at
 // 3 x length + 3 bytes.
 TEST(VoiceEffectChain, EchoFlushSwitchesStagesOffAndStopsAtTheResultsRoom) {

@@ -14,6 +14,9 @@
 #include "modules/card/view/CTextToolbarCnt.h"
 #include "panel/extras/ComboExControl.h"
 #include "platform/io/TempDir.h"
+#include "platform/io/FileIO.h"
+#include "platform/win/Cursor.h"
+#include "platform/win/CursorFile.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "platform/win/WinMessages.h"
@@ -78,6 +81,38 @@ TEST_F(CardPageTest, WithoutItsSkinThePageSaysSoAndTheProgramGoesOn) {
     EXPECT_EQ(page->LeaveProc(), 1);
     page->DeactiveProc();
     EXPECT_FALSE(win::IsWindow(shown));
+}
+
+// The hand over the page's buttons, the card's play pictures and the text toolbar is the
+// resource library's cursor 3996.
+TEST_F(CardPageTest, TheHandOverButtonsIsTheResourceLibrarysCursor) {
+    const std::string bundle = Install("qvzoresource");
+    std::filesystem::create_directories(bundle);
+    std::ofstream(bundle + "/resources.txt") << "[Cursors]\n3996=hand-3996.cur\n";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(bundle + "/hand-3996.cur",
+                                                  win::EncodeCursorFile(win::Surface(2, 2, 0xFF00FF00u), {1, 1})));
+    Make();
+    Enter();
+    ASSERT_NE(page->cardView(), nullptr);
+    ASSERT_NE(page->textToolbar(), nullptr);
+    struct Case {
+        const char* where;
+        panel::CContent* panel;
+        const char* child;
+    };
+    const Case cases[] = {
+        {"page", page.get(), "chMsg"},
+        {"card view", page->cardView(), "Play"},
+        {"text toolbar", page->textToolbar(), "%Bold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int index = c.panel->GetChildByName(c.child);
+        ASSERT_GE(index, 0);
+        win::SetCursor(win::LoadCursor(nullptr, win::IDC_ARROW));
+        c.panel->ChildMouseMove(index, c.child, 0, 1, 1);
+        EXPECT_EQ(win::CursorName(win::GetCursor()), "hand-3996.cur");
+    }
 }
 
 TEST_F(CardPageTest, AnEntryBuildsTheCardFromTheSettings) {

@@ -160,6 +160,45 @@ TEST_F(CardImage, ThreeTextsChangeOnlyTheirRectanglesMainlyToTheirColours) {
     EXPECT_NEAR(p[2], 200, 4);
 }
 
+// A user's "&" is a letter like any other in each of the three texts: drawn alone it leaves
+// ink in its rectangle (read as a mark for the next letter it would leave none).
+TEST_F(CardImage, AnAmpersandIsDrawnAsTyped) {
+    const FontInfo font = Font("Arial", 20, 0, 0, 0, RGB(0, 0, 0));
+    const RECT receiver{20, 20, 200, 60}, message{20, 80, 360, 200}, sender{220, 230, 380, 280};
+    struct Case {
+        const char* name;
+        CardImageText CardImageTexts::*field;
+        RECT rect;
+    };
+    const Case cases[] = {
+        {"receiver", &CardImageTexts::receiver, receiver},
+        {"message", &CardImageTexts::message, message},
+        {"sender", &CardImageTexts::sender, sender},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardImageTexts texts;
+        texts.receiver = {"", font, receiver};
+        texts.message = {"", font, message};
+        texts.sender = {"", font, sender};
+        (texts.*c.field).text = "&";
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, background);
+        HBRUSH brush = CreateSolidBrush(kBack);
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(mem, &all, brush);
+        DeleteObject(brush);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        ASSERT_EQ(DrawCardTexts(nullptr, background, texts), 1);
+        const std::vector<COLORREF> px = PixelsOf(background, kWidth, kHeight);
+        int ink = 0;
+        for (int y = c.rect.top; y < c.rect.bottom; ++y)
+            for (int x = c.rect.left; x < c.rect.right; ++x) ink += px[size_t(y) * kWidth + size_t(x)] != kBack;
+        EXPECT_GT(ink, 10);
+    }
+}
+
 // The rows that hold text in [left, right) x [top, bottom): runs of rows, as (first, last).
 std::vector<std::pair<int, int>> LineBands(const std::vector<COLORREF>& px, const RECT& r, int* leftmost) {
     std::vector<std::pair<int, int>> bands;

@@ -1,0 +1,54 @@
+#pragma once
+// The eye openings and lip lines of a photo, found by image analysis around the three
+// landmarks the user gives, and the built-in face's eye and mouth contours placed on them,
+// so that at rest the model's openings are where the photo has them.
+#include <array>
+#include <vector>
+
+#include "tools/facerender/FaceRig.h"
+#include "tools/facerender/PhotoSampler.h"
+
+class CShow;
+
+namespace facerig {
+
+// One eye's opening in photo pixels: the corners (the one on the left of the picture first)
+// and the lid lines at a quarter, half and three quarters of the way between them.
+struct EyeOpening {
+    std::array<Point, 2> corners{};
+    std::array<Point, 3> upper{}, lower{};
+    bool found = false;  // false: nothing stood out; the placed face's own opening
+};
+
+// The mouth in photo pixels: its corners (left of the picture first) and the inner edges of
+// the lips at sixths of the way between them; for a closed mouth both are the line between
+// the lips.
+struct LipLines {
+    std::array<Point, 2> corners{};
+    std::array<Point, 5> upper{}, lower{};
+    bool teeth = false;  // teeth show between the lips
+    bool found = false;  // false: nothing stood out; taken as closed on the placed face's mouth line
+};
+
+struct FaceFeatures {
+    std::array<EyeOpening, 2> eyes{};  // the eye on the left of the picture first
+    LipLines mouth;
+};
+
+// The openings of the face as it is placed on a photo of the given size, and of the face's
+// vertices at the given photo pixels.
+FaceFeatures MeshFeatures(CShow& show, int width, int height);
+FaceFeatures FeaturesOfVertices(const std::vector<Point>& faceVertices);
+
+// The openings of the photo around the landmarks (photo pixels); `placed` (MeshFeatures of
+// the face placed on the landmarks) sets the sizes looked for and stands in for what is not
+// found. Deterministic: the same photo and landmarks give the same features.
+FaceFeatures FindFaceFeatures(const PhotoPixels& photo, const Landmarks& landmarks, const FaceFeatures& placed);
+
+// Moves the face's eye and mouth contour vertices onto the features' corners and points (the
+// mouth's onto the line where it opens: the lower lip's edge when teeth show, else the
+// middle of the lips) and the vertices around them along smoothly; the eyeballs and the
+// rest of the face stay.
+void FitOpenings(CShow& show, const FaceFeatures& features, int width, int height);
+
+}  // namespace facerig

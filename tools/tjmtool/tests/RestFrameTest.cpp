@@ -1,0 +1,184 @@
+// Models made from photos, and from changed copies of them, start every rendering with the
+// photo itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/DigitHelper.h"
+#include "kernel/job/FrameWriter.h"
+#include "kernel/job/JobServices.h"
+#include "kernel/job/RenderJob.h"
+#include "kernel/job/tests/TestScript.h"
+#include "kernel/model/TjmWriter.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/image/ImageLibrary.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
+#include "tools/tjmtool/ModelMaker.h"
+
+namespace {
+
+using kernel::testing::WriteScript;
+
+std::string Source(const std::string& relative) { return kernel::testing::SourceFile(relative, "../../.."); }
+using kernel::testing::ReadBytes;
+
+// A sample photo, or a copy of it mirrored, cropped, scaled or rolled (about its centre),
+// with the three landmarks carried along.
+struct Photo {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    double eyes[4] = {}, mouth[2] = {};
+};
+
+struct Change {
+    const char* name;
+    bool mirror = false;
+    double scale = 1, roll = 0;
+    int cropX = 0, cropY = 0, cropW = 0, cropH = 0;  // the part kept (of the scaled size); 0: all
+};
+
+Photo Transformed(const Photo& in, const Change& c) {
+    // (sides of a multiple of 4, as the model maker takes them)
+    const int sw = 4 * int(std::lround(in.width * c.scale / 4)), sh = 4 * int(std::lround(in.height * c.scale / 4));
+    Photo out;
+    out.width = c.cropW ? c.cropW : sw, out.height = c.cropH ? c.cropH : sh;
+    const double cx = (in.width - 1) / 2.0, cy = (in.height - 1) / 2.0, ox = (sw - 1) / 2.0, oy = (sh - 1) / 2.0;
+    const double cs = std::cos(c.roll), sn = std::sin(c.roll);
+    // where a point of the photo lands in the copy
+    const auto forward = [&](double x, double y, double* X, double* Y) {
+        if (c.mirror) x = in.width - 1 - x;
+        const double dx = x - cx, dy = y - cy;
+        *X = (cs * dx - sn * dy) * c.scale + ox - c.cropX;
+        *Y = (sn * dx + cs * dy) * c.scale + oy - c.cropY;
+    };
+    out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const double dx = (x + c.cropX - ox) / c.scale, dy = (y + c.cropY - oy) / c.scale;
+            double sx = cs * dx + sn * dy + cx, sy = -sn * dx + cs * dy + cy;
+            if (c.mirror) sx = in.width - 1 - sx;
+            sx = std::clamp(sx, 0.0, in.width - 1.0), sy = std::clamp(sy, 0.0, in.height - 1.0);
+            const int x0 = std::min(int(sx), in.width - 2), y0 = std::min(int(sy), in.height - 2);
+            const double fx = sx - x0, fy = sy - y0;
+            for (int k = 0; k < 3; ++k) {
+                const auto p = [&](int px, int py) { return double(in.rgb[(size_t(py) * size_t(in.width) + size_t(px)) * 3 + size_t(k)]); };
+                const double v = (p(x0, y0) * (1 - fx) + p(x0 + 1, y0) * fx) * (1 - fy) +
+                                 (p(x0, y0 + 1) * (1 - fx) + p(x0 + 1, y0 + 1) * fx) * fy;
+                out.rgb[(size_t(y) * size_t(out.width) + size_t(x)) * 3 + size_t(k)] = uint8_t(std::lround(v));
+            }
+        }
+    forward(in.eyes[0], in.eyes[1], &out.eyes[0], &out.eyes[1]);
+    forward(in.eyes[2], in.eyes[3], &out.eyes[2], &out.eyes[3]);
+    forward(in.mouth[0], in.mouth[1], &out.mouth[0], &out.mouth[1]);
+    if (c.mirror) {  // the eye on the left of the picture comes first
+        std::swap(out.eyes[0], out.eyes[2]);
+        std::swap(out.eyes[1], out.eyes[3]);
+    }
+    return out;
+}
+
+// PSNR of frame (a 24-bit BMP, rows bottom-up) against the photo over a box, in dB (99
+// when they are equal).
+double BoxPsnr(const std::vector<uint8_t>& bmp, const Photo& p, double x0, double y0, double x1, double y1) {
+    const int left = std::max(0, int(x0)), top = std::max(0, int(y0));
+    const int right = std::min(p.width, int(x1)), bottom = std::min(p.height, int(y1));
+    const size_t stride = (size_t(p.width) * 3 + 3) & ~size_t(3);
+    double sum = 0;
+    size_t n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            for (int k = 0; k < 3; ++k, ++n) {
+                const double a = bmp[54 + size_t(p.height - 1 - y) * stride + size_t(x) * 3 + size_t(2 - k)];
+                const double b = p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(k)];
+                sum += (a - b) * (a - b);
+            }
+    if (n == 0) return 0;
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / double(n)));
+}
+
+// Models made from the sample photos and from changed copies of them start every rendering
+// with the photo itself: the face, each eye and the mouth as the photo has them.
+TEST(RestFrame, TheFirstFrameIsThePhotoForEveryModelMadeFromOne) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-rest-"));
+    struct Sample {
+        const char* photo;
+        double eyes[4], mouth[2];
+    };
+    const Sample samples[] = {
+        {"data/faces/synthetic-face.bmp", {96.7, 113.9, 155.7, 113.9}, {126.2, 179.9}},
+        {"data/faces/astronaut.png", {99, 103.5, 158, 106.5}, {127, 160}},
+    };
+    const Change changes[] = {
+        {"as made"},
+        {"mirrored", true},
+        {"cropped", false, 1, 0, 20, 12, 216, 232},
+        {"scaled 0.8", false, 0.8},
+        {"scaled 1.25", false, 1.25},
+        {"rolled 0.1", false, 1, 0.1},
+        {"rolled -0.1, mirrored, scaled 1.1", true, 1.1, -0.1},
+    };
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 200, 160}, {300, 0, 128}}, 400);
+    for (const Sample& sample : samples) {
+        Photo photo;
+        platform::image::Picture picture;
+        ASSERT_TRUE(platform::image::ReadPictureFile(Source(sample.photo), "RGB", picture)) << sample.photo;
+        photo.width = picture.width, photo.height = picture.height, photo.rgb = std::move(picture.pixels);
+        std::copy(sample.eyes, sample.eyes + 4, photo.eyes);
+        std::copy(sample.mouth, sample.mouth + 2, photo.mouth);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(sample.photo) + ", " + change.name);
+            const Photo p = Transformed(photo, change);
+            std::vector<uint8_t> bmp;
+            ASSERT_TRUE(platform::image::EncodePicture(p.rgb.data(), p.width, p.height, "RGB",
+                                                       platform::image::PictureFormat::Bmp, bmp));
+            tjm::MakeOptions options;
+            options.photo = dir.path() + "/photo.bmp";
+            ASSERT_TRUE(platform::io::WriteFileAtomically(options.photo, bmp));
+            std::copy(p.eyes, p.eyes + 4, options.eyes);
+            std::copy(p.mouth, p.mouth + 2, options.mouth);
+            options.mouthTexture = Source("data/faces/mouth.bmp");
+            tjm::TjmModel model;
+            std::string why;
+            ASSERT_TRUE(tjm::MakeModel(options, model, &why)) << why;
+            const std::string modelPath = dir.path() + "/m.tjm";
+            ASSERT_TRUE(tjm::WriteTjmFile(modelPath, model, &why)) << why;
+
+            kernel::CRenderJob job{0, kernel::MakeJobServices()};
+            job.InitPlayer();
+            ASSERT_TRUE(job.CreateContext(256, 256));
+            ASSERT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+            ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+            ASSERT_EQ(job.SetAnimation(10, p.width, p.height, 256, 1), 1);
+            const std::string frames = dir.path() + "/f.bmp";
+            ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+            const std::vector<uint8_t> first = ReadBytes(FrameFileName(frames, 0));
+            ASSERT_EQ(first.size(), 54 + ((size_t(p.width) * 3 + 3) & ~size_t(3)) * size_t(p.height));
+
+            const double d = std::hypot(p.eyes[2] - p.eyes[0], p.eyes[3] - p.eyes[1]);
+            const double eyeY = (p.eyes[1] + p.eyes[3]) / 2;
+            EXPECT_GE(BoxPsnr(first, p, std::min(p.eyes[0], p.eyes[2]) - 0.5 * d, eyeY - 0.6 * d,
+                              std::max(p.eyes[0], p.eyes[2]) + 0.5 * d, p.mouth[1] + 0.6 * d),
+                      35) << "face";
+            for (int e = 0; e < 2; ++e)
+                EXPECT_GE(BoxPsnr(first, p, p.eyes[2 * e] - 0.45 * d, p.eyes[2 * e + 1] - 0.25 * d,
+                                  p.eyes[2 * e] + 0.45 * d, p.eyes[2 * e + 1] + 0.25 * d),
+                          32) << "eye " << e;
+            EXPECT_GE(BoxPsnr(first, p, p.mouth[0] - 0.7 * d, p.mouth[1] - 0.35 * d, p.mouth[0] + 0.7 * d,
+                              p.mouth[1] + 0.35 * d),
+                      30) << "mouth";
+            // the open mouth of the first key shows on the next frame
+            EXPECT_LT(BoxPsnr(ReadBytes(FrameFileName(frames, 1)), p, p.mouth[0] - 0.7 * d, p.mouth[1] - 0.35 * d,
+                              p.mouth[0] + 0.7 * d, p.mouth[1] + 0.35 * d),
+                      30) << "open mouth";
+        }
+    }
+}
+
+}  // namespace
