@@ -2,7 +2,7 @@
 # `core` is the first core this shell may run on; `seconds COMMAND...` runs the command there
 # with its output dropped and its errors appended to $work/log, prints the wall time in
 # seconds and ends the bench, with the log, when the command fails; `min VALUE...` prints the
-# smallest value.
+# smallest value; `row` below prints one row of a table of ours against a peer.
 core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
 seconds() {
   local s e
@@ -12,3 +12,18 @@ seconds() {
   awk "BEGIN{print ($e - $s) / 1e9}"
 }
 min() { printf '%s\n' "$@" | sort -g | head -1; }
+# `row LABEL EXT` times the arrays `ours` and `theirs` (each given $work/ours.EXT or
+# $work/theirs.EXT as its last argument) in turn, $runs times each, checks that ffmpeg
+# decodes our movie cleanly and prints LABEL, both best times and our speed against the
+# peer (above 1: ours is faster).
+row() {
+  local label=$1 ext=$2 a=() b=() decode ma mb
+  for _ in $(seq "$runs"); do
+    a+=("$(seconds "${ours[@]}" "$work/ours.$ext")")
+    b+=("$(seconds "${theirs[@]}" "$work/theirs.$ext")")
+  done
+  decode=$(ffmpeg -nostdin -v error -i "$work/ours.$ext" -f null - 2>&1)
+  [ -z "$decode" ] || { echo "$label: our movie does not decode cleanly: $decode" >&2; exit 1; }
+  ma=$(min "${a[@]}") mb=$(min "${b[@]}")
+  printf '%-22s %9.3f %9.3f %9.2fx\n' "$label" "$ma" "$mb" "$(awk "BEGIN{print $mb / ($ma > 0 ? $ma : 0.001)}")"
+}

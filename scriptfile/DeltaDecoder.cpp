@@ -47,16 +47,17 @@ int CDeltaDecoder::ReadCode() {
     const int n = m_step.Bits();
     uint64_t byte;
     unsigned shift;
-    if (n == 3) {
-        const uint64_t bit = 3 * m_codeIndex;
+    if (n == 5) {
+        // One code to a byte.
+        byte = m_codeIndex;
+        shift = 0;
+        if (byte >= m_data.size()) return -1;
+    } else {
+        // Packed bit after bit: 8 / n codes to a byte, or three bits straddling bytes.
+        const uint64_t bit = uint64_t(n) * m_codeIndex;
         byte = bit >> 3;
         shift = static_cast<unsigned>(bit & 7);
-        if (byte >= m_data.size() || (shift > 5 && byte + 1 >= m_data.size())) return -1;
-    } else {
-        const unsigned per = 8 / n;
-        byte = m_codeIndex / per;
-        shift = static_cast<unsigned>(m_codeIndex % per) * n;
-        if (byte >= m_data.size()) return -1;
+        if (byte >= m_data.size() || (shift + n > 8 && byte + 1 >= m_data.size())) return -1;
     }
     unsigned v = m_data[byte];
     if (shift + n > 8) v |= unsigned(m_data[byte + 1]) << 8;
@@ -131,9 +132,15 @@ int CDeltaDecoder::storeNextSample(uint8_t* o) {
 }
 
 int CDeltaDecoder::Decode(char* out, int outBytes) {
-    const int bytesPer = m_param.bitsPerSample == 8 ? 1 : 2;
     const int64_t total = int64_t(m_param.bitsPerSample / 8) * std::max<int64_t>(m_param.sampleCount, 0);
     if (!out) return total > INT_MAX ? 0 : static_cast<int>(total);
+    const int written = DecodeNext(out, outBytes);
+    m_sampleIndex = std::max<int64_t>(m_param.sampleCount, 0);
+    return written;
+}
+
+int CDeltaDecoder::DecodeNext(char* out, int outBytes) {
+    const int bytesPer = m_param.bitsPerSample == 8 ? 1 : 2;
     const int64_t count = std::max<int64_t>(m_param.sampleCount, 0);
     int64_t room = std::max(outBytes, 0) / bytesPer;
     int written = 0;
@@ -142,7 +149,6 @@ int CDeltaDecoder::Decode(char* out, int outBytes) {
         o += storeNextSample(o);
         written += bytesPer;
     }
-    m_sampleIndex = count;
     return written;
 }
 

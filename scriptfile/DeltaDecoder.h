@@ -33,6 +33,9 @@ public:
     // With out null: bytes the whole voice needs. Otherwise decodes the remaining
     // samples into out, never beyond outBytes, and returns the bytes written.
     int Decode(char* out, int outBytes);
+    // Decodes the next samples into out, never beyond outBytes, and returns the bytes
+    // written: 0 once the voice has ended. Piece after piece, the bytes of Decode.
+    int DecodeNext(char* out, int outBytes);
 
     // Moves the current sample to ms x rate / 1000. Answers 0 when that is not beyond the
     // current sample; otherwise (new - old current sample) x bytes per sample. With out

@@ -82,6 +82,10 @@ public:
     int GetWaveFormat(WAVEFORMATEX* out) const;
     // With out null: the bytes needed. Otherwise decodes and returns the bytes written.
     int DecodeVoice(char* out, int outBytes) const;
+    // The bytes of DecodeVoice handed to `take` in order, in pieces of at most pieceBytes
+    // (the adaptive-delta voice; any other in one piece). False when there is nothing to
+    // decode, the decoding fails or `take` refuses a piece.
+    bool DecodeVoiceInPieces(int pieceBytes, const std::function<bool(const char* pcm, int bytes)>& take) const;
     // Replaces the voice by an encoding of the PCM (8/16-bit, mono/stereo): quality 1 to 3
     // the adaptive-delta codec, above 3 CELP. keepPcm keeps a mono copy of the PCM.
     // 1 done, 0 failed (the object is then unchanged).

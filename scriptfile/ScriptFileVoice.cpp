@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "scriptfile/DeltaDecoder.h"
 #include "scriptfile/DeltaEncoder.h"
@@ -89,6 +91,29 @@ int CScriptFile::DecodeVoice(char* out, int outBytes) const {
     }
     if (m_voice.codec == 2) return DecodeCelpVoice(out, outBytes);
     return 0;
+}
+
+bool CScriptFile::DecodeVoiceInPieces(int pieceBytes, const std::function<bool(const char*, int)>& take) const {
+    if (m_voice.codec == 1 && !holdsPcm() && pieceBytes >= 2) {
+        if (m_param.dataSize <= 0 || m_voiceData.size() < static_cast<size_t>(m_param.dataSize)) return false;
+        CDeltaDecoder decoder;
+        if (!decoder.SetStream(m_voiceData.data(), &m_param)) return false;
+        decoder.Prepare();
+        std::vector<char> piece(static_cast<size_t>(pieceBytes));
+        bool any = false;
+        while (const int n = decoder.DecodeNext(piece.data(), pieceBytes)) {
+            if (!take(piece.data(), n)) return false;
+            any = true;
+        }
+        return any;
+    }
+    const int size = DecodeVoice(nullptr, 0);
+    if (size <= 0) return false;
+    // The decoder fills the buffer, so it is not cleared first.
+    std::unique_ptr<char[]> pcm(new (std::nothrow) char[static_cast<size_t>(size)]);
+    if (!pcm) return false;
+    const int got = DecodeVoice(pcm.get(), size);
+    return got > 0 && take(pcm.get(), got);
 }
 
 int CScriptFile::EncodeVoice(const WAVEFORMATEX* format, const char* pcm, unsigned bytes, int quality, int keepPcm,

@@ -8,7 +8,7 @@
 # folder; the exports run with a private data root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-frames=${1:-300}
+frames=${1:-250}
 size=${2:-640x480}
 runs=${3:-5}
 build="$root/build/release"
@@ -31,16 +31,18 @@ q=("$build/tools/qvexport/qvexport" --data-root "$work/root")
 frameArgs=(--frames "$work/f" --wav "$work/v.wav" --fps "$fps" --count "$frames")
 ff=(ffmpeg -nostdin -v error -y -threads 1 -framerate "$fps" -i "$work/f%04d.bmp" -i "$work/v.wav")
 
-# Each export with the ffmpeg command of the same codecs, rates and sizes: WMV profile 2
-# (ISDN, 40 kbit/s picture, 24 kbit/s voice), H.264 and AAC at the encoders' defaults,
+# Each export with the ffmpeg command of the same codecs, rates and sizes: WMV profile 4
+# (xDSL, 300 kbit/s picture, 64 kbit/s voice, a key frame every 10 s), H.264 and AAC at the
+# encoders' defaults (x264's medium preset),
 # RealMedia audience 3 (dual ISDN: 80 kbit/s RealVideo 2, AC-3 at 32 kbit/s and 32 kHz),
 # and device section 1 (320x240 MJPEG at 15 frames per second from a 16 KB frame size,
 # quantiser 3 at the finest, 8-bit sound at 8 kHz).
 printf 'core %s, %s frames of %s at %s fps, best of %s runs\n' "$core" "$frames" "$size" "$fps" "$runs"
-printf '%-8s %9s %9s %10s\n' export ours_s ffmpeg_s speed
+printf '%-22s %9s %9s %10s\n' export ours_s ffmpeg_s speed
 for name in wmv mov rm rmsink device; do
   case $name in
-    wmv) ours=("${q[@]}" wmv --profile 2 "${frameArgs[@]}") theirs=("${ff[@]}" -c:v wmv2 -b:v 40000 -c:a wmav2 -b:a 24000 -f asf) ext=wmv ;;
+    wmv) ours=("${q[@]}" wmv --profile 4 "${frameArgs[@]}")
+      theirs=("${ff[@]}" -c:v wmv2 -b:v 300000 -g $((fps * 10)) -c:a wmav2 -b:a 64000 -f asf) ext=wmv ;;
     mov) ours=("${q[@]}" mov "${frameArgs[@]}") theirs=("${ff[@]}" -c:v libx264 -preset medium -pix_fmt yuv420p -c:a aac -f mov) ext=mov ;;
     rm | rmsink)
       ours=("${q[@]}" "$name" --audience 3 "${frameArgs[@]}")
@@ -50,13 +52,5 @@ for name in wmv mov rm rmsink device; do
       theirs=("${ff[@]}" -vf "scale=320:240:flags=bicubic,fps=15" -c:v mjpeg -pix_fmt yuvj420p -b:v 1966080 -qmin 3
         -c:a pcm_u8 -ar 8000 -ac 1 -f mov) ext=mov ;;
   esac
-  a=() b=()
-  for _ in $(seq "$runs"); do
-    a+=("$(seconds "${ours[@]}" "$work/ours.$ext")")
-    b+=("$(seconds "${theirs[@]}" "$work/theirs.$ext")")
-  done
-  decode=$(ffmpeg -nostdin -v error -i "$work/ours.$ext" -f null - 2>&1)
-  [ -z "$decode" ] || { echo "exports_vs_ffmpeg.sh: the $name movie does not decode cleanly: $decode" >&2; exit 1; }
-  ma=$(min "${a[@]}") mb=$(min "${b[@]}")
-  printf '%-8s %9.3f %9.3f %9.2fx\n' "$name" "$ma" "$mb" "$(awk "BEGIN{print $mb / ($ma > 0 ? $ma : 0.001)}")"
+  row "$name" "$ext"
 done

@@ -292,17 +292,7 @@ int CAviSink::Export(void* owner, const char* output) {
     m_strTargetPath = output;
 
     // The sound is read (and checked) before any work, so a bad WAV costs no frames.
-    std::string why;
-    m_impl->haveWave = platform::wave::ReadWavFile(m_MediaInfo.lpszWaveName, m_impl->wave, &why);
-    if (m_impl->haveWave && (m_impl->wave.format.nBlockAlign == 0 || m_impl->wave.format.nAvgBytesPerSec == 0)) {
-        m_impl->haveWave = false;
-        why = "no block size or byte rate in its format";
-    }
-    if (!m_impl->haveWave) {
-        Print("Unable open wave source !\n");
-        const std::string wav = std::string("'") + m_MediaInfo.lpszWaveName + "'";
-        return fail(kErrInput, why.find(wav) != std::string::npos ? "WAV file: " + why : "WAV file " + wav + ": " + why);
-    }
+    if (!readSound()) return 0;
     // One export at a time writes an output.
     std::string lockWhy;
     const bool refused = refuseOutputThatIsAnInput();
@@ -373,31 +363,126 @@ int CAviSink::Export(void* owner, const char* output) {
     return result;
 }
 
+bool CAviSink::readSound() {
+    std::string why;
+    m_impl->haveWave = platform::wave::ReadWavFile(m_MediaInfo.lpszWaveName, m_impl->wave, &why);
+    if (m_impl->haveWave && (m_impl->wave.format.nBlockAlign == 0 || m_impl->wave.format.nAvgBytesPerSec == 0)) {
+        m_impl->haveWave = false;
+        why = "no block size or byte rate in its format";
+    }
+    if (m_impl->haveWave) return true;
+    Print("Unable open wave source !\n");
+    const std::string wav = std::string("'") + m_MediaInfo.lpszWaveName + "'";
+    fail(kErrInput, why.find(wav) != std::string::npos ? "WAV file: " + why : "WAV file " + wav + ": " + why);
+    return false;
+}
+
+int CAviSink::CheckSources(void* owner) {
+    m_hOwner = owner;
+    m_strErrorText.clear();
+    if (!m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0)
+        return fail(kErrInput, "no WAV file, frame template or frame count given");
+    Initialize();
+    const bool soundOk = readSound();
+    m_impl->wave = {};
+    m_impl->haveWave = false;
+    if (!soundOk) return 0;
+    if (m_pProgress) m_pProgress->OnStatus(100);
+    bool ok = true;
+    const int count = m_MediaInfo.nFrameCount;
+    for (int i = 0; i < count && ok; ++i) {
+        m_strFrameFile = FrameFileName(m_MediaInfo.lpszFrameName, i);
+        ok = checkBitmap() != 0;
+        if (ok && m_pProgress && !m_pProgress->ReportProgress(static_cast<int>(i * 50.0 / count))) ok = false;
+    }
+    if (m_pProgress) {
+        m_pProgress->OnStatus(102);
+        m_pProgress->OnFramesDone();
+    }
+    if (!ok) {
+        if (m_pProgress) m_pProgress->OnStatus(1);
+        return 0;
+    }
+    if (m_pProgress) {
+        m_pProgress->OnStatus(101);
+        m_pProgress->ReportProgress(100);
+        m_pProgress->OnFinish(0);
+    }
+    return 1;
+}
+
+// Only the headers of the frame are read: its size, layout and length.
+int CAviSink::checkBitmap() {
+    std::vector<uint8_t>& head = m_impl->frameFile;
+    uint64_t size = 0;
+    std::string why;
+    if (!platform::io::ReadFileHead(m_strFrameFile, 128, head, size, &why)) return unreadableBitmap(why);
+    platform::media::BmpLayout l;
+    if (const auto status = platform::media::ReadBmpLayout(head, size, l, &why); status != platform::media::BmpStatus::Ok)
+        return badBitmap(static_cast<int>(status), why);
+    if (m_nFrameIndex == 0) {
+        if (m_MediaInfo.nFrameRate <= 0) {
+            Print("AVI initialize error !\n");
+            return fail(kErrAviWrite, "no frame rate");
+        }
+        m_impl->width = l.width;
+        m_impl->height = l.height;
+    } else if (!sameSizeAsFirst(l.width, l.height)) {
+        return 0;
+    }
+    ++m_nFrameIndex;
+    return 1;
+}
+
+int CAviSink::unreadableBitmap(const std::string& why) {
+    Print(exists(m_strFrameFile) ? "Unable read image source !\n" : "Unable open image source !\n");
+    return fail(kErrInput, "frame " + std::to_string(m_nFrameIndex) + ": " + why);
+}
+
+// The failure of a frame that cannot be decoded, by its kind.
+int CAviSink::badBitmap(int status, const std::string& why) {
+    const std::string frame = "frame " + std::to_string(m_nFrameIndex) + " '" + m_strFrameFile + "'";
+    switch (static_cast<platform::media::BmpStatus>(status)) {
+        case platform::media::BmpStatus::TooShort:
+            Print("Unmatched image file size !\n");
+            return fail(kErrImageData, frame + ": " + why);
+        case platform::media::BmpStatus::NotBmp:
+            Print("Invalide image format !\n");
+            return fail(kErrInput, frame + ": " + why);
+        case platform::media::BmpStatus::Unsupported:
+            Print("Unsupported image format !\n");
+            return fail(kErrInput, frame + ": " + why);
+        case platform::media::BmpStatus::Truncated:
+        case platform::media::BmpStatus::Ok:
+            break;
+    }
+    Print("Unmatched image data size !\n");
+    return fail(kErrImageData, frame + ": " + why);
+}
+
+// Every frame of a movie has the size of the first.
+bool CAviSink::sameSizeAsFirst(int32_t width, int32_t height) {
+    if (width == m_impl->width && height == m_impl->height) return true;
+    Print("Add frame error !\n");
+    fail(kErrAviWrite, "frame " + std::to_string(m_nFrameIndex) + " '" + m_strFrameFile + "': " +
+                           std::to_string(width) + "x" + std::to_string(height) + " pixels where frame 0 has " +
+                           std::to_string(m_impl->width) + "x" + std::to_string(m_impl->height));
+    return false;
+}
+
 int CAviSink::convertBitmap() {
+    if (m_nFrameIndex > 0 && !m_impl->encoder && m_impl->silent.IsOpen()) {
+        if (const int moved = moveBitmap(); moved >= 0) return moved;
+    }
     std::vector<uint8_t>& bytes = m_impl->frameFile;
     std::string why;
     const std::string frame = "frame " + std::to_string(m_nFrameIndex) + " '" + m_strFrameFile + "'";
     try {
-        if (!platform::io::ReadFileBytes(m_strFrameFile, bytes, &why)) {
-            Print(exists(m_strFrameFile) ? "Unable read image source !\n" : "Unable open image source !\n");
-            return fail(kErrInput, "frame " + std::to_string(m_nFrameIndex) + ": " + why);
-        }
+        if (!platform::io::ReadFileBytes(m_strFrameFile, bytes, &why)) return unreadableBitmap(why);
         // A frame that cannot be decoded leaves the current one as it was.
-        switch (platform::media::DecodeBmp(bytes, m_impl->frame, &why)) {
-            case platform::media::BmpStatus::Ok: break;
-            case platform::media::BmpStatus::TooShort:
-                Print("Unmatched image file size !\n");
-                return fail(kErrImageData, frame + ": " + why);
-            case platform::media::BmpStatus::NotBmp:
-                Print("Invalide image format !\n");
-                return fail(kErrInput, frame + ": " + why);
-            case platform::media::BmpStatus::Unsupported:
-                Print("Unsupported image format !\n");
-                return fail(kErrInput, frame + ": " + why);
-            case platform::media::BmpStatus::Truncated:
-                Print("Unmatched image data size !\n");
-                return fail(kErrImageData, frame + ": " + why);
-        }
+        if (const auto status = platform::media::DecodeBmp(bytes, m_impl->frame, &why);
+            status != platform::media::BmpStatus::Ok)
+            return badBitmap(static_cast<int>(status), why);
         m_impl->haveFrame = true;
     } catch (const std::bad_alloc&) {
         Print("Insufficient memory !\n");
@@ -407,17 +492,33 @@ int CAviSink::convertBitmap() {
         Print("AVI initialize error !\n");
         return fail(kErrAviWrite, "cannot start the silent movie in '" + m_strWorkDir + "': " + m_strErrorText);
     }
-    // Every frame of a movie has the size of the first.
-    const auto& f = m_impl->frame;
-    if (f.width != m_impl->width || f.height != m_impl->height) {
-        Print("Add frame error !\n");
-        return fail(kErrAviWrite, frame + ": " + std::to_string(f.width) + "x" + std::to_string(f.height) +
-                                      " pixels where frame 0 has " + std::to_string(m_impl->width) + "x" +
-                                      std::to_string(m_impl->height));
-    }
+    if (!sameSizeAsFirst(m_impl->frame.width, m_impl->frame.height)) return 0;
     if (!addFrameToAVI()) {
         Print("Add frame error !\n");
         return fail(kErrAviWrite, frame + ": cannot add it to the silent movie: " + m_impl->silent.LastError());
+    }
+    return 1;
+}
+
+// An uncompressed movie takes the pixels of a frame file that stores them as its own
+// frames are stored (24 bits, rows bottom-up) straight from the file: only the headers
+// are read here. 1 when the frame is in, 0 on a failure told; -1 when this frame goes
+// the decoding way (another layout, another size, a file that cannot be read: that way
+// tells why).
+int CAviSink::moveBitmap() {
+    platform::media::BmpLayout l;
+    const int fd = platform::media::OpenPackedBmp(m_strFrameFile, l);
+    if (fd < 0) return -1;
+    if (l.width != m_impl->width || l.height != m_impl->height) {
+        ::close(fd);
+        return -1;
+    }
+    const bool added = m_impl->silent.WriteVideoFrom(fd, l.pixelOffset, static_cast<uint32_t>(l.stride * l.height), true);
+    ::close(fd);
+    if (!added || !addFrameSound()) {
+        Print("Add frame error !\n");
+        return fail(kErrAviWrite, "frame " + std::to_string(m_nFrameIndex) + " '" + m_strFrameFile +
+                                      "': cannot add it to the silent movie: " + m_impl->silent.LastError());
     }
     return 1;
 }
@@ -475,15 +576,21 @@ int CAviSink::addFrameToAVI() {
     } else if (!m_impl->silent.WriteVideo(f.bits, true)) {
         return 0;
     }
+    if (!addFrameSound()) return 0;
+    // The frame's buffers stay for the next frame, which overwrites them.
+    m_impl->haveFrame = false;
+    return 1;
+}
+
+// The sound up to the end of the frame just added, which is then counted.
+bool CAviSink::addFrameSound() {
     if (!WriteSoundUpTo(m_impl->silent, m_impl->wave,
                         SoundEndOfFrame(static_cast<size_t>(m_nFrameIndex), static_cast<uint32_t>(m_MediaInfo.nFrameRate),
                                         1, m_impl->wave),
                         m_impl->silentSound))
-        return 0;
+        return false;
     ++m_nFrameIndex;
-    // The frame's buffers stay for the next frame, which overwrites them.
-    m_impl->haveFrame = false;
-    return 1;
+    return true;
 }
 
 void CAviSink::AVICleanCatch() {

@@ -29,6 +29,12 @@ public:
     virtual MEDIASPACEINFO CheckSpace(const char* output);
     virtual int Export(void* owner, const char* output);
 
+    // The frame pass of a converting export whose encoder reads the frames and the WAV
+    // straight from their files: the WAV and every frame's headers are checked as Export
+    // checks them (the same statuses, errors and texts; the frame pass's progress 0 to 50,
+    // then 100) and nothing is written. 1 when all of them can be read.
+    int CheckSources(void* owner);
+
     // The steps of an export.
     void Initialize();
     int convertBitmap();
@@ -66,6 +72,13 @@ private:
     int fail(int code, const std::string& text);
     bool refuseOutputThatIsAnInput();
     bool makeWorkFolder();
+    int moveBitmap();
+    int checkBitmap();
+    int badBitmap(int status, const std::string& why);
+    int unreadableBitmap(const std::string& why);
+    bool sameSizeAsFirst(int32_t width, int32_t height);
+    bool readSound();
+    bool addFrameSound();
 
     std::unique_ptr<Impl> m_impl;
     int m_nStreams = 0;

@@ -11,85 +11,48 @@ constexpr int kErrInput = 2, kErrDestination = 11, kErrLibraries = 15, kErrJob =
 
 }  // namespace
 
-CHrmSink::CHrmSink() : m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 50)) {
-    m_AviSink.RegistProgress(m_pStage.get());
-}
-
-CHrmSink::CHrmSink(const CHrmSink& o)
-    : m_nReserved(o.m_nReserved), m_strWorkDir(o.m_strWorkDir), m_MediaInfo(o.m_MediaInfo), m_AviSink(o.m_AviSink),
-      m_bDeleteSources(o.m_bDeleteSources), m_bSecond(o.m_bSecond),
-      m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 50)), m_pProgress(o.m_pProgress) {
-    m_AviSink.RegistProgress(m_pStage.get());
-}
-
-CHrmSink& CHrmSink::operator=(const CHrmSink& o) {
-    if (this != &o) {
-        m_nReserved = o.m_nReserved;
-        m_strWorkDir = o.m_strWorkDir;
-        m_MediaInfo = o.m_MediaInfo;
-        m_AviSink = o.m_AviSink;
-        m_AviSink.RegistProgress(m_pStage.get());
-        m_bDeleteSources = o.m_bDeleteSources;
-        m_bSecond = o.m_bSecond;
-        m_pProgress = o.m_pProgress;
-    }
-    return *this;
-}
-
+CHrmSink::CHrmSink() : m_Convert(50, kTempName, ComputeConvertSpace) {}
+CHrmSink::CHrmSink(const CHrmSink&) = default;
+CHrmSink& CHrmSink::operator=(const CHrmSink&) = default;
 CHrmSink::~CHrmSink() = default;
 
 int CHrmSink::InstallProfile(const char*) { return 1; }
 
-void CHrmSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
+void CHrmSink::RegistProgress(CProgressInterface* progress) { m_Convert.RegistProgress(progress); }
 
 void CHrmSink::SetupWorkingDirectory(const char* path, int deleteSources) {
-    if (path) m_strWorkDir = WorkFolderOf(path);
-    // The AVI pass never deletes: the sources go once the movie itself is in place.
-    m_AviSink.SetupWorkingDirectory(path, 0);
-    m_bDeleteSources = deleteSources;
+    m_Convert.SetupWorkingDirectory(path, deleteSources);
 }
 
-int CHrmSink::SetMediaInfo(MEDIAINFO* info) {
-    if (!info) return 1;
-    m_MediaInfo = *info;
-    ForwardMediaInfo(m_AviSink, *info);
-    return 1;
-}
+int CHrmSink::SetMediaInfo(MEDIAINFO* info) { return m_Convert.SetMediaInfo(info); }
 
-MEDIASPACEINFO CHrmSink::CheckSpace(const char* output) {
-    if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
-    return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, OutputFolderOf(output), kTempName, ComputeConvertSpace);
-}
+MEDIASPACEINFO CHrmSink::CheckSpace(const char* output) { return m_Convert.CheckSpace(output); }
 
 std::string CHrmSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
 
 void CHrmSink::SendError(int code) {
-    if (m_pProgress) m_pProgress->OnError(code);
+    if (CProgressInterface* progress = m_Convert.Progress()) progress->OnError(code);
 }
 
 int CHrmSink::Export(void* owner, const char* output) {
-    CHrmJob job(m_pStage.get());
+    CHrmJob job(&m_Convert.Stage());
     m_strErrorText.clear();
-    if (!output || !m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+    const MEDIAINFO& media = m_Convert.Media();
+    CProgressInterface* const progress = m_Convert.Progress();
+    if (!output || !media.lpszWaveName || !media.lpszFrameName || media.nFrameCount <= 0) {
         m_strErrorText = "no output, WAV file, frame template or frame count given";
         SendError(kErrInput);
         return 0;
     }
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     ConvertStage stage;
-    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
-        m_strErrorText = why;
+    if (!m_Convert.Begin(stage, output, &m_strErrorText)) {
         SendError(kErrInput);
         return 0;
     }
-    const std::string temp = stage.File(kTempName);
     const std::string movie = stage.File(kMovieName);
-    m_pStage->SetSpan(0, 50);
-    const bool aviOk = m_AviSink.Export(owner, temp.c_str()) != 0;
-    if (!aviOk) m_strErrorText = m_AviSink.ErrorText();
-    m_pStage->SetSpan(50, 50);
-    if (m_pProgress) m_pProgress->OnStatus(300);
+    const bool aviOk = m_Convert.CheckMaterial(owner, &m_strErrorText);
+    m_Convert.Stage().SetSpan(50, 50);
+    if (progress) progress->OnStatus(300);
     if (!job.SetupDLLPaths()) {
         m_strErrorText = job.LastError();
         SendError(kErrLibraries);
@@ -97,8 +60,8 @@ int CHrmSink::Export(void* owner, const char* output) {
     }
     bool stepFailed = false;
     if (aviOk) {
-        int index = m_MediaInfo.nOption;
-        if (m_pProgress && !m_pProgress->OnChooseOption(&index)) {
+        int index = media.nOption;
+        if (progress && !progress->OnChooseOption(&index)) {
             job.m_bCancelled = 1;
         } else {
             const platform::io::PathParts out = platform::io::SplitPath(output);
@@ -111,14 +74,14 @@ int CHrmSink::Export(void* owner, const char* output) {
                 return !stepFailed;
             };
             if (step(index >= 0 && job.CreateJob(static_cast<unsigned>(index)), kErrJob) &&
-                step(job.SetupInput(temp.c_str()), kErrInput) && step(job.SetupPrefilters(), kErrPrefilters) &&
+                step(job.SetupInputSource(m_Convert.Material()), kErrInput) && step(job.SetupPrefilters(), kErrPrefilters) &&
                 step(job.SetupDestination(output) && job.SetupDestination(movie.c_str()), kErrDestination) && step(job.SetupMediaProfile(), 0) &&
                 step(job.SetupAudiences(), 0) && step(job.SetupJob(out.name.c_str(), "", "Vastrel"), 0)) {
-                if (m_pProgress) m_pProgress->OnStatus(301);
+                if (progress) progress->OnStatus(301);
                 if (job.StartEncoding()) {
                     job.Shutdown();
                     std::string why;
-                    if (!job.m_bCancelled && !stage.Finish(movie, output, m_MediaInfo, m_bDeleteSources == 1, &why)) {
+                    if (!job.m_bCancelled && !stage.Finish(movie, output, media, m_Convert.DeleteSources(), &why)) {
                         stepFailed = true;
                         m_strErrorText = why;
                         SendError(kErrDestination);
@@ -132,6 +95,6 @@ int CHrmSink::Export(void* owner, const char* output) {
     stage.End();
     // The movie reaches the output only when complete: a failure or cancel keeps an older one.
     const bool cancelled = job.m_bCancelled != 0;
-    if (aviOk && !cancelled && m_pProgress) m_pProgress->OnFinish(0);
+    if (aviOk && !cancelled && progress) progress->OnFinish(0);
     return aviOk && !cancelled && !stepFailed ? 1 : 0;
 }

@@ -4,15 +4,14 @@
 
 #include "common/MediaInfo.h"
 #include "common/ProgressInterface.h"
-#include "exporters/avi/AviSink.h"
 #include "exporters/hrm/HrmSinkApi.h"
-#include "exporters/stage/AviStageProgress.h"
+#include "exporters/stage/ConvertingExport.h"
 
-// The RealMedia exporter over the Helix job: the embedded AVI exporter writes a temporary
-// AVI ("_AVI_FORRM.avi" in the export's private folder), which a Helix job converts for
-// the target audience chosen through OnChooseOption into that folder; the movie then
-// replaces the output, and only after that are the sources deleted (when asked). The
-// caller sees the AVI pass as 0 to 50 and the job as 50 to 100.
+// The RealMedia exporter over the Helix job: the embedded AVI exporter checks the frames
+// and the WAV, then a Helix job encodes them, read straight from their files, for the
+// target audience chosen through OnChooseOption into the export's private folder; the
+// movie then replaces the output, and only after that are the sources deleted (when
+// asked). The caller sees the frame pass as 0 to 50 and the job as 50 to 100.
 class HRMSINK_API CHrmSink {
 public:
     CHrmSink();
@@ -35,12 +34,7 @@ public:
 
 private:
     int m_nReserved = 0;
-    std::string m_strWorkDir;
-    MEDIAINFO m_MediaInfo;
-    CAviSink m_AviSink;
-    int m_bDeleteSources = 0;
+    ConvertingExport m_Convert;
     int m_bSecond = 0;
-    std::unique_ptr<CAviStageProgress> m_pStage;
-    CProgressInterface* m_pProgress = nullptr;
     std::string m_strErrorText;
 };

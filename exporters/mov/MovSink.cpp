@@ -95,59 +95,22 @@ void CMovSink::SetFreeSpaceQuery(FreeSpaceQuery query) {
     freeSpaceQuery() = std::move(query);
 }
 
-CMovSink::CMovSink() : m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)) {
-    m_AviSink.RegistProgress(m_pStage.get());
-}
-
-CMovSink::CMovSink(const CMovSink& o)
-    : m_pProgress(o.m_pProgress), m_nReserved(o.m_nReserved), m_MediaInfo(o.m_MediaInfo),
-      m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)), m_AviSink(o.m_AviSink),
-      m_bDeleteSources(o.m_bDeleteSources), m_strWorkDir(o.m_strWorkDir), m_bFailed(o.m_bFailed),
-      m_pszSection(o.m_pszSection), m_pszIniPath(o.m_pszIniPath) {
-    m_AviSink.RegistProgress(m_pStage.get());
-}
-
-CMovSink& CMovSink::operator=(const CMovSink& o) {
-    if (this != &o) {
-        m_pProgress = o.m_pProgress;
-        m_nReserved = o.m_nReserved;
-        m_MediaInfo = o.m_MediaInfo;
-        m_AviSink = o.m_AviSink;
-        m_AviSink.RegistProgress(m_pStage.get());
-        m_bDeleteSources = o.m_bDeleteSources;
-        m_strWorkDir = o.m_strWorkDir;
-        m_bFailed = o.m_bFailed;
-        m_pszSection = o.m_pszSection;
-        m_pszIniPath = o.m_pszIniPath;
-    }
-    return *this;
-}
-
+CMovSink::CMovSink() : m_Convert(60, kTempName, ComputeMovSpace) {}
+CMovSink::CMovSink(const CMovSink&) = default;
+CMovSink& CMovSink::operator=(const CMovSink&) = default;
 CMovSink::~CMovSink() = default;
 
 int CMovSink::InstallProfile(const char*) { return 1; }
 
-void CMovSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
+void CMovSink::RegistProgress(CProgressInterface* progress) { m_Convert.RegistProgress(progress); }
 
 void CMovSink::SetupWorkingDirectory(const char* path, int deleteSources) {
-    if (path) m_strWorkDir = WorkFolderOf(path);
-    // The AVI pass never deletes: the sources go once the movie itself is in place.
-    m_AviSink.SetupWorkingDirectory(path, 0);
-    m_bDeleteSources = deleteSources;
+    m_Convert.SetupWorkingDirectory(path, deleteSources);
 }
 
-int CMovSink::SetMediaInfo(MEDIAINFO* info) {
-    if (!info) return 1;
-    m_MediaInfo = *info;
-    ForwardMediaInfo(m_AviSink, *info);
-    return 1;
-}
+int CMovSink::SetMediaInfo(MEDIAINFO* info) { return m_Convert.SetMediaInfo(info); }
 
-MEDIASPACEINFO CMovSink::CheckSpace(const char* output) {
-    if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
-    return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, folderOf(output), kTempName, ComputeMovSpace);
-}
+MEDIASPACEINFO CMovSink::CheckSpace(const char* output) { return m_Convert.CheckSpace(output); }
 
 int CMovSink::CheckMovLayer() {
     CQvqtutil layer;
@@ -157,43 +120,38 @@ int CMovSink::CheckMovLayer() {
 std::string CMovSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
 
 void CMovSink::SendError(int code) {
-    if (m_pProgress) m_pProgress->OnError(code);
+    if (CProgressInterface* progress = m_Convert.Progress()) progress->OnError(code);
 }
 
 int CMovSink::Export(void* owner, const char* output) {
     m_bFailed = 0;
     m_strErrorText.clear();
     if (!output) return 0;
-    if (!m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+    const MEDIAINFO& media = m_Convert.Media();
+    CProgressInterface* const caller = m_Convert.Progress();
+    if (!media.lpszWaveName || !media.lpszFrameName || media.nFrameCount <= 0) {
         m_strErrorText = "no WAV file, frame template or frame count given";
         SendError(kErrInput);
         return 0;
     }
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     ConvertStage stage;
-    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
-        m_strErrorText = why;
+    if (!m_Convert.Begin(stage, output, &m_strErrorText)) {
         SendError(kErrInput);
         return 0;
     }
-    const std::string temp = stage.File(kTempName);
     const std::string movie = stage.File(kMovieName);
-    m_pStage->SetSpan(0, 60);
-    if (!m_AviSink.Export(owner, temp.c_str())) {
-        m_bFailed = 1;
-        m_strErrorText = m_AviSink.ErrorText();
-    }
-    if (m_pProgress && !m_pProgress->ReportProgress(60)) m_bFailed = 1;
+    if (!m_Convert.CheckMaterial(owner, &m_strErrorText)) m_bFailed = 1;
+    if (caller && !caller->ReportProgress(60)) m_bFailed = 1;
     if (m_bFailed) return 0;
-    if (m_pProgress) m_pProgress->OnStatus(401);
+    if (caller) caller->OnStatus(401);
     CQvqtutil layer;
-    MovProgress progress(&m_pProgress);
+    MovProgress progress(&caller);
     layer.SetProgressPtr(&progress);
-    int result = layer.AviToMov(owner, temp.c_str(), movie.c_str());
+    int result = layer.SourceToMov(owner, m_Convert.Material(), movie.c_str());
     if (!result) {
         m_strErrorText = NameTheOutput(layer.LastError(), movie, output);
         SendError(kErrConvert);
-    } else if (std::string why; !stage.Finish(movie, output, m_MediaInfo, m_bDeleteSources == 1, &why)) {
+    } else if (std::string why; !stage.Finish(movie, output, media, m_Convert.DeleteSources(), &why)) {
         m_strErrorText = why;
         SendError(kErrConvert);
         result = 0;
@@ -248,13 +206,15 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     int result = 1;
     m_bFailed = 0;
     m_strErrorText.clear();
+    const MEDIAINFO& media = m_Convert.Media();
+    CProgressInterface* const caller = m_Convert.Progress();
     CQvqtutil layer;
-    MovProgress progress(&m_pProgress);
+    MovProgress progress(&caller);
     m_pszSection = section;
     m_pszIniPath = iniPath;
-    if (m_pProgress) m_pProgress->OnStatus(400);
+    if (caller) caller->OnStatus(400);
     layer.SetProgressPtr(&progress);
-    if (!output || !m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+    if (!output || !media.lpszWaveName || !media.lpszFrameName || media.nFrameCount <= 0) {
         m_strErrorText = "no output, WAV file, frame template or frame count given";
         SendError(kErrInput);
         return 0;
@@ -269,7 +229,7 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
 
     WAVEFORMATEX wave{};
     uint32_t waveBytes = 0;
-    const bool waveRead = DVGetWaveInfo(m_MediaInfo.lpszWaveName, &wave, &waveBytes) != 0;
+    const bool waveRead = DVGetWaveInfo(media.lpszWaveName, &wave, &waveBytes) != 0;
     QtSequenceCompressionInfo info;
     info.imageCodec = FourCharCode(str("ImageCodec", "jpeg").c_str());
     // -1: the section leaves the quality to the template (else the normal 2).
@@ -281,7 +241,7 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     info.width = num("ImageWidth", 160);
     info.height = num("ImageHeight", 120);
     info.frameRate = num("ImageFrameRate", 15);
-    info.frameCount = m_MediaInfo.nFrameCount;
+    info.frameCount = media.nFrameCount;
     info.soundCodec = FourCharCode(str("SoundCodec", "raw ").c_str());
     info.sampleRate = num("SoundSampleRate", 8000);
     info.sampleSize = num("SoundSampleSize", 8);
@@ -293,14 +253,12 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     const int thumbWidth = num("ThumbWidth", 160), thumbHeight = num("ThumbHeight", 120);
     const int thumbQuality = std::clamp(num("ThumbQuality", 120), 1, 100);
 
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     ConvertStage stage;
-    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
-        m_strErrorText = why;
+    if (!m_Convert.Begin(stage, output, &m_strErrorText)) {
         SendError(kErrInput);
         return 0;
     }
-    const platform::io::PathParts t = platform::io::SplitPath(m_MediaInfo.lpszFrameName);
+    const platform::io::PathParts t = platform::io::SplitPath(media.lpszFrameName);
     const std::string sequence = t.drive + t.dir + t.name + ".bmp";
     const std::string firstFrame = t.drive + t.dir + t.name + "0000.bmp";
     const std::string movie = stage.File("dornval.mov");
@@ -308,15 +266,15 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     const std::string exif = stage.File("dorexif" + thumbExt);
     bool exifMade = false;
 
-    if (!DVCheckLength(m_MediaInfo.lpszWaveName)) {
+    if (!DVCheckLength(media.lpszWaveName)) {
         if (m_strErrorText.empty()) m_strErrorText = "the voice is unreadable";
         SendError(kErrInput);
         result = 0;
     } else {
-        if (m_pProgress) m_pProgress->OnStatus(401);
+        if (caller) caller->OnStatus(401);
         const std::string templ = DVGetTemplateName(section);
-        const int made = layer.SequenceToMovTemplate(templ.c_str(), sequence.c_str(), m_MediaInfo.lpszWaveName,
-                                                     movie.c_str(), &info, m_MediaInfo.nFrameRate);
+        const int made = layer.SequenceToMovTemplate(templ.c_str(), sequence.c_str(), media.lpszWaveName,
+                                                     movie.c_str(), &info, media.nFrameRate);
         const int64_t available = freeBytesAt(folderOf(output));
         if (!made || available < 0) {
             m_strErrorText = made ? "the free space of the card is not readable" : NameTheOutput(layer.LastError(), movie, output);
@@ -324,14 +282,14 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
             result = 0;
         } else {
             if (thumbnail) {
-                if (m_pProgress) m_pProgress->OnStatus(402);
+                if (caller) caller->OnStatus(402);
                 exifMade = layer.ExportJpg(firstFrame.c_str(), thumb.c_str(), thumbWidth, thumbHeight, thumbQuality) &&
                            layer.ParseJpgToExif(thumb.c_str(), exif.c_str());
             }
             const int64_t needed = fileSize(movie) + (exifMade ? fileSize(exif) : 0);
             std::string why;
             if (available >= needed) {
-                if (m_pProgress) m_pProgress->OnStatus(403);
+                if (caller) caller->OnStatus(403);
                 if (!copyOver(movie, output, &why)) {
                     m_strErrorText = why;
                     SendError(kErrCardCopy);

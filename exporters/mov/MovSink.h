@@ -6,13 +6,12 @@
 
 #include "common/MediaInfo.h"
 #include "common/ProgressInterface.h"
-#include "exporters/avi/AviSink.h"
 #include "exporters/mov/MovSinkApi.h"
-#include "exporters/stage/AviStageProgress.h"
+#include "exporters/stage/ConvertingExport.h"
 #include "platform/wave/WaveFormat.h"
 
-// The MOV exporter. Export converts a temporary AVI ("_AVI_FORMOV.avi") of the embedded
-// AVI exporter into a QuickTime movie; ExportDevice builds a small movie for a device's
+// The MOV exporter. Export encodes a QuickTime movie straight from the frames and the WAV
+// once the embedded AVI exporter has checked them; ExportDevice builds a small movie for a device's
 // memory card straight from the frames and the WAV with the settings of one section of
 // the device profile, optionally with a JPEG thumbnail in Exif form, and copies both onto
 // the card when it has room. Both work in the export's private folder in the working
@@ -54,13 +53,8 @@ protected:
     std::string DVGetTemplateName(const char* section);
 
 private:
-    CProgressInterface* m_pProgress = nullptr;
     int m_nReserved = 0;
-    MEDIAINFO m_MediaInfo;
-    std::unique_ptr<CAviStageProgress> m_pStage;
-    CAviSink m_AviSink;
-    int m_bDeleteSources = 0;
-    std::string m_strWorkDir;
+    ConvertingExport m_Convert;
     int m_bFailed = 0;
     const char* m_pszSection = nullptr;
     const char* m_pszIniPath = nullptr;

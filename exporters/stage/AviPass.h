@@ -1,7 +1,6 @@
 #pragma once
-// What the exporters that convert a temporary AVI do alike around their embedded AVI
-// exporter: the working folder, the media they hand it, the free-space question and the
-// removal of the temporary file.
+// What the converting exporters do alike around their embedded AVI exporter: the working
+// folder, the media they hand it, the free-space question and the export's private folder.
 #include <memory>
 #include <string>
 
@@ -35,7 +34,7 @@ void RemoveTemporary(const std::string& path);
 
 // One converting export's private work: the folder "_AVI_WORK_XXXXXX" in the working
 // folder (owned by this process; what exports killed before their end left there is swept
-// first) for the temporary AVI and the movie being made, and the output's lock, held until
+// first) for the movie being made, and the output's lock, held until
 // the movie is in place. Nothing with a fixed name ever lies beside the output.
 class ConvertStage {
 public:

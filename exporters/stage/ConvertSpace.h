@@ -3,9 +3,10 @@
 
 #include "common/MediaInfo.h"
 
-// The free-space answers of the exporters that convert a temporary AVI (WMV, HRM, MOV)
-// or encode straight from the frames (RM), built on the embedded AVI exporter's record
-// for the temporary AVI.
+// The free-space answers of the converting exporters (WMV, HRM, MOV: room is kept for a
+// temporary AVI, though their encoders now read the frames straight from their files) and
+// of RM, which encodes straight from the frames, built on the embedded AVI exporter's
+// record for the temporary AVI.
 struct ConvertSpaceFacts {
     MEDIASPACEINFO avi;        // the embedded exporter's record (work side)
     int64_t raw = 0;           // raw size of the material

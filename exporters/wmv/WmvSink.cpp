@@ -31,31 +31,9 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-CWmvSink::CWmvSink() : m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)) {
-    m_AviSink.RegistProgress(m_pStage.get());
-}
-
-CWmvSink::CWmvSink(const CWmvSink& o)
-    : m_nReserved(o.m_nReserved), m_strWorkDir(o.m_strWorkDir), m_MediaInfo(o.m_MediaInfo), m_AviSink(o.m_AviSink),
-      m_bDeleteSources(o.m_bDeleteSources), m_bProfilesInstalled(o.m_bProfilesInstalled),
-      m_pStage(std::make_unique<CAviStageProgress>(&m_pProgress, 0, 60)), m_pProgress(o.m_pProgress) {
-    m_AviSink.RegistProgress(m_pStage.get());
-}
-
-CWmvSink& CWmvSink::operator=(const CWmvSink& o) {
-    if (this != &o) {
-        m_nReserved = o.m_nReserved;
-        m_strWorkDir = o.m_strWorkDir;
-        m_MediaInfo = o.m_MediaInfo;
-        m_AviSink = o.m_AviSink;
-        m_AviSink.RegistProgress(m_pStage.get());
-        m_bDeleteSources = o.m_bDeleteSources;
-        m_bProfilesInstalled = o.m_bProfilesInstalled;
-        m_pProgress = o.m_pProgress;
-    }
-    return *this;
-}
-
+CWmvSink::CWmvSink() : m_Convert(60, kTempName, ComputeConvertSpace) {}
+CWmvSink::CWmvSink(const CWmvSink&) = default;
+CWmvSink& CWmvSink::operator=(const CWmvSink&) = default;
 CWmvSink::~CWmvSink() = default;
 
 std::string CWmvSink::ProfileName(int index, bool own) {
@@ -103,65 +81,49 @@ int CWmvSink::InstallProfile(const char* folder) {
     return result;
 }
 
-void CWmvSink::RegistProgress(CProgressInterface* progress) { m_pProgress = progress; }
+void CWmvSink::RegistProgress(CProgressInterface* progress) { m_Convert.RegistProgress(progress); }
 
 void CWmvSink::SetupWorkingDirectory(const char* path, int deleteSources) {
-    if (path) m_strWorkDir = WorkFolderOf(path);
-    // The AVI pass never deletes: the sources go once the movie itself is in place.
-    m_AviSink.SetupWorkingDirectory(path, 0);
-    m_bDeleteSources = deleteSources;
+    m_Convert.SetupWorkingDirectory(path, deleteSources);
 }
 
-int CWmvSink::SetMediaInfo(MEDIAINFO* info) {
-    if (!info) return 1;
-    m_MediaInfo = *info;
-    ForwardMediaInfo(m_AviSink, *info);
-    return 1;
-}
+int CWmvSink::SetMediaInfo(MEDIAINFO* info) { return m_Convert.SetMediaInfo(info); }
 
-MEDIASPACEINFO CWmvSink::CheckSpace(const char* output) {
-    if (!output) return MEDIASPACEINFO{};
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
-    return ConverterSpace(m_AviSink, m_MediaInfo, m_strWorkDir, OutputFolderOf(output), kTempName, ComputeConvertSpace);
-}
+MEDIASPACEINFO CWmvSink::CheckSpace(const char* output) { return m_Convert.CheckSpace(output); }
 
 std::string CWmvSink::DigitHelper(int value, int digits) { return ::DigitHelper(value, digits); }
 
 void CWmvSink::SendError(int code) {
-    if (m_pProgress) m_pProgress->OnError(code);
+    if (CProgressInterface* progress = m_Convert.Progress()) progress->OnError(code);
 }
 
 int CWmvSink::Export(void* owner, const char* output) {
     m_strErrorText.clear();
-    if (!output || !m_MediaInfo.lpszWaveName || !m_MediaInfo.lpszFrameName || m_MediaInfo.nFrameCount <= 0) {
+    const MEDIAINFO& media = m_Convert.Media();
+    CProgressInterface* const progress = m_Convert.Progress();
+    if (!output || !media.lpszWaveName || !media.lpszFrameName || media.nFrameCount <= 0) {
         m_strErrorText = "no output, WAV file, frame template or frame count given";
         SendError(kErrInput);
         return 0;
     }
     if (!m_bProfilesInstalled) SendError(kErrNoOwnProfiles);
-    if (m_strWorkDir.empty()) SetupWorkingDirectory(output, m_bDeleteSources);
     ConvertStage stage;
-    if (std::string why; !stage.Begin(m_MediaInfo, m_strWorkDir, output, &why)) {
-        m_strErrorText = why;
+    if (!m_Convert.Begin(stage, output, &m_strErrorText)) {
         SendError(kErrInput);
         return 0;
     }
-    const std::string temp = stage.File(kTempName);
     const std::string movie = stage.File(kMovieName);
 
     bool failed = false, cancelled = false, aviFailed = false;
-    m_pStage->SetSpan(0, 60);
-    if (!m_AviSink.Export(owner, temp.c_str())) {
+    if (!m_Convert.CheckMaterial(owner, &m_strErrorText)) {
         aviFailed = true;
-        // The intermediate movie is the export's own business: the user hears of the output.
-        m_strErrorText = NameTheOutput(m_AviSink.ErrorText(), temp, output);
-    } else if (m_pProgress && !m_pProgress->ReportProgress(60)) {
+    } else if (progress && !progress->ReportProgress(60)) {
         cancelled = true;
     }
-    int index = m_MediaInfo.nOption;
-    if (!aviFailed && !cancelled && m_pProgress && !m_pProgress->OnChooseOption(&index)) return 0;
+    int index = media.nOption;
+    if (!aviFailed && !cancelled && progress && !progress->OnChooseOption(&index)) return 0;
     if (!aviFailed && !cancelled) {
-        if (m_pProgress) m_pProgress->OnStatus(201);
+        if (progress) progress->OnStatus(201);
         wmenc::Encoder encoder;
         wmenc::SourceGroup* group = encoder.SourceGroups().Add("SG_1");
         wmenc::Source* audio = group ? group->AddSource(wmenc::kAudio) : nullptr;
@@ -170,11 +132,12 @@ int CWmvSink::Export(void* owner, const char* output) {
         if (!audio || !video) {
             SendError(kErrSetup);
             failed = true;
-        } else if (!audio->SetInput(temp, "", "") || !video->SetInput(temp, "", "") ||
+        } else if (!audio->SetInput(media.lpszFrameName, "", "") || !video->SetInput(media.lpszFrameName, "", "") ||
                    !encoder.File().SetLocalFileName(movie)) {
             SendError(kErrEncoderFile);
             failed = true;
         }
+        encoder.SetMaterial(m_Convert.Material());
         std::unique_ptr<wmenc::ProfileCollection> profiles;
         if (!failed && !(profiles = encoder.ProfileCollectionOf(&why))) {
             m_strErrorText = why;
@@ -183,14 +146,14 @@ int CWmvSink::Export(void* owner, const char* output) {
         }
         if (!failed) {
             const std::string wanted = ProfileName(index, m_bProfilesInstalled != 0);
-            if (m_pProgress) m_pProgress->OnStatus(202);
+            if (progress) progress->OnStatus(202);
             bool found = false;
             for (int i = 0; i < profiles->Count() && !found && !wanted.empty(); ++i)
                 if (platform::io::EqualsNoCase(profiles->Item(i).name, wanted)) {
                     group->SetProfile(profiles->Item(i));
                     found = true;
                 }
-            if (m_pProgress) m_pProgress->OnStatus(203);
+            if (progress) progress->OnStatus(203);
             if (!found) {
                 // An index outside 0 to 4 or a missing profile fails rather than writing nothing.
                 m_strErrorText = wanted.empty() ? "profile index " + std::to_string(index) + " is not 0 to 4"
@@ -200,16 +163,16 @@ int CWmvSink::Export(void* owner, const char* output) {
             }
         }
         if (!failed && (!encoder.PrepareToEncode(&why) || !encoder.Start(&why))) {
-            m_strErrorText = NameTheOutput(NameTheOutput(why, movie, output), temp, output);
+            m_strErrorText = NameTheOutput(why, movie, output);
             SendError(kErrSetup);
             failed = true;
         }
         if (!failed) {
             using namespace std::chrono_literals;
-            const int64_t duration = int64_t(m_MediaInfo.nFrameCount) * 1000 / std::max(m_MediaInfo.nFrameRate, 1);
+            const int64_t duration = int64_t(media.nFrameCount) * 1000 / std::max(media.nFrameRate, 1);
             // Polled every 100 ms; the encoder's start and end wake the polls at once.
             while (encoder.RunState() == wmenc::kStarting && !cancelled) {
-                if (m_pProgress && !m_pProgress->ReportProgress(60)) cancelled = true;
+                if (progress && !progress->ReportProgress(60)) cancelled = true;
                 else encoder.WaitWhile(wmenc::kStarting, 100ms);
             }
             int64_t last = -1;
@@ -220,7 +183,7 @@ int CWmvSink::Export(void* owner, const char* output) {
                 if (t != last || t < duration - 50) {
                     last = t;
                     const int p = static_cast<int>(std::min<int64_t>(100, 60 + t * 40 / std::max<int64_t>(duration, 1)));
-                    if (m_pProgress && !m_pProgress->ReportProgress(p)) cancelled = true;
+                    if (progress && !progress->ReportProgress(p)) cancelled = true;
                     stall = 4;
                 } else if (stall-- == 0) {
                     break;
@@ -237,12 +200,12 @@ int CWmvSink::Export(void* owner, const char* output) {
                 SendError(kErrSetup);
                 failed = true;
             }
-            if (!failed && !cancelled && !stage.Finish(movie, output, m_MediaInfo, m_bDeleteSources == 1, &why)) {
+            if (!failed && !cancelled && !stage.Finish(movie, output, media, m_Convert.DeleteSources(), &why)) {
                 m_strErrorText = why;
                 SendError(kErrEncoderFile);
                 failed = true;
             }
-            if (!failed && !cancelled && m_pProgress) m_pProgress->ReportProgress(100);
+            if (!failed && !cancelled && progress) progress->ReportProgress(100);
             group->RemoveSource(wmenc::kAudio, 0);
             group->RemoveSource(wmenc::kVideo, 0);
         }
@@ -250,6 +213,6 @@ int CWmvSink::Export(void* owner, const char* output) {
     stage.End();
     // The movie reaches the output only when complete, so a cancel or failure leaves an
     // older output as it was.
-    if (!cancelled && !aviFailed && m_pProgress) m_pProgress->OnFinish(0);
+    if (!cancelled && !aviFailed && progress) progress->OnFinish(0);
     return (!failed && !aviFailed && !cancelled) ? 1 : 0;
 }

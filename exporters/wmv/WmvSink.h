@@ -4,16 +4,15 @@
 
 #include "common/MediaInfo.h"
 #include "common/ProgressInterface.h"
-#include "exporters/avi/AviSink.h"
-#include "exporters/stage/AviStageProgress.h"
+#include "exporters/stage/ConvertingExport.h"
 #include "exporters/wmv/WmvSinkApi.h"
 
-// The WMV exporter: the embedded AVI exporter writes an uncompressed temporary AVI
-// ("_AVI_FORWMV.avi" in the export's private folder in the working folder), which the
-// Windows Media encoder stand-in encodes with the profile chosen by the option index
-// (0 to 4): the system's own "Parlamo for ..." profiles when InstallProfile installed
-// them, else the stock ones. The movie is made in that folder too and moved over the
-// output when complete; the sources are deleted (when asked) only after that.
+// The WMV exporter: the embedded AVI exporter checks the frames and the WAV, then the
+// Windows Media encoder stand-in encodes them, read straight from their files, with the
+// profile chosen by the option index (0 to 4): the system's own "Parlamo for ..."
+// profiles when InstallProfile installed them, else the stock ones. The movie is made in
+// the export's private folder in the working folder and moved over the output when
+// complete; the sources are deleted (when asked) only after that.
 class WMVSINK_API CWmvSink {
 public:
     CWmvSink();
@@ -39,12 +38,7 @@ public:
 
 private:
     int m_nReserved = 0;
-    std::string m_strWorkDir;
-    MEDIAINFO m_MediaInfo;
-    CAviSink m_AviSink;
-    int m_bDeleteSources = 0;
+    ConvertingExport m_Convert;
     int m_bProfilesInstalled = 0;
-    std::unique_ptr<CAviStageProgress> m_pStage;
-    CProgressInterface* m_pProgress = nullptr;
     std::string m_strErrorText;
 };

@@ -92,49 +92,81 @@ void SweepStaleTempFiles(const std::string& target) {
 }  // namespace
 
 namespace {
-template <class Bytes>
-bool ReadWholeFile(const std::string& path, Bytes& out, std::string* error, uint64_t maxBytes) {
+// Opens a regular file for reading; -1 with the reason, else the descriptor and its size.
+int OpenForReading(const std::string& path, uint64_t& size, std::string* error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        out.clear();
         setError(error, "cannot open", path, errno);
-        return false;
+        return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         int err = errno ? errno : EISDIR;
         ::close(fd);
-        out.clear();
         setError(error, "not a readable file", path, err);
-        return false;
+        return -1;
     }
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        ::close(fd);
-        out.clear();
-        if (error) *error = "file too large '" + path + "'";
-        return false;
-    }
-    // The read overwrites every byte it keeps, so the buffer is not cleared first.
-    out.resize(static_cast<size_t>(st.st_size));
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+// Reads up to out.size() bytes from the start; out keeps what was read.
+bool ReadInto(int fd, const std::string& path, uint8_t* out, size_t& size, std::string* error) {
     size_t got = 0;
-    while (got < out.size()) {
-        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    while (got < size) {
+        ssize_t n = ::read(fd, out + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            out.clear();
-            setError(error, "cannot read", path, err);
+            setError(error, "cannot read", path, errno);
             return false;
         }
         if (n == 0) break;  // the file shrank meanwhile
         got += static_cast<size_t>(n);
     }
-    out.resize(got);
+    size = got;
+    return true;
+}
+
+template <class Bytes>
+bool ReadWholeFile(const std::string& path, Bytes& out, std::string* error, uint64_t maxBytes) {
+    uint64_t size = 0;
+    const int fd = OpenForReading(path, size, error);
+    if (fd < 0 || size > maxBytes) {
+        if (fd >= 0) {
+            ::close(fd);
+            if (error) *error = "file too large '" + path + "'";
+        }
+        out.clear();
+        return false;
+    }
+    // The read overwrites every byte it keeps, so the buffer is not cleared first.
+    out.resize(static_cast<size_t>(size));
+    size_t got = out.size();
+    const bool ok = ReadInto(fd, path, out.data(), got, error);
     ::close(fd);
+    if (!ok) {
+        out.clear();
+        return false;
+    }
+    out.resize(got);
     return true;
 }
 }  // namespace
+
+bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, uint64_t& fileSize,
+                  std::string* error) {
+    const int fd = OpenForReading(path, fileSize, error);
+    if (fd < 0) {
+        out.clear();
+        return false;
+    }
+    out.resize(static_cast<size_t>(std::min<uint64_t>(maxBytes, fileSize)));
+    size_t got = out.size();
+    const bool ok = ReadInto(fd, path, out.data(), got, error);
+    ::close(fd);
+    out.resize(ok ? got : 0);
+    return ok;
+}
 
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxBytes) {
     return ReadWholeFile(path, out, error, maxBytes);
@@ -163,6 +195,7 @@ bool AtomicFileWriter::Open(const std::string& path, std::string* error) {
         return false;
     }
     temp_ = name.data();
+    written_ = behind_ = 0;
     // Keep the mode of the file being replaced; a new file gets the usual 0666 & ~umask.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
@@ -192,6 +225,14 @@ bool AtomicFileWriter::WriteAll(const void* data, size_t n, const uint64_t* offs
         p += w;
         at += static_cast<uint64_t>(w);
         n -= static_cast<size_t>(w);
+        if (!offset) written_ += static_cast<uint64_t>(w);
+    }
+    // A file to be flushed goes to the disk in pieces as it grows (no wait here: a failure
+    // shows at the flush).
+    constexpr uint64_t kWriteBehind = uint64_t(8) << 20;
+    if (flush_ && written_ - behind_ >= kWriteBehind) {
+        ::sync_file_range(fd_, static_cast<off_t>(behind_), static_cast<off_t>(written_ - behind_), SYNC_FILE_RANGE_WRITE);
+        behind_ = written_;
     }
     return true;
 }
@@ -210,7 +251,9 @@ bool AtomicFileWriter::Commit(std::string* error) {
         Abort();
         return false;
     }
-    if (flush_ && ::fsync(fd_) != 0) {
+    // The samples and what reading them needs (the size, the blocks); the name is made
+    // durable by the folder's flush after the rename.
+    if (flush_ && ::fdatasync(fd_) != 0) {
         setError(error, "cannot flush", target_, errno);
         Abort();
         return false;

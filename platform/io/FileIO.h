@@ -16,6 +16,9 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
                    uint64_t maxBytes = uint64_t(1) << 32);
 bool ReadFileBytes(const std::string& path, ByteBuffer& out, std::string* error = nullptr,
                    uint64_t maxBytes = uint64_t(1) << 32);
+// The first bytes of a file (at most maxBytes) and its size, with ReadFileBytes's reasons.
+bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>& out, uint64_t& fileSize,
+                  std::string* error = nullptr);
 
 // Writes a file by way of a temporary file in the same folder that replaces the target
 // only once it is complete and flushed: a failure leaves the old file untouched.
@@ -33,7 +36,8 @@ bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error = n
 
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
 // removes the temporary file. With `flush` Commit flushes the file before the rename and
-// the folder after it; without, Commit does not wait for the disk. The first Open in a folder
+// the folder after it (a large file goes to the disk while it is written, so that flush
+// waits for little); without, Commit does not wait for the disk. The first Open in a folder
 // in each process removes the temporary files of ours that writers killed before their rename
 // left there, once unchanged for a day.
 class AtomicFileWriter {
@@ -57,6 +61,7 @@ private:
 
     std::string target_, temp_;
     int fd_ = -1;
+    uint64_t written_ = 0, behind_ = 0;  // bytes written in order; of them, sent on to the disk
     bool failed_ = false;
     bool flush_ = true;
     std::string failure_;

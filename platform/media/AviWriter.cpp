@@ -19,6 +19,9 @@ constexpr uint64_t kDefaultRiffLimit = uint64_t(1) << 30;
 std::atomic<uint64_t> g_riffLimit{0};
 
 constexpr size_t kBufferSize = size_t(1) << 20;
+// Written bytes are handed to the disk in pieces of this size while the file grows, so
+// that replacing an older file with it does not wait for the whole file at once.
+constexpr uint64_t kWriteBehind = uint64_t(4) << 20;
 
 // A file written front to back through a buffer, with patches of earlier bytes.
 class OutFile {
@@ -53,6 +56,43 @@ public:
         pos_ += n;
     }
     void Write(const platform::io::ByteWriter& w) { Write(w.buffer().data(), w.size()); }
+
+    // Appends n bytes of another file from `offset` on. The kernel moves them from file to
+    // file where it can; else (another file system, a file system without the call) they
+    // pass through a buffer here. A source that ends early fails the file.
+    void CopyFrom(int in, uint64_t offset, size_t n) {
+        if (failed_ || n == 0) return;
+        Flush();
+        if (failed_) return;
+        const size_t total = n;
+        loff_t from = static_cast<loff_t>(offset);
+        while (n > 0 && kernelCopy_) {
+            const ssize_t w = ::copy_file_range(in, &from, fd_, nullptr, n, 0);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && n == total && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                                        errno == EBADF || errno == EPERM)) {
+                kernelCopy_ = false;  // not between these files: the buffer takes over
+                break;
+            }
+            if (w < 0) return fail(errno);
+            if (w == 0) return failWith("the source file ends early");
+            n -= static_cast<size_t>(w);
+            handed(static_cast<uint64_t>(w));
+        }
+        std::vector<uint8_t> piece;
+        while (n > 0) {
+            piece.resize(std::min(n, kBufferSize));
+            const ssize_t r = ::pread(in, piece.data(), piece.size(), from);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return fail(errno);
+            if (r == 0) return failWith("the source file ends early");
+            writeAll(piece.data(), static_cast<size_t>(r));
+            if (failed_) return;
+            from += r;
+            n -= static_cast<size_t>(r);
+        }
+        pos_ += total;
+    }
 
     // Overwrites bytes that lie before the current position.
     void Patch(uint64_t offset, const void* data, size_t n) {
@@ -98,16 +138,28 @@ private:
             }
             p += w;
             n -= static_cast<size_t>(w);
+            handed(static_cast<uint64_t>(w));
         }
     }
-    void fail(int err) {
+    // Starts the write-back of what the file got since the last start (no wait: a
+    // failure shows when the file is closed or flushed).
+    void handed(uint64_t n) {
+        written_ += n;
+        if (written_ - behind_ < kWriteBehind) return;
+        ::sync_file_range(fd_, static_cast<off_t>(behind_), static_cast<off_t>(written_ - behind_), SYNC_FILE_RANGE_WRITE);
+        behind_ = written_;
+    }
+    void fail(int err) { failWith(std::strerror(err)); }
+    void failWith(const char* why) {
         failed_ = true;
-        failure_ = std::strerror(err);
+        failure_ = why;
     }
     int fd_ = -1;
     uint64_t pos_ = 0;
     std::vector<uint8_t> buf_;
     bool failed_ = false;
+    bool kernelCopy_ = true;
+    uint64_t written_ = 0, behind_ = 0;  // bytes handed to the kernel; of them, sent on to the disk
     std::string failure_;
 };
 
@@ -163,6 +215,9 @@ struct AviWriter::State {
     void startPart();
     void finishPart(bool last);
     bool chunk(uint32_t id, int stream, std::span<const uint8_t> data, bool key);
+    // A chunk of `size` bytes that `payload` appends to the file.
+    template <class Payload>
+    bool chunkOf(uint32_t id, int stream, uint64_t size, bool key, Payload payload);
     uint64_t partIndexBytes() const {
         uint64_t b = 0;
         for (int s = 0; s < 2; ++s) b += 32 + 8 * uint64_t(partIndex[s].size() + 1);
@@ -374,12 +429,17 @@ void AviWriter::State::finishPart(bool last) {
 }
 
 bool AviWriter::State::chunk(uint32_t id, int stream, std::span<const uint8_t> data, bool key) {
+    return chunkOf(id, stream, data.size(), key, [&] { file.Write(data.data(), data.size()); });
+}
+
+template <class Payload>
+bool AviWriter::State::chunkOf(uint32_t id, int stream, uint64_t size, bool key, Payload payload) {
     if (!open) return false;
-    if (data.size() > 0x7FFFFFF0u) {
+    if (size > 0x7FFFFFF0u) {
         error = "chunk too large";
         return false;
     }
-    uint64_t total = 8 + data.size() + (data.size() & 1);
+    uint64_t total = 8 + size + (size & 1);
     bool hasChunks = !partIndex[0].empty() || !partIndex[1].empty();
     if (hasChunks && file.Pos() - riffStart + total + partIndexBytes() > limit) {
         if (parts == 1) framesFirstPart = framesTotal;
@@ -390,10 +450,10 @@ bool AviWriter::State::chunk(uint32_t id, int stream, std::span<const uint8_t> d
     uint64_t at = file.Pos();
     platform::io::ByteWriter h;
     h.u32(id);
-    h.u32(static_cast<uint32_t>(data.size()));
+    h.u32(static_cast<uint32_t>(size));
     file.Write(h);
-    file.Write(data.data(), data.size());
-    if (data.size() & 1) {
+    payload();
+    if (size & 1) {
         uint8_t pad = 0;
         file.Write(&pad, 1);
     }
@@ -402,10 +462,10 @@ bool AviWriter::State::chunk(uint32_t id, int stream, std::span<const uint8_t> d
         broken = true;
         return false;
     }
-    partIndex[stream].push_back({at + 8, static_cast<uint32_t>(data.size()), key});
+    partIndex[stream].push_back({at + 8, static_cast<uint32_t>(size), key});
     if (parts == 1)
         idx1.push_back({id, key ? kAviifKeyFrame : 0u, static_cast<uint32_t>(at - (moviListStart + 8)),
-                        static_cast<uint32_t>(data.size())});
+                        static_cast<uint32_t>(size)});
     return true;
 }
 
@@ -464,6 +524,14 @@ bool AviWriter::WriteVideo(std::span<const uint8_t> frame, bool keyFrame) {
     if (s_->broken || !s_->chunk(s_->videoId, 0, frame, keyFrame)) return false;
     ++s_->framesTotal;
     s_->maxVideoChunk = std::max(s_->maxVideoChunk, static_cast<uint32_t>(frame.size()));
+    return true;
+}
+
+bool AviWriter::WriteVideoFrom(int fd, uint64_t offset, uint32_t size, bool keyFrame) {
+    if (s_->broken || !s_->chunkOf(s_->videoId, 0, size, keyFrame, [&] { s_->file.CopyFrom(fd, offset, size); }))
+        return false;
+    ++s_->framesTotal;
+    s_->maxVideoChunk = std::max(s_->maxVideoChunk, size);
     return true;
 }
 

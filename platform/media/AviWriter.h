@@ -41,6 +41,10 @@ public:
     bool OpenNew(const std::string& path, const AviVideoSetup& video, const WAVEFORMATEX* audio,
                  std::string* error = nullptr);
     bool WriteVideo(std::span<const uint8_t> frame, bool keyFrame);
+    // A frame of `size` bytes that lies in the open file `fd` from `offset` on, moved from
+    // file to file without passing through memory where the kernel can. A source shorter
+    // than that fails (and spoils) the movie.
+    bool WriteVideoFrom(int fd, uint64_t offset, uint32_t size, bool keyFrame);
     bool WriteAudio(std::span<const uint8_t> samples);  // whole sample blocks
     bool Close(std::string* error = nullptr);           // completes the file
     void Abort();                                        // closes and removes it

@@ -1,6 +1,9 @@
 #include "platform/media/BmpImage.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/io/ByteReader.h"
 #include "platform/io/ByteWriter.h"
@@ -17,16 +20,16 @@ Dib24 MakeDib24(int32_t width, int32_t height) {
     return d;
 }
 
-BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why) {
+BmpStatus ReadBmpLayout(std::span<const uint8_t> head, uint64_t fileSize, BmpLayout& out, std::string* why) {
     auto fail = [why](BmpStatus status, const std::string& text) {
         if (why) *why = text;
         return status;
     };
-    platform::io::ByteReader r(file);
+    platform::io::ByteReader r(head);
     uint16_t type = 0;
-    uint32_t fileSize = 0, reserved = 0, offBits = 0;
-    if (!r.u16(type) || !r.u32(fileSize) || !r.u32(reserved) || !r.u32(offBits))
-        return fail(BmpStatus::TooShort, std::to_string(file.size()) + " bytes, shorter than a BMP file header");
+    uint32_t declaredSize = 0, reserved = 0, offBits = 0;
+    if (fileSize < 14 || !r.u16(type) || !r.u32(declaredSize) || !r.u32(reserved) || !r.u32(offBits))
+        return fail(BmpStatus::TooShort, std::to_string(fileSize) + " bytes, shorter than a BMP file header");
     if (type != 0x4D42) return fail(BmpStatus::NotBmp, "not a BMP file (no \"BM\" signature)");
 
     // The information header; larger (V4, V5) headers start the same way.
@@ -34,15 +37,15 @@ BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why)
     if (!ReadBitmapInfoHeader(r, h)) return fail(BmpStatus::Truncated, "information header cut short");
     if (h.biSize < 40)
         return fail(BmpStatus::Unsupported, "old " + std::to_string(h.biSize) + "-byte header (only 40 bytes or more are read)");
-    if (h.biSize > file.size() - 14) return fail(BmpStatus::Truncated, "information header larger than the file");
-    bool bottomUp = h.biHeight > 0;
-    int64_t height = bottomUp ? h.biHeight : -static_cast<int64_t>(h.biHeight);
+    if (h.biSize > fileSize - 14) return fail(BmpStatus::Truncated, "information header larger than the file");
+    const bool bottomUp = h.biHeight > 0;
+    const int64_t height = bottomUp ? h.biHeight : -static_cast<int64_t>(h.biHeight);
     if (h.biWidth <= 0 || height <= 0 || h.biWidth > kMaxBmpSide || height > kMaxBmpSide)
         return fail(BmpStatus::Unsupported, "size " + std::to_string(h.biWidth) + "x" + std::to_string(height) +
                                                 " (sides of 1 to " + std::to_string(kMaxBmpSide) + " pixels are read)");
     if (h.biPlanes != 1) return fail(BmpStatus::Unsupported, std::to_string(h.biPlanes) + " planes");
-    bool rgb = h.biCompression == kBiRgb;
-    bool fields = h.biCompression == kBiBitfields && h.biBitCount == 32;
+    const bool rgb = h.biCompression == kBiRgb;
+    const bool fields = h.biCompression == kBiBitfields && h.biBitCount == 32;
     if (h.biBitCount != 24 && h.biBitCount != 32)
         return fail(BmpStatus::Unsupported,
                     std::to_string(h.biBitCount) + " bits per pixel (only 24- and 32-bit frames are read)");
@@ -52,10 +55,10 @@ BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why)
 
     // Pixels follow the header, the used colours and, with a 40-byte header, the masks.
     uint64_t offset = 14 + uint64_t{h.biSize} + uint64_t{h.biClrUsed} * 4;
-    uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
     if (fields) {
         // The masks sit right after the 40 bytes of the header (inside a V4/V5 header).
-        platform::io::ByteReader m(file);
+        uint32_t masks[3] = {};
+        platform::io::ByteReader m(head);
         if (!m.seek(14 + 40) || !m.u32(masks[0]) || !m.u32(masks[1]) || !m.u32(masks[2]))
             return fail(BmpStatus::Truncated, "colour masks cut short");
         if (h.biSize == 40) offset += 12;
@@ -63,33 +66,62 @@ BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why)
         if (masks[0] != 0x00FF0000 || masks[1] != 0x0000FF00 || masks[2] != 0x000000FF)
             return fail(BmpStatus::Unsupported, "colour masks other than 8-bit red, green and blue");
     }
-    uint64_t srcStride = DibStride(static_cast<uint64_t>(h.biWidth), h.biBitCount);
-    uint64_t need = srcStride * static_cast<uint64_t>(height);
-    if (offset > file.size() || need > file.size() - offset) {
-        uint64_t have = offset > file.size() ? 0 : file.size() - offset;
+    const uint64_t srcStride = DibStride(static_cast<uint64_t>(h.biWidth), h.biBitCount);
+    const uint64_t need = srcStride * static_cast<uint64_t>(height);
+    if (offset > fileSize || need > fileSize - offset) {
+        const uint64_t have = offset > fileSize ? 0 : fileSize - offset;
         return fail(BmpStatus::Truncated,
                     "pixels cut short (" + std::to_string(have) + " of " + std::to_string(need) + " bytes)");
     }
+    out.width = h.biWidth;
+    out.height = static_cast<int32_t>(height);
+    out.bitCount = h.biBitCount;
+    out.bottomUp = bottomUp;
+    out.pixelOffset = offset;
+    out.stride = srcStride;
+    return BmpStatus::Ok;
+}
+
+int OpenPackedBmp(const std::string& path, BmpLayout& layout) {
+    // Only a regular file is opened here, and without waiting: a pipe or a device is left
+    // untouched for the whole-file reading (a pipe's writer must meet one reader only).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    uint8_t head[128];
+    const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head, sizeof head, 0) : -1;
+    if (got > 0 &&
+        ReadBmpLayout({head, static_cast<size_t>(got)}, static_cast<uint64_t>(st.st_size), layout) == BmpStatus::Ok &&
+        layout.IsDib24())
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+BmpStatus DecodeBmp(std::span<const uint8_t> file, Dib24& out, std::string* why) {
+    BmpLayout l;
+    if (const BmpStatus status = ReadBmpLayout(file, file.size(), l, why); status != BmpStatus::Ok) return status;
 
     // Everything is checked: the pixels go into `out`, whose memory is reused (frame after
     // frame of one size, nothing is allocated or cleared) and whose every byte is written.
     Dib24& dib = out;
-    dib.width = h.biWidth;
-    dib.height = static_cast<int32_t>(height);
-    dib.stride = static_cast<uint32_t>(DibStride(static_cast<uint64_t>(h.biWidth), 24));
-    dib.bits.resize(static_cast<size_t>(dib.stride) * static_cast<size_t>(height));
-    const uint8_t* src = file.data() + offset;
-    if (h.biBitCount == 24 && bottomUp) {
+    dib.width = l.width;
+    dib.height = l.height;
+    dib.stride = static_cast<uint32_t>(DibStride(static_cast<uint64_t>(l.width), 24));
+    dib.bits.resize(static_cast<size_t>(dib.stride) * static_cast<size_t>(l.height));
+    const uint8_t* src = file.data() + l.pixelOffset;
+    if (l.IsDib24()) {
         std::memcpy(dib.bits.data(), src, dib.bits.size());
     } else {
-        const size_t row = static_cast<size_t>(h.biWidth) * 3;
-        for (int64_t y = 0; y < height; ++y) {
-            const uint8_t* s = src + static_cast<size_t>(srcStride) * static_cast<size_t>(bottomUp ? y : height - 1 - y);
+        const size_t row = static_cast<size_t>(l.width) * 3;
+        for (int32_t y = 0; y < l.height; ++y) {
+            const uint8_t* s = src + static_cast<size_t>(l.stride) * static_cast<size_t>(l.bottomUp ? y : l.height - 1 - y);
             uint8_t* d = dib.bits.data() + static_cast<size_t>(dib.stride) * static_cast<size_t>(y);
-            if (h.biBitCount == 24) {
+            if (l.bitCount == 24) {
                 std::memcpy(d, s, row);
             } else {
-                for (int32_t x = 0; x < h.biWidth; ++x) {
+                for (int32_t x = 0; x < l.width; ++x) {
                     d[3 * x] = s[4 * x];
                     d[3 * x + 1] = s[4 * x + 1];
                     d[3 * x + 2] = s[4 * x + 2];

@@ -29,6 +29,31 @@ enum class BmpStatus {
 // Largest side we accept; keeps every size computation far from overflow.
 constexpr int32_t kMaxBmpSide = 16384;
 
+// Where and how a BMP file keeps its pixels.
+struct BmpLayout {
+    int32_t width = 0;
+    int32_t height = 0;      // rows, whichever way they are stored
+    uint16_t bitCount = 24;  // 24, or 32 with the fourth byte unused
+    bool bottomUp = true;
+    uint64_t pixelOffset = 0;  // of the first stored row from the start of the file
+    uint64_t stride = 0;       // bytes of one stored row
+
+    // The stored pixels are a packed 24-bit DIB as they stand (stride * height bytes from
+    // pixelOffset), ready to be copied byte for byte.
+    bool IsDib24() const { return bitCount == 24 && bottomUp; }
+};
+
+// Checks the headers of a BMP file of `fileSize` bytes from its first bytes `head` (the
+// whole file, or at least its headers) and tells where its pixels lie; the same checks
+// and reasons as DecodeBmp, which reads the pixels found here.
+BmpStatus ReadBmpLayout(std::span<const uint8_t> head, uint64_t fileSize, BmpLayout& out, std::string* why = nullptr);
+
+// Opens a BMP file whose pixels are stored as a packed bottom-up 24-bit DIB and reads its
+// headers into `layout`: the open descriptor, for the caller to read the pixels from and
+// close; -1 for any other file (unreadable, not a BMP, another layout), which the
+// whole-file reading then reads or refuses with its reason.
+int OpenPackedBmp(const std::string& path, BmpLayout& layout);
+
 // Reads a BMP file image (24 bits, or 32 bits with the fourth byte dropped; top-down
 // files are turned bottom-up). Every size and offset is checked before use. On failure
 // `why` (when given) tells what is wrong in a few words: "8 bits per pixel", "pixels cut

@@ -1,5 +1,8 @@
 #include "platform/media/MovieSource.h"
 
+#include <cerrno>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -172,9 +175,18 @@ public:
     }
 
 private:
+    // A frame file storing a packed bottom-up DIB is read straight into the frame; any
+    // other is read whole and decoded.
     bool readFrame(int i, Dib24& out, std::string* error) {
         const std::string path = name_(i);
         std::string why;
+        if (readPacked(path, out)) {
+            if (i == 0) {
+                width0_ = out.width;
+                height0_ = out.height;
+            }
+            return true;
+        }
         if (!platform::io::ReadFileBytes(path, bytes_, &why, uint64_t(1) << 30)) {
             if (error) *error = "frame " + std::to_string(i) + ": " + why;
             return false;
@@ -188,6 +200,25 @@ private:
             height0_ = out.height;
         }
         return true;
+    }
+    static bool readPacked(const std::string& path, Dib24& out) {
+        BmpLayout l;
+        const int fd = OpenPackedBmp(path, l);
+        if (fd < 0) return false;
+        const size_t size = static_cast<size_t>(l.stride) * static_cast<size_t>(l.height);
+        out.bits.resize(size);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::pread(fd, out.bits.data() + done, size - done, static_cast<off_t>(l.pixelOffset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // cut short meanwhile: the whole-file way tells
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        out.width = l.width;
+        out.height = l.height;
+        out.stride = static_cast<uint32_t>(l.stride);
+        return done == size;
     }
     std::function<std::string(int)> name_;
     int count_ = 0, next_ = 0;

@@ -30,6 +30,10 @@ public:
     virtual bool ReadAudio(uint8_t* out, size_t max, size_t& got, std::string* error) = 0;
 };
 
+// Opens a source when the work on it begins (on the thread that reads it); nullptr with
+// the reason when it cannot be opened.
+using MovieSourceOpener = std::function<std::unique_ptr<MovieSource>(std::string* error)>;
+
 // The video stream and the first sound stream of an AVI written by the AVI exporter.
 std::unique_ptr<MovieSource> OpenAviMovieSource(const std::string& path, std::string* error = nullptr);
 

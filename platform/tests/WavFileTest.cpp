@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/io/ByteWriter.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
 #include "platform/wave/WavFile.h"
 
 using namespace platform::wave;
@@ -142,5 +146,40 @@ TEST(WavFile, HeaderThenSamplesIsTheWholeFile) {
         WavData d;
         ASSERT_TRUE(ParseWav(file, d)) << n;
         EXPECT_EQ(d.data, pcm) << n;
+    }
+}
+
+// A WAV written piece by piece is the file BuildWav makes of the samples written; fewer
+// samples than announced make a file of those, more are refused and leave the file that
+// was there as it was.
+TEST(WavFile, WriterPieceByPiece) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qvwav"));
+    const auto fmt = MakePcmFormat(8000, 8, 1);
+    std::vector<uint8_t> pcm(9);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<uint8_t>(i * 29);
+    const struct {
+        const char* name;
+        size_t announced, written;
+        bool ok;
+    } cases[] = {{"as announced", 9, 9, true}, {"fewer", 9, 5, true}, {"none", 4, 0, true}, {"more", 4, 9, false}};
+    for (const auto& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".wav");
+        ASSERT_TRUE(platform::io::WriteFileAtomically(path, std::vector<uint8_t>{'o', 'l', 'd'}));
+        WavFileWriter w;
+        std::string error;
+        ASSERT_TRUE(w.Open(path, fmt, c.announced, &error)) << c.name << ": " << error;
+        bool wrote = true;
+        for (size_t at = 0; at < c.written; at += 2) wrote = w.Write(pcm.data() + at, std::min<size_t>(2, c.written - at)) && wrote;
+        EXPECT_EQ(wrote, c.ok) << c.name;
+        EXPECT_EQ(w.Commit(&error), c.ok) << c.name << ": " << error;
+        std::vector<uint8_t> file;
+        ASSERT_TRUE(platform::io::ReadFileBytes(path, file));
+        if (c.ok) {
+            EXPECT_EQ(file, BuildWav(fmt, {pcm.data(), c.written})) << c.name;
+        } else {
+            EXPECT_EQ(file, (std::vector<uint8_t>{'o', 'l', 'd'})) << c.name;
+            EXPECT_NE(error.find("more samples than announced"), std::string::npos) << error;
+        }
     }
 }

@@ -155,19 +155,50 @@ std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_
 
 bool WriteWavFile(const std::string& path, const WAVEFORMATEX& format, std::span<const uint8_t> data,
                   std::string* error) {
-    if (data.size() > 0xFFFFFF00u) {
+    // Header and samples go out as they are, without a copy of the samples.
+    WavFileWriter out;
+    if (!out.Open(path, format, data.size(), error)) return false;
+    out.Write(data.data(), data.size());
+    return out.Commit(error);
+}
+
+bool WavFileWriter::Open(const std::string& path, const WAVEFORMATEX& format, size_t dataBytes, std::string* error) {
+    if (dataBytes > 0xFFFFFF00u) {
         if (error) *error = "wave data too large for a RIFF file";
         return false;
     }
-    // Header and samples go out as they are, without a copy of the samples.
-    const std::vector<uint8_t> header = WavHeader(format, data.size());
+    if (!file_.Open(path, error)) return false;
+    format_ = format;
+    announced_ = dataBytes;
+    written_ = 0;
+    tooMany_ = false;
+    path_ = path;
+    const std::vector<uint8_t> header = WavHeader(format, dataBytes);
+    return file_.Write(header.data(), header.size());
+}
+
+bool WavFileWriter::Write(const void* samples, size_t n) {
+    if (n > announced_ - written_) {
+        tooMany_ = true;
+        return false;
+    }
+    written_ += n;
+    return file_.Write(samples, n);
+}
+
+bool WavFileWriter::Commit(std::string* error) {
+    if (tooMany_) {
+        if (error) *error = "more samples than announced for '" + path_ + "'";
+        file_.Abort();
+        return false;
+    }
+    if (written_ != announced_) {
+        const std::vector<uint8_t> header = WavHeader(format_, written_);
+        file_.WriteAt(0, header.data(), header.size());
+    }
     const uint8_t pad = 0;
-    platform::io::AtomicFileWriter out;
-    if (!out.Open(path, error)) return false;
-    out.Write(header.data(), header.size());
-    out.Write(data.data(), data.size());
-    if (data.size() & 1) out.Write(&pad, 1);
-    return out.Commit(error);
+    if (written_ & 1) file_.Write(&pad, 1);
+    return file_.Commit(error);
 }
 
 }  // namespace platform::wave

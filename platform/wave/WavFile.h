@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/io/FileIO.h"
 #include "platform/wave/WaveChunks.h"
 #include "platform/wave/WaveFormat.h"
 
@@ -55,5 +56,22 @@ std::vector<uint8_t> WavHeader(const WAVEFORMATEX& format, size_t dataBytes);
 std::vector<uint8_t> BuildWav(const WAVEFORMATEX& format, std::span<const uint8_t> data);
 bool WriteWavFile(const std::string& path, const WAVEFORMATEX& format, std::span<const uint8_t> data,
                   std::string* error = nullptr);
+
+// A WAV file written atomically piece by piece: Open with the bytes of samples to come,
+// Write them, Commit. Samples fewer than announced make a file of those written; more are
+// refused. Destruction without Commit leaves no file.
+class WavFileWriter {
+public:
+    bool Open(const std::string& path, const WAVEFORMATEX& format, size_t dataBytes, std::string* error = nullptr);
+    bool Write(const void* samples, size_t n);
+    bool Commit(std::string* error = nullptr);
+
+private:
+    platform::io::AtomicFileWriter file_;
+    WAVEFORMATEX format_{};
+    size_t announced_ = 0, written_ = 0;
+    bool tooMany_ = false;
+    std::string path_;
+};
 
 }  // namespace platform::wave

@@ -479,3 +479,33 @@ TEST(DeltaDecoder, DecodeUntilInPiecesMatchesDecode) {
         EXPECT_EQ(got, expected);
     }
 }
+
+// Decoded piece after piece, in pieces of any size, a voice gives the bytes of one whole
+// decoding, for every code width, with and without run lengths, 8- and 16-bit.
+TEST(DeltaDecoder, PiecesGiveTheWholeDecoding) {
+    std::vector<uint8_t> data(61);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + (i >> 2) * 11);
+    for (int n = 1; n <= 5; ++n)
+        for (int runLength : {0, 1})
+            for (int bits : {8, 16}) {
+                SCOPED_TRACE("n=" + std::to_string(n) + " rl=" + std::to_string(runLength) + " bits=" + std::to_string(bits));
+                const TPSVOICEPARAM p = streamParam(n, runLength, data.size(), 203, 2, bits);
+                CDeltaDecoder whole;
+                ASSERT_EQ(whole.SetStream(data.data(), &p), 1);
+                whole.Prepare();
+                std::vector<char> want(static_cast<size_t>(whole.Decode(nullptr, 0)));
+                ASSERT_EQ(whole.Decode(want.data(), static_cast<int>(want.size())), static_cast<int>(want.size()));
+                for (int piece : {2, 7, 64, 1000}) {
+                    CDeltaDecoder d;
+                    ASSERT_EQ(d.SetStream(data.data(), &p), 1);
+                    d.Prepare();
+                    std::vector<char> got, buf(static_cast<size_t>(piece));
+                    while (const int k = d.DecodeNext(buf.data(), piece)) {
+                        ASSERT_LE(k, piece);
+                        got.insert(got.end(), buf.begin(), buf.begin() + k);
+                    }
+                    EXPECT_EQ(got, want) << "pieces of " << piece;
+                    EXPECT_EQ(d.Accumulator(), whole.Accumulator()) << "pieces of " << piece;
+                }
+            }
+}

@@ -132,13 +132,19 @@ int decode(const std::string& in, const std::string& out) {
         return fail("cannot decode " + quoted(in) + ": unknown voice codec " + std::to_string(script.m_voice.codec));
     const int size = script.DecodeVoice(nullptr, 0);
     if (size <= 0) return fail("cannot decode " + quoted(in) + ": the script holds no voice this build can decode");
-    // The decoder fills the buffer, so it is not cleared first.
-    std::unique_ptr<uint8_t[]> pcm(new (std::nothrow) uint8_t[static_cast<size_t>(size)]);
-    if (!pcm) return fail("cannot decode " + quoted(in) + ": out of memory for " + std::to_string(size) + " bytes");
-    const int got = script.DecodeVoice(reinterpret_cast<char*>(pcm.get()), size);
-    if (got <= 0) return fail("cannot decode " + quoted(in) + ": voice decoding failed");
+    // The voice goes to the file piece by piece as it is decoded.
     std::string error;
-    if (!platform::wave::WriteWavFile(out, format, {pcm.get(), static_cast<size_t>(got)}, &error)) return fail(error);
+    platform::wave::WavFileWriter wav;
+    if (!wav.Open(out, format, static_cast<size_t>(size), &error)) return fail(error);
+    bool refused = false;
+    const bool decoded = script.DecodeVoiceInPieces(1 << 16, [&](const char* pcm, int n) {
+        if (wav.Write(pcm, static_cast<size_t>(n))) return true;
+        refused = true;
+        return false;
+    });
+    // A decoding that fails leaves no file; a refused write fails the commit with its reason.
+    if (!decoded && !refused) return fail("cannot decode " + quoted(in) + ": voice decoding failed");
+    if (!wav.Commit(&error)) return fail(error);
     return 0;
 }
 

@@ -137,6 +137,78 @@ TEST_F(AviSinkTest, FfmpegPlaysTheMovie) {
     }
 }
 
+// However a frame file stores its pixels, the movie holds them as a packed bottom-up DIB,
+// frame after frame in any mix of layouts.
+TEST_F(AviSinkTest, FramesOfEveryStoredLayoutGiveTheirPixels) {
+    struct Layout {
+        const char* name;
+        bool topDown;
+        uint16_t bits;
+        uint32_t colours;   // colour table entries between the header and the pixels
+        size_t trailing;    // bytes after the pixels
+    };
+    const Layout layouts[] = {
+        {"24 bits", false, 24, 0, 0},     {"top-down", true, 24, 0, 0},
+        {"32 bits", false, 32, 0, 0},     {"colour table", false, 24, 2, 0},
+        {"bytes after the pixels", false, 24, 0, 5}, {"24 bits again", false, 24, 0, 0},
+    };
+    const size_t count = std::size(layouts) + 1;
+    Material m;
+    avitest::MakeMaterial(m, static_cast<int>(count), 9, 7, 10, 700);
+    for (size_t i = 1; i < count; ++i) {
+        const Layout& l = layouts[i - 1];
+        const platform::media::Dib24& f = m.frames[i];
+        const size_t stride = (size_t(f.width) * l.bits / 8 + 3) / 4 * 4;
+        std::vector<uint8_t> bmp = platform::media::EncodeBmp24(f);
+        bmp.resize(54);
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int k = 0; k < 4; ++k) bmp[at + k] = static_cast<uint8_t>(v >> (8 * k));
+        };
+        put32(22, static_cast<uint32_t>(l.topDown ? -f.height : f.height));
+        bmp[28] = static_cast<uint8_t>(l.bits);
+        put32(46, l.colours);
+        put32(10, 54 + 4 * l.colours);
+        bmp.resize(54 + 4 * l.colours, 0x5A);
+        for (int32_t y = 0; y < f.height; ++y) {
+            const uint8_t* row = f.bits.data() + size_t(f.stride) * size_t(l.topDown ? f.height - 1 - y : y);
+            std::vector<uint8_t> stored(stride, 0);
+            for (int32_t x = 0; x < f.width; ++x)
+                std::copy_n(row + 3 * x, 3, stored.begin() + static_cast<std::ptrdiff_t>(l.bits / 8 * x));
+            bmp.insert(bmp.end(), stored.begin(), stored.end());
+        }
+        bmp.insert(bmp.end(), l.trailing, 0xA5);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(m.frameFile(static_cast<int>(i)), bmp));
+    }
+    const std::string out = m.file("out.avi");
+    ASSERT_EQ(Export(m, nullptr, out), 1);
+    platform::media::AviReader r;
+    ASSERT_TRUE(r.Open(out));
+    ASSERT_EQ(r.Streams()[0].chunks.size(), count);
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < count; ++i) {
+        ASSERT_TRUE(r.ReadChunk(0, i, bytes));
+        EXPECT_EQ(bytes, m.frames[i].bits) << (i ? layouts[i - 1].name : "frame 0");
+    }
+}
+
+// The check of a converting export's frame pass tells its caller what an export's frame
+// pass tells, in the same order, and writes nothing.
+TEST_F(AviSinkTest, CheckingTheSourcesWritesNothing) {
+    Material m;
+    avitest::MakeMaterial(m, 4, 9, 7, 10, 400);
+    const auto before = std::distance(std::filesystem::directory_iterator(m.dir.path()), {});
+    Recorder rec;
+    CAviSink sink;
+    sink.SetMediaInfo(&m.info);
+    sink.SetupWorkingDirectory((m.dir.path() + "/").c_str(), 1);
+    sink.RegistProgress(&rec);
+    ASSERT_EQ(sink.CheckSources(nullptr), 1) << sink.ErrorText();
+    EXPECT_EQ(rec.without('P'), (std::vector<std::string>{"S100", "S102", "D", "S101", "F0"}));
+    EXPECT_EQ(rec.progress(), (std::vector<int>{0, 12, 25, 37, 100}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m.dir.path()), {}), before);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Exists(m.frameFile(i)));
+}
+
 TEST_F(AviSinkTest, FramePassSpans) {
     struct Case { int frames; std::vector<int> pass; };
     for (const auto& c : {Case{1, {0}}, Case{3, {0, 16, 33}}, Case{7, {0, 7, 14, 21, 28, 35, 42}}}) {
@@ -198,7 +270,11 @@ TEST_F(AviSinkTest, BadInputFailsWithItsCodeAndKeepsTheOldOutput) {
         {"no frame template", [](Material& m) { m.info.lpszFrameName = nullptr; }, {"E2"}, "", "frame template", -1},
         {"no frame count", [](Material& m) { m.info.nFrameCount = 0; }, {"E2"}, "", "frame count", -1},
     };
-    for (const auto& c : cases) {
+    // Each case as an export and as the check of a converting export's frame pass, which
+    // reads only the frames' headers: both refuse alike.
+    for (const auto& c : cases)
+    for (const bool checkOnly : {false, true}) {
+        SCOPED_TRACE(checkOnly ? "check only" : "export");
         Material m;
         avitest::MakeMaterial(m, 4, 6, 4, 10, 400);
         std::string out = m.file("out.avi");
@@ -210,7 +286,7 @@ TEST_F(AviSinkTest, BadInputFailsWithItsCodeAndKeepsTheOldOutput) {
         sink.SetMediaInfo(&m.info);
         sink.SetupWorkingDirectory((m.dir.path() + "/").c_str(), 1);
         sink.RegistProgress(&rec);
-        EXPECT_EQ(sink.Export(nullptr, out.c_str()), 0) << c.name;
+        EXPECT_EQ(checkOnly ? sink.CheckSources(nullptr) : sink.Export(nullptr, out.c_str()), 0) << c.name;
         EXPECT_EQ(rec.without('P'), c.events) << c.name;
         if (*c.diag) {
             EXPECT_NE(diag.joined().find(c.diag), std::string::npos) << c.name << ": " << diag.joined();

@@ -32,6 +32,14 @@ int CRmHelixBridge::SetupInput(const char* file) {
     struct stat st {};
     if (!m_bJob || !file || ::stat(file, &st) != 0 || !S_ISREG(st.st_mode)) return fail("no input file");
     m_strInput = file;
+    m_openInput = nullptr;
+    return 1;
+}
+
+int CRmHelixBridge::SetupInputSource(platform::media::MovieSourceOpener open) {
+    if (!m_bJob || !open) return fail("no input");
+    m_openInput = std::move(open);
+    m_strInput.clear();
     return 1;
 }
 
@@ -60,9 +68,10 @@ int CRmHelixBridge::SetupJob(const char* title, const char* second, const char* 
 }
 
 int CRmHelixBridge::StartEncoding() {
-    if (!m_bJob || m_strInput.empty() || m_strDestination.empty()) return fail("the job is not set up");
+    if (!m_bJob || (m_strInput.empty() && !m_openInput) || m_strDestination.empty())
+        return fail("the job is not set up");
     std::string why;
-    auto source = platform::media::OpenAviMovieSource(m_strInput, &why);
+    auto source = m_openInput ? m_openInput(&why) : platform::media::OpenAviMovieSource(m_strInput, &why);
     if (!source) return fail(why);
     const rmbe::Audience& a = rmbe::AudienceAt(static_cast<int>(m_nAudience));
     platform::media::MovieSettings s;

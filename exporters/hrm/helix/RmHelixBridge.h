@@ -2,6 +2,8 @@
 #include <atomic>
 #include <string>
 
+#include "platform/media/MovieSource.h"
+
 // The Helix producer's job interface as the HRM exporter drives it: set-up steps in a
 // fixed order, then StartEncoding runs the job to its end on the calling thread and sends
 // the notifications (start, progress, done). The job converts an uncompressed AVI into a
@@ -12,6 +14,8 @@ public:
     virtual int SetupDLLPaths();
     virtual int CreateJob(unsigned audience);
     virtual int SetupInput(const char* file);
+    // The job's input opened when the encoding starts, in place of an AVI file.
+    int SetupInputSource(platform::media::MovieSourceOpener open);
     virtual int SetupPrefilters();
     virtual int SetupDestination(const char* file);
     virtual int SetupMediaProfile();
@@ -32,6 +36,7 @@ private:
     int fail(const std::string& why);
     bool m_bJob = false;
     unsigned m_nAudience = 0;
+    platform::media::MovieSourceOpener m_openInput;
     std::string m_strInput, m_strDestination, m_strTitle, m_strAuthor, m_strCopyright, m_strError;
     std::atomic<bool> m_bCancel{false};
 };

@@ -92,10 +92,16 @@ std::string CQvqtutil::AudioEncoderOf(int32_t code, int sampleSize) {
     return {};
 }
 
-int CQvqtutil::AviToMov(void*, const char* avi, const char* mov) {
+int CQvqtutil::AviToMov(void* owner, const char* avi, const char* mov) {
     if (!avi || !mov) return fail("no AVI or movie name");
+    const std::string path = avi;
+    return SourceToMov(owner, [path](std::string* why) { return platform::media::OpenAviMovieSource(path, why); }, mov);
+}
+
+int CQvqtutil::SourceToMov(void*, const platform::media::MovieSourceOpener& open, const char* mov) {
+    if (!open || !mov) return fail("no input or movie name");
     std::string why;
-    auto source = platform::media::OpenAviMovieSource(avi, &why);
+    auto source = open(&why);
     if (!source) return fail(why);
     MovieSettings s;
     s.container = "mov";

@@ -3,6 +3,7 @@
 
 #include "exporters/mov/qvqtutil/QtSequenceCompressionInfo.h"
 #include "exporters/mov/qvqtutil/QvProgress.h"
+#include "platform/media/MovieSource.h"
 
 // The movie layer of the MOV exporter, over the FFmpeg movie writer: AVI to MOV, a device
 // movie from numbered frames and a WAV with a settings template, JPEG thumbnails through
@@ -14,6 +15,8 @@ public:
     int IsQuickTimeInstalled();
     void SetProgressPtr(CQvProgress* progress) { m_pProgress = progress; }
     int AviToMov(void* owner, const char* avi, const char* mov);
+    // The same movie from a source opened here (frames and a WAV, or an AVI).
+    int SourceToMov(void* owner, const platform::media::MovieSourceOpener& open, const char* mov);
     // Frames: the sequence name ("...\\qvb-.bmp") with its ".bmp" dropped + 4 digits + ".bmp",
     // made at `sourceRate` frames per second (0: the record's rate). The movie runs at the
     // record's rate with frames picked by time, so it lasts as long as the frames do. The

@@ -147,7 +147,7 @@ bool Encoder::Start(std::string* error) {
 
 void Encoder::run() {
     std::string why;
-    auto source = platform::media::OpenAviMovieSource(input_, &why);
+    auto source = material_ ? material_(&why) : platform::media::OpenAviMovieSource(input_, &why);
     if (!source) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -177,8 +177,9 @@ void Encoder::run() {
     const bool ok = writer.Write(*source, s, staging_, &why);
     if (!ok && !writer.Cancelled()) {
         {
+            // The staging file is the encoder's own: the reason names the file it was given.
             std::lock_guard<std::mutex> lock(mutex_);
-            error_ = why;
+            error_ = platform::io::ReplacePathInText(why, staging_, file_.localName);
         }
         setState(kFailed);
     } else {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "exporters/wmv/encoder/WmvProfile.h"
+#include "platform/media/MovieSource.h"
 
 namespace wmenc {
 
@@ -86,6 +87,9 @@ public:
     OutputFile& File() { return file_; }
     // Failing when the profile folder cannot be made.
     std::unique_ptr<ProfileCollection> ProfileCollectionOf(std::string* error = nullptr) const;
+    // What the sources' input names, opened when the encoding begins; without it the
+    // input is read as an AVI file.
+    void SetMaterial(platform::media::MovieSourceOpener open) { material_ = std::move(open); }
     bool PrepareToEncode(std::string* error = nullptr);
     bool Start(std::string* error = nullptr);
     int RunState() const { return state_; }
@@ -107,6 +111,7 @@ private:
     OutputFile file_;
     bool prepared_ = false;
     std::string input_, staging_;
+    platform::media::MovieSourceOpener material_;
     WmvProfile profile_;
     std::thread thread_;
     std::atomic<int> state_{kStopped};
