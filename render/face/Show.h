@@ -2,6 +2,7 @@
 // The face scene: the face rig of a scene file over the user's photo, its morph machinery
 // (expressions, mouth shapes, eye poses, animated levels and regions), the inner mouth, the
 // refined lip and eyelid contours and the eyelids, drawn frame by frame into a context.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -114,6 +115,8 @@ public:
     int AddFaceMorph(const char* name, int level, float ax, float ay, float az);
     int AddLeftEyeMorph(const char* name, int level);
     int AddRightEyeMorph(const char* name, int level);
+    // The posed meshes take their morphed places; the face's outer border stays where it
+    // rests, so that the skin inside it stretches and meets the photo around it seamlessly.
     void ApplyMorphs();
     int InitLevels(int regionCount);
     void SetMorphLevel(const char* meshName, int target, int step, float acceleration);
@@ -194,6 +197,8 @@ private:
     // photo as the background already has it. Shapes with another texture are drawn whole.
     // `projection` maps the scene to the screen. False when nothing was drawn.
     bool DrawMovedTriangles(RKShape* shape, const float projection[16]);
+    // The vertex sits where its texture coordinates were taken from the photo.
+    bool InPlace(const RKVertex& v, const float projection[16]) const;
     // Which way the face's triangles turn on the screen (the sign of the first one's area);
     // a triangle added turned that way, none when it has no area.
     bool FaceTurn() const;
@@ -202,10 +207,14 @@ private:
     // edge moved by the offsets at a and b (transparent), drawn over the frame at its end;
     // none without a photo.
     void AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn);
-    // The open borders of the drawn face triangles (the outline, the lids and the lips) get
-    // their bands, outward.
-    void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn);
+    // The open borders of the drawn face triangles (the lids, the lips and the outline where a
+    // pose moved it) get their bands, outward.
+    void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn,
+                            const float projection[16]);
     void DrawFeathers();
+    // The face mesh's outer border (its vertices), where the moved face meets the photo
+    // around it.
+    void FindOutline();
     uint32_t PhotoColour(float u, float v) const;
     void ProjectionMatrix(float out[16]) const;
     void FitPart(const char* meshName, int baseMesh, const float (*offsets)[3], int maxCount, const float* box);
@@ -260,6 +269,10 @@ private:
     std::vector<uint16_t> movedIndices_;  // scratch list of DrawMovedTriangles
     RKShape* feather_ = nullptr;            // the frame's edge bands
     float featherWidth_ = 0;                // their width in scene units
+    std::vector<uint16_t> outline_;         // the face mesh's outer border, kept where it rests
+    // The face's triangles on that border: its two corners there and the inner corner.
+    std::vector<std::array<uint16_t, 3>> outlineTriangles_;
+    std::vector<float> outlineKeep_;  // scratch of ApplyMorphs: how much of each inner corner's move is kept
     bool refined_ = false;  // contours refined for the current model
 
     float rollCos_ = 1, rollSin_ = 0;

@@ -1,5 +1,6 @@
 // Morph targets of the face scene: normalised offsets, refitting to the user's face, the
 // per-frame additions and the animated levels and regions.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -155,6 +156,43 @@ int CShow::AddRightEyeMorph(const char* name, int level) {
 void CShow::ApplyMorphs() {
     for (CMeshMorph* m : morphs_)
         if (m) m->Apply();
+    CMeshMorph* face = morphs_[0];
+    RKShape* s = face ? face->Shape() : nullptr;
+    if (!s || !face->Neutral()) return;
+    const float* rest = face->Neutral();
+    const int n = std::min(s->vertexCount, face->VertexCount());
+    for (uint16_t i : outline_) {
+        if (i >= n) continue;
+        s->vertices[i].x = rest[3 * i], s->vertices[i].y = rest[3 * i + 1], s->vertices[i].z = rest[3 * i + 2];
+    }
+    // An inner corner of a border triangle keeps at least a quarter of its distance from the
+    // border: a wide open jaw squeezes the skin below the chin but never folds it over the
+    // border onto the neck.
+    if (outlineKeep_.size() != size_t(n)) outlineKeep_.assign(size_t(n), 1.0f);
+    bool clamped = false;
+    for (const auto& [a, b, c] : outlineTriangles_) {
+        if (a >= n || b >= n || c >= n) continue;
+        const float ax = rest[3 * a], ay = rest[3 * a + 1];
+        const float nx = -(rest[3 * b + 1] - ay), ny = rest[3 * b] - ax;
+        float d0 = nx * (rest[3 * c] - ax) + ny * (rest[3 * c + 1] - ay);
+        float d1 = nx * (s->vertices[c].x - ax) + ny * (s->vertices[c].y - ay);
+        if (d0 < 0) d0 = -d0, d1 = -d1;
+        const float keep = d0 / 4;
+        if (!(d0 > 0) || d1 >= keep) continue;
+        outlineKeep_[c] = std::min(outlineKeep_[c], (d0 - keep) / (d0 - d1));
+        clamped = true;
+    }
+    if (!clamped) return;
+    for (const auto& corners : outlineTriangles_) {
+        const uint16_t i = corners[2];
+        if (i >= n || outlineKeep_[i] >= 1) continue;
+        const float t = outlineKeep_[i];
+        outlineKeep_[i] = 1;
+        RKVertex& v = s->vertices[i];
+        v.x = rest[3 * i] + t * (v.x - rest[3 * i]);
+        v.y = rest[3 * i + 1] + t * (v.y - rest[3 * i + 1]);
+        v.z = rest[3 * i + 2] + t * (v.z - rest[3 * i + 2]);
+    }
 }
 
 int CShow::InitLevels(int regionCount) {

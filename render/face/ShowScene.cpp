@@ -160,6 +160,8 @@ void CShow::UnloadScene() {
     mouthTexture_ = nullptr;
     mouthTextureAttached_ = false;
     refined_ = false;
+    outline_.clear();
+    outlineTriangles_.clear();
     FreeMorphs();
     meshCount_ = 0;
     sceneReady_ = false;
@@ -277,6 +279,7 @@ int CShow::InitScene() {
     morphs_[0]->SetBase(normal);
     morphs_[1]->SetBase(leye);
     morphs_[2]->SetBase(reye);
+    FindOutline();
 
     diag::Print("SetOriginalBBox..\n");
     SetOriginalBBox();
@@ -391,25 +394,25 @@ void CShow::MapEyesToPhoto() {
     }
 }
 
+bool CShow::InPlace(const RKVertex& v, const float projection[16]) const {
+    // within a quarter texel or half a pixel: the far-off spill of a pose's tiny offsets
+    // leaves the photo as it is
+    const float tolU = std::max(0.25f / float(std::max(textureWidth_, 1)), 0.5f / float(std::max(context_->width, 1)));
+    const float tolV = std::max(0.25f / float(std::max(textureHeight_, 1)), 0.5f / float(std::max(context_->height, 1)));
+    const float p[3] = {v.x, v.y, v.z};
+    float q[3], u, w;
+    rkTransformPoint(q, p, projection);
+    UVFromProjected(q, camera_.aspect, &u, &w);
+    return std::abs(u - v.u) <= tolU && std::abs(w - v.v) <= tolV;
+}
+
 bool CShow::DrawMovedTriangles(RKShape* shape, const float projection[16]) {
     if (!shape || shape->indexCount < 3 || !shape->indices) return false;
     if (!faceTexture_ || shape->texture != faceTexture_) {
         rkDrawShape(shape, context_);
         return true;
     }
-    // A corner counts as in place within a quarter texel or half a pixel: the far-off spill
-    // of a pose's tiny offsets leaves the photo as it is.
-    const float tolU = std::max(0.25f / float(std::max(textureWidth_, 1)), 0.5f / float(std::max(context_->width, 1)));
-    const float tolV = std::max(0.25f / float(std::max(textureHeight_, 1)), 0.5f / float(std::max(context_->height, 1)));
-    const auto inPlace = [&](int i) {
-        if (i >= shape->vertexCount) return false;
-        const RKVertex& v = shape->vertices[i];
-        const float p[3] = {v.x, v.y, v.z};
-        float q[3], u, w;
-        rkTransformPoint(q, p, projection);
-        UVFromProjected(q, camera_.aspect, &u, &w);
-        return std::abs(u - v.u) <= tolU && std::abs(w - v.v) <= tolV;
-    };
+    const auto inPlace = [&](int i) { return i < shape->vertexCount && InPlace(shape->vertices[i], projection); };
     movedIndices_.clear();
     for (int t = 0; t + 2 < shape->indexCount; t += 3) {
         const uint16_t* k = shape->indices + t;
@@ -480,26 +483,99 @@ void CShow::AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA
     AddTurnedTriangle(feather_, turn, first, first + 2, first + 3);
 }
 
-void CShow::FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn) {
+namespace {
+uint32_t EdgeKey(uint16_t a, uint16_t b) { return a < b ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a; }
+
+// The edges of a triangle list, sorted: an edge of one triangle only is an open border.
+std::vector<uint32_t> SortedEdges(const std::vector<uint16_t>& triangles) {
+    std::vector<uint32_t> edges;
+    edges.reserve(triangles.size());
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+        for (int e = 0; e < 3; ++e) edges.push_back(EdgeKey(triangles[t + size_t(e)], triangles[t + size_t((e + 1) % 3)]));
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+bool IsOpen(const std::vector<uint32_t>& sortedEdges, uint32_t key) {
+    const auto range = std::equal_range(sortedEdges.begin(), sortedEdges.end(), key);
+    return range.second - range.first == 1;
+}
+}  // namespace
+
+void CShow::FindOutline() {
+    outline_.clear();
+    const int m = FindMesh("normal");
+    const RKShape* f = FaceShape();
+    if (m < 0 || !f) return;
+    std::vector<uint16_t> all;
+    for (int k = 0; k < meshes_[m].shapeCount; ++k) {
+        const RKShape* s = meshes_[m].shapes[k];
+        if (s->vertices == f->vertices && s->indices) all.insert(all.end(), s->indices, s->indices + s->indexCount);
+    }
+    // The open borders fall into rings (the outline, the lids, the lips); the outline is the
+    // ring that spans the widest box.
+    const std::vector<uint32_t> edges = SortedEdges(all);
+    std::vector<int> ring(size_t(f->vertexCount));
+    for (int i = 0; i < f->vertexCount; ++i) ring[size_t(i)] = i;
+    const auto root = [&](int i) {
+        while (ring[size_t(i)] != i) i = ring[size_t(i)] = ring[size_t(ring[size_t(i)])];
+        return i;
+    };
+    std::vector<bool> onBorder(size_t(f->vertexCount));
+    for (size_t e = 0; e < edges.size(); ++e) {
+        if (!IsOpen(edges, edges[e])) continue;
+        const int a = int(edges[e] >> 16), b = int(edges[e] & 0xFFFF);
+        if (a >= f->vertexCount || b >= f->vertexCount) continue;
+        onBorder[size_t(a)] = onBorder[size_t(b)] = true;
+        ring[size_t(root(a))] = root(b);
+    }
+    std::vector<float> box(size_t(f->vertexCount) * 4);
+    for (int i = 0; i < f->vertexCount; ++i) {
+        float* b = &box[size_t(i) * 4];
+        b[0] = b[2] = 1e30f, b[1] = b[3] = -1e30f;
+    }
+    for (int i = 0; i < f->vertexCount; ++i) {
+        if (!onBorder[size_t(i)]) continue;
+        float* b = &box[size_t(root(i)) * 4];
+        b[0] = std::min(b[0], f->vertices[i].x), b[1] = std::max(b[1], f->vertices[i].x);
+        b[2] = std::min(b[2], f->vertices[i].y), b[3] = std::max(b[3], f->vertices[i].y);
+    }
+    int widest = -1;
+    float widestArea = -1;
+    for (int i = 0; i < f->vertexCount; ++i) {
+        const float* b = &box[size_t(i) * 4];
+        const float area = onBorder[size_t(i)] && root(i) == i ? (b[1] - b[0]) * (b[3] - b[2]) : -1;
+        if (area > widestArea) widest = i, widestArea = area;
+    }
+    for (int i = 0; i < f->vertexCount; ++i)
+        if (onBorder[size_t(i)] && root(i) == widest) outline_.push_back(uint16_t(i));
+    const auto onOutline = [&](int i) { return i < f->vertexCount && onBorder[size_t(i)] && root(i) == widest; };
+    outlineTriangles_.clear();
+    for (size_t t = 0; t + 2 < all.size(); t += 3)
+        for (int e = 0; e < 3; ++e) {
+            const uint16_t a = all[t + size_t(e)], b = all[t + size_t((e + 1) % 3)], c = all[t + size_t((e + 2) % 3)];
+            if (onOutline(a) && onOutline(b) && !onOutline(c) && c < f->vertexCount && IsOpen(edges, EdgeKey(a, b)))
+                outlineTriangles_.push_back({a, b, c});
+        }
+}
+
+void CShow::FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn,
+                               const float projection[16]) {
     const RKShape* f = FaceShape();
     if (!f || !feather_ || drawn.empty()) return;
-    // the edges of the whole face, each with the number of its triangles
-    std::vector<uint32_t> edges;
-    edges.reserve(all.size());
-    const auto key = [](uint16_t a, uint16_t b) { return a < b ? uint32_t(a) << 16 | b : uint32_t(b) << 16 | a; };
-    for (size_t t = 0; t + 2 < all.size(); t += 3)
-        for (int e = 0; e < 3; ++e) edges.push_back(key(all[t + size_t(e)], all[t + size_t((e + 1) % 3)]));
-    std::sort(edges.begin(), edges.end());
-    const auto open = [&](uint32_t k) {
-        const auto range = std::equal_range(edges.begin(), edges.end(), k);
-        return range.second - range.first == 1;
-    };
+    const std::vector<uint32_t> edges = SortedEdges(all);
+    const auto key = EdgeKey;
+    const auto open = [&](uint32_t k) { return IsOpen(edges, k); };
+    const auto onOutline = [&](uint16_t i) { return std::binary_search(outline_.begin(), outline_.end(), i); };
     const bool turn = FaceTurn();
     for (size_t t = 0; t + 2 < drawn.size(); t += 3) {
         for (int e = 0; e < 3; ++e) {
             const uint16_t ia = drawn[t + size_t(e)], ib = drawn[t + size_t((e + 1) % 3)], ic = drawn[t + size_t((e + 2) % 3)];
             if (ia >= f->vertexCount || ib >= f->vertexCount || ic >= f->vertexCount || !open(key(ia, ib))) continue;
             const RKVertex &a = f->vertices[ia], &b = f->vertices[ib], &c = f->vertices[ic];
+            // the outline where it rests meets the photo as it is: a band there would only
+            // blur the photo's own colours into a line
+            if (onOutline(ia) && onOutline(ib) && InPlace(a, projection) && InPlace(b, projection)) continue;
             float nx = -(b.y - a.y), ny = b.x - a.x;
             const float l = std::hypot(nx, ny);
             if (!(l > 0)) continue;
@@ -572,7 +648,7 @@ int CShow::DrawScene(void* deviceContext) {
             if (face) faceAll.insert(faceAll.end(), shape->indices, shape->indices + shape->indexCount);
         }
     }
-    FeatherFaceBorders(faceAll, faceDrawn);
+    FeatherFaceBorders(faceAll, faceDrawn, projection);
     DrawFeathers();
     if (!deviceContext) rkPresent(1, context_);
     else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window

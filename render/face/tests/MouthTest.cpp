@@ -1,6 +1,7 @@
 // Mouth shapes, refined contours, eyelids, the fixed triangle order and the rest frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -285,6 +286,49 @@ TEST(RestPose, TheOpenMouthsEdgesFadeIntoTheLips) {
             EXPECT_GT(soft, columns / 2) << soft << " of " << columns << " columns";
         }
     }
+}
+
+// An open mouth moves the face inside its outline and leaves the photo around it as it is:
+// the jaw is not dragged over the neck and collar, where its lower border would show as a
+// second chin. Outside the face mesh's rest box (its vertices where they take the photo's
+// colours, widened by two pixels) the frame is the photo.
+TEST(RestPose, AnOpenJawLeavesTheNeckBelowItAsThePhotoHasIt) {
+    const PoseCase poses[] = {
+        {"open mouth", [](CShow& s) { s.AddFaceMorph("a", 200, 1.0f, 1.88f, 0); }},
+        {"mouth opened all the way", [](CShow& s) { s.AddFaceMorph("a", 256, 1.0f, 1.88f, 0); }},
+        {"open and wide", [](CShow& s) { s.AddFaceMorph("a", 160, 1.0f, 1.88f, 0), s.AddFaceMorph("i", 100, 1.2f, 0, 0); }},
+    };
+    for (const char* photo : {"data/faces/synthetic-face.bmp", "data/faces/astronaut.png"})
+        for (int size : {256, 480}) {
+            SCOPED_TRACE(std::string(photo) + " size " + std::to_string(size));
+            ShowFixture f(size);
+            CShow& s = *f.show;
+            ASSERT_EQ(s.LoadFaceImage(f.Source(photo)), 1);
+            s.MapTexCoords("normal");
+            s.PrepareMouth();
+            const RKContext* c = s.Context();
+            ASSERT_EQ(c->backgroundPresent, 1);
+            const RKShape* face = s.FaceShape();
+            float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+            for (int i = 0; i < face->vertexCount; ++i) {
+                const float x = face->vertices[i].u * float(c->width), y = face->vertices[i].v * float(c->height);
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+            ASSERT_LT(bottom + 10, float(c->height)) << "the photo shows no neck below the face";
+            for (const PoseCase& p : poses) {
+                SCOPED_TRACE(p.name);
+                const std::vector<uint32_t> frame = DrawPose(s, [&] { p.pose(s); });
+                int changed = 0, lowest = -1;
+                for (int y = 0; y < c->height; ++y)
+                    for (int x = 0; x < c->width; ++x) {
+                        const bool outside = float(x) + 0.5f < left - 2 || float(x) + 0.5f > right + 2 ||
+                                             float(y) + 0.5f < top - 2 || float(y) + 0.5f > bottom + 2;
+                        const size_t at = size_t(y) * size_t(c->width) + size_t(x);
+                        if (outside && frame[at] != (c->background[at] & 0xFFFFFFu)) ++changed, lowest = y;
+                    }
+                EXPECT_EQ(changed, 0) << "lowest changed row " << lowest << ", the face's rest bottom " << bottom;
+            }
+        }
 }
 
 }  // namespace
