@@ -68,14 +68,6 @@ managed() {  # ID: listed by the window manager, as a taskbar shows it
   xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"
 }
 viewable() { xwininfo -id "$1" | grep -q "IsViewable"; }
-ended_with() {  # PID STATUS WHAT: the program ends (10 s) with that status
-  local status=
-  for _ in $(seq 100); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
-  kill -0 "$1" 2> /dev/null && fail "$3: still running"
-  wait "$1" && status=0 || status=$?
-  [ "$status" = "$2" ] || fail "$3: ended with $status"
-}
-
 # ---- The gallery: a managed window, typing and the clipboard ----
 "$gallery" > "$work/gallery.log" 2>&1 &
 gallery_pid=$!

@@ -127,11 +127,7 @@ grep -q "^hand over" "$work/trace.log" && fail "the next start handed over to a 
 expect "tips" "the next start showed no Tip of the day"
 shot 5-next-start 1.0
 xdotool windowclose "$window"
-for _ in $(seq 100); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$app" 2> /dev/null && fail "the program runs on after its window was destroyed under the Tip of the day"
-status=0
-wait "$app" || status=$?
+ended_with "$app" 0 "the program after its window was destroyed under the Tip of the day"
 app=
-[ "$status" = 0 ] || fail "the program ended with $status after its window was destroyed under the Tip of the day"
 grep -qx "exit 0" "$work/trace.log" || fail "no normal end in the trace after the window was destroyed under the Tip of the day"
 echo "card page: all steps passed"

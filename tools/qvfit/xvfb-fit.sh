@@ -57,12 +57,8 @@ shot found
 xdotool mousemove $(at 92 104) mousedown 1 mousemove $(at 90 104) mousemove $(at 88 104) mouseup 1
 shot dragged
 xdotool key Return
-for _ in $(seq 200); do kill -0 "$app" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$app" 2> /dev/null && fail "still running after Enter"
-status=0
-wait "$app" || status=$?
+ended_with "$app" 0 "qvfit after Enter"
 app=
-[ "$status" = 0 ] || fail "ended with $status"
 "$tjmtool" validate "$work/dragged.tjm" > /dev/null || fail "the saved model is not sound"
 "$tjmtool" make "$photo" "$work/found.tjm" --eyes 99,103,158,106 --mouth 127,160 || fail "tjmtool make failed"
 cmp -s "$work/dragged.tjm" "$work/found.tjm" && fail "the dragged corner did not change the model"

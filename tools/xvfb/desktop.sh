@@ -19,4 +19,12 @@ qv_desktop() {
   echo "desktop: openbox did not start (see $work/openbox.log)" >&2
   return 1
 }
+# The program PID ends (20 s) with STATUS; otherwise the caller's fail() names WHAT.
+ended_with() {  # PID STATUS WHAT
+  local status=
+  for _ in $(seq 200); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
+  kill -0 "$1" 2> /dev/null && fail "$3: still running"
+  wait "$1" && status=0 || status=$?
+  [ "$status" = "$2" ] || fail "$3: ended with $status"
+}
 qv_desktop "$@"
