@@ -2,6 +2,7 @@
 
 #include "kernel/player/WinPlayerWindow.h"
 #include "photoplayer/PhotoPlayerIdentity.h"
+#include "platform/audio/window/SilentPlaybackHint.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
@@ -140,6 +141,9 @@ void CPhotoPlayerCtrl::ArmTimer(bool on) {
 
 void CPhotoPlayerCtrl::OnWindowCreated() {
     if (!player_) return;
+    // The control plays through its own sound layer, so it brings the hint for playback
+    // that goes silent itself; the box takes the title of the host's window.
+    platform::audio::InstallSilentPlaybackHint();
     player_->SetWindow(kernel::MakeWinPlayerWindow(window(), *player_));
     player_->SetIdleMode(1);
     if (state_ == State::Playing) ArmTimer(true);

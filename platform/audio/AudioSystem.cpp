@@ -10,6 +10,27 @@
 
 namespace platform::audio {
 
+namespace {
+
+std::mutex gNoticeLock;
+SilentPlaybackNotice gNotice;
+
+void RaiseSilentPlaybackNotice(const std::string& why) {
+    SilentPlaybackNotice notice;
+    {
+        std::lock_guard<std::mutex> lock(gNoticeLock);
+        notice = gNotice;
+    }
+    if (notice) notice(why);
+}
+
+}  // namespace
+
+void SetSilentPlaybackNotice(SilentPlaybackNotice notice) {
+    std::lock_guard<std::mutex> lock(gNoticeLock);
+    gNotice = std::move(notice);
+}
+
 bool ParseAudioSetting(const std::string& text, AudioSetting* out, std::string* error) {
     AudioSetting s;
     if (text.empty() || text == "auto") {
@@ -112,9 +133,14 @@ AudioResult FallbackAudioBackend::OpenWaveOut(const std::string& device, const W
     const AudioResult r = first_->OpenWaveOut(device, format, done, out);
     if (r != AudioResult::BadDevice) return r;
     fellBack_ = true;
-    platform::diag::Printf("audio: no %s sound device opens; playing silently through the %s backend\n",
-                           first_->Name().c_str(), second_->Name().c_str());
-    return second_->OpenWaveOut("", format, std::move(done), out);
+    const AudioResult second = second_->OpenWaveOut("", format, std::move(done), out);
+    if (second == AudioResult::Ok && !toldSilentOut_.exchange(true)) {
+        const std::string why = "no " + first_->Name() + " sound device opens; playing silently through the " +
+                                second_->Name() + " backend";
+        platform::diag::Printf("audio: %s\n", why.c_str());
+        RaiseSilentPlaybackNotice(why);
+    }
+    return second;
 }
 
 AudioResult FallbackAudioBackend::WaveInFormats(const std::string& device, uint32_t* formats) {

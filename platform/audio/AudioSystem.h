@@ -10,6 +10,7 @@
 // has no fallback (a recorder without a capture device says so), and it also takes
 //   "file:PATH"          the WAV file PATH recorded as if it were the microphone, in real time
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,7 +37,16 @@ AudioBackend& SystemAudio();
 // is reported once and leaves the input on the null backend (silence).
 AudioBackend& SystemAudioIn();
 
-// Tries `first`; when it answers BadDevice, opens on `second` and says so once.
+// The hint for the person when playback goes silent because no sound device opens (the
+// automatic choice fell back to the null backend; a backend chosen on purpose never raises
+// it). Each fallback backend raises it at most once, so SystemAudio() raises it at most
+// once per process, on the thread that opened the stream: a program with windows posts it
+// to its window thread. `why` is one line saying what happened. Empty removes the notice.
+using SilentPlaybackNotice = std::function<void(const std::string& why)>;
+void SetSilentPlaybackNotice(SilentPlaybackNotice notice);
+
+// Tries `first`; when it answers BadDevice, opens on `second`; the first time that happens
+// for playback it says so on the diagnostics and raises the silent-playback notice.
 class FallbackAudioBackend final : public AudioBackend {
 public:
     FallbackAudioBackend(std::unique_ptr<AudioBackend> first, std::unique_ptr<AudioBackend> second);
@@ -54,6 +64,7 @@ public:
 private:
     std::unique_ptr<AudioBackend> first_, second_;
     std::atomic<bool> fellBack_{false};
+    std::atomic<bool> toldSilentOut_{false};
 };
 
 }  // namespace platform::audio

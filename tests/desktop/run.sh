@@ -15,6 +15,8 @@
 #  - A second start while the editor's open dialog is up keeps the dialog in front (stacking
 #    and focus) and opens the handed file once the dialog is closed; the editor's window then
 #    destroyed from outside (xdotool windowclose) ends it with status 0, nothing asked.
+#  - With no sound device to open, F5 in the voice editor gives one box saying the voice
+#    plays without sound; Return closes it and a second F5 gives none.
 #  - The package player shows its window; the window closed from outside (xdotool
 #    windowclose) ends it with status 0.
 # Screenshots go to OUT_DIR; look at them.
@@ -217,13 +219,44 @@ xdotool windowclose "$v"
 ended_with "$voice_pid" 0 "the voice editor after its window was destroyed"
 xdotool search --name "^Parlamo$" > /dev/null 2>&1 && fail "the voice editor asked something after its window was destroyed"
 
+# ---- The voice editor with no sound device: F5 plays silently and one box says so ----
+# The machine's sound cards are kept out: ALSA reads an empty configuration.
+: > "$work/no-sound.conf"
+env -u QV_AUDIO ALSA_CONFIG_PATH="$work/no-sound.conf" "$bin/qvvoice" "$src/data/samples/speech.wav" \
+  > "$work/qvvoice5.log" 2>&1 &
+voice_pid=$!
+pids+=("$voice_pid")
+v=$(window_of "^Parlamo talkwriter - speech.wav" "the voice editor without sound showed no window")
+box_over() {  # the visible window titled like the editor that is not the editor
+  xdotool search --onlyvisible --name "^Parlamo talkwriter - speech.wav" 2> /dev/null | grep -vx "$v" | head -1 || true
+}
+eval "$(xdotool getwindowgeometry --shell "$v")"
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.3
+xdotool key F5
+b=
+for _ in $(seq 100); do b=$(box_over); [ -n "$b" ] && break; sleep 0.1; done
+[ -n "$b" ] || fail "playing with no sound device gave no hint"
+shot 8-no-sound-hint
+[ "$(xdotool getwindowfocus)" = "$b" ] || fail "the hint about the sound device did not get the focus"
+xdotool key Return
+for _ in $(seq 50); do [ -z "$(box_over)" ] && break; sleep 0.1; done
+[ -z "$(box_over)" ] || fail "Return did not close the hint about the sound device"
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.3
+xdotool key F5
+sleep 1.5
+[ -z "$(box_over)" ] || fail "the hint about the sound device came a second time"
+xdotool windowclose "$v"
+ended_with "$voice_pid" 0 "the voice editor without sound after its window was destroyed"
+
 # ---- The package player: a window of its own, closed from outside ----
 "$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &
 player_pid=$!
 pids+=("$player_pid")
 p=$(window_of "^Talking message$" "the package player showed no window")
 managed "$p" || fail "the package player's window is not in the window manager's list"
-shot 8-package-player 1.5
+shot 9-package-player 1.5
 xdotool windowclose "$p"
 ended_with "$player_pid" 0 "the package player after its window was closed"
 

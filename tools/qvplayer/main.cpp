@@ -10,6 +10,7 @@
 
 #include "kernel/player/HeadPlayer.h"
 #include "kernel/player/WinPlayerWindow.h"
+#include "platform/audio/window/SilentPlaybackHint.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Png.h"
 #include "platform/win/Presenter.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     win::HWND window = win::CreateWindowEx(0, "QvPlayerWindow", "qvplayer", win::WS_POPUP, 40, 40, 256, 256, nullptr,
                                            nullptr, nullptr, nullptr);
     if (!window) return Fail("cannot create the window");
+    platform::audio::InstallSilentPlaybackHint("qvplayer");
     Player player;
     gPlayer = &player;
     player.InitPlayer(kernel::EspeakEngineFactory());

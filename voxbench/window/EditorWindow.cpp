@@ -5,6 +5,7 @@
 
 #include "lipsync/api/DataFolder.h"
 #include "platform/audio/WaveNotifyWindow.h"
+#include "platform/audio/window/SilentPlaybackHint.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/User.h"
 #include "voxbench/WaveEditor.h"
@@ -46,6 +47,9 @@ HWND CWaveEditor::ApplyWindow(HWND parent) {
     }
     LoadKeyTrackPictures();
     SetPlaybackNotifyWindow(editorWindow_);
+    // The library plays through its own sound layer: it brings the hint for playback that
+    // goes silent itself, in a box titled like the host's window.
+    platform::audio::InstallSilentPlaybackHint();
     return editorWindow_;
 }
 

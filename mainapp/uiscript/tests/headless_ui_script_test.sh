@@ -2,7 +2,7 @@
 # The main program driven by a UI script, headless: page switches by command and by a
 # click, a box answered "no" (the exit question), screenshots (one inside a file dialog); a failing line
 # ends the run with status 4 and names its line (inside a dialog too, and nothing after it
-# runs); a bad script is refused before start.
+# runs); a bad script is refused before start; playing with no sound device brings one hint.
 # The controls the pages host are registered in a private registry first.
 # Usage: headless_ui_script_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
 set -euo pipefail
@@ -74,6 +74,19 @@ status=0
 [ -s "$work/image dialog.png" ] || fail "no screenshot of the image dialog"
 grep -q "^ui in dialog Open$" "$work/dialog.log" || fail "the screenshot was not taken inside the image dialog"
 grep -q "^ui line 6$" "$work/dialog.log" || fail "the quit inside the image dialog did not run"
+
+# With no sound device to open (ALSA reads an empty configuration, the output is left to
+# choose), the welcome head played by its button brings one box saying the voice plays
+# without sound; with the silent output chosen on purpose (the runs above) none came.
+: > "$work/no-sound.conf"
+printf 'wait 200\nclick PLAY\nwait 1500\nquit\n' > "$work/silent.ui"
+status=0
+env -u QV_AUDIO ALSA_CONFIG_PATH="$work/no-sound.conf" "$main" --trace --ui-script "$work/silent.ui" 2> "$work/silent.log" ||
+  status=$?
+[ "$status" -eq 0 ] || fail "the script playing without a sound device ended with $status"
+hint="^ui box [0-9]*: No sound device could be opened: the voice plays without sound"
+[ "$(grep -c "$hint" "$work/silent.log")" -eq 1 ] || fail "playing without a sound device did not give one hint"
+cat "$work/good.log" "$work/dialog.log" | grep -q "$hint" && fail "a hint about the sound device came with the silent output chosen"
 
 # A line failing inside a dialog ends the script there: no line after it runs.
 printf 'page 1\nclick chTjm\nclick Create\nclick @1scanner\nclick NOSUCHBUTTON\npage 0\nquit\n' > "$work/inside.ui"

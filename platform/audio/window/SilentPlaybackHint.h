@@ -1,0 +1,20 @@
+#pragma once
+// The message box that tells the person their voice plays without sound because no sound
+// device could be opened. A program with windows calls InstallSilentPlaybackHint on its
+// window thread at start; the sound layer's notice (raised on whichever thread opened the
+// stream) is posted to a hidden window of that thread, and the box comes up there, over
+// the active window, at most once per process.
+namespace platform::audio {
+
+inline constexpr const char* kSilentPlaybackHintText =
+    "No sound device could be opened: the voice plays without sound.\n\n"
+    "Check that a sound card is connected and not in use by another program.";
+
+// `caption` is the program's name as its windows show it; null or empty leaves the caption
+// as it was, and a hint with none takes the title of the window it shows over. Calling it
+// again keeps the first thread's hidden window.
+void InstallSilentPlaybackHint(const char* caption = nullptr);
+// Takes the notice away again (before the window thread ends).
+void RemoveSilentPlaybackHint();
+
+}  // namespace platform::audio
