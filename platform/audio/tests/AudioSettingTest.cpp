@@ -87,6 +87,8 @@ TEST(AudioSetting, SilentPlaybackNoticeComesOnceAndOnlyFromTheFallback) {
         }
         SetSilentPlaybackNotice(nullptr);
         EXPECT_EQ(notices, c.notices);
-        if (c.notices) EXPECT_NE(why.find("playing silently"), std::string::npos) << why;
+        if (c.notices) {
+            EXPECT_NE(why.find("playing silently"), std::string::npos) << why;
+        }
     }
 }
