@@ -186,6 +186,7 @@ void FitWindow::Landmark(double x, double y) {
         return;
     }
     features_ = found;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 std::vector<facerig::Point*> FitWindow::FeaturePoints() {

@@ -53,6 +53,9 @@ for p in "99 103" "158 106" "127 160"; do
   sleep 0.3
 done
 shot found
+# the lid and lip lines found are drawn over the photo (in their green)
+lines=$(convert "$out/found.png" -fill black +opaque "#3CE65A" -fill white -opaque "#3CE65A" -format "%[fx:round(mean*w*h)]" info:)
+[ "$lines" -ge 60 ] || fail "the found lid and lip lines are not drawn after the third click ($lines pixels)"
 # the left eye's outer corner (found at about (92, 104) on this portrait) four pixels out
 xdotool mousemove $(at 92 104) mousedown 1 mousemove $(at 90 104) mousemove $(at 88 104) mouseup 1
 shot dragged
