@@ -96,7 +96,7 @@ HBITMAP CResourceDll::LoadBitmap(int id) const {
     const std::span<const uint8_t> bytes = BuiltinBitmapBytes(id);
     BmpImage image;
     if (bytes.empty() || !ReadBmp(bytes, image)) return nullptr;
-    return BitmapFromSurface(*image.pixels);
+    return BitmapFromSurface(std::move(image.pixels));
 }
 
 HICON CResourceDll::LoadIcon(int id) const {

@@ -2,10 +2,16 @@
 # Cold start of the main program to its main page's first paint on a private Xvfb display,
 # with and without the welcome face's model, and the resident memory once it shows.
 # Targets: at most 1 s without the model, 2 s with it; at most 100 MB resident.
-#   cold_start.sh <QVZOMain> [runs]     (a Release build: -DCMAKE_BUILD_TYPE=Release)
+# Then, side by side on one core, the start to the first window against the plainest X
+# program a user knows, `xmessage hello`, both timed by first_window (bench/mainapp) from
+# launch to the map of their first top-level window; the target is at most 40 ms more.
+#   cold_start.sh <QVZOMain> [runs]     (a Release build with -DQV_BENCH=ON)
 set -euo pipefail
 main=$1
 runs=${2:-5}
+first_window=${FIRST_WINDOW:-$(cd "$(dirname "$main")/.." && pwd)/bench/mainapp/first_window}
+[ -x "$first_window" ] || { echo "no first_window at $first_window (build with -DQV_BENCH=ON, or set FIRST_WINDOW)"; exit 1; }
+command -v xmessage > /dev/null || { echo "missing xmessage (apt-get install x11-utils)"; exit 1; }
 command -v Xvfb > /dev/null || { echo "missing Xvfb"; exit 1; }
 work=$(mktemp -d)
 # A display of its own (Xvfb picks the number: runs side by side never share one).
@@ -53,3 +59,29 @@ measure() {  # LABEL [--data-root DIR]
 
 measure "with the welcome model"
 measure "without the model" --data-root "$bare"
+
+# Side by side: pairs ours, xmessage, ours, ... after one warm-up each, on one core; the median
+# of each, and how much longer ours takes. first_window runs on another core than the pair.
+core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+watch_core=$(( (core + 1) % $(nproc) ))
+pairs=$(( runs > 9 ? runs : 9 ))
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+once() {  # ours | theirs: milliseconds to the first window (ours: also to the first paint)
+  if [ "$1" = ours ]; then
+    rm -f "$work/ready"
+    taskset -c "$watch_core" "$first_window" --ready "$work/ready" -- taskset -c "$core" "$main" --ready "$work/ready" 2> /dev/null
+  else
+    taskset -c "$watch_core" "$first_window" -- taskset -c "$core" xmessage hello 2> /dev/null
+  fi
+}
+once ours > /dev/null && once theirs > /dev/null
+maps=() paints=() peers=()
+for _ in $(seq "$pairs"); do
+  read -r m p <<< "$(once ours)"
+  maps+=("$m") paints+=("$p") peers+=("$(once theirs)")
+done
+ours_map=$(median "${maps[@]}") ours_paint=$(median "${paints[@]}") peer=$(median "${peers[@]}")
+printf '%-34s %8s %8s %8s\n' "first window, median of $pairs" ours xmessage "more"
+printf '%-34s %6.1f ms %6.1f ms %6.1f ms\n' "launch to map" "$ours_map" "$peer" "$(awk "BEGIN{print $ours_map - $peer}")"
+printf '%-34s %6.1f ms\n' "launch to our first paint" "$ours_paint"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -18,9 +18,14 @@ bool Fail(std::string* error, const std::string& text) {
     return false;
 }
 
-}  // namespace
+// A bitmap file's headers and colour table, checked against its size.
+struct ParsedBmp {
+    BITMAPINFOHEADER h;
+    std::vector<uint8_t> colors;
+    size_t pixelOffset = 0;
+};
 
-bool ReadBmp(std::span<const uint8_t> bytes, BmpImage& out, std::string* error) {
+bool ParseBmp(std::span<const uint8_t> bytes, ParsedBmp& out, std::string* error) {
     platform::io::ByteReader r(bytes);
     uint16_t magic = 0;
     uint32_t fileSize = 0, pixelOffset = 0, headerSize = 0;
@@ -82,14 +87,25 @@ bool ReadBmp(std::span<const uint8_t> bytes, BmpImage& out, std::string* error) 
     }
     if (pixelOffset < 14 + headerSize || pixelOffset > bytes.size())
         return Fail(error, "pixel data offset outside the file");
+    (void)fileSize;  // writers disagree about it; the real size counts
+    out.h = h;
+    out.colors = std::move(colors);
+    out.pixelOffset = pixelOffset;
+    return true;
+}
+
+}  // namespace
+
+bool ReadBmp(std::span<const uint8_t> bytes, BmpImage& out, std::string* error) {
+    ParsedBmp p;
+    if (!ParseBmp(bytes, p, error)) return false;
     std::string why;
     std::unique_ptr<Surface> s;
-    if (!detail::DecodeDib(h, colors.data(), colors.size(), bytes.data() + pixelOffset, bytes.size() - pixelOffset, s,
-                           &why))
+    if (!detail::DecodeDib(p.h, p.colors.data(), p.colors.size(), bytes.data() + p.pixelOffset,
+                           bytes.size() - p.pixelOffset, s, &why))
         return Fail(error, why);
     out.pixels = std::move(s);
-    out.bitsPerPixel = h.biBitCount;
-    (void)fileSize;  // writers disagree about it; the real size counts
+    out.bitsPerPixel = p.h.biBitCount;
     return true;
 }
 
@@ -171,10 +187,23 @@ bool WriteBmpFile(const std::string& path, const Surface& s, int bpp, std::strin
     return platform::io::WriteFileAtomically(path, EncodeBmp(s, bpp), error);
 }
 
+// Every size is checked now, the rows are decoded when first used (skins of pages not yet
+// shown are never decoded at start).
 HBITMAP LoadBitmapFromFile(const std::string& path, std::string* error) {
-    BmpImage img;
-    if (!ReadBmpFile(path, img, error)) return nullptr;
-    return BitmapFromSurface(*img.pixels);
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!platform::io::ReadFileBytes(path, *bytes, error, uint64_t(1) << 30)) return nullptr;
+    ParsedBmp p;
+    detail::DibLayout layout;
+    std::string why;
+    if (!ParseBmp(*bytes, p, &why) ||
+        !detail::CheckDib(p.h, p.colors.data(), p.colors.size(), bytes->size() - p.pixelOffset, layout, &why)) {
+        Fail(error, path + ": " + why);
+        return nullptr;
+    }
+    const size_t offset = p.pixelOffset;
+    return detail::BitmapFromDecoder(layout.width, layout.height, [bytes, layout, offset] {
+        return detail::DecodeCheckedDib(layout, bytes->data() + offset);
+    });
 }
 
 }  // namespace platform::win

@@ -34,8 +34,8 @@ bool Contiguous(uint32_t m) { return m == 0 || std::popcount(m) == 32 - std::cou
 
 }  // namespace
 
-bool DecodeDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorBytes, const uint8_t* bits,
-               size_t bitsBytes, std::unique_ptr<Surface>& out, std::string* error) {
+bool CheckDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorBytes, size_t bitsBytes, DibLayout& out,
+              std::string* error) {
     const int bpp = h.biBitCount;
     if (h.biWidth <= 0) return Fail(error, "bitmap width is not positive");
     if (h.biHeight == 0 || h.biHeight == INT32_MIN) return Fail(error, "bitmap height is zero or out of range");
@@ -78,13 +78,43 @@ bool DecodeDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorByt
     }
     const uint64_t stride = ((width * uint64_t(bpp) + 31) / 32) * 4;
     if (stride * height > bitsBytes) return Fail(error, "pixel data shorter than the bitmap needs");
+    out.width = int(width);
+    out.height = int(height);
+    out.bpp = bpp;
+    out.topDown = topDown;
+    out.stride = size_t(stride);
+    std::memcpy(out.palette, palette, sizeof palette);
+    out.paletteSize = paletteSize;
+    std::memcpy(out.masks, masks, sizeof masks);
+    return true;
+}
 
+std::unique_ptr<Surface> DecodeCheckedDib(const DibLayout& l, const uint8_t* bits) {
+    const int bpp = l.bpp;
+    const uint64_t width = uint64_t(l.width), height = uint64_t(l.height), stride = l.stride;
+    const bool topDown = l.topDown;
+    const uint32_t* palette = l.palette;
+    const size_t paletteSize = l.paletteSize;
+    const uint32_t* masks = l.masks;
     Channel r(masks[0]), g(masks[1]), b(masks[2]);
 
-    auto s = std::make_unique<Surface>(int(width), int(height), 0xFF000000);
+    // Every pixel of the surface is written below, so its first fill does not matter.
+    auto s = std::make_unique<Surface>(int(width), int(height), 0);
+    const bool plain32 = bpp == 32 && masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
     for (uint64_t row = 0; row < height; ++row) {
         const uint8_t* src = bits + stride * row;
         uint32_t* dst = s->row(int(topDown ? row : height - 1 - row));
+        // The depths of nearly every file, one row at a time.
+        if (bpp == 24) {
+            for (uint64_t x = 0; x < width; ++x, src += 3)
+                dst[x] = 0xFF000000u | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
+            continue;
+        }
+        if (plain32) {
+            std::memcpy(dst, src, width * 4);
+            for (uint64_t x = 0; x < width; ++x) dst[x] = 0xFF000000u | (dst[x] & 0xFFFFFFu);
+            continue;
+        }
         for (uint64_t x = 0; x < width; ++x) {
             uint32_t px;
             switch (bpp) {
@@ -114,7 +144,14 @@ bool DecodeDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorByt
             dst[x] = px;
         }
     }
-    out = std::move(s);
+    return s;
+}
+
+bool DecodeDib(const BITMAPINFOHEADER& h, const uint8_t* colors, size_t colorBytes, const uint8_t* bits,
+               size_t bitsBytes, std::unique_ptr<Surface>& out, std::string* error) {
+    DibLayout layout;
+    if (!CheckDib(h, colors, colorBytes, bitsBytes, layout, error)) return false;
+    out = DecodeCheckedDib(layout, bits);
     return true;
 }
 

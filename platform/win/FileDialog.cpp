@@ -472,7 +472,7 @@ BOOL RunFileDialog(OPENFILENAME* ofn, bool save) {
     } else {
         st.folder = fs::current_path(ec).string();
     }
-    if (st.folder.empty()) st.folder = "/";
+    if (st.folder.empty()) st.folder.assign(1, '/');
     st.folder = Normal(fs::absolute(st.folder, ec).string());
     DialogTemplate t = FileTemplate(*ofn, save);
     t.items[5].text = initialName.substr(initialName.find_last_of('/') + 1);  // the name box

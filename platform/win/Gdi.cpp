@@ -182,7 +182,7 @@ Surface* TargetOf(DeviceContext* dc) {
     if (!dc) return nullptr;
     if (dc->memory) {
         GdiObject* o = Obj(dc->st.bitmap);
-        return o && o->type == OBJ_BITMAP ? static_cast<BitmapObj*>(o)->surface.get() : nullptr;
+        return o && o->type == OBJ_BITMAP ? static_cast<BitmapObj*>(o)->pixels() : nullptr;
     }
     if (dc->screen) {
         if (!T().screen) {
@@ -492,8 +492,8 @@ int GetObject(HGDIOBJ object, int size, void* out) {
         if (size < int(sizeof(BITMAP))) return 0;
         auto* b = static_cast<BitmapObj*>(o);
         BITMAP bm;
-        bm.bmWidth = b->surface->width();
-        bm.bmHeight = b->surface->height();
+        bm.bmWidth = b->Width();
+        bm.bmHeight = b->Height();
         bm.bmBitsPixel = WORD(b->bitsPixel);
         bm.bmWidthBytes = ((bm.bmWidth * bm.bmBitsPixel + 15) / 16) * 2;
         std::memcpy(out, &bm, sizeof bm);
@@ -535,7 +535,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     std::lock_guard lock(S().m);
     GdiObject* o = Obj(bitmap);
     if (!o || o->type != OBJ_BITMAP) return nullptr;
-    const Surface* src = static_cast<BitmapObj*>(o)->surface.get();
+    const Surface* src = static_cast<BitmapObj*>(o)->pixels();
     auto b = std::make_unique<BrushObj>();
     b->pattern = std::make_unique<Surface>(src->width(), src->height());
     b->pattern->pixels() = src->pixels();
@@ -611,7 +611,7 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
     std::lock_guard lock(S().m);
     GdiObject* o = Obj(bitmap);
     if (!o || o->type != OBJ_BITMAP || !info) return 0;
-    const Surface* s = static_cast<BitmapObj*>(o)->surface.get();
+    const Surface* s = static_cast<BitmapObj*>(o)->pixels();
     auto& h = info->bmiHeader;
     if (!bits) {
         h.biWidth = s->width();
@@ -647,15 +647,30 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
 const Surface* BitmapSurface(HBITMAP bitmap) {
     std::lock_guard lock(S().m);
     GdiObject* o = Obj(bitmap);
-    return o && o->type == OBJ_BITMAP ? static_cast<BitmapObj*>(o)->surface.get() : nullptr;
+    return o && o->type == OBJ_BITMAP ? static_cast<BitmapObj*>(o)->pixels() : nullptr;
+}
+
+HBITMAP detail::BitmapFromDecoder(int width, int height, std::function<std::unique_ptr<Surface>()> decode) {
+    std::lock_guard lock(S().m);
+    auto b = std::make_unique<BitmapObj>();
+    b->width = width;
+    b->height = height;
+    b->decode = std::move(decode);
+    return AddHandle<HBITMAP>(std::move(b), OBJ_BITMAP);
 }
 
 HBITMAP BitmapFromSurface(const Surface& s) {
+    auto copy = std::make_unique<Surface>(s.width(), s.height());
+    copy->pixels() = s.pixels();
+    return BitmapFromSurface(std::move(copy));
+}
+
+HBITMAP BitmapFromSurface(std::unique_ptr<Surface> s) {
+    if (!s) return nullptr;
+    for (uint32_t& p : s->pixels()) p |= 0xFF000000;
     std::lock_guard lock(S().m);
     auto b = std::make_unique<BitmapObj>();
-    b->surface = std::make_unique<Surface>(s.width(), s.height());
-    b->surface->pixels() = s.pixels();
-    for (uint32_t& p : b->surface->pixels()) p |= 0xFF000000;
+    b->surface = std::move(s);
     return AddHandle<HBITMAP>(std::move(b), OBJ_BITMAP);
 }
 
@@ -872,7 +887,7 @@ int DrawDib(HDC h, int x, int y, int w, int hgt, int sx, int sy, int sw, int sh,
     if (!detail::DecodeDib(ih, reinterpret_cast<const uint8_t*>(info->bmiColors), colors * 4,
                            static_cast<const uint8_t*>(bits), size_t(stride * rows), s, nullptr))
         return 0;
-    HBITMAP bmp = BitmapFromSurface(*s);
+    HBITMAP bmp = BitmapFromSurface(std::move(s));
     HDC mem = CreateCompatibleDC(h);
     SelectObject(mem, bmp);
     // DIB source coordinates count from the bottom row.

@@ -264,6 +264,8 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAP
 // The pixels of a bitmap, for the layer's own tools (captures, region building).
 const Surface* BitmapSurface(HBITMAP bitmap);
 HBITMAP BitmapFromSurface(const Surface& s);
+// The same, taking the pixels over instead of copying them.
+HBITMAP BitmapFromSurface(std::unique_ptr<Surface> s);
 
 // Drawing.
 int FillRect(HDC dc, const RECT* r, HBRUSH brush);  // brush: a handle or a system colour index + 1

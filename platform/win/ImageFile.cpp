@@ -18,7 +18,7 @@ std::unique_ptr<Surface> ReadImageFile(const std::string& path, std::string* err
 
 HBITMAP LoadImageAsBitmap(const std::string& path, std::string* error) {
     auto s = ReadImageFile(path, error);
-    return s ? BitmapFromSurface(*s) : nullptr;
+    return s ? BitmapFromSurface(std::move(s)) : nullptr;
 }
 
 }  // namespace platform::win

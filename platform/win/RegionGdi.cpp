@@ -158,7 +158,7 @@ HRGN CreateRgnFromBitmap(HBITMAP bitmap, COLORREF transparent, int width) {
     std::lock_guard lock(S().m);
     GdiObject* o = Obj(bitmap);
     if (!o || o->type != OBJ_BITMAP) return nullptr;
-    const Surface& s = *static_cast<BitmapObj*>(o)->surface;
+    const Surface& s = *static_cast<BitmapObj*>(o)->pixels();
     int w = width < 0 ? s.width() : std::min(width, s.width());
     uint32_t key = (transparent == CLR_INVALID ? s.at(0, 0) : ToArgb(transparent)) & 0xFFFFFF;
     std::vector<pixman_box32_t> runs;

@@ -3,7 +3,8 @@
 # window manager, driven only by real X input through xdotool (no UI script, no injected
 # messages), without QV_PRESENTER (the programs find the display themselves).
 #  - The gallery's window is in the manager's client list with its title; typed text arrives
-#    whole (punctuation, shifted symbols, accented letters), also with a German layout;
+#    whole (punctuation, shifted symbols, accented letters), also with a German layout and
+#    its dead keys;
 #    Ctrl+C and Ctrl+V exchange it with another program (xclip) through the CLIPBOARD.
 #  - Minimised through the manager and activated again it is back on the screen; Alt+F4 (the
 #    manager's close) ends it with status 0.
@@ -98,6 +99,12 @@ shot 1-gallery-typed
 setxkbmap de
 typed_reads_back "äöü ß /"
 typed_reads_back "Hello, Ann! 3.5 - ok?"
+# Dead keys compose with the next letter through the input method.
+xdotool key ctrl+a BackSpace dead_acute e dead_grave a dead_circumflex o
+xdotool key ctrl+a ctrl+c
+sleep 0.3
+got=$(timeout 5 xclip -o -selection clipboard 2> /dev/null || true)
+[ "$got" = "éàô" ] || fail "dead keys then letters gave '$got', not 'éàô'"
 setxkbmap us
 # Another program's text comes in with Ctrl+V.
 printf 'from another program' | xclip -i -selection clipboard

@@ -17,7 +17,7 @@ platform::win::HBITMAP LoadToolbarBitmap() {
         platform::diag::Printf("voxbench: toolbar bitmap %d: %s\n", kToolbarBitmapId, why.c_str());
         return nullptr;
     }
-    return platform::win::BitmapFromSurface(*image.pixels);
+    return platform::win::BitmapFromSurface(std::move(image.pixels));
 }
 
 }  // namespace voxbench::window

@@ -39,6 +39,17 @@ TEST(Bmp, ReadsFilesOfEveryDepth) {
                 if (std::max({dr, dg, db}) > (c.bpp == 16 ? 4 : 0)) ++bad;
             }
         EXPECT_EQ(bad, 0) << c.name;
+        // A bitmap loaded from the file decodes its rows when first used, to the same pixels.
+        HBITMAP h = LoadBitmapFromFile(std::string("bmp/") + c.name + ".bmp", &err);
+        ASSERT_TRUE(h) << c.name << ": " << err;
+        BITMAP bm{};
+        ASSERT_TRUE(GetObject(h, sizeof bm, &bm)) << c.name;
+        EXPECT_EQ(bm.bmWidth, img.pixels->width()) << c.name;
+        EXPECT_EQ(bm.bmHeight, img.pixels->height()) << c.name;
+        const Surface* loaded = BitmapSurface(h);
+        ASSERT_TRUE(loaded) << c.name;
+        EXPECT_EQ(loaded->pixels(), img.pixels->pixels()) << c.name;
+        DeleteObject(h);
     }
 }
 
@@ -180,12 +191,19 @@ TEST(Bmp, RefusesDamagedFiles) {
               }),
          "contiguous"},
     };
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("bmp"));
     for (const Case& c : cases) {
         BmpImage img;
         std::string err;
         EXPECT_FALSE(ReadBmp(c.bytes, img, &err)) << c.name;
         EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
         EXPECT_FALSE(img.pixels) << c.name;
+        // Loading the file as a bitmap refuses it at once, though its rows decode later.
+        ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file("damaged.bmp"), c.bytes)) << c.name;
+        err.clear();
+        EXPECT_EQ(LoadBitmapFromFile(dir.file("damaged.bmp"), &err), nullptr) << c.name;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
     }
 }
 

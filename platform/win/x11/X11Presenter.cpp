@@ -105,6 +105,10 @@ std::string EncodeChar(char32_t c) {
     return out;
 }
 
+// What every window of ours hears from X.
+constexpr long kWindowEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                               KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+
 class X11Presenter : public Presenter {
 public:
     explicit X11Presenter(Display* d) : dpy_(d), atoms_(d), clipboard_(d) {
@@ -120,7 +124,7 @@ public:
         // A held key repeats as presses only, as the layer's key-down repeat count expects.
         Bool supported = False;
         XkbSetDetectableAutoRepeat(dpy_, True, &supported);
-        OpenInputMethod();
+        PrepareLocale();
         XSetIOErrorExitHandler(dpy_, &X11Presenter::ConnectionLost, this);
     }
     ~X11Presenter() override {
@@ -145,8 +149,7 @@ public:
         XSetWindowAttributes a;
         std::memset(&a, 0, sizeof a);
         a.background_pixel = BlackPixel(dpy_, screen_);
-        a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                       KeyReleaseMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
+        a.event_mask = kWindowEvents;
         a.override_redirect = IsPopup(h);
         ::Window xid = XCreateWindow(dpy_, root_, r.left, r.top, Side(r.right - r.left), Side(r.bottom - r.top), 0,
                                      CopyFromParent, InputOutput, CopyFromParent,
@@ -169,16 +172,9 @@ public:
         hints.initial_state = NormalState;
         XSetWMHints(dpy_, xid, &hints);
         SetTitle(xid, GetWindowTextString(h));
-        XIC ic = nullptr;
-        if (im_) {
-            ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid, XNFocusWindow, xid,
-                           nullptr);
-            long filter = 0;
-            if (ic && !XGetICValues(ic, XNFilterEvents, &filter, nullptr)) XSelectInput(dpy_, xid, a.event_mask | filter);
-        }
         {
             std::lock_guard lock(m_);
-            windows_[h] = {xid, nullptr, ic, false, false, bool(a.override_redirect), false, {}, r};
+            windows_[h] = {xid, nullptr, nullptr, false, false, bool(a.override_redirect), false, {}, r};
             byXid_[xid] = h;
         }
         if (cursor_) XDefineCursor(dpy_, xid, cursor_);
@@ -348,6 +344,7 @@ public:
         while (XPending(dpy_)) {
             XEvent e;
             XNextEvent(dpy_, &e);
+            if (e.type == KeyPress) EnsureInputContext(e.xkey.window);
             // The input method takes the keys it composes (dead keys, compose sequences).
             if (XFilterEvent(&e, 0)) continue;
             if (clipboard_.handle(e)) continue;
@@ -385,6 +382,7 @@ private:
         bool iconic = false;  // the window manager keeps it in the taskbar
         std::vector<RECT> requested;  // rectangles asked of X whose configure event is still to come
         RECT known{};  // where the layer has it: the last rectangle asked for or passed on
+        bool icTried = false;  // its input context was asked for (at its first key)
     };
     static bool SameRect(const RECT& a, const RECT& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -415,12 +413,44 @@ private:
         if (data) XFree(data);
         return found;
     }
-    void OpenInputMethod() {
+    void PrepareLocale() {
         // The input method needs a locale it knows; a program left in the "C" locale gets
         // C.UTF-8 for character types, so that its keys give UTF-8.
         const char* ctype = std::setlocale(LC_CTYPE, nullptr);
         if (!ctype || !std::strcmp(ctype, "C") || !std::strcmp(ctype, "POSIX"))
             if (!std::setlocale(LC_CTYPE, "")) std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+    // The input method opens at the first key that reaches one of our windows, not at start:
+    // reading the locale's compose table costs more than the rest of opening the display.
+    // Each window gets its input context at its own first key, before the key is filtered,
+    // so that key already composes.
+    void EnsureInputContext(::Window xid) {
+        HWND h = Owner(xid);
+        if (!h) return;
+        {
+            std::lock_guard lock(m_);
+            XWin* w = Find(h);
+            if (!w || w->ic || w->icTried) return;
+            w->icTried = true;
+        }
+        if (!imTried_) {
+            imTried_ = true;
+            OpenInputMethod();
+        }
+        if (!im_) return;
+        XIC ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, xid, XNFocusWindow,
+                           xid, nullptr);
+        if (!ic) return;
+        long filter = 0;
+        if (!XGetICValues(ic, XNFilterEvents, &filter, nullptr)) XSelectInput(dpy_, xid, kWindowEvents | filter);
+        XSetICFocus(ic);  // the key came to it: it has the focus
+        std::lock_guard lock(m_);
+        if (XWin* w = Find(h); w && w->xid == xid)
+            w->ic = ic;
+        else
+            XDestroyIC(ic);
+    }
+    void OpenInputMethod() {
         if (!XSupportsLocale()) return;
         XSetLocaleModifiers("");
         im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
@@ -888,6 +918,7 @@ private:
     int screenW_ = 0, screenH_ = 0;
     ::Cursor cursor_ = 0;
     XIM im_ = nullptr;
+    bool imTried_ = false;  // the input method was asked for (at the first key)
     std::atomic<Time> lastUserTime_{CurrentTime};
     HWND pendingFocus_ = nullptr;
     std::recursive_mutex m_;  // the window tables; never held while calling into the layer
