@@ -202,9 +202,9 @@ TEST_F(AviRoundTrip, NewFileRefusesExistingFilesAndLinks) {
 }
 
 // Frames moved from other files give the movie that frames written from memory give,
-// whether the kernel moves the bytes (a file beside the movie) or they pass through the
-// writer (a memory file on another file system); a source that ends before its frame
-// spoils the movie with a reason and leaves no file.
+// whether the source lies on the movie's file system (a file beside it) or on another (a
+// memory file); a source that ends before its frame spoils the movie with a reason and
+// leaves no file.
 TEST_F(AviRoundTrip, FramesMovedFromFilesMatchFramesFromMemory) {
     const std::string expected = dir.file("memory.avi");
     const Written w = WriteMovie(expected, 7, 5, 3, 10);
