@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "MediaTestSupport.h"
 #include "platform/io/FileIO.h"
@@ -375,4 +376,65 @@ TEST(MovieWriter, TopDownAviFramesStayUpright) {
     ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(src) + frame0, &theirs), 0);
     EXPECT_FALSE(ours.empty());
     EXPECT_EQ(ours, theirs);
+}
+
+// The encoders that take studio-range 4:2:0 get the frame's colours in their places, at the
+// frame's own size and padded to the encoder's: a red, a blue, a green and a grey quarter
+// come back as such from the decoded movie, the red one at the top left.
+TEST(MovieWriter, FourTwoZeroEncodersKeepColoursAndPlaces) {
+    if (!mediatest::HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    struct Case {
+        const char* container;
+        const char* video;
+        int32_t w, h;
+    } const cases[] = {
+        {"mov", "libx264", 64, 48},
+        {"mov", "libx264", 63, 47},  // padded to even sides
+        {"asf", "wmv2", 64, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.video) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        Material m(c.w, c.h, 2, 8000, 10);
+        Dib24 quarters = MakeDib24(c.w, c.h);
+        for (int32_t y = 0; y < c.h; ++y)  // bottom-up rows: the DIB's last row is the top
+            for (int32_t x = 0; x < c.w; ++x) {
+                const bool left = x < c.w / 2, top = y < c.h / 2;
+                const uint8_t bgr[3] = {uint8_t(!left && top ? 220 : !left ? 128 : 20),
+                                        uint8_t(left && !top ? 220 : !left && !top ? 128 : 20),
+                                        uint8_t(left && top ? 220 : !left && !top ? 128 : 20)};
+                std::memcpy(&quarters.bits[size_t(c.h - 1 - y) * quarters.stride + size_t(x) * 3], bgr, 3);
+            }
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(platform::io::WriteFileAtomically(m.frame(i), EncodeBmp24(quarters)));
+        MovieSettings s;
+        s.container = c.container;
+        s.videoCodec = c.video;
+        s.audioCodec = c.container == std::string("asf") ? "wmav2" : "aac";
+        const std::string out = m.dir.file(std::string("quarters.") + c.container);
+        MovieWriter w;
+        auto src = m.source(10);
+        std::string error;
+        ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
+        std::string raw;
+        ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
+                                     " -frames:v 1 -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1", &raw), 0);
+        std::vector<int> rgb;
+        for (const char* p = raw.c_str(); *p;) {
+            char* end;
+            const long v = std::strtol(p, &end, 10);
+            if (end == p) break;
+            rgb.push_back(static_cast<int>(v));
+            p = end;
+        }
+        const int32_t codedW = (c.w + 1) / 2 * 2, codedH = (c.h + 1) / 2 * 2;
+        ASSERT_EQ(rgb.size(), size_t(codedW) * size_t(codedH) * 3);
+        auto near = [&](int x, int y, int r, int g, int b) {
+            const int* px = &rgb[(size_t(y) * size_t(codedW) + size_t(x)) * 3];
+            return std::abs(px[0] - r) < 24 && std::abs(px[1] - g) < 24 && std::abs(px[2] - b) < 24;
+        };
+        EXPECT_TRUE(near(c.w / 4, c.h / 4, 220, 20, 20)) << "red at the top left";
+        EXPECT_TRUE(near(c.w * 3 / 4, c.h / 4, 20, 20, 220)) << "blue at the top right";
+        EXPECT_TRUE(near(c.w / 4, c.h * 3 / 4, 20, 220, 20)) << "green at the bottom left";
+        EXPECT_TRUE(near(c.w * 3 / 4, c.h * 3 / 4, 128, 128, 128)) << "grey at the bottom right";
+        EXPECT_TRUE(near(codedW - 1, codedH - 1, 128, 128, 128)) << "the padded corner repeats the grey";
+    }
 }
