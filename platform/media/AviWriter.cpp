@@ -21,7 +21,7 @@ std::atomic<uint64_t> g_riffLimit{0};
 constexpr size_t kBufferSize = size_t(1) << 20;
 // Written bytes are handed to the disk in pieces of this size while the file grows (where
 // asked), so that replacing an older file with it does not wait for the whole file at once.
-constexpr uint64_t kWriteBehind = uint64_t(4) << 20;
+constexpr uint64_t kWriteBehind = uint64_t(16) << 20;
 
 // A file written front to back through a buffer, with patches of earlier bytes.
 class OutFile {
