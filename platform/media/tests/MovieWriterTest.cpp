@@ -69,6 +69,25 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return names;
 }
 
+// The first frame of a movie as ffmpeg decodes it, one number a byte in `pixFmt`
+// ("bgr24", "gray", ...); empty when ffmpeg fails.
+std::vector<int> FirstFrame(const std::string& movie, const char* pixFmt) {
+    std::string raw;
+    if (mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(movie) + " -frames:v 1 -f rawvideo -pix_fmt " + pixFmt +
+                           " - | od -An -v -tu1",
+                       &raw) != 0)
+        return {};
+    std::vector<int> bytes;
+    for (const char* p = raw.c_str(); *p;) {
+        char* end;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        bytes.push_back(static_cast<int>(v));
+        p = end;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 TEST(MovieWriter, EveryFormatDecodesCleanlyWithTheRightCodecsAndSizes) {
@@ -149,17 +168,7 @@ TEST(MovieWriter, PaddingCopiesTheEdgeInsteadOfScaling) {
     auto src = m.source(10);
     std::string error;
     ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
-    std::string raw;
-    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
-                                 " -frames:v 1 -f rawvideo -pix_fmt bgr24 - | od -An -v -tu1", &raw), 0);
-    std::vector<int> bytes;
-    for (const char* p = raw.c_str(); *p;) {
-        char* end;
-        long v = std::strtol(p, &end, 10);
-        if (end == p) break;
-        bytes.push_back(static_cast<int>(v));
-        p = end;
-    }
+    const std::vector<int> bytes = FirstFrame(out, "bgr24");
     auto expected = mediatest::TopDownRows(mediatest::Pattern(9, 8, 0));
     ASSERT_EQ(bytes.size(), expected.size());
     for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], expected[i]) << i;
@@ -175,19 +184,9 @@ TEST(MovieWriter, PaddingCopiesTheEdgeInsteadOfScaling) {
     auto lightSource = m.source(10);
     ASSERT_TRUE(w.Write(*lightSource, s, rm, &error)) << error;
     EXPECT_EQ(mediatest::Probe(rm, "v:0", "width"), "16");
-    raw.clear();
-    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(rm) +
-                                 " -frames:v 1 -f rawvideo -pix_fmt gray - | od -An -v -tu1", &raw), 0);
-    int darkest = 255, seen = 0;
-    for (const char* p = raw.c_str(); *p;) {
-        char* end;
-        long v = std::strtol(p, &end, 10);
-        if (end == p) break;
-        darkest = std::min(darkest, static_cast<int>(v));
-        ++seen;
-        p = end;
-    }
-    EXPECT_EQ(seen, 16 * 16);
+    const std::vector<int> gray = FirstFrame(rm, "gray");
+    const int darkest = gray.empty() ? 0 : *std::min_element(gray.begin(), gray.end());
+    EXPECT_EQ(gray.size(), size_t(16 * 16));
     EXPECT_GT(darkest, 180);
     // wmv2 and libx264 pad to even sides; rv20 to fours.
     EXPECT_EQ(MovieWriter::PaddedSize("rv10", 9, 8), std::make_pair(16, 16));
@@ -231,17 +230,7 @@ TEST(MovieWriter, ScaledFramesStayUprightWithOrWithoutPadding) {
         ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
         EXPECT_EQ(mediatest::Probe(out, "v:0", "width"), std::to_string(c.codedW));
         EXPECT_EQ(mediatest::Probe(out, "v:0", "height"), std::to_string(c.codedH));
-        std::string raw;
-        ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
-                                     " -frames:v 1 -f rawvideo -pix_fmt gray - | od -An -v -tu1", &raw), 0);
-        std::vector<int> gray;
-        for (const char* p = raw.c_str(); *p;) {
-            char* end;
-            const long v = std::strtol(p, &end, 10);
-            if (end == p) break;
-            gray.push_back(static_cast<int>(v));
-            p = end;
-        }
+        const std::vector<int> gray = FirstFrame(out, "gray");
         ASSERT_EQ(gray.size(), size_t(c.codedW) * size_t(c.codedH));
         auto at = [&](int x, int y) { return gray[size_t(y) * size_t(c.codedW) + size_t(x)]; };
         EXPECT_LT(at(c.w / 4, c.h / 4), 90) << "top left";
@@ -414,17 +403,7 @@ TEST(MovieWriter, FourTwoZeroEncodersKeepColoursAndPlaces) {
         auto src = m.source(10);
         std::string error;
         ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
-        std::string raw;
-        ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
-                                     " -frames:v 1 -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1", &raw), 0);
-        std::vector<int> rgb;
-        for (const char* p = raw.c_str(); *p;) {
-            char* end;
-            const long v = std::strtol(p, &end, 10);
-            if (end == p) break;
-            rgb.push_back(static_cast<int>(v));
-            p = end;
-        }
+        const std::vector<int> rgb = FirstFrame(out, "rgb24");
         const int32_t codedW = (c.w + 1) / 2 * 2, codedH = (c.h + 1) / 2 * 2;
         ASSERT_EQ(rgb.size(), size_t(codedW) * size_t(codedH) * 3);
         auto near = [&](int x, int y, int r, int g, int b) {
