@@ -37,8 +37,9 @@ ff=(ffmpeg -nostdin -v error -y -threads 1 -framerate "$fps" -i "$work/f%04d.bmp
 # RealMedia audience 3 (dual ISDN: 80 kbit/s RealVideo 2, AC-3 at 32 kbit/s and 32 kHz),
 # and device section 1 (320x240 MJPEG at 15 frames per second from a 16 KB frame size,
 # quantiser 3 at the finest, 8-bit sound at 8 kHz).
-printf 'core %s, %s frames of %s at %s fps, best of %s runs\n' "$core" "$frames" "$size" "$fps" "$runs"
-printf '%-22s %9s %9s %10s\n' export ours_s ffmpeg_s speed
+printf 'core %s, %s frames of %s at %s fps, best of %s runs, load average %s\n' "$core" "$frames" "$size" "$fps" \
+  "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-30s %9s %9s %10s\n' export ours_s ffmpeg_s speed
 for name in wmv mov rm rmsink device; do
   case $name in
     wmv) ours=("${q[@]}" wmv --profile 4 "${frameArgs[@]}")
@@ -54,3 +55,4 @@ for name in wmv mov rm rmsink device; do
   esac
   row "$name" "$ext"
 done
+printf 'load average at the end %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -46,6 +46,13 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// A movie renamed over something at the output's name is written out whole at that
+// rename: the writer then starts the disk as the movie grows (AviWriter).
+bool namesSomething(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 // The sound goes into a movie in whole blocks: after each frame up to the end of that
 // frame's time, then what is left in pieces of a second. Both the first pass and the save
 // write it this way, so the first pass of an uncompressed movie is the movie the save
@@ -555,6 +562,7 @@ int CAviSink::intializeAVIFile() {
         messageBox("AVIFileOpen error!\nFILE:\"" + m_strNoSoundPath + "\"");
         return 0;
     }
+    m_impl->silent.HandToDiskAsItGrows(namesSomething(m_strTargetPath));
     m_impl->width = f.width;
     m_impl->height = f.height;
     return 1;
@@ -701,6 +709,7 @@ int CAviSink::saveAVIWithWAV() {
         failed = true;
     const bool firstPassIsTheMovie = !failed && (compressedAlready || !encoder);
     if (!failed && !firstPassIsTheMovie && !out.OpenNew(m_strPreFilePath, setup, &wave.format, &error)) failed = true;
+    if (!failed && !firstPassIsTheMovie) out.HandToDiskAsItGrows(namesSomething(m_strTargetPath));
 
     // Frames with the sound of their own time after each; what sound is left goes last.
     const size_t frames = video.chunks.size();

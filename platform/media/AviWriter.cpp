@@ -19,9 +19,9 @@ constexpr uint64_t kDefaultRiffLimit = uint64_t(1) << 30;
 std::atomic<uint64_t> g_riffLimit{0};
 
 constexpr size_t kBufferSize = size_t(1) << 20;
-// Written bytes are handed to the disk in pieces of this size while the file grows, so
-// that replacing an older file with it does not wait for the whole file at once.
-constexpr uint64_t kWriteBehind = uint64_t(4) << 20;
+// Written bytes are handed to the disk in pieces of this size while the file grows (where
+// asked), so that replacing an older file with it does not wait for the whole file at once.
+constexpr uint64_t kWriteBehind = uint64_t(16) << 20;
 
 // A file written front to back through a buffer, with patches of earlier bytes.
 class OutFile {
@@ -37,6 +37,7 @@ public:
         buf_.reserve(kBufferSize);
         return true;
     }
+    void HandToDiskAsItGrows(bool on) { writeBehind_ = on; }
     uint64_t Pos() const { return pos_; }
     bool Failed() const { return failed_; }
     const std::string& Failure() const { return failure_; }
@@ -58,26 +59,28 @@ public:
     void Write(const platform::io::ByteWriter& w) { Write(w.buffer().data(), w.size()); }
 
     // Appends n bytes of another file from `offset` on. The kernel moves them from file to
-    // file where it can; else (another file system, a file system without the call) they
-    // pass through a buffer here. A source that ends early fails the file.
+    // file through a pipe of its own (splice), in pieces of up to the pipe's size, which the
+    // page cache takes in large folios: neither a pass through this program nor the small
+    // pieces of copy_file_range, which spends more on the page cache than on the copy. Where
+    // a file cannot be spliced (another kind of file, no pipe to be had) the bytes pass
+    // through a buffer here. A source that ends early fails the file.
     void CopyFrom(int in, uint64_t offset, size_t n) {
         if (failed_ || n == 0) return;
         Flush();
         if (failed_) return;
         const size_t total = n;
         loff_t from = static_cast<loff_t>(offset);
-        while (n > 0 && kernelCopy_) {
-            const ssize_t w = ::copy_file_range(in, &from, fd_, nullptr, n, 0);
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0 && n == total && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                                        errno == EBADF || errno == EPERM)) {
-                kernelCopy_ = false;  // not between these files: the buffer takes over
+        while (n > 0 && kernelCopy_ && openPipe()) {
+            const ssize_t r = ::splice(in, &from, pipe_[1], nullptr, std::min(n, pipeSize_), 0);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && cannotSplice(errno)) {
+                kernelCopy_ = false;  // not from this file: the buffer takes over (the pipe is empty)
                 break;
             }
-            if (w < 0) return fail(errno);
-            if (w == 0) return failWith("the source file ends early");
-            n -= static_cast<size_t>(w);
-            handed(static_cast<uint64_t>(w));
+            if (r < 0) return fail(errno);
+            if (r == 0) return failWith("the source file ends early");
+            if (!emptyPipeInto(static_cast<size_t>(r))) return;
+            n -= static_cast<size_t>(r);
         }
         std::vector<uint8_t> piece;
         while (n > 0) {
@@ -120,6 +123,7 @@ public:
         buf_.clear();
     }
     bool Close() {
+        closePipe();
         if (fd_ < 0) return !failed_;
         Flush();
         if (::close(fd_) != 0 && !failed_) fail(errno);
@@ -141,11 +145,67 @@ private:
             handed(static_cast<uint64_t>(w));
         }
     }
+    static bool cannotSplice(int err) {
+        return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF || err == EPERM || err == EXDEV;
+    }
+    // The pipe the kernel moves bytes through, made at the first copy; false without one.
+    bool openPipe() {
+        if (pipe_[0] >= 0) return true;
+        if (::pipe2(pipe_, O_CLOEXEC) != 0) {
+            kernelCopy_ = false;
+            return false;
+        }
+        // A larger pipe moves a whole frame at once; a user over the pipe limit keeps the
+        // default size, which only moves it in more pieces.
+        ::fcntl(pipe_[1], F_SETPIPE_SZ, static_cast<int>(kBufferSize));
+        const int size = ::fcntl(pipe_[1], F_GETPIPE_SZ);
+        pipeSize_ = size > 0 ? static_cast<size_t>(size) : size_t(4096);
+        return true;
+    }
+    void closePipe() {
+        for (int& end : pipe_)
+            if (end >= 0) {
+                ::close(end);
+                end = -1;
+            }
+    }
+    // Writes the n bytes that wait in the pipe to the file: spliced, or, for a file that
+    // takes no splice, read back here and written.
+    bool emptyPipeInto(size_t n) {
+        while (n > 0 && kernelCopy_) {
+            const ssize_t w = ::splice(pipe_[0], nullptr, fd_, nullptr, n, 0);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0 && cannotSplice(errno)) {
+                kernelCopy_ = false;
+                break;
+            }
+            if (w <= 0) {
+                fail(w < 0 ? errno : ENOSPC);
+                return false;
+            }
+            n -= static_cast<size_t>(w);
+            handed(static_cast<uint64_t>(w));
+        }
+        std::vector<uint8_t> piece;
+        while (n > 0) {
+            piece.resize(std::min(n, kBufferSize));
+            const ssize_t r = ::read(pipe_[0], piece.data(), piece.size());
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                fail(r < 0 ? errno : EPIPE);
+                return false;
+            }
+            writeAll(piece.data(), static_cast<size_t>(r));
+            if (failed_) return false;
+            n -= static_cast<size_t>(r);
+        }
+        return true;
+    }
     // Starts the write-back of what the file got since the last start (no wait: a
     // failure shows when the file is closed or flushed).
     void handed(uint64_t n) {
         written_ += n;
-        if (written_ - behind_ < kWriteBehind) return;
+        if (!writeBehind_ || written_ - behind_ < kWriteBehind) return;
         ::sync_file_range(fd_, static_cast<off_t>(behind_), static_cast<off_t>(written_ - behind_), SYNC_FILE_RANGE_WRITE);
         behind_ = written_;
     }
@@ -158,7 +218,10 @@ private:
     uint64_t pos_ = 0;
     std::vector<uint8_t> buf_;
     bool failed_ = false;
-    bool kernelCopy_ = true;
+    bool kernelCopy_ = true;  // bytes of other files move through the pipe
+    int pipe_[2] = {-1, -1};
+    size_t pipeSize_ = 0;
+    bool writeBehind_ = true;
     uint64_t written_ = 0, behind_ = 0;  // bytes handed to the kernel; of them, sent on to the disk
     std::string failure_;
 };
@@ -534,6 +597,8 @@ bool AviWriter::WriteVideoFrom(int fd, uint64_t offset, uint32_t size, bool keyF
     s_->maxVideoChunk = std::max(s_->maxVideoChunk, size);
     return true;
 }
+
+void AviWriter::HandToDiskAsItGrows(bool on) { s_->file.HandToDiskAsItGrows(on); }
 
 bool AviWriter::WriteAudio(std::span<const uint8_t> samples) {
     if (!s_->hasAudio) {

@@ -46,6 +46,12 @@ public:
     // than that fails (and spoils) the movie.
     bool WriteVideoFrom(int fd, uint64_t offset, uint32_t size, bool keyFrame);
     bool WriteAudio(std::span<const uint8_t> samples);  // whole sample blocks
+    // Whether the open file's written parts are handed to the disk as it grows (the
+    // default) or left to the system's write-back. A movie that is to be renamed over an
+    // older file is written out whole at that rename (ext4 makes sure a replacement is on
+    // disk with it), so starting early lets the disk work while the movie is made; a movie
+    // that goes to a fresh name would only pay for writing it out sooner.
+    void HandToDiskAsItGrows(bool on);
     bool Close(std::string* error = nullptr);           // completes the file
     void Abort();                                        // closes and removes it
 

@@ -1,5 +1,6 @@
 // Movies of the other formats through FFmpeg: libavformat muxers, libavcodec encoders,
-// libswscale for the pixel formats and libswresample for the sound.
+// libswscale for the pixel formats (libyuv for the common BGR to 4:2:0 step) and
+// libswresample for the sound.
 #include "platform/media/MovieWriter.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include <libyuv/convert.h>
 
 #include "platform/io/TempName.h"
 
@@ -104,6 +106,11 @@ struct Job {
     AVFrame* aframe = nullptr;
     SwsContext* scaler = nullptr;   // source size to wanted size, when that is then padded
     SwsContext* converter = nullptr;  // BGR to the encoder's pixel format (and size)
+    // Frames (of the encoder's size by now) that it takes as studio-range 4:2:0 (H.264,
+    // MPEG-4, WMV, RealVideo) go through libyuv's vector code, which does in a fifth of the time what
+    // libswscale's plain C code does here, with each chroma sample from its whole 2x2 block
+    // rather than from one pixel of it.
+    bool bgrToI420 = false;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     std::vector<uint8_t> scaled, padded, audioIn;
@@ -212,9 +219,12 @@ struct Job {
         }
         if (pad) padded.resize(size_t(padW) * 3 * size_t(padH));
         const bool direct = resize && !pad;
-        converter = sws_getContext(direct ? source.Width() : padW, direct ? source.Height() : padH, AV_PIX_FMT_BGR24,
+        bgrToI420 = !direct && pix == AV_PIX_FMT_YUV420P && c->color_range != AVCOL_RANGE_JPEG;
+        if (!bgrToI420)
+            converter = sws_getContext(direct ? source.Width() : padW, direct ? source.Height() : padH, AV_PIX_FMT_BGR24,
                                    padW, padH, pix, direct ? SWS_BICUBIC : SWS_POINT, nullptr, nullptr, nullptr);
-        if (!converter) return fail("no conversion from BGR24 to " + std::string(av_get_pix_fmt_name(pix)));
+        if (!bgrToI420 && !converter)
+            return fail("no conversion from BGR24 to " + std::string(av_get_pix_fmt_name(pix)));
         frames = source.FrameCount();
         // The picture lasts what the source's frames last at their own rate; at another
         // rate the frames are picked by time.
@@ -322,9 +332,16 @@ struct Job {
         }
         int rc = av_frame_make_writable(vframe);
         if (rc < 0) return fail(avError(rc));
-        const uint8_t* src[1] = {top};
-        const int srcStride[1] = {topStride};
-        sws_scale(converter, src, srcStride, 0, h, vframe->data, vframe->linesize);
+        if (bgrToI420) {
+            // libyuv's RGB24 is B, G, R in memory, as the DIB's pixels are.
+            if (libyuv::RGB24ToI420(top, topStride, vframe->data[0], vframe->linesize[0], vframe->data[1],
+                                    vframe->linesize[1], vframe->data[2], vframe->linesize[2], padW, padH) != 0)
+                return fail("cannot convert frame " + std::to_string(index) + " to 4:2:0");
+        } else {
+            const uint8_t* src[1] = {top};
+            const int srcStride[1] = {topStride};
+            sws_scale(converter, src, srcStride, 0, h, vframe->data, vframe->linesize);
+        }
         vframe->pts = index;
         return encode(video, vframe);
     }

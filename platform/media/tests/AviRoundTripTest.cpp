@@ -202,59 +202,64 @@ TEST_F(AviRoundTrip, NewFileRefusesExistingFilesAndLinks) {
 }
 
 // Frames moved from other files give the movie that frames written from memory give,
-// whether the kernel moves the bytes (a file beside the movie) or they pass through the
-// writer (a memory file on another file system); a source that ends before its frame
-// spoils the movie with a reason and leaves no file.
+// whether the source lies on the movie's file system (a file beside it) or on another (a
+// memory file), for small frames and for frames larger than the pipe the kernel moves them
+// through; a source that ends before its frame spoils the movie with a reason and leaves
+// no file.
 TEST_F(AviRoundTrip, FramesMovedFromFilesMatchFramesFromMemory) {
-    const std::string expected = dir.file("memory.avi");
-    const Written w = WriteMovie(expected, 7, 5, 3, 10);
-    std::vector<uint8_t> want;
-    ASSERT_TRUE(platform::io::ReadFileBytes(expected, want));
+    for (const auto& [fw, fh] : {std::pair{7, 5}, std::pair{700, 600}}) {
+        SCOPED_TRACE(std::to_string(fw) + "x" + std::to_string(fh));
+        const std::string expected = dir.file("memory.avi");
+        const Written w = WriteMovie(expected, fw, fh, 3, 10);
+        std::vector<uint8_t> want;
+        ASSERT_TRUE(platform::io::ReadFileBytes(expected, want));
 
-    enum class Source { FileBeside, MemoryFile, CutShort };
-    const struct {
-        const char* name;
-        Source source;
-    } cases[] = {{"file beside", Source::FileBeside}, {"memory file", Source::MemoryFile}, {"cut short", Source::CutShort}};
-    for (const auto& c : cases) {
-        // Every frame at an odd offset after a little header of its own, as in a BMP file.
-        std::vector<uint8_t> store(3, 0xEE);
-        std::vector<uint64_t> at;
-        for (const Dib24& f : w.frames) {
-            at.push_back(store.size());
-            store.insert(store.end(), f.bits.begin(), f.bits.end());
+        enum class Source { FileBeside, MemoryFile, CutShort };
+        const struct {
+            const char* name;
+            Source source;
+        } cases[] = {
+            {"file beside", Source::FileBeside}, {"memory file", Source::MemoryFile}, {"cut short", Source::CutShort}};
+        for (const auto& c : cases) {
+            // Every frame at an odd offset after a little header of its own, as in a BMP file.
+            std::vector<uint8_t> store(3, 0xEE);
+            std::vector<uint64_t> at;
+            for (const Dib24& f : w.frames) {
+                at.push_back(store.size());
+                store.insert(store.end(), f.bits.begin(), f.bits.end());
+            }
+            if (c.source == Source::CutShort) store.resize(store.size() - 1);
+            int fd = -1;
+            if (c.source == Source::MemoryFile) {
+                fd = ::memfd_create("frames", MFD_CLOEXEC);
+                ASSERT_EQ(::write(fd, store.data(), store.size()), static_cast<ssize_t>(store.size()));
+            } else {
+                ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file("frames.bin"), store));
+                fd = ::open(dir.file("frames.bin").c_str(), O_RDONLY | O_CLOEXEC);
+            }
+            ASSERT_GE(fd, 0) << c.name;
+            const std::string path = dir.file(std::string("moved-") + c.name + ".avi");
+            AviWriter writer;
+            WAVEFORMATEX pcm = platform::wave::MakePcmFormat(8000, 16, 1);
+            ASSERT_TRUE(writer.Open(path, DibSetup(fw, fh, 10), &pcm));
+            bool ok = true;
+            for (size_t i = 0; i < w.frames.size() && ok; ++i)
+                ok = writer.WriteVideoFrom(fd, at[i], static_cast<uint32_t>(w.frames[i].bits.size()), true) &&
+                     writer.WriteAudio(w.audio[i]);
+            ::close(fd);
+            std::string error;
+            std::vector<uint8_t> got;
+            if (c.source == Source::CutShort) {
+                EXPECT_FALSE(ok) << c.name;
+                EXPECT_NE(writer.LastError().find("ends early"), std::string::npos) << writer.LastError();
+                EXPECT_FALSE(writer.Close(&error));
+                EXPECT_FALSE(platform::io::ReadFileBytes(path, got)) << c.name;
+                continue;
+            }
+            EXPECT_TRUE(ok) << c.name << ": " << writer.LastError();
+            ASSERT_TRUE(writer.Close(&error)) << c.name << ": " << error;
+            ASSERT_TRUE(platform::io::ReadFileBytes(path, got));
+            EXPECT_TRUE(got == want) << c.name;
         }
-        if (c.source == Source::CutShort) store.resize(store.size() - 1);
-        int fd = -1;
-        if (c.source == Source::MemoryFile) {
-            fd = ::memfd_create("frames", MFD_CLOEXEC);
-            ASSERT_EQ(::write(fd, store.data(), store.size()), static_cast<ssize_t>(store.size()));
-        } else {
-            ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file("frames.bin"), store));
-            fd = ::open(dir.file("frames.bin").c_str(), O_RDONLY | O_CLOEXEC);
-        }
-        ASSERT_GE(fd, 0) << c.name;
-        const std::string path = dir.file(std::string("moved-") + c.name + ".avi");
-        AviWriter writer;
-        WAVEFORMATEX pcm = platform::wave::MakePcmFormat(8000, 16, 1);
-        ASSERT_TRUE(writer.Open(path, DibSetup(7, 5, 10), &pcm));
-        bool ok = true;
-        for (size_t i = 0; i < w.frames.size() && ok; ++i)
-            ok = writer.WriteVideoFrom(fd, at[i], static_cast<uint32_t>(w.frames[i].bits.size()), true) &&
-                 writer.WriteAudio(w.audio[i]);
-        ::close(fd);
-        std::string error;
-        std::vector<uint8_t> got;
-        if (c.source == Source::CutShort) {
-            EXPECT_FALSE(ok) << c.name;
-            EXPECT_NE(writer.LastError().find("ends early"), std::string::npos) << writer.LastError();
-            EXPECT_FALSE(writer.Close(&error));
-            EXPECT_FALSE(platform::io::ReadFileBytes(path, got)) << c.name;
-            continue;
-        }
-        EXPECT_TRUE(ok) << c.name << ": " << writer.LastError();
-        ASSERT_TRUE(writer.Close(&error)) << c.name << ": " << error;
-        ASSERT_TRUE(platform::io::ReadFileBytes(path, got));
-        EXPECT_EQ(got, want) << c.name;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "MediaTestSupport.h"
 #include "platform/io/FileIO.h"
@@ -66,6 +67,25 @@ std::vector<std::string> filesIn(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The first frame of a movie as ffmpeg decodes it, one number a byte in `pixFmt`
+// ("bgr24", "gray", ...); empty when ffmpeg fails.
+std::vector<int> FirstFrame(const std::string& movie, const char* pixFmt) {
+    std::string raw;
+    if (mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(movie) + " -frames:v 1 -f rawvideo -pix_fmt " + pixFmt +
+                           " - | od -An -v -tu1",
+                       &raw) != 0)
+        return {};
+    std::vector<int> bytes;
+    for (const char* p = raw.c_str(); *p;) {
+        char* end;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p) break;
+        bytes.push_back(static_cast<int>(v));
+        p = end;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -148,17 +168,7 @@ TEST(MovieWriter, PaddingCopiesTheEdgeInsteadOfScaling) {
     auto src = m.source(10);
     std::string error;
     ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
-    std::string raw;
-    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
-                                 " -frames:v 1 -f rawvideo -pix_fmt bgr24 - | od -An -v -tu1", &raw), 0);
-    std::vector<int> bytes;
-    for (const char* p = raw.c_str(); *p;) {
-        char* end;
-        long v = std::strtol(p, &end, 10);
-        if (end == p) break;
-        bytes.push_back(static_cast<int>(v));
-        p = end;
-    }
+    const std::vector<int> bytes = FirstFrame(out, "bgr24");
     auto expected = mediatest::TopDownRows(mediatest::Pattern(9, 8, 0));
     ASSERT_EQ(bytes.size(), expected.size());
     for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], expected[i]) << i;
@@ -174,19 +184,9 @@ TEST(MovieWriter, PaddingCopiesTheEdgeInsteadOfScaling) {
     auto lightSource = m.source(10);
     ASSERT_TRUE(w.Write(*lightSource, s, rm, &error)) << error;
     EXPECT_EQ(mediatest::Probe(rm, "v:0", "width"), "16");
-    raw.clear();
-    ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(rm) +
-                                 " -frames:v 1 -f rawvideo -pix_fmt gray - | od -An -v -tu1", &raw), 0);
-    int darkest = 255, seen = 0;
-    for (const char* p = raw.c_str(); *p;) {
-        char* end;
-        long v = std::strtol(p, &end, 10);
-        if (end == p) break;
-        darkest = std::min(darkest, static_cast<int>(v));
-        ++seen;
-        p = end;
-    }
-    EXPECT_EQ(seen, 16 * 16);
+    const std::vector<int> gray = FirstFrame(rm, "gray");
+    const int darkest = gray.empty() ? 0 : *std::min_element(gray.begin(), gray.end());
+    EXPECT_EQ(gray.size(), size_t(16 * 16));
     EXPECT_GT(darkest, 180);
     // wmv2 and libx264 pad to even sides; rv20 to fours.
     EXPECT_EQ(MovieWriter::PaddedSize("rv10", 9, 8), std::make_pair(16, 16));
@@ -230,17 +230,7 @@ TEST(MovieWriter, ScaledFramesStayUprightWithOrWithoutPadding) {
         ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
         EXPECT_EQ(mediatest::Probe(out, "v:0", "width"), std::to_string(c.codedW));
         EXPECT_EQ(mediatest::Probe(out, "v:0", "height"), std::to_string(c.codedH));
-        std::string raw;
-        ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(out) +
-                                     " -frames:v 1 -f rawvideo -pix_fmt gray - | od -An -v -tu1", &raw), 0);
-        std::vector<int> gray;
-        for (const char* p = raw.c_str(); *p;) {
-            char* end;
-            const long v = std::strtol(p, &end, 10);
-            if (end == p) break;
-            gray.push_back(static_cast<int>(v));
-            p = end;
-        }
+        const std::vector<int> gray = FirstFrame(out, "gray");
         ASSERT_EQ(gray.size(), size_t(c.codedW) * size_t(c.codedH));
         auto at = [&](int x, int y) { return gray[size_t(y) * size_t(c.codedW) + size_t(x)]; };
         EXPECT_LT(at(c.w / 4, c.h / 4), 90) << "top left";
@@ -375,4 +365,55 @@ TEST(MovieWriter, TopDownAviFramesStayUpright) {
     ASSERT_EQ(mediatest::Run("ffmpeg -v error -i " + mediatest::Quote(src) + frame0, &theirs), 0);
     EXPECT_FALSE(ours.empty());
     EXPECT_EQ(ours, theirs);
+}
+
+// The encoders that take studio-range 4:2:0 get the frame's colours in their places, at the
+// frame's own size and padded to the encoder's: a red, a blue, a green and a grey quarter
+// come back as such from the decoded movie, the red one at the top left.
+TEST(MovieWriter, FourTwoZeroEncodersKeepColoursAndPlaces) {
+    if (!mediatest::HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    struct Case {
+        const char* container;
+        const char* video;
+        int32_t w, h;
+    } const cases[] = {
+        {"mov", "libx264", 64, 48},
+        {"mov", "libx264", 63, 47},  // padded to even sides
+        {"asf", "wmv2", 64, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.video) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        Material m(c.w, c.h, 2, 8000, 10);
+        Dib24 quarters = MakeDib24(c.w, c.h);
+        for (int32_t y = 0; y < c.h; ++y)  // bottom-up rows: the DIB's last row is the top
+            for (int32_t x = 0; x < c.w; ++x) {
+                const bool left = x < c.w / 2, top = y < c.h / 2;
+                const uint8_t bgr[3] = {uint8_t(!left && top ? 220 : !left ? 128 : 20),
+                                        uint8_t(left && !top ? 220 : !left && !top ? 128 : 20),
+                                        uint8_t(left && top ? 220 : !left && !top ? 128 : 20)};
+                std::memcpy(&quarters.bits[size_t(c.h - 1 - y) * quarters.stride + size_t(x) * 3], bgr, 3);
+            }
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(platform::io::WriteFileAtomically(m.frame(i), EncodeBmp24(quarters)));
+        MovieSettings s;
+        s.container = c.container;
+        s.videoCodec = c.video;
+        s.audioCodec = c.container == std::string("asf") ? "wmav2" : "aac";
+        const std::string out = m.dir.file(std::string("quarters.") + c.container);
+        MovieWriter w;
+        auto src = m.source(10);
+        std::string error;
+        ASSERT_TRUE(w.Write(*src, s, out, &error)) << error;
+        const std::vector<int> rgb = FirstFrame(out, "rgb24");
+        const int32_t codedW = (c.w + 1) / 2 * 2, codedH = (c.h + 1) / 2 * 2;
+        ASSERT_EQ(rgb.size(), size_t(codedW) * size_t(codedH) * 3);
+        auto near = [&](int x, int y, int r, int g, int b) {
+            const int* px = &rgb[(size_t(y) * size_t(codedW) + size_t(x)) * 3];
+            return std::abs(px[0] - r) < 24 && std::abs(px[1] - g) < 24 && std::abs(px[2] - b) < 24;
+        };
+        EXPECT_TRUE(near(c.w / 4, c.h / 4, 220, 20, 20)) << "red at the top left";
+        EXPECT_TRUE(near(c.w * 3 / 4, c.h / 4, 20, 20, 220)) << "blue at the top right";
+        EXPECT_TRUE(near(c.w / 4, c.h * 3 / 4, 20, 220, 20)) << "green at the bottom left";
+        EXPECT_TRUE(near(c.w * 3 / 4, c.h * 3 / 4, 128, 128, 128)) << "grey at the bottom right";
+        EXPECT_TRUE(near(codedW - 1, codedH - 1, 128, 128, 128)) << "the padded corner repeats the grey";
+    }
 }
