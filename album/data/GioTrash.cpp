@@ -1,8 +1,6 @@
 // Finds and loads libQvGioTrash.so, and forwards the trash calls to it.
 #include "album/data/GioTrash.h"
 
-#include <mutex>
-
 #include "album/data/GioTrashLibrary.h"
 #include "platform/io/OwnLibrary.h"
 
@@ -11,20 +9,14 @@ namespace {
 
 using Loaded = platform::io::OwnLibraryTable<GioTrashTable>;
 
-const Loaded& Load() {
-    static Loaded loaded;
-    static std::once_flag once;
-    std::call_once(once, [] {
-#ifdef QV_GIO_TRASH_BUILD_PATH
-        const char* buildPath = QV_GIO_TRASH_BUILD_PATH;
-#else
-        const char* buildPath = nullptr;
+#ifndef QV_GIO_TRASH_BUILD_PATH
+#define QV_GIO_TRASH_BUILD_PATH nullptr
 #endif
-        loaded = platform::io::LoadOwnLibraryTable<GioTrashTable>(
-            kGioTrashLibrary, "QvGioTrashTable", reinterpret_cast<const void*>(&Load), buildPath, "trash library",
-            "the desktop trash is not available");
-    });
-    return loaded;
+
+const Loaded& Load() {
+    return platform::io::OwnLibraryTableOnce<GioTrashTable>(
+        kGioTrashLibrary, "QvGioTrashTable", reinterpret_cast<const void*>(&Load),
+        QV_GIO_TRASH_BUILD_PATH, "trash library", "the desktop trash is not available");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "exportcontrol/package/CabinetLibrary.h"
 #include "platform/io/FileIO.h"
@@ -23,20 +22,14 @@ bool Fail(std::string* error, const std::string& what) {
 
 using Loaded = platform::io::OwnLibraryTable<CabinetTable>;
 
-const Loaded& Load() {
-    static Loaded loaded;
-    static std::once_flag once;
-    std::call_once(once, [] {
-#ifdef QV_CABINET_BUILD_PATH
-        const char* buildPath = QV_CABINET_BUILD_PATH;
-#else
-        const char* buildPath = nullptr;
+#ifndef QV_CABINET_BUILD_PATH
+#define QV_CABINET_BUILD_PATH nullptr
 #endif
-        loaded = platform::io::LoadOwnLibraryTable<CabinetTable>(kCabinetLibrary, "QvCabinetTable",
-                                                                 reinterpret_cast<const void*>(&Load), buildPath,
-                                                                 "cabinet library", "the cabinet library is not available");
-    });
-    return loaded;
+
+const Loaded& Load() {
+    return platform::io::OwnLibraryTableOnce<CabinetTable>(
+        kCabinetLibrary, "QvCabinetTable", reinterpret_cast<const void*>(&Load),
+        QV_CABINET_BUILD_PATH, "cabinet library", "the cabinet library is not available");
 }
 
 }  // namespace

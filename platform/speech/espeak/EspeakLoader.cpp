@@ -1,6 +1,4 @@
 // Finds and loads libQvSpeechEspeak.so, and makes the espeak-ng engine through it.
-#include <mutex>
-
 #include "platform/io/OwnLibrary.h"
 #include "platform/speech/espeak/EspeakLibrary.h"
 
@@ -9,20 +7,14 @@ namespace {
 
 using Loaded = platform::io::OwnLibraryTable<EspeakTable>;
 
-const Loaded& Load() {
-    static Loaded loaded;
-    static std::once_flag once;
-    std::call_once(once, [] {
-#ifdef QV_SPEECH_ESPEAK_BUILD_PATH
-        const char* buildPath = QV_SPEECH_ESPEAK_BUILD_PATH;
-#else
-        const char* buildPath = nullptr;
+#ifndef QV_SPEECH_ESPEAK_BUILD_PATH
+#define QV_SPEECH_ESPEAK_BUILD_PATH nullptr
 #endif
-        loaded = platform::io::LoadOwnLibraryTable<EspeakTable>(
-            kEspeakLibrary, "QvSpeechEspeakTable", reinterpret_cast<const void*>(&MakeEspeakEngine), buildPath,
-            "speech library", "the speech library is not available");
-    });
-    return loaded;
+
+const Loaded& Load() {
+    return platform::io::OwnLibraryTableOnce<EspeakTable>(
+        kEspeakLibrary, "QvSpeechEspeakTable", reinterpret_cast<const void*>(&MakeEspeakEngine),
+        QV_SPEECH_ESPEAK_BUILD_PATH, "speech library", "the speech library is not available");
 }
 
 }  // namespace
