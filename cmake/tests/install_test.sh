@@ -62,6 +62,11 @@ for f in lib/libQVRenderKernel.so lib/libAviSink.so lib/libVoxBench.so lib/Oscul
   [ -e "$prefix/$f" ] || fail "$prefix/$f is missing"
   [ -e "$build/$f" ] || fail "$build/$f is not staged"
 done
+# The libraries over espeak-ng, libgcab, GIO, FFmpeg and ImageMagick, which programs load
+# on first use (the build tree's are found where the build made them).
+for f in libQvSpeechEspeak.so libQvCabinet.so libQvGioTrash.so libQvMediaCodecs.so libQvImageCodecs.so; do
+  [ -f "$prefix/lib/$f" ] || fail "$prefix/lib/$f is missing"
+done
 # The registry's machine-wide seed is installed (and not staged in the build tree).
 grep -q '"Product Build"' "$prefix/etc/qv/machine.reg" 2>/dev/null || fail "$prefix/etc/qv/machine.reg is missing its seed"
 # The registrations of the install's own controls name the libraries by the prefix.
@@ -233,6 +238,10 @@ jobs() {  # bin-dir data-dir out-dir [extra qvrender options...]
   count=$(ls "$out/frames" | grep -c '^f[0-9]*\.bmp$')
   "$bin/qvexport" avi --frames "$out/frames/f" --wav "$out/frames/voice.wav" --fps 10 --count "$count" \
     "$out/movie.avi" > /dev/null
+  # The text script is spoken through the speech library, loaded from this layout's lib/.
+  mkdir -p "$out/spoken"
+  "$bin/qvrender" --model "$data/models/astronaut.tjm" --source "$data/samples/greeting.tps" \
+    --out "$out/spoken" --fps 10 --size 160,120 --seed 1 > /dev/null 2> "$out.spoken.log"
   "$bin/lipsync-cli" analyze "$data/samples/speech.wav" --data "$data/OsculaData" > "$out/analysis.txt"
   "$bin/scngen" "$out/female.scn" > /dev/null
   "$bin/tjmtool" info "$data/models/astronaut.tjm" > "$out/model.txt"
@@ -242,8 +251,31 @@ jobs() {  # bin-dir data-dir out-dir [extra qvrender options...]
 }
 
 jobs "$build/bin" "$build/share/talkinghead" "$work/from-build" || fail "a job failed from the build tree"
-jobs "$prefix/bin" "$share" "$work/from-install" || fail "a job failed from the install"
+# (LD_DEBUG=files: each process of the install's jobs names the files it loads in ld/jobs.PID)
+mkdir -p "$work/ld"
+LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld/jobs jobs "$prefix/bin" "$share" "$work/from-install" ||
+  fail "a job failed from the install"
 diff -r "$work/from-build" "$work/from-install" > "$work/diff.txt" || fail "results differ: $(head -3 "$work/diff.txt")"
+# The libraries a program loads on first use come from the install it runs from.
+loaded_files() {  # LOG-STEM: every file the processes logged there loaded
+  cat "$1".* 2> /dev/null | sed -n 's/^ *[0-9]*:[[:space:]]*file=\([^ ]*\) .*/\1/p' | sort -u
+}
+loaded_from_install() {  # LOG-STEM LIBRARY WHO
+  local place
+  place=$(loaded_files "$1" | grep "/$2\$" | head -1 || true)
+  [ -n "$place" ] || fail "$3 did not load $2"
+  [ "$(cd "$(dirname "$place")" && pwd -P)" = "$(cd "$prefix/lib" && pwd -P)" ] || fail "$3 loaded $place, not the install's"
+}
+loaded_from_install "$work/ld/jobs" libQvSpeechEspeak.so "the installed qvrender speaking a text"
+# The desktop trash through the installed album tool, with the user's data folder in the test's.
+mkdir -p "$work/album/people"
+cp "$share/models/astronaut.tjm" "$work/album/people/"
+XDG_DATA_HOME=$work/trash-home LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld/trash \
+  "$prefix/bin/albumtool" delete "$work/album" models astronaut --answer yes > /dev/null 2> "$work/trash.err" ||
+  fail "the installed albumtool cannot move a model to the desktop trash: $(head -1 "$work/trash.err")"
+[ -f "$work/trash-home/Trash/files/astronaut.tjm" ] && [ ! -e "$work/album/people/astronaut.tjm" ] ||
+  fail "the installed albumtool did not move the model to the desktop trash"
+loaded_from_install "$work/ld/trash" libQvGioTrash.so "the installed albumtool"
 # Every installed program starts (its help or usage; not every tool answers --help with 0).
 for p in $programs; do
   status=0
@@ -285,9 +317,11 @@ size=$("$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 get SizeW) \
 # program bit, as a mail's attachment is: the desktop takes it for a package (a Windows
 # program of that name stays one), opens it in the package player, and that plays it.
 mkdir -p "$work/package"
-"$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 put TjmName="$share/models/astronaut.tjm" \
+LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld/package \
+  "$prefix/bin/qvdispatch" create QVPACK.QvPackCtrl.1 put TjmName="$share/models/astronaut.tjm" \
   put TpsName="$share/samples/greeting.tps" call PackExe "$work/package/talk.exe" > /dev/null \
   || fail "the installed export control makes no package"
+loaded_from_install "$work/ld/package" libQvCabinet.so "the installed export control packing its cabinets"
 chmod a-x "$work/package/talk.exe"
 printf 'MZ\220\0' > "$work/package/windows.exe"
 for pair in talk.exe:application/x-talkinghead-package windows.exe:application/x-ms-dos-executable; do
@@ -306,10 +340,13 @@ QV_PRESENTER=headless QV_AUDIO=null "$prefix/bin/packageplayer" "$work/package/t
 # The installed main program starts headless from the read-only install with its data and
 # resource library: a main page painted and captured.
 if [ -x "$prefix/bin/QVZOMain" ]; then
-  QV_PRESENTER=headless QV_AUDIO=null QV_WIN_RENDEZVOUS=$work/rendezvous \
+  QV_PRESENTER=headless QV_AUDIO=null QV_WIN_RENDEZVOUS=$work/rendezvous LD_DEBUG=files LD_DEBUG_OUTPUT=$work/ld/main \
     "$prefix/bin/QVZOMain" --capture "$work/main.png" --at 300 > /dev/null 2> "$work/main.err" \
     || fail "the installed QVZOMain failed: $(head -1 "$work/main.err")"
   [ -s "$work/main.png" ] || fail "the installed QVZOMain wrote no capture"
+  # Its start writes no cabinet and trashes nothing: neither libgcab nor GIO is loaded.
+  unused=$(loaded_files "$work/ld/main" | grep -E '(^|/)(libQvCabinet|libQvGioTrash|libgcab-1\.0|libgio-2\.0)\.so' || true)
+  [ -z "$unused" ] || fail "the installed QVZOMain loads at its start what it does not use: $unused"
 fi
 # An ordinary user (nobody, an empty home of its own) on the root-owned, read-only install:
 # the controls are found, the user's registration and settings land in that home, and a

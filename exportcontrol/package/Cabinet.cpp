@@ -1,14 +1,14 @@
+// The checks of a cabinet's inputs; the cabinet itself is made by libQvCabinet.so, loaded
+// on first use.
 #include "exportcontrol/package/Cabinet.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
-#include <libgcab.h>
-
+#include "exportcontrol/package/CabinetLibrary.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/OwnLibrary.h"
 #include "platform/io/Paths.h"
 
 namespace exportcontrol {
@@ -20,20 +20,17 @@ bool Fail(std::string* error, const std::string& what) {
     return false;
 }
 
-std::string TakeGError(GError* e) {
-    std::string text = e && e->message ? e->message : "unknown cabinet library error";
-    if (e) g_error_free(e);
-    return text;
-}
+using Loaded = platform::io::OwnLibraryTable<CabinetTable>;
 
-// Releases a GObject reference at the end of a scope.
-template <typename T>
-struct GRef {
-    T* p = nullptr;
-    ~GRef() {
-        if (p) g_object_unref(p);
-    }
-};
+#ifndef QV_CABINET_BUILD_PATH
+#define QV_CABINET_BUILD_PATH nullptr
+#endif
+
+const Loaded& Load() {
+    return platform::io::OwnLibraryTableOnce<CabinetTable>(
+        kCabinetLibrary, "QvCabinetTable", reinterpret_cast<const void*>(&Load),
+        QV_CABINET_BUILD_PATH, "cabinet library", "the cabinet library is not available");
+}
 
 }  // namespace
 
@@ -82,47 +79,9 @@ bool WriteCabinet(const std::string& cabinetPath, const std::string& nameInCabin
     if (platform::io::SameFile(source, target)) return Fail(error, target + ": the cabinet would replace its own source");
     const CabinetStamp stamp = StampOf(st);
 
-    // The library sets up and ends a compressor for each 32 KB block: some 270 KB of zlib
-    // state, taken and given back 650 times for 20 MB. By default the C library hands the
-    // freed top of its heap back to the system each time and faults it in again for the
-    // next block, which costs more than the compression. Freeing one mapped block of 1 MB
-    // first raises its thresholds (as any program's first large free does), so the state
-    // stays in the heap and is reused.
-    void* volatile warm = malloc(size_t(1) << 20);
-    free(warm);
-
-    // The library reads the source itself, block by block, and writes the cabinet into a
-    // buffer sized for a source that does not compress (MSZIP adds a few bytes per 32 KB
-    // block), so it is neither copied first nor grown while it is written.
-    GRef<GCabCabinet> cabinet{gcab_cabinet_new()};
-    GRef<GCabFolder> folder{gcab_folder_new(GCAB_COMPRESSION_MSZIP)};
-    GRef<GFile> input{g_file_new_for_path(source.c_str())};
-    GRef<GCabFile> file{gcab_file_new_with_file(nameInCabinet.c_str(), input.p)};
-    GError* gerror = nullptr;
-    if (!gcab_folder_add_file(folder.p, file.p, FALSE, nullptr, &gerror))
-        return Fail(error, target + ": " + TakeGError(gerror));
-    // After the adding, which takes the file's own date and attributes.
-    GDateTime* when = g_date_time_new_local(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
-    gcab_file_set_date_time(file.p, when);
-    g_date_time_unref(when);
-    gcab_file_set_attributes(file.p, stamp.attributes);
-    if (!gcab_cabinet_add_folder(cabinet.p, folder.p, &gerror)) return Fail(error, target + ": " + TakeGError(gerror));
-    const size_t room = static_cast<size_t>(st.st_size) + static_cast<size_t>(st.st_size) / 256 + 4096 + nameInCabinet.size();
-    GRef<GOutputStream> out{g_memory_output_stream_new(g_malloc(room), room, g_realloc, g_free)};
-    if (!gcab_cabinet_write_simple(cabinet.p, out.p, nullptr, nullptr, nullptr, &gerror) ||
-        !g_output_stream_close(out.p, nullptr, &gerror))
-        return Fail(error, target + ": " + TakeGError(gerror));
-    auto* memory = G_MEMORY_OUTPUT_STREAM(out.p);
-    const size_t size = g_memory_output_stream_get_data_size(memory);
-    auto* cab = static_cast<uint8_t*>(g_memory_output_stream_get_data(memory));
-    if (size < 36 || std::memcmp(cab, "MSCF", 4) != 0) return Fail(error, target + ": the cabinet library wrote no cabinet");
-    if (size > kCabinetMaxSize) return Fail(error, target + ": the cabinet would exceed " + std::to_string(kCabinetMaxSize) + " bytes");
-    // The library leaves the set identifier at its own value; ours goes into the header.
-    cab[32] = kCabinetSetId & 0xFF;
-    cab[33] = kCabinetSetId >> 8;
-    std::string writeError;
-    if (!platform::io::WriteFileAtomically(target, {cab, size}, &writeError)) return Fail(error, writeError);
-    return true;
+    const Loaded& loaded = Load();
+    if (!loaded.table) return Fail(error, target + ": " + loaded.error);
+    return loaded.table->write(target, nameInCabinet, source, static_cast<uint64_t>(st.st_size), stamp, error);
 }
 
 }  // namespace exportcontrol

@@ -1,8 +1,6 @@
 // Finds and loads libQvImageCodecs.so, and forwards the picture calls to it.
 #include "platform/image/ImageCodecs.h"
 
-#include <mutex>
-
 #include "platform/io/OwnLibrary.h"
 
 namespace platform::image {
@@ -10,20 +8,14 @@ namespace {
 
 using Loaded = platform::io::OwnLibraryTable<ImageCodecTable>;
 
-const Loaded& Load() {
-    static Loaded loaded;
-    static std::once_flag once;
-    std::call_once(once, [] {
-#ifdef QV_IMAGE_CODECS_BUILD_PATH
-        const char* buildPath = QV_IMAGE_CODECS_BUILD_PATH;
-#else
-        const char* buildPath = nullptr;
+#ifndef QV_IMAGE_CODECS_BUILD_PATH
+#define QV_IMAGE_CODECS_BUILD_PATH nullptr
 #endif
-        loaded = platform::io::LoadOwnLibraryTable<ImageCodecTable>(
-            kImageCodecLibrary, "QvImageCodecTable", reinterpret_cast<const void*>(&ImageCodecs), buildPath, "picture library",
-            "the picture library is not available");
-    });
-    return loaded;
+
+const Loaded& Load() {
+    return platform::io::OwnLibraryTableOnce<ImageCodecTable>(
+        kImageCodecLibrary, "QvImageCodecTable", reinterpret_cast<const void*>(&ImageCodecs),
+        QV_IMAGE_CODECS_BUILD_PATH, "picture library", "the picture library is not available");
 }
 
 bool Unavailable(std::string* error) {

@@ -39,4 +39,15 @@ OwnLibraryTable<Table> LoadOwnLibraryTable(const char* fileName, const char* ent
     return loaded;
 }
 
+// LoadOwnLibraryTable on the first call, once for each of our libraries and programs that
+// calls it (hidden: its answer is kept in the caller's own copy).
+template <class Table>
+__attribute__((visibility("hidden"))) const OwnLibraryTable<Table>& OwnLibraryTableOnce(
+    const char* fileName, const char* entry, const void* anchor, const char* buildPath, const char* kind,
+    const char* unavailable) {
+    static const OwnLibraryTable<Table> loaded =
+        LoadOwnLibraryTable<Table>(fileName, entry, anchor, buildPath, kind, unavailable);
+    return loaded;
+}
+
 }  // namespace platform::io

@@ -1,8 +1,6 @@
 // Finds and loads libQvMediaCodecs.so, and forwards the encoder and movie-writer calls to it.
 #include "platform/media/MediaCodecs.h"
 
-#include <mutex>
-
 #include "platform/io/OwnLibrary.h"
 
 namespace platform::media {
@@ -10,20 +8,14 @@ namespace {
 
 using Loaded = platform::io::OwnLibraryTable<MediaCodecTable>;
 
-const Loaded& Load() {
-    static Loaded loaded;
-    static std::once_flag once;
-    std::call_once(once, [] {
-#ifdef QV_MEDIA_CODECS_BUILD_PATH
-        const char* buildPath = QV_MEDIA_CODECS_BUILD_PATH;
-#else
-        const char* buildPath = nullptr;
+#ifndef QV_MEDIA_CODECS_BUILD_PATH
+#define QV_MEDIA_CODECS_BUILD_PATH nullptr
 #endif
-        loaded = platform::io::LoadOwnLibraryTable<MediaCodecTable>(
-            kMediaCodecLibrary, "QvMediaCodecTable", reinterpret_cast<const void*>(&MediaCodecs), buildPath, "codec library",
-            "the video and movie codecs are not available");
-    });
-    return loaded;
+
+const Loaded& Load() {
+    return platform::io::OwnLibraryTableOnce<MediaCodecTable>(
+        kMediaCodecLibrary, "QvMediaCodecTable", reinterpret_cast<const void*>(&MediaCodecs),
+        QV_MEDIA_CODECS_BUILD_PATH, "codec library", "the video and movie codecs are not available");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The speech engine over espeak-ng. espeak-ng keeps one global state: it is started once per
-// process and every use of it holds one process-wide lock. The lock covers only calls into
+// The speech engine over espeak-ng, the entry of libQvSpeechEspeak.so. espeak-ng keeps one
+// global state: it is started once per process and every use of it holds one process-wide lock. The lock covers only calls into
 // espeak-ng and the collecting of its output; the notices go out after it is released, so
 // that a notice may call the engine again.
 #include <espeak-ng/speak_lib.h>
@@ -9,6 +9,7 @@
 
 #include "platform/speech/SpeechEngine.h"
 #include "platform/speech/espeak/EspeakInput.h"
+#include "platform/speech/espeak/EspeakLibrary.h"
 #include "platform/speech/espeak/PhoneTable.h"
 #include "platform/speech/espeak/VisualSchedule.h"
 #include "platform/speech/espeak/VoiceTable.h"
@@ -16,19 +17,18 @@
 
 namespace platform::speech {
 
-// espeak-ng's state is one per process, whichever library started it: the lock and the
-// start-up result are too (default visibility: every library that links the adapter
-// resolves to one copy).
+namespace {
+
+// espeak-ng's state is one per process: the lock and the start-up result are too (this
+// library is loaded once per process, whichever of our libraries asks for it first).
 struct EspeakProcessState {
     std::mutex lock;
     int sampleRate = 0;  // 0 not started, -1 failed to start; guarded by the lock
 };
-__attribute__((visibility("default"))) EspeakProcessState& EspeakProcess() {
+EspeakProcessState& EspeakProcess() {
     static EspeakProcessState state;
     return state;
 }
-
-namespace {
 
 std::mutex& EspeakLock() { return EspeakProcess().lock; }
 
@@ -234,9 +234,7 @@ private:
     uint32_t longestMs_ = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<SpeechEngine> MakeEspeakEngine(PhoneShapes shapes, std::string* error) {
+std::unique_ptr<SpeechEngine> MakeEngine(PhoneShapes shapes, std::string* error) {
     {
         std::lock_guard lock(EspeakLock());
         if (!Started(error)) return nullptr;
@@ -248,4 +246,15 @@ std::unique_ptr<SpeechEngine> MakeEspeakEngine(PhoneShapes shapes, std::string* 
     return std::make_unique<EspeakEngine>(std::move(shapes));
 }
 
+const EspeakTable kTable = [] {
+    EspeakTable t;
+    t.makeEngine = MakeEngine;
+    return t;
+}();
+
+}  // namespace
 }  // namespace platform::speech
+
+extern "C" __attribute__((visibility("default"))) const platform::speech::EspeakTable* QvSpeechEspeakTable() {
+    return &platform::speech::kTable;
+}
