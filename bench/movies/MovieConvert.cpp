@@ -13,9 +13,14 @@ int main(int argc, char** argv) {
     }
     platform::media::MovieSettings s;
     const std::string format = argv[3];
-    if (format == "wmv") s = {.container = "asf", .videoCodec = "wmv2", .audioCodec = "wmav2"};
-    else if (format == "mov") s = {.container = "mov", .videoCodec = "libx264", .audioCodec = "aac"};
-    else if (format == "rm") s = {.container = "rm", .videoCodec = "rv20", .audioCodec = "ac3"};
+    auto pick = [&s](const char* container, const char* video, const char* audio) {
+        s.container = container;
+        s.videoCodec = video;
+        s.audioCodec = audio;
+    };
+    if (format == "wmv") pick("asf", "wmv2", "wmav2");
+    else if (format == "mov") pick("mov", "libx264", "aac");
+    else if (format == "rm") pick("rm", "rv20", "ac3");
     else return std::fprintf(stderr, "movie-convert: unknown format '%s'\n", argv[3]), 2;
     std::string error;
     auto source = platform::media::OpenAviMovieSource(argv[1], &error);

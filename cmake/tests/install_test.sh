@@ -344,8 +344,10 @@ if [ -x "$prefix/bin/QVZOMain" ]; then
     "$prefix/bin/QVZOMain" --capture "$work/main.png" --at 300 > /dev/null 2> "$work/main.err" \
     || fail "the installed QVZOMain failed: $(head -1 "$work/main.err")"
   [ -s "$work/main.png" ] || fail "the installed QVZOMain wrote no capture"
-  # Its start writes no cabinet and trashes nothing: neither libgcab nor GIO is loaded.
-  unused=$(loaded_files "$work/ld/main" | grep -E '(^|/)(libQvCabinet|libQvGioTrash|libgcab-1\.0|libgio-2\.0)\.so' || true)
+  # Its start writes no cabinet, trashes nothing and has not spoken yet (the welcome face's
+  # voice is chosen, which needs no speech library): neither libgcab, GIO nor espeak-ng is loaded.
+  unused=$(loaded_files "$work/ld/main" |
+    grep -E '(^|/)(libQvCabinet|libQvGioTrash|libQvSpeechEspeak|libgcab-1\.0|libgio-2\.0|libespeak-ng)\.so' || true)
   [ -z "$unused" ] || fail "the installed QVZOMain loads at its start what it does not use: $unused"
 fi
 # An ordinary user (nobody, an empty home of its own) on the root-owned, read-only install:

@@ -100,8 +100,9 @@ public:
 };
 
 // The espeak-ng engine with its modes (data/speech/espeak-voices.tsv) and the
-// espeak-to-phone table, giving mouths from `shapes`. Null with a reason when espeak-ng
-// cannot start (no data, no library).
+// espeak-to-phone table, giving mouths from `shapes`. espeak-ng starts when the engine first
+// speaks (or selects a voice the modes do not list): a library that does not load, or
+// espeak-ng that cannot start (no data), fails that call with the reason.
 std::unique_ptr<SpeechEngine> MakeEspeakEngine(PhoneShapes shapes, std::string* error);
 
 }  // namespace platform::speech

@@ -115,8 +115,8 @@ public:
     }
     const SpeechMode* Selected() const override { return hasSelected_ ? &selected_ : nullptr; }
 
-    void SetPitch(uint32_t p) override { attributes_.pitch = std::clamp(p, kPitchMin, kPitchMax); }
-    void SetSpeed(uint32_t s) override { attributes_.speed = std::clamp(s, kSpeedMin, kSpeedMax); }
+    void SetPitch(uint32_t p) override { attributes_.SetPitch(p); }
+    void SetSpeed(uint32_t s) override { attributes_.SetSpeed(s); }
     void SetVolume(uint32_t v) override { attributes_.volume = v; }
     uint32_t Pitch() const override { return attributes_.pitch; }
     uint32_t Speed() const override { return attributes_.speed; }

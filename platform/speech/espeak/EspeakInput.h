@@ -3,6 +3,7 @@
 // (Ctrl-A, a value, a letter), and every byte of the result remembers the offset in the
 // tagged text that a word starting there is reported at. Also the adapter's attribute
 // units and their mapping onto espeak-ng's parameters.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ int EspeakVolume(uint32_t volume);
 
 struct Attributes {
     uint32_t pitch = kPitchDefault, speed = kSpeedDefault, volume = kVolumeDefault;
+    void SetPitch(uint32_t p) { pitch = std::clamp(p, kPitchMin, kPitchMax); }
+    void SetSpeed(uint32_t s) { speed = std::clamp(s, kSpeedMin, kSpeedMax); }
 };
 
 struct EspeakInput {

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "platform/io/FileIO.h"
 #include "platform/speech/SpeechEngine.h"
 #include "platform/wave/WavFile.h"
 
@@ -88,12 +89,45 @@ TEST(EspeakEngine, SpeaksTaggedTextToAWaveWithOrderedNotices) {
 }
 
 TEST(EspeakEngine, EveryModeOfTheTableHasItsVoice) {
+    // A voice of the table is taken without starting espeak-ng; espeak-ng, once started (the
+    // first Speak does that, here failing for want of a file), must know every one.
     auto engine = Engine();
     ASSERT_TRUE(engine);
+    std::string error;
+    Recorder r;
+    EXPECT_EQ(SpeakResult::kFailed, engine->Speak("Hi.", r, &error));
+    EXPECT_EQ("no speech mode is selected", error);
     for (const SpeechMode& mode : engine->Modes()) {
-        std::string error;
+        error.clear();
         EXPECT_TRUE(engine->Select(mode, &error)) << mode.voice << ": " << error;
     }
+}
+
+TEST(EspeakEngine, AVoiceOfTheTableIsTakenBeforeEspeakStarts) {
+    // Chosen before espeak-ng starts, the voice and the settings reach it when it does: at a
+    // fast speed the words take clearly less time than at the default one.
+    auto speak = [](uint32_t speed) {
+        auto engine = Engine();
+        std::string error;
+        Recorder r;
+        const SpeechMode* other = engine->FindMode(ModeId{}, kFeatureVisual);
+        for (const SpeechMode& m : engine->Modes())
+            if (m.voice != other->voice) other = &m;  // a voice other than the default
+        EXPECT_TRUE(engine->Select(*other, &error)) << error;
+        EXPECT_EQ(other->voice, engine->Selected()->voice);
+        engine->SetSpeed(speed);
+        EXPECT_EQ(speed, engine->Speed());
+        const std::string wav = ::testing::TempDir() + "/early-" + std::to_string(speed) + ".wav";
+        engine->SetDestinationFile(wav);
+        EXPECT_EQ(SpeakResult::kSpoken, engine->Speak("One two three four five six.", r, &error)) << error;
+        EXPECT_EQ(other->voice, engine->Selected()->voice);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(platform::io::ReadFileBytes(wav, bytes));
+        return bytes.size();
+    };
+    const size_t fast = speak(400), normal = speak(175);  // (the default speed)
+    EXPECT_GT(fast, 1000u);
+    EXPECT_LT(double(fast), 0.7 * double(normal)) << fast << " bytes at 400 words a minute, " << normal << " at the default";
 }
 
 TEST(EspeakEngine, StopsAndFailsClearly) {
