@@ -43,33 +43,7 @@ void CDeltaDecoder::Prepare() {
     m_step.Prepare(p);
 }
 
-int CDeltaDecoder::ReadCode() {
-    const int n = m_step.Bits();
-    uint64_t byte;
-    unsigned shift;
-    if (n == 5) {
-        // One code to a byte.
-        byte = m_codeIndex;
-        shift = 0;
-        if (byte >= m_data.size()) return -1;
-    } else {
-        // Packed bit after bit: 8 / n codes to a byte, or three bits straddling bytes.
-        const uint64_t bit = uint64_t(n) * m_codeIndex;
-        byte = bit >> 3;
-        shift = static_cast<unsigned>(bit & 7);
-        if (byte >= m_data.size() || (shift + n > 8 && byte + 1 >= m_data.size())) return -1;
-    }
-    unsigned v = m_data[byte];
-    if (shift + n > 8) v |= unsigned(m_data[byte + 1]) << 8;
-    ++m_codeIndex;
-    return static_cast<int>((v >> shift) & ((1u << n) - 1));
-}
-
-int CDeltaDecoder::NextCode() {
-    if (m_repeat > 0) {
-        --m_repeat;
-        return repeated();
-    }
+int CDeltaDecoder::nextShortCode() {
     int g = ReadCode();
     if (g < 0) return 0;
     if (!m_runLength) return g;
@@ -107,28 +81,25 @@ int CDeltaDecoder::NextCode() {
         g = ReadCode();
         if (g < 0) return 0;
     }
-    if (g == m_lastCode) {
-        ++m_sameCount;
-    } else {
-        m_sameCount = 0;
-        m_multiplier = 1;
-        m_lastCode = g;
-    }
+    noteCode(g);
     return g;
 }
 
-int CDeltaDecoder::NextDelta() { return m_step.Apply(NextCode()); }
-
-int CDeltaDecoder::storeNextSample(uint8_t* o) {
+template <int Bytes>
+void CDeltaDecoder::storeNextSample(uint8_t* o) {
     m_accumulator += NextDelta();
-    if (m_param.bitsPerSample == 8) {
+    if constexpr (Bytes == 1) {
         *o = static_cast<uint8_t>(std::clamp<int64_t>(m_accumulator, 0, 255));
-        return 1;
+    } else {
+        const auto v = static_cast<uint16_t>(std::clamp<int64_t>(m_accumulator, -32768, 32767));
+        o[0] = static_cast<uint8_t>(v);
+        o[1] = static_cast<uint8_t>(v >> 8);
     }
-    const auto v = static_cast<uint16_t>(std::clamp<int64_t>(m_accumulator, -32768, 32767));
-    o[0] = static_cast<uint8_t>(v);
-    o[1] = static_cast<uint8_t>(v >> 8);
-    return 2;
+}
+
+template <int Bytes>
+void CDeltaDecoder::storeSamples(uint8_t* o, int64_t count) {
+    for (int64_t i = 0; i < count; ++i, o += Bytes) storeNextSample<Bytes>(o);
 }
 
 int CDeltaDecoder::Decode(char* out, int outBytes) {
@@ -142,14 +113,15 @@ int CDeltaDecoder::Decode(char* out, int outBytes) {
 int CDeltaDecoder::DecodeNext(char* out, int outBytes) {
     const int bytesPer = m_param.bitsPerSample == 8 ? 1 : 2;
     const int64_t count = std::max<int64_t>(m_param.sampleCount, 0);
-    int64_t room = std::max(outBytes, 0) / bytesPer;
-    int written = 0;
+    const int64_t room = std::max(outBytes, 0) / bytesPer;
+    const int64_t n = std::max<int64_t>(std::min(count - m_sampleIndex, room), 0);
     auto* o = reinterpret_cast<uint8_t*>(out);
-    for (; m_sampleIndex < count && room > 0; ++m_sampleIndex, --room) {
-        o += storeNextSample(o);
-        written += bytesPer;
-    }
-    return written;
+    if (bytesPer == 1)
+        storeSamples<1>(o, n);
+    else
+        storeSamples<2>(o, n);
+    m_sampleIndex += n;
+    return static_cast<int>(n * bytesPer);
 }
 
 int64_t CDeltaDecoder::DecodeUntil(char* out, int64_t outBytes, int64_t ms) {
@@ -161,9 +133,11 @@ int64_t CDeltaDecoder::DecodeUntil(char* out, int64_t outBytes, int64_t ms) {
     const int64_t span = (end - m_sampleIndex) * bytesPer;
     if (!out) return span;
     auto* o = reinterpret_cast<uint8_t*>(out);
-    for (int64_t room = std::max<int64_t>(outBytes, 0) / bytesPer, n = end - m_sampleIndex; room > 0 && n > 0;
-         --room, --n)
-        o += storeNextSample(o);
+    const int64_t n = std::min(std::max<int64_t>(outBytes, 0) / bytesPer, end - m_sampleIndex);
+    if (bytesPer == 1)
+        storeSamples<1>(o, n);
+    else
+        storeSamples<2>(o, n);
     m_sampleIndex = end;
     return span;
 }

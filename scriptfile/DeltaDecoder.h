@@ -24,11 +24,50 @@ public:
     void Prepare();
 
     // The next packed code, -1 past the end of the data.
-    int ReadCode();
-    // The next code after run-length expansion (0 once the data has ended).
-    int NextCode();
+    int ReadCode() {
+        const int n = m_step.Bits();
+        uint64_t byte;
+        unsigned shift;
+        if (n == 5) {
+            // One code to a byte.
+            byte = m_codeIndex;
+            shift = 0;
+            if (byte >= m_data.size()) return -1;
+        } else {
+            // Packed bit after bit: 8 / n codes to a byte, or three bits straddling bytes.
+            const uint64_t bit = uint64_t(n) * m_codeIndex;
+            byte = bit >> 3;
+            shift = static_cast<unsigned>(bit & 7);
+            if (byte >= m_data.size() || (shift + n > 8 && byte + 1 >= m_data.size())) return -1;
+        }
+        unsigned v = m_data[byte];
+        if (shift + n > 8) v |= unsigned(m_data[byte + 1]) << 8;
+        ++m_codeIndex;
+        return static_cast<int>((v >> shift) & ((1u << n) - 1));
+    }
+    // The next code after run-length expansion (0 once the data has ended). Codes of three
+    // bits and more, the usual ones, take the short way here; their runs come as an escape
+    // code and a count.
+    int NextCode() {
+        if (m_repeat > 0) {
+            --m_repeat;
+            return repeated();
+        }
+        if (m_step.Bits() < 3) return nextShortCode();
+        const int g = ReadCode();
+        if (g < 0) return 0;
+        if (!m_runLength) return g;
+        if (m_step.Escape() && g == m_step.Half()) {
+            const int r = ReadCode();
+            if (r < 0) return 0;
+            m_repeat = r + 2;
+            return repeated();
+        }
+        noteCode(g);
+        return g;
+    }
     // The next signed delta; adapts the step.
-    int NextDelta();
+    int NextDelta() { return m_step.Apply(NextCode()); }
 
     // With out null: bytes the whole voice needs. Otherwise decodes the remaining
     // samples into out, never beyond outBytes, and returns the bytes written.
@@ -51,8 +90,24 @@ public:
     int64_t Multiplier() const { return m_multiplier; }
 
 private:
-    // Decodes one sample into o (1 or 2 bytes) and answers the bytes written.
-    int storeNextSample(uint8_t* o);
+    // NextCode for codes of one and two bits, with their own run rules.
+    int nextShortCode();
+    // Counts a code that repeats the one before (the run rules of short codes), or starts anew.
+    void noteCode(int g) {
+        if (g == m_lastCode) {
+            ++m_sameCount;
+        } else {
+            m_sameCount = 0;
+            m_multiplier = 1;
+            m_lastCode = g;
+        }
+    }
+    // Decodes one sample of `Bytes` bytes into o.
+    template <int Bytes>
+    void storeNextSample(uint8_t* o);
+    // Decodes up to `count` samples of `Bytes` bytes into o.
+    template <int Bytes>
+    void storeSamples(uint8_t* o, int64_t count);
     int repeated() const { return m_lastCode < 0 ? 0 : m_lastCode; }
 
     std::vector<uint8_t> m_data;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Times tpstool's adaptive-delta encode and decode as whole processes against ffmpeg's IMA
-# ADPCM on the same WAV, side by side on one core with hyperfine:
+# ADPCM on the same WAV, side by side on one core: after a warm-up of each, RUNS pairs (tpstool,
+# ffmpeg, tpstool, ...), so that both meet the same moments of a busy machine. Each run writes
+# a new output file: the outputs of the pair before are removed, untimed.
 #   bash bench/scriptfile/tpstool_vs_ffmpeg.sh [input.wav] [tpstool]
 # Without an input it uses the bundled speech, a one-minute and a ten-minute run of it at
 # 22050 Hz. Builds the release tpstool into build/release (BUILD=folder to use another build)
-# unless a tpstool is given. Prints each mean and the ratio ffmpeg / tpstool (above 1:
-# tpstool is faster). Files go to a private temporary folder.
+# unless a tpstool is given. Prints each median and the ratio ffmpeg / tpstool (above 1:
+# tpstool is faster), and the load average. Files go to a private temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tpstool=${2:-}
@@ -29,21 +31,26 @@ else
   sox "$speech" -r 22050 "$work/ten-minutes.wav" repeat 200 trim 0 600
   inputs=(speech minute ten-minutes)
 fi
-core=${CORE:-$(( $(nproc) - 1 ))}  # CORE=n picks another core
-compare() {
-  local what=$1 ours=$2 theirs=$3
-  hyperfine -N --warmup 3 --runs "$runs" --style none --export-json "$work/r.json" \
-    -n tpstool "taskset -c $core $ours" -n ffmpeg "taskset -c $core $theirs" >/dev/null
-  python3 - "$work/r.json" "$what" <<'PY'
-import json, sys
-r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
-t, f = r["tpstool"], r["ffmpeg"]
-print(f"  {sys.argv[2]}: tpstool {t['mean'] * 1000:8.1f} ms (user {t['user'] * 1000:.1f}, system {t['system'] * 1000:.1f}),"
-      f" ffmpeg {f['mean'] * 1000:8.1f} ms (user {f['user'] * 1000:.1f}, system {f['system'] * 1000:.1f}),"
-      f" ratio ffmpeg / tpstool {f['mean'] / t['mean']:.2f}x"
-      f" (processor time {(f['user'] + f['system']) / (t['user'] + t['system']):.2f}x)")
-PY
+# (the first core this shell may run on, or CORE=n)
+. "$root/bench/one-core-timing.sh"
+core=${CORE:-$core}
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+compare() {  # WHAT "OURS..." "THEIRS...": the commands as words
+  local what=$1 a=() b=()
+  read -r -a ours <<< "$2"
+  read -r -a theirs <<< "$3"
+  seconds "${ours[@]}" > /dev/null && seconds "${theirs[@]}" > /dev/null
+  for _ in $(seq "$runs"); do
+    rm -f "$work"/out*  # (untimed: each run writes a new file, as the AVI bench's fresh rows)
+    a+=("$(seconds "${ours[@]}")")
+    b+=("$(seconds "${theirs[@]}")")
+  done
+  local ma mb
+  ma=$(median "${a[@]}") mb=$(median "${b[@]}")
+  printf '  %s: tpstool %8.1f ms, ffmpeg %8.1f ms, ratio ffmpeg / tpstool %.2fx (medians of %d pairs)\n' \
+    "$what" "$(awk "BEGIN{print $ma * 1000}")" "$(awk "BEGIN{print $mb * 1000}")" "$(awk "BEGIN{print $mb / $ma}")" "$runs"
 }
+echo "core $core, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${inputs[@]}"; do
   in="$work/$name.wav"
   echo "== $name: $(soxi -D "$in") s, $(soxi -r "$in") Hz, $(soxi -b "$in")-bit"
@@ -55,3 +62,4 @@ for name in "${inputs[@]}"; do
   compare decode "$tpstool decode $work/$name.tps $work/out.wav" \
     "ffmpeg -v error -y -i $work/$name-ima.wav -c:a pcm_s16le $work/out-pcm.wav"
 done
+echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
