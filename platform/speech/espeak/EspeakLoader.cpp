@@ -35,7 +35,7 @@ public:
         return FindVoiceMode(Modes(), id, features);
     }
     bool Select(const SpeechMode& mode, std::string* error) override {
-        if (real_ || !Listed(mode)) {
+        if (made_.load() || !Listed(mode)) {
             SpeechEngine* real = Real(error);
             return real && real->Select(mode, error);
         }
@@ -44,17 +44,18 @@ public:
         return true;
     }
     const SpeechMode* Selected() const override {
-        return real_ ? real_->Selected() : hasSelected_ ? &selected_ : nullptr;
+        const SpeechEngine* real = made_.load();
+        return real ? real->Selected() : hasSelected_ ? &selected_ : nullptr;
     }
-    void SetPitch(uint32_t p) override { real_ ? real_->SetPitch(p) : attributes_.SetPitch(p); }
-    void SetSpeed(uint32_t s) override { real_ ? real_->SetSpeed(s) : attributes_.SetSpeed(s); }
-    void SetVolume(uint32_t v) override { real_ ? real_->SetVolume(v) : void(attributes_.volume = v); }
-    uint32_t Pitch() const override { return real_ ? real_->Pitch() : attributes_.pitch; }
-    uint32_t Speed() const override { return real_ ? real_->Speed() : attributes_.speed; }
-    uint32_t Volume() const override { return real_ ? real_->Volume() : attributes_.volume; }
-    void Inject(std::string_view tags) override { real_ ? real_->Inject(tags) : ApplyTags(tags, attributes_); }
+    void SetPitch(uint32_t p) override { Made() ? Made()->SetPitch(p) : attributes_.SetPitch(p); }
+    void SetSpeed(uint32_t s) override { Made() ? Made()->SetSpeed(s) : attributes_.SetSpeed(s); }
+    void SetVolume(uint32_t v) override { Made() ? Made()->SetVolume(v) : void(attributes_.volume = v); }
+    uint32_t Pitch() const override { return Made() ? Made()->Pitch() : attributes_.pitch; }
+    uint32_t Speed() const override { return Made() ? Made()->Speed() : attributes_.speed; }
+    uint32_t Volume() const override { return Made() ? Made()->Volume() : attributes_.volume; }
+    void Inject(std::string_view tags) override { Made() ? Made()->Inject(tags) : ApplyTags(tags, attributes_); }
     void SetDestinationFile(const std::string& path) override {
-        real_ ? real_->SetDestinationFile(path) : void(destination_ = path);
+        Made() ? Made()->SetDestinationFile(path) : void(destination_ = path);
     }
     SpeakResult Speak(std::string_view tagged, SpeechNotices& notices, std::string* error,
                       const std::atomic<bool>* stop) override {
@@ -63,11 +64,15 @@ public:
     }
     // (any thread: reaches the engine once it is made, which a running Speak has done)
     void Stop() override {
-        if (SpeechEngine* real = made_.load()) real->Stop();
+        if (SpeechEngine* real = Made()) real->Stop();
     }
-    void SetLongestSpeech(uint32_t ms) override { real_ ? real_->SetLongestSpeech(ms) : void(longestMs_ = ms); }
+    void SetLongestSpeech(uint32_t ms) override {
+        Made() ? Made()->SetLongestSpeech(ms) : void(longestMs_ = ms);
+    }
 
 private:
+    // The espeak-ng engine once a Speak (on whichever thread) has made it, else null.
+    SpeechEngine* Made() const { return made_.load(); }
     static bool Listed(const SpeechMode& mode) {
         for (const SpeechMode& m : BuiltinVoiceModes())
             if (m.voice == mode.voice) return true;
@@ -76,7 +81,7 @@ private:
     // The espeak-ng engine, made with the choices so far; null with the reason when the
     // library does not load, espeak-ng does not start or lacks the chosen voice.
     SpeechEngine* Real(std::string* error) {
-        if (real_) return real_.get();
+        if (SpeechEngine* made = Made()) return made;
         const Loaded& loaded = Load();
         if (!loaded.table) {
             if (error) *error = loaded.error;
