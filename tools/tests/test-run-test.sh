@@ -47,7 +47,15 @@ retries)
   ;;
 places)
   unshare --mount --propagation private true 2> /dev/null || { echo "no mount namespace here: skipped"; exit 77; }
-  case $work/ in /tmp/* | /dev/shm/*) fail "the test's folder must lie outside /tmp and /dev/shm (TMPDIR)" ;; esac
+  # (the test's folder must lie outside the places it makes private: a build under /tmp, as in
+  # a clone made with mktemp, has the test use a folder of its own in /var/tmp instead)
+  case $work/ in
+  /tmp/* | /dev/shm/*)
+    rm -rf "$work"
+    work=$(mktemp -d /var/tmp/test-run-XXXXXX 2> /dev/null) ||
+      { echo "no folder outside /tmp and /dev/shm for the test: skipped"; exit 77; }
+    ;;
+  esac
   # Another process writes throughout into a folder that the command gets private, as /tmp
   # (the machine's /tmp is not this test's to write).
   shared=$work/shared
