@@ -1,8 +1,11 @@
-# Sourced by the benches that time our program against its peer side by side on one core:
-# `core` is the first core this shell may run on; `seconds COMMAND...` runs the command there
-# with its output dropped and its errors appended to $work/log, prints the wall time in
-# seconds and ends the bench, with the log, when the command fails; `min VALUE...` prints the
-# smallest value; `row` below prints one row of a table of ours against a peer.
+# Sourced by the benches that time our program against its peer side by side on one core.
+# `core` is the first core this shell may run on (so `taskset -c N bash bench/...` chooses it);
+# `seconds COMMAND...` runs the command there with its output dropped and its errors appended
+# to $work/log, prints the wall time in seconds and ends the bench, with the log, when the
+# command fails; `median VALUE...` prints the median; `pairs` sums up the arrays `a` (ours)
+# and `b` (the peer's), timed in alternating pairs: the median of each, then the median of
+# the per-pair ratios b/a (above 1: ours is faster) with the smallest and largest of them.
+# `row` below prints one row of a table of ours against a peer.
 core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
 seconds() {
   local s e
@@ -11,17 +14,30 @@ seconds() {
   e=$(date +%s%N)
   awk "BEGIN{print ($e - $s) / 1e9}"
 }
-min() { printf '%s\n' "$@" | sort -g | head -1; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+pairs() {  # prints: median(a) median(b) median(b/a) min(b/a) max(b/a)
+  local i ratios=()
+  for i in "${!a[@]}"; do ratios+=("$(awk "BEGIN{print ${b[$i]} / (${a[$i]} > 0 ? ${a[$i]} : 0.000001)}")"); done
+  printf '%s %s %s %s %s\n' "$(median "${a[@]}")" "$(median "${b[@]}")" "$(median "${ratios[@]}")" \
+    "$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)" "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)"
+}
+# The header and row of a table printed by `row`, and the load average.
+row_header() {
+  printf '%-30s %9s %9s %8s %s\n' "${1:-row}" ours_s "${2:-peer}_s" speed "(pairs' range)"
+}
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 # `row LABEL EXT [fresh]` times the arrays `ours` and `theirs` (each given $work/ours.EXT or
-# $work/theirs.EXT as its last argument) in turn, $runs times each, checks that ffmpeg
-# decodes our movie cleanly and prints LABEL, both best times and our speed against the
-# peer (above 1: ours is faster). Both sides are treated alike: each run replaces the
-# output of the run before it (ffmpeg truncates the old file as it opens it, we rename the
-# finished movie over it; either way the file system frees the old file's blocks inside the
-# timed run), or, with `fresh`, both outputs are removed before each pair, untimed, so
-# that every run writes a new file.
+# $work/theirs.EXT as its last argument) in $runs alternating pairs after one warm-up each,
+# checks that ffmpeg decodes our movie cleanly and prints LABEL, both medians and the median
+# of the per-pair speeds against the peer (above 1: ours is faster) with their range. Both
+# sides are treated alike: each run replaces the output of the run before it (ffmpeg
+# truncates the old file as it opens it, we rename the finished movie over it; either way
+# the file system frees the old file's blocks inside the timed run), or, with `fresh`, both
+# outputs are removed before each pair, untimed, so that every run writes a new file.
 row() {
-  local label=$1 ext=$2 fresh=${3:-} a=() b=() decode ma mb
+  local label=$1 ext=$2 fresh=${3:-} a=() b=() decode ma mb r lo hi
+  seconds "${ours[@]}" "$work/ours.$ext" >/dev/null
+  seconds "${theirs[@]}" "$work/theirs.$ext" >/dev/null
   for _ in $(seq "$runs"); do
     [ -z "$fresh" ] || rm -f "$work/ours.$ext" "$work/theirs.$ext"
     a+=("$(seconds "${ours[@]}" "$work/ours.$ext")")
@@ -29,6 +45,6 @@ row() {
   done
   decode=$(ffmpeg -nostdin -v error -i "$work/ours.$ext" -f null - 2>&1)
   [ -z "$decode" ] || { echo "$label: our movie does not decode cleanly: $decode" >&2; exit 1; }
-  ma=$(min "${a[@]}") mb=$(min "${b[@]}")
-  printf '%-30s %9.3f %9.3f %9.2fx\n' "$label" "$ma" "$mb" "$(awk "BEGIN{print $mb / ($ma > 0 ? $ma : 0.001)}")"
+  read -r ma mb r lo hi <<<"$(pairs)"
+  printf '%-30s %9.3f %9.3f %7.2fx (%.2f-%.2f)\n' "$label" "$ma" "$mb" "$r" "$lo" "$hi"
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times our AVI export (qvexport) against ffmpeg on the same BMP frames and WAV, side by
-# side on one core, alternating runs from a warm cache, and prints each row's best time
-# beside its peer's and the speed against it (above 1: qvexport is faster):
+# side on one core (the first one the caller lets it use), in alternating pairs from a warm
+# cache, and prints each row's median times and the median of the per-pair speeds against the
+# peer with their range (above 1: qvexport is faster):
 #   bash bench/avi/avi_export_vs_ffmpeg.sh [frames] [runs]
 # Rows: uncompressed at 640x480 and at 320x240 (ffmpeg copies the pixels as rawvideo and
 # the sound as it is), and Motion JPEG at 640x480 (ffmpeg at -q:v 2, our quantiser: the
@@ -16,9 +17,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-250}
 runs=${2:-7}
-build=${BUILD:-"$root/build/release"}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
-cmake --build "$build" -j3 --target qvexport >/dev/null
+. "$root/bench/build-folder.sh"
+bench_build qvexport
 . "$root/bench/one-core-timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,9 +29,9 @@ fps=25
 ffmpeg -v error -f lavfi -i "sine=frequency=300:sample_rate=22050" -t "$(awk "BEGIN{print $frames / $fps}")" \
   -c:a pcm_s16le "$work/v.wav"
 
-printf 'core %s, %s frames at %s fps, best of %s runs, load average %s\n' "$core" "$frames" "$fps" "$runs" \
-  "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-30s %9s %9s %10s\n' row ours_s ffmpeg_s speed
+printf 'core %s, %s frames at %s fps, medians of %s pairs, load average %s\n' "$core" "$frames" "$fps" "$runs" \
+  "$(load_average)"
+row_header row ffmpeg
 for row in uncompressed:640x480 uncompressed:640x480:replacing uncompressed:320x240 mjpeg:640x480; do
   IFS=: read -r codec size replacing <<<"$row"
   mkdir -p "$work/$size"
@@ -50,4 +50,4 @@ for row in uncompressed:640x480 uncompressed:640x480:replacing uncompressed:320x
     row "$codec $size" avi fresh
   fi
 done
-printf 'load average at the end %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'load average at the end %s\n' "$(load_average)"

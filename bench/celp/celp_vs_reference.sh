@@ -6,14 +6,14 @@
 # OTHER_ENCODER IN.raw OUT.txt codes 16-bit little-endian 8000 Hz mono PCM and writes one
 # line of frame fields per 240 samples, as bench/celp/CelpQuality.cpp describes; a small
 # driver around the public-domain FS-1016 reference coder, built outside this repository,
-# does. Builds the release tool into build/bench first. Files go to a private temporary folder.
+# does. Builds the release tool into build/release first (BUILD=folder to use another build).
+# Files go to a private temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 other=${1:?usage: celp_vs_reference.sh OTHER_ENCODER}
 other=$(cd "$(dirname "$other")" && pwd)/$(basename "$other")
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
-cmake --build "$build" -j3 --target celp-quality >/dev/null
+. "$root/bench/build-folder.sh"
+bench_build celp-quality
 quality="$build/bench/celp/celp-quality"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

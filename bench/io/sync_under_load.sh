@@ -11,9 +11,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-10}
-build=${BUILD:-"$root/build/release"}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
-cmake --build "$build" -j4 --target qvrender qvexport oscula_data >/dev/null
+. "$root/bench/build-folder.sh"
+bench_build qvrender qvexport oscula_data
 [ -e "$build/kernel/OsculaData" ] || ln -s ../OsculaData "$build/kernel/OsculaData"
 work=$(mktemp -d "$build/sync-under-load-XXXXXX")
 trap 'kill "${dd_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Peak resident memory of qvrender for voices of several lengths, made from the sample
 # speech with sox:  bash bench/kernel/qvrender_peak_rss.sh [seconds...]   (default 10 60 300)
-# Builds the release tools into build/bench first. Files go to a private temporary folder.
+# Builds the release tools into build/release first (BUILD=folder to use another build).
+# Files go to a private temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build="$root/build/bench"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
-cmake --build "$build" -j4 --target qvrender oscula_data >/dev/null
+. "$root/bench/build-folder.sh"
+bench_build qvrender oscula_data
 [ -e "$build/kernel/OsculaData" ] || ln -s ../OsculaData "$build/kernel/OsculaData"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

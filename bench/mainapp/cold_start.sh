@@ -4,7 +4,9 @@
 # Targets: at most 1 s without the model, 2 s with it; at most 100 MB resident.
 # Then, side by side on one core, the start to the first window against the plainest X
 # program a user knows, `xmessage hello`, both timed by first_window (bench/mainapp) from
-# launch to the map of their first top-level window; the target is at most 40 ms more.
+# launch to the map of their first top-level window; the target is at most 40 ms more. The
+# programs run on the first core the caller lets the script use; what waits for them (the
+# script's own polling, first_window) on the next one.
 #   cold_start.sh <QVZOMain> [runs]     (a Release build with -DQV_BENCH=ON)
 set -euo pipefail
 main=$1
@@ -32,14 +34,21 @@ for f in "$install"/*; do
   [ "$(basename "$f")" = mainface.tjm ] || ln -s "$f" "$bare/share/talkinghead/"
 done
 
+core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
+watch_core=$(( (core + 1) % $(nproc) ))
+# (from here on this shell, and so its polling, runs on the watching core; the programs are
+# started on the measured one)
+taskset -pc "$watch_core" $$ > /dev/null
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
 measure() {  # LABEL [--data-root DIR]
   local label=$1; shift
-  local total=0 worst=0 rss=0
+  local all=() worst=0 rss=0
   for i in $(seq "$runs"); do
     rm -f "$work/ready"
     local start end ms pid
     start=$(date +%s%N)
-    "$main" "$@" --ready "$work/ready" 2> /dev/null &
+    taskset -c "$core" "$main" "$@" --ready "$work/ready" 2> /dev/null &
     pid=$!
     while [ ! -s "$work/ready" ]; do
       kill -0 $pid 2>/dev/null || { echo "$label: the program ended early"; exit 1; }
@@ -51,21 +60,19 @@ measure() {  # LABEL [--data-root DIR]
     rss=$(awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status")
     kill $pid
     wait $pid 2>/dev/null || true
-    total=$((total + ms))
+    all+=("$ms")
     [ $ms -gt $worst ] && worst=$ms
   done
-  echo "$label: first paint mean $((total / runs)) ms, worst $worst ms over $runs runs; resident $rss MB"
+  echo "$label: first paint median $(median "${all[@]}") ms, worst $worst ms over $runs runs; resident $rss MB"
 }
 
 measure "with the welcome model"
 measure "without the model" --data-root "$bare"
 
 # Side by side: pairs ours, xmessage, ours, ... after one warm-up each, on one core; the median
-# of each, and how much longer ours takes. first_window runs on another core than the pair.
-core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
-watch_core=$(( (core + 1) % $(nproc) ))
+# of each, and the median of how much longer ours took in each pair, with their range.
+# first_window runs on another core than the pair.
 pairs=$(( runs > 9 ? runs : 9 ))
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 once() {  # ours | theirs: milliseconds to the first window (ours: also to the first paint)
   if [ "$1" = ours ]; then
     rm -f "$work/ready"
@@ -75,13 +82,15 @@ once() {  # ours | theirs: milliseconds to the first window (ours: also to the f
   fi
 }
 once ours > /dev/null && once theirs > /dev/null
-maps=() paints=() peers=()
+maps=() paints=() peers=() more=()
 for _ in $(seq "$pairs"); do
   read -r m p <<< "$(once ours)"
-  maps+=("$m") paints+=("$p") peers+=("$(once theirs)")
+  t=$(once theirs)
+  maps+=("$m") paints+=("$p") peers+=("$t") more+=("$(awk "BEGIN{print $m - $t}")")
 done
 ours_map=$(median "${maps[@]}") ours_paint=$(median "${paints[@]}") peer=$(median "${peers[@]}")
-printf '%-34s %8s %8s %8s\n' "first window, median of $pairs" ours xmessage "more"
-printf '%-34s %6.1f ms %6.1f ms %6.1f ms\n' "launch to map" "$ours_map" "$peer" "$(awk "BEGIN{print $ours_map - $peer}")"
+printf '%-34s %8s %8s %8s %s\n' "first window, median of $pairs pairs" ours xmessage "more" "(pairs' range)"
+printf '%-34s %6.1f ms %6.1f ms %6.1f ms (%.1f to %.1f)\n' "launch to map" "$ours_map" "$peer" "$(median "${more[@]}")" \
+  "$(printf '%s\n' "${more[@]}" | sort -g | head -1)" "$(printf '%s\n' "${more[@]}" | sort -g | tail -1)"
 printf '%-34s %6.1f ms\n' "launch to our first paint" "$ours_paint"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

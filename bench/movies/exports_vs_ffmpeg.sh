@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Times the movie exports of qvexport (WMV, MOV, RealMedia through both engines, device)
 # against the single-thread ffmpeg command that makes the same movie from the same BMP
-# frames and WAV, side by side on one core, alternating runs, and prints the best time of
-# each and the speed against ffmpeg (above 1: the export is faster):
+# frames and WAV, side by side on one core (the first one the caller lets it use), in
+# alternating pairs, and prints the median time of each and the median of the per-pair speeds
+# against ffmpeg with their range (above 1: the export is faster):
 #   bash bench/movies/exports_vs_ffmpeg.sh [frames] [WxH] [runs]
-# Builds the release programs into build/release first. Files go to a private temporary
-# folder; the exports run with a private data root.
+# Builds the release programs into build/release first (BUILD=folder to use another build).
+# Files go to a private temporary folder; the exports run with a private data root.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 frames=${1:-250}
 size=${2:-640x480}
 runs=${3:-5}
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BENCH=ON >/dev/null
-cmake --build "$build" -j3 --target qvexport stage_data_Profile stage_data_device stage_data__ stage_data_HelixBin \
-  stage_data_Realbin_Codecs stage_data_Realbin_Common stage_data_Realbin_Encoder stage_data_Realbin_Plugins >/dev/null
+. "$root/bench/build-folder.sh"
+bench_build qvexport stage_data_Profile stage_data_device stage_data__ stage_data_HelixBin \
+  stage_data_Realbin_Codecs stage_data_Realbin_Common stage_data_Realbin_Encoder stage_data_Realbin_Plugins
 . "$root/bench/one-core-timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,9 +37,9 @@ ff=(ffmpeg -nostdin -v error -y -threads 1 -framerate "$fps" -i "$work/f%04d.bmp
 # RealMedia audience 3 (dual ISDN: 80 kbit/s RealVideo 2, AC-3 at 32 kbit/s and 32 kHz),
 # and device section 1 (320x240 MJPEG at 15 frames per second from a 16 KB frame size,
 # quantiser 3 at the finest, 8-bit sound at 8 kHz).
-printf 'core %s, %s frames of %s at %s fps, best of %s runs, load average %s\n' "$core" "$frames" "$size" "$fps" \
-  "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-30s %9s %9s %10s\n' export ours_s ffmpeg_s speed
+printf 'core %s, %s frames of %s at %s fps, medians of %s pairs, load average %s\n' "$core" "$frames" "$size" "$fps" \
+  "$runs" "$(load_average)"
+row_header export ffmpeg
 for name in wmv mov rm rmsink device; do
   case $name in
     wmv) ours=("${q[@]}" wmv --profile 4 "${frameArgs[@]}")
@@ -55,4 +55,4 @@ for name in wmv mov rm rmsink device; do
   esac
   row "$name" "$ext"
 done
-printf 'load average at the end %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf 'load average at the end %s\n' "$(load_average)"

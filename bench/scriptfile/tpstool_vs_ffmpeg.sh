@@ -6,16 +6,16 @@
 #   bash bench/scriptfile/tpstool_vs_ffmpeg.sh [input.wav] [tpstool]
 # Without an input it uses the bundled speech, a one-minute and a ten-minute run of it at
 # 22050 Hz. Builds the release tpstool into build/release (BUILD=folder to use another build)
-# unless a tpstool is given. Prints each median and the ratio ffmpeg / tpstool (above 1:
+# unless a tpstool is given. Runs on the first core the caller lets it use (or CORE=n). Prints
+# each median and the median of the per-pair ratios ffmpeg / tpstool with their range (above 1:
 # tpstool is faster), and the load average. Files go to a private temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tpstool=${2:-}
 runs=${RUNS:-20}
 if [ -z "$tpstool" ]; then
-  build=${BUILD:-"$root/build/release"}
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
-  cmake --build "$build" -j4 --target tpstool >/dev/null
+  . "$root/bench/build-folder.sh"
+  bench_build tpstool
   tpstool="$build/tools/tpstool/tpstool"
 fi
 work=$(mktemp -d)
@@ -34,7 +34,6 @@ fi
 # (the first core this shell may run on, or CORE=n)
 . "$root/bench/one-core-timing.sh"
 core=${CORE:-$core}
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 compare() {  # WHAT "OURS..." "THEIRS...": the commands as words
   local what=$1 a=() b=()
   read -r -a ours <<< "$2"
@@ -45,12 +44,12 @@ compare() {  # WHAT "OURS..." "THEIRS...": the commands as words
     a+=("$(seconds "${ours[@]}")")
     b+=("$(seconds "${theirs[@]}")")
   done
-  local ma mb
-  ma=$(median "${a[@]}") mb=$(median "${b[@]}")
-  printf '  %s: tpstool %8.1f ms, ffmpeg %8.1f ms, ratio ffmpeg / tpstool %.2fx (medians of %d pairs)\n' \
-    "$what" "$(awk "BEGIN{print $ma * 1000}")" "$(awk "BEGIN{print $mb * 1000}")" "$(awk "BEGIN{print $mb / $ma}")" "$runs"
+  local ma mb r lo hi
+  read -r ma mb r lo hi <<<"$(pairs)"
+  printf '  %s: tpstool %8.1f ms, ffmpeg %8.1f ms, ffmpeg / tpstool %.2fx (%.2f-%.2f; medians of %d pairs)\n' \
+    "$what" "$(awk "BEGIN{print $ma * 1000}")" "$(awk "BEGIN{print $mb * 1000}")" "$r" "$lo" "$hi" "$runs"
 }
-echo "core $core, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "core $core, load average $(load_average)"
 for name in "${inputs[@]}"; do
   in="$work/$name.wav"
   echo "== $name: $(soxi -D "$in") s, $(soxi -r "$in") Hz, $(soxi -b "$in")-bit"
@@ -62,4 +61,4 @@ for name in "${inputs[@]}"; do
   compare decode "$tpstool decode $work/$name.tps $work/out.wav" \
     "ffmpeg -v error -y -i $work/$name-ima.wav -c:a pcm_s16le $work/out-pcm.wav"
 done
-echo "load average at the end $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average at the end $(load_average)"

@@ -23,10 +23,15 @@ int32_t PolyphaseFilter::Design(uint32_t inputRate, uint32_t outputRate, double 
     auto h = [&](int64_t index) { return half[static_cast<size_t>(index < 0 ? -index : index)]; };
     phases_.resize(static_cast<size_t>(L));
     for (int64_t p = 0; p < L; ++p) {
-        for (int64_t m = 0; m * L - p >= -N; --m)
-            if (m * L - p <= N) phases_[p].back.push_back(h(m * L - p));
+        Phase& ph = phases_[p];
+        // (samples i-back+1 .. i: m from the lowest down to 0, taps h[mL-p] with mL-p >= -N)
+        int64_t low = 0;
+        while ((low - 1) * L - p >= -N) --low;
+        for (int64_t m = low; m <= 0; ++m)
+            if (m * L - p <= N) ph.taps.push_back(h(m * L - p));
+        ph.back = static_cast<int64_t>(ph.taps.size());
         for (int64_t m = 1; m * L - p <= N; ++m)
-            if (m * L - p >= -N) phases_[p].ahead.push_back(h(m * L - p));
+            if (m * L - p >= -N) ph.taps.push_back(h(m * L - p));
     }
     return eetSuccess;
 }

@@ -27,28 +27,33 @@ public:
         const uint64_t t = j * uint64_t(plan_.M);
         const int64_t i = static_cast<int64_t>(t / uint64_t(plan_.L));
         const Phase& ph = phases_[static_cast<size_t>(t % uint64_t(plan_.L))];
-        const int64_t nb = static_cast<int64_t>(ph.back.size()), na = static_cast<int64_t>(ph.ahead.size());
-        const double* hb = ph.back.data();
-        const double* ha = ph.ahead.data();
+        const int64_t first = i - (ph.back - 1), n = static_cast<int64_t>(ph.taps.size());
         const int64_t last = static_cast<int64_t>(count) - 1;
-        double y = 0.0;
-        if (i - (nb - 1) >= 0 && i + na <= last) {
-            for (int64_t k = 0; k < nb; ++k) y += hb[k] * in(i - k);
-            for (int64_t k = 0; k < na; ++k) y += ha[k] * in(i + k + 1);
-        } else {
-            auto at = [&](int64_t idx) { return in(idx < 0 ? 0 : idx > last ? last : idx); };
-            for (int64_t k = 0; k < nb; ++k) y += hb[k] * at(i - k);
-            for (int64_t k = 0; k < na; ++k) y += ha[k] * at(i + k + 1);
-        }
-        return y;
+        if (first >= 0 && first + n - 1 <= last) return Dot(ph.taps.data(), n, [&](int64_t k) { return in(first + k); });
+        return Dot(ph.taps.data(), n, [&](int64_t k) {
+            const int64_t idx = first + k;
+            return in(idx < 0 ? 0 : idx > last ? last : idx);
+        });
     }
 
 private:
-    // Per phase p the taps in the order they are summed: h[-p], h[-L-p], ... for samples
-    // i, i-1, ... then h[L-p], h[2L-p], ... for samples i+1, i+2, ...
+    // Per phase p the taps in the order of the samples they weigh: back taps for samples
+    // i-back+1 .. i (..., h[-L-p], h[-p]), then h[L-p], h[2L-p], ... for samples i+1, i+2, ...
     struct Phase {
-        std::vector<double> back, ahead;
+        std::vector<double> taps;
+        int64_t back = 0;
     };
+    // The sum of the products of the taps and samples in eight independent sums, so that the
+    // additions of one do not wait for the others' (and the compiler may pair them in vector registers).
+    template <class Sample>
+    static double Dot(const double* h, int64_t n, const Sample& x) {
+        double s[8] = {};
+        int64_t k = 0;
+        for (; k + 8 <= n; k += 8)
+            for (int64_t m = 0; m < 8; ++m) s[m] += h[k + m] * x(k + m);
+        for (; k < n; ++k) s[0] += h[k] * x(k);
+        return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+    }
     ResamplePlan plan_;
     std::vector<Phase> phases_;
 };

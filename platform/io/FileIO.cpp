@@ -239,6 +239,12 @@ bool AtomicFileWriter::WriteAll(const void* data, size_t n, const uint64_t* offs
 
 bool AtomicFileWriter::Write(const void* data, size_t n) { return WriteAll(data, n, nullptr); }
 
+void AtomicFileWriter::StartWriteBack() {
+    if (fd_ < 0 || failed_ || written_ == behind_) return;
+    ::sync_file_range(fd_, static_cast<off_t>(behind_), static_cast<off_t>(written_ - behind_), SYNC_FILE_RANGE_WRITE);
+    behind_ = written_;
+}
+
 bool AtomicFileWriter::WriteAt(uint64_t offset, const void* data, size_t n) { return WriteAll(data, n, &offset); }
 
 bool AtomicFileWriter::Commit(std::string* error) {
@@ -306,6 +312,7 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     AtomicFileWriter w(false);
     if (!w.Open(path, error)) return false;
     w.Write(data.data(), data.size());
+    w.StartWriteBack();
     return w.Commit(error);
 }
 

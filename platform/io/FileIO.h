@@ -24,9 +24,10 @@ bool ReadFileHead(const std::string& path, size_t maxBytes, std::vector<uint8_t>
 // only once it is complete and flushed: a failure leaves the old file untouched.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
-// The same temporary file and rename, without flushing the file to the disk: for sets of
-// re-creatable files (rendered frames) whose writer flushes them together at the end
-// (SyncWrittenFiles). A failure still leaves the old file untouched.
+// The same temporary file and rename, without waiting for the disk: for sets of re-creatable
+// files (rendered frames) whose writer flushes them together at the end (SyncWrittenFiles).
+// Each file's write-back is started as it is written, so that the flush at the end finds
+// them mostly on the disk. A failure still leaves the old file untouched.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
 // Flushes the given files to the disk, then each folder that holds them (once), so that
@@ -52,6 +53,9 @@ public:
     // Overwrites n bytes already written at offset (a header whose sizes are known only at
     // the end); the write position stays where it was.
     bool WriteAt(uint64_t offset, const void* data, size_t n);
+    // Sends what was written so far on to the disk without waiting for it (a writer that
+    // flushes later finds it there); a failure shows at that flush.
+    void StartWriteBack();
     bool Commit(std::string* error = nullptr);
     void Abort();
     bool IsOpen() const { return fd_ >= 0; }

@@ -109,7 +109,9 @@ TEST(Resampler, BesselI0) {
         EXPECT_NEAR(BesselI0(x) / std::cyl_bessel_i(0.0, x), 1.0, 2e-7) << x;
 }
 
-TEST(Resampler, MatchesTheDefinitionExactly) {
+// The taps are summed in independent partial sums, so the outputs may differ from the
+// definition's one-by-one sum in the last bits only.
+TEST(Resampler, MatchesTheDefinition) {
     std::vector<double> x(3000);
     for (size_t i = 0; i < x.size(); ++i) x[i] = std::sin(0.01 * double(i * i % 977)) * 3000.0 + double(i % 17);
     for (auto [in, out] : {std::pair{44100u, 16000u}, {48000u, 16000u}, {22050u, 16000u}, {12000u, 8000u}}) {
@@ -117,7 +119,7 @@ TEST(Resampler, MatchesTheDefinitionExactly) {
         ASSERT_EQ(ResampleAudio(x.data(), uint32_t(x.size()), in, y, out, 0.125, 60.0), 0);
         std::vector<double> want = direct(x, in, out);
         ASSERT_EQ(y.size(), want.size());
-        for (size_t j = 0; j < y.size(); ++j) ASSERT_EQ(y[j], want[j]) << in << " output " << j;
+        for (size_t j = 0; j < y.size(); ++j) ASSERT_NEAR(y[j], want[j], 1e-9) << in << " output " << j;
     }
 }
 
