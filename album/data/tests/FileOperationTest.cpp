@@ -222,9 +222,9 @@ TEST_F(FileOps, CopiesArePutInPlaceWhole) {
 }
 
 TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
+    ::chmod(temp_.path().c_str(), 0755);
     if (::geteuid() == 0 && !OthersCanReach(temp_.path()))
         GTEST_SKIP() << "the test folder is closed to other users: the unprivileged run cannot reach it";
-    ::chmod(temp_.path().c_str(), 0755);
     Put("cat/a.tjm", "new");
     Put("other/a.tjm", "old");
     ::chmod(Path("trash").c_str(), 0777);
@@ -270,9 +270,9 @@ TEST_F(FileOps, TheLongestNamesAreCopiedAndReplaced) {
 }
 
 TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
+    ::chmod(temp_.path().c_str(), 0755);
     if (::geteuid() == 0 && !OthersCanReach(temp_.path()))
         GTEST_SKIP() << "the test folder is closed to other users: the unprivileged run cannot reach it";
-    ::chmod(temp_.path().c_str(), 0755);
     struct Case {
         const char* name;
         bool move;
