@@ -48,6 +48,34 @@ function(qv_add_test name)
     ENVIRONMENT_MODIFICATION "${registry}")
 endfunction()
 
+# A test of a program that must refuse: it passes only when the program ends with exactly
+# STATUS and prints a line matching MESSAGE (an extended regular expression), with no
+# sanitizer report (cmake/tests/expect_exit.sh). Targets in COMMAND are given as
+# $<TARGET_FILE:...>.
+#   qv_add_refusal_test(name STATUS n MESSAGE regex COMMAND program [arguments...])
+function(qv_add_refusal_test name)
+  cmake_parse_arguments(A "" "STATUS;MESSAGE" "COMMAND" ${ARGN})
+  add_test(NAME ${name}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/tests/expect_exit.sh ${A_STATUS} "${A_MESSAGE}" -- ${A_COMMAND})
+endfunction()
+
+# Tests of a GoogleTest program that must run as an ordinary user (checks of folder modes,
+# which do not bind the superuser): registered as name, run by cmake/tests/as_ordinary_user.sh
+# (as nobody when CTest runs as root); a test that skips there fails.
+#   qv_add_user_test(name PROGRAM target FILTER gtest-filter LABEL label)
+function(qv_add_user_test name)
+  cmake_parse_arguments(A "" "PROGRAM;FILTER;LABEL" "" ${ARGN})
+  if(NOT TARGET ${A_PROGRAM})
+    return()
+  endif()
+  get_target_property(folder ${A_PROGRAM} SOURCE_DIR)
+  add_test(NAME ${name}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/tests/as_ordinary_user.sh $<TARGET_FILE:${A_PROGRAM}> --gtest_filter=${A_FILTER}
+    WORKING_DIRECTORY ${folder}/tests)
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300 SKIP_RETURN_CODE 77
+    ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
 # A Python unittest script registered with CTest (left out where there is no python3).
 #   qv_add_python_test(name SCRIPT file LABEL label)
 function(qv_add_python_test name)

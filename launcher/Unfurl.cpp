@@ -253,10 +253,18 @@ int Unfurl(const std::string& packagePath, const std::string& tempParent, const 
         return read == IndexResult::kMissing ? kExitMissingData : kExitBadPackage;
     }
 
-    std::string folder = (tempParent.empty() ? platform::io::SystemTempPath() : tempParent) + "/_pokXXXXXX";
+    // By default in this process's own temporary folder: what a run that is killed leaves
+    // there goes with the next sweep.
+    std::string parent = tempParent;
+    if (parent.empty() && (parent = platform::io::ProcessTempPath(&error)).empty()) {
+        ::close(fd);
+        notice("cannot make a temporary folder: " + error);
+        return kExitBadPackage;
+    }
+    std::string folder = parent + "/_pokXXXXXX";
     if (!mkdtemp(folder.data())) {
         ::close(fd);
-        notice("cannot make a folder in \"" + tempParent + "\": " + std::strerror(errno));
+        notice("cannot make a folder in \"" + parent + "\": " + std::strerror(errno));
         return kExitBadPackage;
     }
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -32,7 +32,8 @@ using PlayerChoice = std::function<std::string(const std::string& launchName)>;
 // does not; every other name stays.
 std::string MakeUniqueExeName(int dirFd, const std::string& name);
 
-// Unfurls the package `packagePath` into a new folder under `tempParent` and runs its
+// Unfurls the package `packagePath` into a new folder under `tempParent` (by default the
+// process's own temporary folder, platform::io::ProcessTempPath) and runs its
 // launch program with the stored arguments and "/m<folder of the package>/". The launch
 // program's exit status, or one of the codes above (a signal gives 128 + its number).
 // With `player`, the program it names runs instead of the package's own copy, which is

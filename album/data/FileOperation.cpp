@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "album/data/NameCheck.h"
+#include "album/data/PlaceStaging.h"
 #include "album/data/RenameNoReplace.h"
 #include "platform/io/CopyFileBytes.h"
 #include "platform/io/FileIO.h"
@@ -34,17 +35,6 @@ FileOpResult Fail(FileOpStatus status, const std::string& error, const std::stri
 
 std::string Why(const std::string& path, const char* what, int err) {
     return path + ": " + what + ": " + std::strerror(err);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t cut = path.rfind('/');
-    if (cut == std::string::npos) return ".";
-    return cut == 0 ? "/" : path.substr(0, cut);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t cut = path.rfind('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 class Fd {
@@ -77,7 +67,7 @@ std::string CopyToTemporary(const std::string& from, const std::string& to, std:
     std::string temp = platform::io::TempTemplateBeside(to, ".", ".");
     const Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (out.get() < 0) {
-        error = Why(FolderOf(to), "cannot write in the folder", errno);
+        error = Why(FolderOfPath(to), "cannot write in the folder", errno);
         return {};
     }
     auto abandon = [&](const char* what, int err) {
@@ -121,7 +111,7 @@ FileOpResult CFileOperation::CopyReplacing(const std::string& from, const std::s
 }
 
 FileOpResult CFileOperation::CopyBeside(const std::string& from, std::string* newPath) {
-    const std::string folder = FolderOf(from), name = NameOf(from);
+    const std::string folder = FolderOfPath(from), name = NameOfPath(from);
     const size_t dot = name.rfind('.');
     const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     const std::string ext = stem.size() == name.size() ? std::string() : name.substr(dot);
@@ -157,115 +147,20 @@ FileOpResult CFileOperation::MoveReplacing(const std::string& from, const std::s
     return PlaceSet({{from, to}}, {}, true);
 }
 
-namespace {
-
-constexpr const char* kPlacePrefix = ".album-place-";
-
-// The hidden folder a set is staged in, with "new" (the files to put in place), "old" (what
-// they replace), "set" (the record of the set: for each file whether it is moved, its source
-// and its name, each ended by a zero byte) and, once every new file is staged, "placing".
-// Locked (flock) while a placing uses it; removed when empty. A placing that was killed
-// leaves it for the next start to finish or undo (CFileOperation::RecoverPlacements).
-class StagingFolder {
-public:
-    StagingFolder() = default;
-    // An existing staging folder (to recover), locked; false when another holds it.
-    bool Take(const std::string& path) {
-        lock_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) return false;
-        path_ = path;
-        return true;
-    }
-    bool Make(const std::string& folder, std::string& error) {
-        std::string name = folder + "/" + kPlacePrefix + "XXXXXX";
-        if (!::mkdtemp(name.data())) {
-            error = Why(folder, "cannot write in the folder", errno);
-            return false;
-        }
-        path_ = name;
-        lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0 || ::mkdir(New().c_str(), 0700) != 0 ||
-            ::mkdir(Old().c_str(), 0700) != 0) {
-            error = Why(path_, "cannot make the folder", errno);
-            return false;
-        }
-        return true;
-    }
-    ~StagingFolder() {
-        if (!path_.empty()) {
-            ::rmdir(New().c_str());
-            ::rmdir(Old().c_str());
-            if (!CFileOperation::Exists(New()) && !CFileOperation::Exists(Old())) {
-                ::unlink(Record().c_str());
-                ::unlink(Placing().c_str());
-                ::rmdir(path_.c_str());
-            }
-        }
-        if (lock_ >= 0) ::close(lock_);
-    }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-
-    bool WriteRecord(const std::vector<PlacedFile>& files, bool move, std::string& error) {
-        std::string text;
-        for (const PlacedFile& f : files)
-            text += std::string(move ? "m" : "c") + '\0' + f.from + '\0' + NameOf(f.to) + '\0';
-        return platform::io::WriteFileAtomically(Record(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                                                  &error);
-    }
-    struct Entry {
-        bool move = false;
-        std::string from, name;
-    };
-    // The recorded set; false when there is none or it is damaged.
-    bool ReadRecord(std::vector<Entry>& entries) const {
-        std::vector<uint8_t> bytes;
-        if (!platform::io::ReadFileBytes(Record(), bytes, nullptr, uint64_t(1) << 24)) return false;
-        std::vector<std::string> fields(1);
-        for (uint8_t b : bytes) {
-            if (b) fields.back() += char(b);
-            else fields.emplace_back();
-        }
-        fields.pop_back();
-        if (fields.size() % 3) return false;
-        for (size_t i = 0; i < fields.size(); i += 3) {
-            const std::string& name = fields[i + 2];
-            if ((fields[i] != "m" && fields[i] != "c") || name.empty() || name.find('/') != std::string::npos ||
-                name == "." || name == "..")
-                return false;
-            entries.push_back({fields[i] == "m", fields[i + 1], name});
-        }
-        return true;
-    }
-    bool MarkPlacing(std::string& error) { return platform::io::WriteFileAtomically(Placing(), {}, &error); }
-    bool IsPlacing() const { return CFileOperation::Exists(Placing()); }
-
-    std::string New() const { return path_ + "/new"; }
-    std::string Old() const { return path_ + "/old"; }
-
-private:
-    std::string Record() const { return path_ + "/set"; }
-    std::string Placing() const { return path_ + "/placing"; }
-    std::string path_;
-    int lock_ = -1;
-};
-
-}  // namespace
-
 FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, const std::vector<std::string>& retired,
                                       bool move) {
     if (files.empty()) return {};
-    const std::string folder = FolderOf(files.front().to);
+    const std::string folder = FolderOfPath(files.front().to);
     bool replaces = !retired.empty();
     for (const PlacedFile& f : files) {
-        if (FolderOf(f.to) != folder) return Fail(FileOpStatus::Failed, f.to + ": not in " + folder, f.from);
+        if (FolderOfPath(f.to) != folder) return Fail(FileOpStatus::Failed, f.to + ": not in " + folder, f.from);
         if (!Exists(f.to)) continue;
         if (SameObject(f.from, f.to)) return Fail(FileOpStatus::SameFolder, f.to + ": is the source itself", f.from);
         replaces = true;
     }
     std::string why;
     if (replaces && !trash_.Available(&why)) return Fail(FileOpStatus::NoTrash, folder + ": " + why);
-    StagingFolder staging;
+    PlaceStaging staging;
     if (!staging.Make(folder, why) || !staging.WriteRecord(files, move, why))
         return Fail(FileOpStatus::Failed, why, files.front().from);
 
@@ -282,7 +177,7 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
         }
     };
     for (size_t i = 0; i < files.size(); ++i) {
-        const std::string path = staging.New() + "/" + NameOf(files[i].to);
+        const std::string path = staging.New() + "/" + NameOfPath(files[i].to);
         if (move) {
             const int err = RenameNoReplace(files[i].from, path);
             if (err == 0) {
@@ -331,14 +226,14 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
     };
     for (const std::string& old : retired) {
         if (!Exists(old)) continue;
-        if (const int err = step(old, staging.Old() + "/" + NameOf(old))) {
+        if (const int err = step(old, staging.Old() + "/" + NameOfPath(old))) {
             undo();
             return Fail(FileOpStatus::Failed, Why(old, "cannot set aside", err), old);
         }
     }
     for (size_t i = 0; i < files.size(); ++i) {
         if (Exists(files[i].to)) {
-            if (const int err = step(files[i].to, staging.Old() + "/" + NameOf(files[i].to))) {
+            if (const int err = step(files[i].to, staging.Old() + "/" + NameOfPath(files[i].to))) {
                 undo();
                 return Fail(FileOpStatus::Failed, Why(files[i].to, "cannot set aside", err), files[i].to);
             }
@@ -361,62 +256,16 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
             if (staged[i].copied && ::unlink(files[i].from.c_str()) != 0)
                 failed(files[i].from, Why(files[i].from, "copied but cannot remove", errno));
     for (const Step& s : done) {
-        if (FolderOf(s.to) != staging.Old()) continue;
+        if (FolderOfPath(s.to) != staging.Old()) continue;
         std::string error;
         if (!trash_.MoveToTrash(s.to, &error)) failed(s.to, error + " (the replaced file is kept there)");
     }
     return result;
 }
 
-int CFileOperation::RecoverPlacements(const std::string& folder, Trash& trash) {
-    std::vector<std::string> found;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* e = ::readdir(dir))
-            if (std::strncmp(e->d_name, kPlacePrefix, std::strlen(kPlacePrefix)) == 0) found.push_back(e->d_name);
-        ::closedir(dir);
-    }
-    int dealt = 0;
-    for (const std::string& name : found) {
-        StagingFolder staging;
-        std::vector<StagingFolder::Entry> entries;
-        // A placing still at work holds its folder; a folder without a sound record is left.
-        if (!staging.Take(folder + "/" + name) || !staging.ReadRecord(entries)) continue;
-        if (!staging.IsPlacing()) {
-            // Killed while staging: the staged files go back where they came from.
-            for (const auto& e : entries) {
-                const std::string staged = staging.New() + "/" + e.name;
-                if (!Exists(staged)) continue;
-                if (e.move) RenameNoReplace(staged, e.from);
-                else ::unlink(staged.c_str());
-            }
-        } else {
-            // Killed while putting the set in place: the rest of it goes in place, what it
-            // replaces goes to the trash (when there is none, the next start does it).
-            if (!trash.Available()) continue;
-            for (const auto& e : entries) {
-                const std::string staged = staging.New() + "/" + e.name, target = folder + "/" + e.name;
-                if (Exists(staged) && (!Exists(target) || RenameNoReplace(target, staging.Old() + "/" + e.name) == 0))
-                    RenameNoReplace(staged, target);
-                // The source of a copy made for a move goes once its copy is in place.
-                if (e.move && !Exists(staged) && Exists(target) && Exists(e.from) && !SameObject(e.from, target))
-                    ::unlink(e.from.c_str());
-            }
-            std::vector<std::string> old;
-            if (DIR* dir = ::opendir(staging.Old().c_str())) {
-                while (dirent* e = ::readdir(dir))
-                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) old.push_back(e->d_name);
-                ::closedir(dir);
-            }
-            for (const std::string& file : old) trash.MoveToTrash(staging.Old() + "/" + file);
-        }
-        ++dealt;
-    }
-    return dealt;
-}
-
 FileOpResult CFileOperation::Rename(const std::string& from, const std::string& newName) {
     if (!IsValidItemName(newName)) return Fail(FileOpStatus::BadName, "\"" + newName + "\" is not a valid name", from);
-    const std::string to = FolderOf(from) + "/" + newName;
+    const std::string to = FolderOfPath(from) + "/" + newName;
     const int err = RenameNoReplace(from, to);
     if (err == 0) return {};
     if (err == EEXIST || err == ENOTEMPTY) return Fail(FileOpStatus::Exists, to + ": exists", from);
@@ -444,9 +293,12 @@ FileOpResult CFileOperation::CopyFolderFiles(const std::string& from, const std:
     if (const int err = ::stat(to.c_str(), &made) != 0 ? errno : S_ISDIR(made.st_mode) ? 0 : ENOTDIR)
         return Fail(FileOpStatus::Failed, Why(to, "cannot use the folder", err), from);
     // The copies are made in a hidden folder beside `to`, which takes its place when all are there.
-    std::string staging = FolderOf(to) + "/.album-copy-XXXXXX";
+    std::string staging = FolderOfPath(to) + "/" + kCopyPrefix + "XXXXXX";
     if (!::mkdtemp(staging.data()))
-        return Fail(FileOpStatus::Failed, Why(FolderOf(to), "cannot write in the folder", errno), from);
+        return Fail(FileOpStatus::Failed, Why(FolderOfPath(to), "cannot write in the folder", errno), from);
+    // Locked while it is used: the recovery of another album leaves it alone meanwhile.
+    const Fd lock(::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (lock.get() >= 0) ::flock(lock.get(), LOCK_EX);
     auto abandon = [&](FileOpResult r) {
         platform::io::RemoveTree(staging);
         return r;

@@ -57,11 +57,25 @@ public:
     // that leaves the target folder and the sources as they were. The sources of a move
     // across file systems are removed last.
     FileOpResult PlaceSet(const std::vector<PlacedFile>& files, const std::vector<std::string>& retired, bool move);
-    // The sets of `folder` whose placing was killed half-way are dealt with: one killed while
-    // its files were staged is undone (the staged files go back where they came from), one
-    // killed while the files were put in place is finished (the rest goes in place, what it
-    // replaced to the trash). Sets still at work are left alone. Answers how many were dealt with.
-    static int RecoverPlacements(const std::string& folder, Trash& trash);
+    // The sets of the category `folder` whose placing was killed half-way are dealt with: one
+    // killed while its files were staged is undone (the staged files go back where they came
+    // from), one killed while the files were put in place is finished (the rest goes in place,
+    // what it replaced to the trash). Only a staging folder that a paste of this user's made
+    // is touched, and only the files its record may name: files of this category, of its own
+    // staging folder and, for the sources, of the other categories of the same album. Sets
+    // still at work are left alone; any other staging folder too, with the reason added to
+    // `leftAlone`. Answers how many were dealt with.
+    static int RecoverPlacements(const std::string& folder, Trash& trash, std::vector<std::string>* leftAlone = nullptr);
+    // What category pastes into the album `root` left when they were killed while copying:
+    // their hidden copy folders (`kCopyPrefix`, this user's, holding nothing but files) and
+    // the new categories they had made for the copies (a folder "COPYOF<n>" of this user's
+    // that is empty or holds only an info file that names no category) are removed. Any other
+    // copy folder is left alone, with the reason added to `leftAlone`. Answers how many were
+    // removed.
+    static int RecoverCategoryCopies(const std::string& root, std::vector<std::string>* leftAlone = nullptr);
+    static constexpr const char* kCopyPrefix = ".album-copy-";
+    // The folder names a category paste makes: COPYOF0, COPYOF1, ...
+    static constexpr const char* kCategoryCopyPrefix = "COPYOF";
     // Renames a file inside its folder to `newName`: the name is checked first and an
     // existing file of that name is never replaced.
     FileOpResult Rename(const std::string& from, const std::string& newName);

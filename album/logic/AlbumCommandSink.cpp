@@ -206,7 +206,7 @@ int CAlbumCommandSink::PasteCategory() {
     core_.view().SetBusy(true);
     std::string name = FreeCategoryName(categories, clip.b[0], false);
     std::string error;
-    std::string folder = CFileOperation::UniqueFolder("COPYOF", ParentOf(core_.currentCategoryPath()), &error);
+    std::string folder = CFileOperation::UniqueFolder(CFileOperation::kCategoryCopyPrefix, ParentOf(core_.currentCategoryPath()), &error);
     if (folder.empty()) {
         core_.view().SetBusy(false);
         Say(text::kOperationFailed, error, kBoxOk);

@@ -70,6 +70,9 @@ ItemInfoThread& AlbumCore::lister() {
 
 bool AlbumCore::PrepareRoot() {
     if (root_.empty()) return false;
+    // What category pastes killed while copying left goes before the categories are read.
+    std::vector<std::string> leftAlone;
+    CFileOperation::RecoverCategoryCopies(root_, &leftAlone);
     bool found = categories_->Load(root_);
     if (!found) {
         std::error_code ec;
@@ -85,7 +88,13 @@ bool AlbumCore::PrepareRoot() {
         view_.MessageBox(error, strings_.Load(text::kRenameCaption), 0);
     // Pastes that were killed half-way are finished or undone before anything is listed.
     if (trash_)
-        for (const CategoryEntry& e : categories_->Entries()) CFileOperation::RecoverPlacements(e.folder, *trash_);
+        for (const CategoryEntry& e : categories_->Entries())
+            CFileOperation::RecoverPlacements(e.folder, *trash_, &leftAlone);
+    for (const std::string& left : leftAlone) {
+        if (std::find(leftAloneShown_.begin(), leftAloneShown_.end(), left) != leftAloneShown_.end()) continue;
+        leftAloneShown_.push_back(left);
+        view_.MessageBox(left, strings_.Load(text::kRenameCaption), 0);
+    }
     if (currentCategory_ >= static_cast<int>(categories_->Count())) currentCategory_ = -1;
     return true;
 }

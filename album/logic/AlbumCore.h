@@ -114,6 +114,7 @@ private:
     bool listed_ = false;
     AlbumClipboard clipboard_, deleteList_;
     std::unique_ptr<ItemInfoThread> lister_;
+    std::vector<std::string> leftAloneShown_;  // what recovery left, said once
 };
 
 }  // namespace album

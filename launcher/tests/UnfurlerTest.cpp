@@ -1,4 +1,5 @@
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -169,8 +170,11 @@ TEST_F(UnfurlerTest, ThePackageRunsItsLaunchProgramInTheFolderAndLeavesNothing) 
     auto record = Record();
     ASSERT_EQ(record["arg"].size(), 4u);
     const std::string& program = record["arg"][0];
+    // Unpacked into the program's own temporary folder in TMPDIR.
     const std::string extracted = program.substr(0, program.rfind('/'));
-    EXPECT_EQ(RealPath(extracted.substr(0, extracted.rfind('/'))), RealPath(temp_));
+    const std::string own = extracted.substr(0, extracted.rfind('/'));
+    EXPECT_EQ(RealPath(own.substr(0, own.rfind('/'))), RealPath(temp_));
+    EXPECT_EQ(own.substr(own.rfind('/') + 1, 6), platform::io::kProcessTempPrefix);
     EXPECT_EQ(extracted.substr(extracted.rfind('/') + 1, 4), "_pok");
     EXPECT_EQ(program.substr(program.rfind('/') + 1), "setup.exe");
     EXPECT_EQ(record["arg"][1], "Hello model.tjm");
@@ -188,6 +192,45 @@ TEST_F(UnfurlerTest, ThePackageRunsItsLaunchProgramInTheFolderAndLeavesNothing) 
     EXPECT_NE(file("data.bin").find(Hash(data)), std::string::npos);
     EXPECT_NE(file("odd.bin").find(Hash(odd)), std::string::npos) << "kinds other than 1 are bytes";
     EXPECT_NE(file("setup.exe").find(" 700 "), std::string::npos) << file("setup.exe");
+    EXPECT_TRUE(List(temp_).empty());
+}
+
+// A package run killed while its program runs leaves the unpacked package in the run's own
+// temporary folder, which the next program's sweep removes.
+TEST_F(UnfurlerTest, WhatAKilledRunUnpackedGoesWithTheNextSweep) {
+    PackageBuilder p;
+    p.seed = ReadAll(UNFURLER_PATH);
+    // The program notes its process and sleeps.
+    const std::string running = work_.file("running");
+    const std::string script = "#!/bin/sh\necho $$ > '" + running + ".new' && mv '" + running + ".new' '" + running +
+                               "'\nexec sleep 60\n";
+    p.entries = {{"setup.exe", kPackageKindFile, Bytes(script.begin(), script.end())},
+                 {"model.tjm", kPackageKindFile, Bytes(100000, 'm')}};
+    p.launchName = "setup.exe";
+    const std::string package = work_.file("talk.exe");
+    WriteAll(package, p.Build());
+    ASSERT_EQ(chmod(package.c_str(), 0755), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        setenv("TMPDIR", temp_.c_str(), 1);
+        unsetenv("DISPLAY");
+        execl(package.c_str(), package.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    pid_t program = 0;
+    for (int i = 0; i < 1000 && program <= 0; ++i) {
+        usleep(10000);
+        std::ifstream(running) >> program;
+    }
+    kill(-pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_GT(program, 0) << "the package's program did not run";
+    for (int i = 0; i < 500 && kill(program, 0) == 0; ++i) usleep(10000);  // (gone with its run)
+    ASSERT_FALSE(List(temp_).empty());
+    EXPECT_EQ(platform::io::SweepDeadTempDirs(temp_, platform::io::kProcessTempPrefix), 1);
     EXPECT_TRUE(List(temp_).empty());
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
+#include "platform/io/TempDir.h"
 
 namespace platform::image {
 // policy.xml, compiled in
@@ -105,6 +106,10 @@ void StartImageLibrary() {
         SetMagickResourceLimit(MemoryResource, MagickSizeType(256) << 20);
         SetMagickResourceLimit(MapResource, MagickSizeType(512) << 20);
         SetMagickResourceLimit(DiskResource, MagickSizeType(1) << 30);
+        // The library's own files (a pixel cache on the disk, for one) go into the process's
+        // temporary folder, which a sweep removes once the process is gone, killed or not.
+        const std::string temp = platform::io::ProcessTempPath();
+        if (!temp.empty()) SetImageRegistry(StringRegistryType, "temporary-path", temp.c_str(), ex.info);
     });
 }
 

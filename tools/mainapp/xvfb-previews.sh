@@ -2,9 +2,9 @@
 # The card's preview and the messenger's web-page preview on a private desktop (Xvfb with
 # openbox), driven by real X input through xdotool only: the card page's "Preview" shows the
 # card inside the page with the head speaking; the messenger's "Format", "Web page in the
-# mail", OK shows the mail page inside the frame area with the head speaking. For each, two
-# screenshots one second apart must differ in the head's mouth area (the card's play picture
-# is clicked first), and the desktop's browser must not have been started but by the card
+# mail", OK shows the mail page inside the frame area with the head speaking. For each, the
+# head's mouth area must change on the screen within 10 s (the card's play picture is
+# clicked first), and the desktop's browser must not have been started but by the card
 # preview's "Open in the web browser", which hands it the card's page. The messenger's
 # four edit buttons (Home, Zoom, Turn, Move) go with the frame in the web formats 1 and 2 and
 # come back with it in format 4 (1, then 4, 2 and 4 again). Screenshots go to OUT-DIR; look at
@@ -26,14 +26,21 @@ export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
 # own stand-in scripts) must not decide which program opens the card's page.
 mkdir -p "$work/registry"
 export QV_REGISTRY_DIR=$work/registry
-# Two screenshots a second apart; the pixels of the screen rectangle X Y W H that differ.
+# The pixels of the screen rectangle X Y W H that differ between a screenshot and the next
+# ones: screenshots are taken until one differs in more than 20 (the head has moved there; a
+# busy machine may draw its first frames late), for at most 10 s. Prints the last count.
 moving() {  # NAME X Y W H
+  local diff=0 until=$((SECONDS + 10))
   import -window root "$out/$1-a.png"
-  sleep 1
-  import -window root "$out/$1-b.png"
   convert "$out/$1-a.png" -crop "$4x$5+$2+$3" +repage "$work/a.png"
-  convert "$out/$1-b.png" -crop "$4x$5+$2+$3" +repage "$work/b.png"
-  compare -fuzz 3% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true
+  while [ "$SECONDS" -lt "$until" ]; do
+    sleep 0.25
+    import -window root "$out/$1-b.png"
+    convert "$out/$1-b.png" -crop "$4x$5+$2+$3" +repage "$work/b.png"
+    diff=$(compare -fuzz 3% -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
+    [ "${diff%% *}" -gt 20 ] 2> /dev/null && break
+  done
+  echo "$diff"
 }
 
 . "$(dirname "$0")/main-window.sh"
@@ -79,7 +86,7 @@ shot 2-card-preview 2.0
 click 154 322
 sleep 0.3
 diff=$(moving 3-card-preview-speaking $((X + 118 + 16 + 35)) $((Y + 54 + 16 + 100)) 80 60)
-echo "card preview: $diff pixels of the mouth area changed in one second"
+echo "card preview: $diff pixels of the mouth area changed"
 [ "${diff%% *}" -gt 20 ] 2>/dev/null || fail "the head in the card preview does not move its mouth ($diff)"
 # "Open in the web browser" (the view's bottom right corner, under the card's box) hands the
 # page to the browser: the only page the browser may get in this run.
@@ -141,7 +148,7 @@ choose_format 104 web_without_edit_buttons "format 1: the mail page did not show
 # The frame area (24,48, 256 x 280): the mail's two paragraphs (about 110 pixels), then the
 # head, its mouth about 200 pixels down the area.
 diff=$(moving 8-messenger-web-speaking $((X + 24 + 28)) $((Y + 48 + 185)) 100 30)
-echo "messenger preview: $diff pixels of the mouth area changed in one second"
+echo "messenger preview: $diff pixels of the mouth area changed"
 cp "$out/8-messenger-web-speaking-a.png" "$out/7-messenger-web-preview.png"
 [ "${diff%% *}" -gt 20 ] 2>/dev/null || fail "the head in the messenger's web preview does not move ($diff)"
 echo "format 1: no edit buttons ($(edit_strip) pixels of their strip differ)"

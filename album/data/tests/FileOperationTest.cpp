@@ -222,9 +222,9 @@ TEST_F(FileOps, CopiesArePutInPlaceWhole) {
 }
 
 TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
+    ::chmod(temp_.path().c_str(), 0755);
     if (::geteuid() == 0 && !OthersCanReach(temp_.path()))
         GTEST_SKIP() << "the test folder is closed to other users: the unprivileged run cannot reach it";
-    ::chmod(temp_.path().c_str(), 0755);
     Put("cat/a.tjm", "new");
     Put("other/a.tjm", "old");
     ::chmod(Path("trash").c_str(), 0777);
@@ -270,9 +270,9 @@ TEST_F(FileOps, TheLongestNamesAreCopiedAndReplaced) {
 }
 
 TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
+    ::chmod(temp_.path().c_str(), 0755);
     if (::geteuid() == 0 && !OthersCanReach(temp_.path()))
         GTEST_SKIP() << "the test folder is closed to other users: the unprivileged run cannot reach it";
-    ::chmod(temp_.path().c_str(), 0755);
     struct Case {
         const char* name;
         bool move;
@@ -386,6 +386,122 @@ TEST_F(FileOps, PlacingsKilledHalfWayAreFinishedOrUndone) {
     EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash), 0);
     EXPECT_EQ(Text("cat/.album-place-Busy00/new/b.tjm"), "b");
     ::close(held);
+}
+
+// A staging folder that no paste of this user's made (copied or unpacked with a category,
+// or planted) is left as it is and reported: its record steers nothing outside the category,
+// nor the removal of a file that a copy does not stand for.
+TEST_F(FileOps, RecoveryTouchesOnlyWhatAPasteOfThisUserMade) {
+    platform::io::PrivateTempDir outside;
+    ASSERT_TRUE(outside.Create("album-outside-"));
+    auto write = [](const std::string& path, const std::string& text) {
+        ASSERT_TRUE(platform::io::WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+    };
+    auto record = [](const char* kind, const std::string& from, const std::string& name) {
+        return std::string(kind) + '\0' + from + '\0' + name + '\0';
+    };
+    const std::string victim = outside.file("victim.tjm"), made = outside.file("made.tjm");
+    const std::string staging = "cat/.album-place-Planted";
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        const char* kept;  // a file of the album that must stay as it was, with "keep"
+        bool reported = true;
+    };
+    const Case cases[] = {
+        {"a placed move whose source is outside the album",
+         [&] {
+             Put(staging + "/set", record("m", victim, "a.tjm"));
+             Put(staging + "/placing", "");
+             Put("cat/a.tjm", "victim");
+         },
+         nullptr},
+        {"a staged move whose source is outside the album",
+         [&] {
+             Put(staging + "/set", record("m", made, "a.tjm"));
+             Put(staging + "/new/a.tjm", "planted");
+         },
+         nullptr},
+        {"a staging folder whose new files are a link to a folder outside",
+         [&] {
+             fs::remove(Path(staging + "/new"));
+             fs::create_directory_symlink(outside.path(), Path(staging + "/new"));
+             Put(staging + "/set", record("c", Path("other/victim.tjm"), "victim.tjm"));
+         },
+         nullptr},
+        {"a staging folder whose set-aside files are a link to a folder outside",
+         [&] {
+             fs::remove(Path(staging + "/old"));
+             fs::create_directory_symlink(outside.path(), Path(staging + "/old"));
+             Put(staging + "/set", record("c", Path("other/a.tjm"), "a.tjm"));
+             Put(staging + "/placing", "");
+         },
+         nullptr},
+        {"a record that is a link to a file outside",
+         [&] {
+             write(outside.file("record"), record("m", made, "a.tjm"));
+             fs::create_symlink(outside.file("record"), Path(staging + "/set"));
+             Put(staging + "/new/a.tjm", "planted");
+         },
+         nullptr},
+        {"a staging folder that is a link to a folder outside",
+         [&] {
+             fs::remove_all(Path(staging));
+             fs::create_directories(outside.file("stage/new"));
+             write(outside.file("stage/set"), record("m", made, "a.tjm"));
+             write(outside.file("stage/new/a.tjm"), "planted");
+             fs::create_directory_symlink(outside.file("stage"), Path(staging));
+         },
+         nullptr},
+        {"a staged file that is a link to a file outside",
+         [&] {
+             Put(staging + "/set", record("c", Path("other/a.tjm"), "a.tjm"));
+             Put(staging + "/placing", "");
+             fs::create_symlink(victim, Path(staging + "/new/a.tjm"));
+         },
+         nullptr},
+        {"a placed move whose source in another category is not the copy placed",
+         [&] {
+             Put(staging + "/set", record("m", Path("other/a.tjm"), "a.tjm"));
+             Put(staging + "/placing", "");
+             Put("cat/a.tjm", "new");
+         },
+         "other/a.tjm", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* folder : {"cat", "other", "trash"}) fs::remove_all(Path(folder));
+        fs::remove_all(outside.path());
+        fs::create_directories(outside.path());
+        write(victim, "victim");
+        fs::create_directories(Path(staging + "/new"));
+        fs::create_directories(Path(staging + "/old"));
+        fs::create_directories(Path("other"));
+        fs::create_directories(Path("trash"));
+        if (c.kept) Put(c.kept, "keep");
+        c.plant();
+        FolderTrash trash(Path("trash"));
+        std::vector<std::string> leftAlone;
+        CFileOperation::RecoverPlacements(Path("cat"), trash, &leftAlone);
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(platform::io::ReadFileBytes(victim, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "victim");
+        std::set<std::string> outsideNow;
+        for (const auto& e : fs::directory_iterator(outside.path())) outsideNow.insert(e.path().filename().string());
+        EXPECT_EQ(outsideNow.count("made.tjm"), 0u);
+        EXPECT_EQ(outsideNow.count("victim.tjm"), 1u);
+        if (c.kept) {
+            EXPECT_EQ(Text(c.kept), "keep");
+        }
+        EXPECT_TRUE(List("trash").empty());
+        if (!c.reported) {
+            EXPECT_TRUE(leftAlone.empty());
+            continue;
+        }
+        ASSERT_EQ(leftAlone.size(), 1u);
+        EXPECT_NE(leftAlone[0].find(Path(staging) + ": left as it is: "), std::string::npos) << leftAlone[0];
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Path(staging)))) << "the staging folder stays";
+    }
 }
 
 TEST_F(FileOps, WithoutTrashNothingIsDeletedOrReplaced) {

@@ -2,6 +2,7 @@
 // program of its own: GIO reads XDG_DATA_HOME once per process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,12 +13,36 @@
 
 namespace fs = std::filesystem;
 
-TEST(GioTrash, FilesGoToTrashFilesWithTheirTrashInfo) {
+namespace {
+
+// The data folder of every test here, set before GIO first reads it. It does not exist yet:
+// the trash is made on first use.
+class DataFolder : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(temp.Create("album-gio-"));
+        data = temp.file("data/share");
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+    }
+    void TearDown() override { temp.Remove(); }
     platform::io::PrivateTempDir temp;
-    ASSERT_TRUE(temp.Create("album-gio-"));
-    // The data folder does not exist yet: the trash is made on first use.
-    const std::string data = temp.file("data/share");
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    std::string data;
+};
+
+DataFolder* const g_data = static_cast<DataFolder*>(::testing::AddGlobalTestEnvironment(new DataFolder));
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(GioTrash, FilesGoToTrashFilesWithTheirTrashInfo) {
+    platform::io::PrivateTempDir& temp = g_data->temp;
+    const std::string& data = g_data->data;
     fs::create_directories(temp.file("cat"));
     const std::string item = temp.file("cat/anna.tjm");
     ASSERT_TRUE(platform::io::WriteFileAtomically(item, std::vector<uint8_t>{'J', 'M'}));
@@ -42,4 +67,39 @@ TEST(GioTrash, FilesGoToTrashFilesWithTheirTrashInfo) {
     const album::FileOpResult missing = op.MoveToTrash({item});
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.failed, (std::vector<std::string>{item}));
+}
+
+// A name too long for its trash record to be named after it (the record's name adds
+// ".trashinfo") is shortened in its folder first: deleted and replaced items of the longest
+// names go to the trash like any other, each under a name of its own, and a replacing paste
+// leaves no staging folder behind.
+TEST(GioTrash, TheLongestNamesGoToTheTrashShortened) {
+    platform::io::PrivateTempDir& temp = g_data->temp;
+    const std::string files = g_data->data + "/Trash/files", info = g_data->data + "/Trash/info";
+    fs::create_directories(temp.file("long/cat"));
+    fs::create_directories(temp.file("long/other"));
+    album::GioTrash trash;
+    album::CFileOperation op(trash);
+    size_t trashed = fs::exists(files) ? Names(files).size() : 0;
+    for (const size_t length : {246u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'm') + ".tjm";
+        const std::string deleted = temp.file("long/cat/" + name), over = temp.file("long/other/" + name);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(platform::io::WriteFileAtomically(deleted, std::vector<uint8_t>{'o', 'l', 'd'}));
+            ASSERT_TRUE(platform::io::WriteFileAtomically(over, std::vector<uint8_t>{'n', 'e', 'w'}));
+            const album::FileOpResult replaced = op.CopyReplacing(over, deleted);
+            ASSERT_TRUE(replaced.ok()) << replaced.error;
+            EXPECT_EQ(Names(temp.file("long/cat")), std::vector<std::string>{name}) << "no staging folder is left";
+            const album::FileOpResult removed = op.MoveToTrash({deleted});
+            ASSERT_TRUE(removed.ok()) << removed.error;
+            EXPECT_FALSE(fs::exists(deleted));
+            trashed += 2;
+            ASSERT_EQ(Names(files).size(), trashed);
+        }
+    }
+    for (const std::string& entry : Names(files)) {
+        EXPECT_LE(entry.size() + 10, 255u) << entry;
+        EXPECT_TRUE(fs::is_regular_file(info + "/" + entry + ".trashinfo")) << entry;
+    }
 }

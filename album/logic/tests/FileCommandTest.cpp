@@ -3,6 +3,7 @@
 // may be touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/fs.h>
@@ -118,11 +119,63 @@ TEST(FileCommands, APasteKilledBetweenItsRenamesIsFinishedAtTheNextStart) {
     h.tree.Write("album/Trips/.album-place-Kd93xZ/old/a.tjm", "old");
     h.tree.Write("album/Trips/.album-place-Kd93xZ/placing", "");
     h.tree.Write("album/Trips/.album-place-Kd93xZ/set",
-                 std::string("c") + '\0' + h.tree.Path("pasted/a.tjm") + '\0' + "a.tjm" + '\0');
+                 std::string("c") + '\0' + h.tree.Path("album/Holiday/a.tjm") + '\0' + "a.tjm" + '\0');
     ASSERT_TRUE(h.Open(DisplayType::Models));
     EXPECT_EQ(h.tree.Read("album/Trips/a.tjm"), "new");
     EXPECT_EQ(h.tree.List("album/Trips"), (std::vector<std::string>{"_info_.ini", "a.tjm"}));
     EXPECT_EQ(h.tree.Read("trash/a.tjm"), "old");
+}
+
+// Hidden staging folders that came with a category from elsewhere (or were planted) change
+// nothing outside the album when it starts: they stay as they are and are reported once.
+// What a category paste killed while copying left (its hidden copy folder, the empty new
+// category) goes; a pasted category that was emptied later stays.
+TEST(FileCommands, TheStartRecoversOnlyWhatPastesOfThisUserLeft) {
+    AlbumHarness h;
+    h.tree.Write("outside/victim.tjm", "victim");
+    h.tree.Write("album/Trips/_info_.ini", "[CategoryInfo]\nName=Trips\nOrder=0\n");
+    h.tree.Write("album/Trips/a.tjm", "victim");
+    const std::string planted = "album/Trips/.album-place-Qz81Lm/";
+    h.tree.Write(planted + "placing", "");
+    h.tree.Mkdir(planted + "new");
+    h.tree.Write(planted + "set", std::string("m") + '\0' + h.tree.Path("outside/victim.tjm") + '\0' + "a.tjm" + '\0');
+    // A copy folder holding a staging folder whose record steers a file to a place outside.
+    const std::string copy = "album/.album-copy-Jw0Rt5/";
+    h.tree.Write(copy + "b.tjm", "b");
+    h.tree.Write(copy + ".album-place-Hh4Kq2/new/b.tjm", "planted");
+    h.tree.Mkdir(copy + ".album-place-Hh4Kq2/old");
+    h.tree.Write(copy + ".album-place-Hh4Kq2/set",
+                 std::string("m") + '\0' + h.tree.Path("outside/made.tjm") + '\0' + "b.tjm" + '\0');
+    // Left by category pastes killed while copying: before a start and after one wrote an info file.
+    h.tree.Mkdir("album/COPYOF0");
+    h.tree.Write("album/COPYOF1/_info_.ini", "[CategoryInfo]\nName=COPYOF1\nOrder=1\n");
+    h.tree.Write("album/.album-copy-Ab12Cd/a.tjm", "part");
+    h.tree.Write("album/COPYOF2/_info_.ini", "[CategoryInfo]\nName=Trips(1)\nOrder=2\n");
+
+    ASSERT_TRUE(h.Open(DisplayType::Models));
+    EXPECT_EQ(h.tree.List("outside"), (std::vector<std::string>{"victim.tjm"}));
+    EXPECT_EQ(h.tree.Read("outside/victim.tjm"), "victim");
+    EXPECT_EQ(h.tree.Read("album/Trips/a.tjm"), "victim");
+    EXPECT_TRUE(h.tree.Exists(planted + "set"));
+    EXPECT_TRUE(h.tree.Exists(copy + ".album-place-Hh4Kq2/new/b.tjm"));
+    EXPECT_TRUE(h.tree.List("trash").empty());
+    EXPECT_FALSE(h.tree.Exists("album/COPYOF0"));
+    EXPECT_FALSE(h.tree.Exists("album/COPYOF1"));
+    EXPECT_FALSE(h.tree.Exists("album/.album-copy-Ab12Cd"));
+    EXPECT_TRUE(h.tree.Exists("album/COPYOF2/_info_.ini"));
+    // The copy folder holding more than files, the staging folder in it and the one in Trips.
+    const auto messages = h.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    for (const std::string& left : {copy, copy + ".album-place-Hh4Kq2/", planted}) {
+        const std::string said = h.tree.Path(left.substr(0, left.size() - 1)) + ": left as it is";
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [&](const std::string& m) { return m.find(said) != std::string::npos; }),
+                  1)
+            << said;
+    }
+    // Said once: the album prepared again does not say it again.
+    ASSERT_TRUE(h.core->PrepareRoot());
+    EXPECT_EQ(h.Messages().size(), 3u);
 }
 
 TEST(FileCommands, ACopiedCategoryPastedTwiceGetsNumberedNamesAndFolders) {

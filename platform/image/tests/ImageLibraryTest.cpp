@@ -6,6 +6,7 @@
 #include <magick/MagickCore.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/image/ImageLibrary.h"
@@ -207,6 +208,21 @@ TEST(ImageLibrary, ThePolicyAllowsOnlyThePictureCoders) {
     EXPECT_EQ(IsRightsAuthorized(PathPolicyDomain, ReadPolicyRights, "@list"), MagickFalse);
     EXPECT_LE(GetMagickResourceLimit(AreaResource), kMaxPicturePixels);
     EXPECT_LE(GetMagickResourceLimit(WidthResource), kMaxPictureSide);
+}
+
+// The library's own temporary files (its pixel cache on the disk) are made in an owned
+// temporary folder of the process, which the sweep removes once the process is killed.
+TEST(ImageLibrary, ItsTemporaryFilesGoIntoTheProcessesOwnFolder) {
+    StartImageLibrary();
+    char path[MaxTextExtent] = {};
+    const int fd = AcquireUniqueFileResource(path);
+    ASSERT_GE(fd, 0) << path;
+    ::close(fd);
+    const std::string file = path, folder = file.substr(0, file.rfind('/'));
+    RelinquishUniqueFileResource(path);
+    EXPECT_EQ(folder.substr(0, folder.rfind('/')), platform::io::SystemTempPath()) << file;
+    EXPECT_EQ(folder.substr(folder.rfind('/') + 1, 6), platform::io::kProcessTempPrefix) << file;
+    EXPECT_EQ(::access((folder + "/" + platform::io::PrivateTempDir::kOwnerFileName).c_str(), F_OK), 0) << file;
 }
 
 TEST(ImageLibrary, FormatsAreNamedByTheExtensionOnly) {
