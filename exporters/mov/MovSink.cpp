@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "common/DigitHelper.h"
+#include "exporters/avi/OutputPlace.h"
 #include "exporters/mov/qvqtutil/Qvqtutil.h"
 #include "exporters/stage/AviPass.h"
 #include "platform/fs/VolumeSpace.h"
@@ -81,6 +82,31 @@ bool copyOver(const std::string& from, const std::string& to, std::string* error
     }
     std::fclose(in);
     return opened && ok && writer.Commit(error);
+}
+
+// The thumbnail's name: the movie's with its extension replaced by `ext`.
+std::string ThumbnailBeside(const std::string& movie, const std::string& ext) {
+    std::string target = movie;
+    const size_t dot = target.find_last_of('.');
+    const size_t slash = target.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) target.resize(dot);
+    return target + ext;
+}
+
+// Why the movie or its thumbnail (when asked for) cannot be written under their names;
+// empty when both can.
+std::string CheckDeviceNames(const MEDIAINFO& media, const std::string& movie, const std::string& thumbnail) {
+    for (const std::string& name : {movie, thumbnail})
+        if (std::string why = name.empty() ? std::string() : platform::io::WhyNameDoesNotFit(name); !why.empty())
+            return why;
+    if (thumbnail.empty()) return {};
+    if (thumbnail == movie || platform::io::SameFile(thumbnail, movie))
+        return "the thumbnail '" + thumbnail + "' would be the movie itself: give the movie another extension";
+    if (std::string why; OutputNamesAnInput(media, thumbnail, &why)) return why;
+    struct stat st {};
+    if (::stat(thumbnail.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return "'" + thumbnail + "': a folder of that name is in the way of the thumbnail";
+    return {};
 }
 
 std::string folderOf(const char* path) {
@@ -253,6 +279,13 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
     const int thumbWidth = num("ThumbWidth", 160), thumbHeight = num("ThumbHeight", 120);
     const int thumbQuality = std::clamp(num("ThumbQuality", 120), 1, 100);
 
+    // Every name is checked before the first byte is written: a thumbnail that could not be
+    // written once the movie had replaced the output would leave half an export on the card.
+    const std::string thumbTarget = thumbnail ? ThumbnailBeside(output, thumbExt) : std::string();
+    if (!(m_strErrorText = CheckDeviceNames(media, output, thumbTarget)).empty()) {
+        SendError(kErrInput);
+        return 0;
+    }
     ConvertStage stage;
     if (!m_Convert.Begin(stage, output, &m_strErrorText)) {
         SendError(kErrInput);
@@ -295,12 +328,7 @@ int CMovSink::ExportDevice(void*, const char* output, const char* iniPath, const
                     SendError(kErrCardCopy);
                     result = 0;
                 } else if (thumbnail && exifMade) {
-                    std::string target = output;
-                    const size_t dot = target.find_last_of('.');
-                    const size_t slash = target.find_last_of("/\\");
-                    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) target.resize(dot);
-                    target += thumbExt;
-                    if (!copyOver(exif, target, &why)) {
+                    if (!copyOver(exif, thumbTarget, &why)) {
                         m_strErrorText = why;
                         SendError(kErrCardCopy);
                         result = 0;

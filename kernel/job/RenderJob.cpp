@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "kernel/job/FrameTiming.h"
@@ -17,6 +18,7 @@ namespace kernel {
 namespace {
 // The job whose worker runs on this thread, if any.
 thread_local const CRenderJob* t_workerOf = nullptr;
+// The longest output path the kernel takes, as the system it was made for did.
 constexpr size_t kMaxPath = 259;
 }  // namespace
 
@@ -235,42 +237,48 @@ int CRenderJob::Run(const JobRequest& request, int async) {
     return 1;
 }
 
-namespace {
-std::string Limited(const char* path) {
-    std::string p = path ? path : "";
-    if (p.size() > kMaxPath) p.resize(kMaxPath);
-    return p;
+bool CRenderJob::RefuseLongPath(const char* path) {
+    const size_t length = path ? std::strlen(path) : 0;
+    if (length <= kMaxPath) return false;
+    CancelJob();
+    jobError_ = "'" + std::string(path) + "': the path is " + std::to_string(length) +
+                " bytes long; the render kernel takes paths of at most " + std::to_string(kMaxPath) + " bytes";
+    return true;
 }
-}  // namespace
 
 int CRenderJob::RenderBmp(const char* path, int async) {
+    if (RefuseLongPath(path)) return 0;
     JobRequest r;
-    r.kind = kJobBmp, r.path = Limited(path);
+    r.kind = kJobBmp, r.path = path ? path : "";
     return Run(r, async);
 }
 
 int CRenderJob::CheckBmp(const char* path) {
+    if (RefuseLongPath(path)) return 0;
     CancelJob();
     jobError_.clear();
     if (textScript_ && !PrepareSpokenWave()) return 0;
-    return work_->CheckFrames(*this, Limited(path)) ? 1 : 0;
+    return work_->CheckFrames(*this, path ? path : "") ? 1 : 0;
 }
 
 int CRenderJob::RenderGif(const char* path) {
+    if (RefuseLongPath(path)) return 0;
     JobRequest r;
-    r.kind = kJobGif, r.path = Limited(path);
+    r.kind = kJobGif, r.path = path ? path : "";
     return Run(r, 0);
 }
 
 int CRenderJob::ExportWave(const char* path, int forAmr, int async) {
+    if (RefuseLongPath(path)) return 0;
     JobRequest r;
-    r.kind = kJobWave, r.path = Limited(path), r.forAmr = forAmr != 0;
+    r.kind = kJobWave, r.path = path ? path : "", r.forAmr = forAmr != 0;
     return Run(r, async);
 }
 
 int CRenderJob::SaveAmr(const char* path, int async) {
+    if (RefuseLongPath(path)) return 0;
     JobRequest r;
-    r.kind = kJobAmr, r.path = Limited(path), r.amrMode = 0;
+    r.kind = kJobAmr, r.path = path ? path : "", r.amrMode = 0;
     // The intermediate wave lies in the job's private folder.
     if (HasTempFolder()) r.secondPath = TempFolder() + "$amr" + std::to_string(instanceId_) + ".wav";
     return Run(r, async);

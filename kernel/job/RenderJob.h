@@ -78,6 +78,8 @@ public:
     int RenderGif(const char* path);
     int ExportWave(const char* path, int forAmr, int async);
     int SaveAmr(const char* path, int async);
+    // The output jobs above refuse a path longer than the kernel takes (0, JobError naming it):
+    // cut short, it would name another file.
     int GetVisualCount();
     int OptimizeGif(const char* path);
     int SaveTps(const char* path);
@@ -131,6 +133,8 @@ private:
         int amrMode = 0;
         bool speak = false;  // a text script's spoken wave is made first, on the worker
     };
+    // True, with the job error, when `path` is longer than the kernel takes.
+    bool RefuseLongPath(const char* path);
     int Run(const JobRequest& request, int async);
     bool RunWork(const JobRequest& request);
     bool PrepareSpokenWave();

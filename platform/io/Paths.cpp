@@ -3,6 +3,9 @@
 #include <cctype>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 namespace platform::io {
 
@@ -88,6 +91,21 @@ std::string ReplacePathInText(std::string text, const std::string& path, const s
     for (size_t at = 0; !path.empty() && (at = text.find(path, at)) != std::string::npos; at += by.size())
         text.replace(at, path.size(), by);
     return text;
+}
+
+std::string WhyNameDoesNotFit(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const size_t name = slash == std::string::npos ? path.size() : path.size() - slash - 1;
+    const long longestName = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t limit = longestName > 0 ? size_t(longestName) : 255;
+    if (name > limit)
+        return "'" + path + "': the name is " + std::to_string(name) + " bytes long, its folder takes names of at most " +
+               std::to_string(limit) + " bytes";
+    if (path.size() >= PATH_MAX)
+        return "'" + path + "': the path is " + std::to_string(path.size()) + " bytes long, the system takes at most " +
+               std::to_string(PATH_MAX - 1);
+    return {};
 }
 
 std::string AboutFile(const std::string& path, const std::string& why) {

@@ -31,6 +31,11 @@ std::string AboutFile(const std::string& path, const std::string& why);
 // the file the user asked for).
 std::string ReplacePathInText(std::string text, const std::string& path, const std::string& by);
 
+// Empty when a file can be made at `path` as far as its name goes; else the reason, naming
+// it: its last name passes what its folder's file system takes (255 bytes on most), or the
+// whole path passes the system's limit.
+std::string WhyNameDoesNotFit(const std::string& path);
+
 // Case-insensitive ASCII comparison.
 bool EqualsNoCase(const std::string& a, const std::string& b);
 

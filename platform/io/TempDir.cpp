@@ -1,5 +1,7 @@
 #include "platform/io/TempDir.h"
 
+#include "platform/io/EndingSignals.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,8 +11,10 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -26,7 +30,8 @@ void setError(std::string* error, const std::string& what, const std::string& pa
 constexpr int kMaxDepth = 64;
 
 // Empties the folder open as `fd`: files and links are unlinked, folders emptied and
-// removed; nothing is followed.
+// removed; nothing is followed. Only system calls are made (the folder is listed with
+// getdents64 into a buffer on the stack), so a signal handler may remove a tree too.
 void removeContentsAt(int fd, int depth) {
     // A folder of ours made read-only (by a program run in it) still goes: its entries can
     // only be removed once it is writable again.
@@ -34,37 +39,34 @@ void removeContentsAt(int fd, int depth) {
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
         ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
     for (int pass = 0; pass < 3; ++pass) {  // entries removed while listing may hide others
-        int listFd = ::dup(fd);
-        if (listFd < 0) return;
-        DIR* dir = ::fdopendir(listFd);
-        if (!dir) {
-            ::close(listFd);
-            return;
-        }
-        ::rewinddir(dir);
+        if (::lseek(fd, 0, SEEK_SET) != 0) return;
         bool removed = false, left = false;
-        while (dirent* e = ::readdir(dir)) {
-            const char* name = e->d_name;
-            if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
-            if (::unlinkat(fd, name, 0) == 0) {
-                removed = true;
-                continue;
-            }
-            if (errno != EISDIR && errno != EPERM) {
-                left = true;
-                continue;
-            }
-            if (depth < kMaxDepth) {
-                int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (sub >= 0) {
-                    removeContentsAt(sub, depth + 1);
-                    ::close(sub);
+        alignas(8) char buffer[1024];
+        for (long got; (got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;) {
+            for (long at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+                at += e->d_reclen;
+                const char* name = e->d_name;
+                if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+                if (::unlinkat(fd, name, 0) == 0) {
+                    removed = true;
+                    continue;
                 }
+                if (errno != EISDIR && errno != EPERM) {
+                    left = true;
+                    continue;
+                }
+                if (depth < kMaxDepth) {
+                    int sub = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    if (sub >= 0) {
+                        removeContentsAt(sub, depth + 1);
+                        ::close(sub);
+                    }
+                }
+                if (::unlinkat(fd, name, AT_REMOVEDIR) == 0) removed = true;
+                else left = true;
             }
-            if (::unlinkat(fd, name, AT_REMOVEDIR) == 0) removed = true;
-            else left = true;
         }
-        ::closedir(dir);
         if (!left || !removed) return;
     }
 }
@@ -288,6 +290,15 @@ std::mutex g_processMutex;
 PrivateTempDir* g_processDir = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
 
+// The folder's path for a signal handler, which may read no std::string: set while the
+// folder stands, for the process that made it.
+char g_processDirPath[4096];
+std::atomic<pid_t> g_processDirOwner{0};
+
+void removeProcessDirOnSignal() {
+    if (g_processDirOwner.load() == ::getpid()) removeTreeAt(AT_FDCWD, g_processDirPath);
+}
+
 // An uncaught exception ends the program without running exit's clean-up.
 [[noreturn]] void removeProcessDirOnTerminate() {
     if (g_processDir) g_processDir->Remove();
@@ -297,7 +308,10 @@ std::terminate_handler g_previousTerminate = nullptr;
 
 struct ProcessDirHolder {
     PrivateTempDir dir;
-    ~ProcessDirHolder() { g_processDir = nullptr; }
+    ~ProcessDirHolder() {
+        g_processDirOwner.store(0);
+        g_processDir = nullptr;
+    }
 };
 
 }  // namespace
@@ -306,13 +320,19 @@ std::string ProcessTempPath(std::string* error) {
     std::lock_guard<std::mutex> lock(g_processMutex);
     static ProcessDirHolder holder;  // removed by exit with the other static objects
     if (!holder.dir.path().empty() && holder.dir.owner() != ::getpid()) {
+        g_processDirOwner.store(0);
         holder.dir.Remove();  // a forked child gets a folder of its own
     }
     if (holder.dir.path().empty()) {
         SweepDeadTempDirs(SystemTempPath(), kProcessTempPrefix);
         if (!holder.dir.CreateOwned(kProcessTempPrefix, {}, error)) return {};
+        if (holder.dir.path().size() < sizeof g_processDirPath) {
+            std::memcpy(g_processDirPath, holder.dir.path().c_str(), holder.dir.path().size() + 1);
+            g_processDirOwner.store(::getpid());
+        }
         static const bool installed = [] {
             g_previousTerminate = std::set_terminate(removeProcessDirOnTerminate);
+            RunAtEndingSignal(removeProcessDirOnSignal);
             return true;
         }();
         (void)installed;

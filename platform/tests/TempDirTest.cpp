@@ -72,8 +72,9 @@ public:
         if (!s.empty() && s.back() == '\n') s.pop_back();
         return s;
     }
-    void Kill() {
-        if (pid_ > 0) ::kill(pid_, SIGKILL);
+    void Kill() { Signal(SIGKILL); }
+    void Signal(int signal) {
+        if (pid_ > 0) ::kill(pid_, signal);
     }
     // Closes its input and answers its wait status.
     int Finish() {
@@ -267,6 +268,22 @@ TEST(TempDir, ProcessFolderGoesAtExit) {
     EXPECT_NE(nextPath, left);
     EXPECT_FALSE(Exists(left));
     EXPECT_FALSE(Exists(nextPath));
+}
+
+// A process ended by SIGTERM (as a desktop session ends its programs) takes its folder,
+// sub-folders and all, with it, and still ends by that signal.
+TEST(TempDir, ProcessFolderGoesAtSigterm) {
+    PrivateTempDir tmp;
+    ASSERT_TRUE(tmp.Create("qvproc-"));
+    Owner ended({"process-hold"}, tmp.path());
+    const std::string path = ended.Line();
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(::mkdir((path + "/sub").c_str(), 0700), 0);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(path + "/sub/deeper.bin", std::vector<uint8_t>{1, 2, 3}));
+    ended.Signal(SIGTERM);
+    const int status = ended.Finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(Exists(path));
 }
 
 // A program run in a temporary folder may make parts of it read-only; the folder still

@@ -15,6 +15,7 @@
 #include "panel/extras/EditControl.h"
 #include "panel/extras/MenuControl.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/FileIO.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"
@@ -245,6 +246,8 @@ int main(int argc, char** argv) {
     if (file.empty()) return Fail(std::string("a content file\n") + kUsage);
     if (profile.empty() != section.empty()) return Fail("--profile and --section go together");
     if (!messageBox && !answer.empty()) return Fail("--answer needs --messagebox");
+    if (const std::string same = platform::io::OutputIsInput(capture, {file, skin, profile}); !capture.empty() && !same.empty())
+        return Fail(same);
 
     namespace fs = std::filesystem;
     const fs::path path(file);

@@ -16,6 +16,7 @@
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/FileIO.h"
 
 namespace win = platform::win;
 
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
         }
     }
     if (model.empty() || (script.empty() == say.empty())) return Fail(std::string("a model and either a script or --say\n") + kUsage);
+    if (const std::string same = platform::io::OutputIsInput(capture, {model, script}); !capture.empty() && !same.empty())
+        return Fail(same);
 
     win::WNDCLASS wc;
     wc.lpfnWndProc = WindowProc;

@@ -4,13 +4,16 @@
 //
 // A render is made in a staging folder beside the output folder and takes the output
 // folder's place only once whole: a render that fails, is refused or is cancelled leaves
-// the earlier render as it was, and a new one never mixes with an old one.
+// the earlier render as it was, and a new one never mixes with an old one. Since the whole
+// folder is replaced, only an empty folder or one that holds nothing but an earlier
+// render's files is taken as the output.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -22,12 +25,14 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/DigitHelper.h"
 #include "common/ProgressInterface.h"
 #include "kernel/QVRenderKernel.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/FolderReplace.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 
@@ -93,7 +98,9 @@ private:
 
 class ConsoleProgress final : public CProgressInterface {
 public:
-    ConsoleProgress(CQVRenderKernel& kernel, std::string frames) : kernel_(kernel), frames_(std::move(frames)) {}
+    // `made` is the staging folder, told to the user as `shown`.
+    ConsoleProgress(CQVRenderKernel& kernel, std::string frames, std::string made, std::string shown)
+        : kernel_(kernel), frames_(std::move(frames)), made_(std::move(made)), shown_(std::move(shown)) {}
 
     int OnProgress(int percent) override {
         if (tty_) {
@@ -116,7 +123,7 @@ public:
     void OnError(int code) override {
         // The job's own reason names the file and what went wrong (a full disk); the code's
         // meaning is all that is left without one.
-        const std::string why = kernel_.GetJobError();
+        const std::string why = platform::io::ReplacePathInText(kernel_.GetJobError(), made_, shown_);
         if (!why.empty()) std::fprintf(stderr, "\nqvrender: %s: %s\n", stage_, why.c_str());
         else std::fprintf(stderr, "\nqvrender: %s: %s (kernel error %d)\n", stage_, ErrorText(code), code);
         failed_ = true;
@@ -146,7 +153,7 @@ public:
 
 private:
     CQVRenderKernel& kernel_;
-    std::string frames_;
+    std::string frames_, made_, shown_;
     const char* stage_ = "";
     bool tty_ = isatty(2) != 0;
     int lastTenth_ = -1;
@@ -167,17 +174,11 @@ std::string ParentOf(std::string folder) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-// The finished render `made` takes the place of the folder `out` in one step; the earlier
-// render ends up at `made`. Where the file system cannot swap two names, the earlier render
-// is moved to `aside` first and comes back when the new one cannot take its place.
-bool PutRenderInPlace(const std::string& made, const std::string& out, const std::string& aside, std::string& why) {
-    if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return why = std::strerror(errno), false;
-    if (::rename(out.c_str(), aside.c_str()) != 0) return why = std::strerror(errno), false;
-    if (::rename(made.c_str(), out.c_str()) == 0) return true;
-    why = std::strerror(errno);
-    ::rename(aside.c_str(), out.c_str());
-    return false;
+// The files a render writes: numbered frames, the voice, the GIF and the AMR voice.
+bool IsRenderFile(std::string_view name) {
+    if (name == "voice.wav" || name == "anim.gif" || name == "voice.amr") return true;
+    return name.size() == 9 && name[0] == 'f' && name.substr(5) == ".bmp" &&
+           std::all_of(name.begin() + 1, name.begin() + 5, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Frames f0000.bmp, f0001.bmp ... in `folder`: how many there are from the first.
@@ -226,16 +227,27 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "qvrender: cannot make the output folder %s: %s\n", out.c_str(),
                             madeError ? madeError.message().c_str() : "a file of that name is in the way"),
                1;
-    // A link to the output folder stays a link: the render replaces the folder it leads to.
+    // Messages name the folder as given; the work goes on the folder itself (a link to the
+    // output folder stays a link: the render replaces the folder it leads to), beside it in
+    // the folder that holds it (also for "." and "..").
     while (out.size() > 1 && out.back() == '/') out.pop_back();
-    if (std::error_code ec; std::filesystem::is_symlink(out, ec)) {
+    const std::string shown = out;
+    const std::string last = out.substr(out.find_last_of('/') + 1);
+    if (std::error_code ec; std::filesystem::is_symlink(out, ec) || last == "." || last == "..") {
         const std::filesystem::path real = std::filesystem::canonical(out, ec);
         if (!ec) out = real.string();
     }
 
     FolderLock lock;
     if (!lock.Take(out))
-        return std::fprintf(stderr, "qvrender: %s: another qvrender job is writing into this folder\n", out.c_str()), 1;
+        return std::fprintf(stderr, "qvrender: %s: another qvrender job is writing into this folder\n", shown.c_str()), 1;
+    // The render replaces the whole folder: one that holds anything but an earlier render
+    // (or holds the model or the source) is refused before anything is rendered.
+    const auto unfit = [&] { return platform::io::WhyFolderCannotBeReplaced(out, shown, IsRenderFile, {model, source}); };
+    if (const std::string why = unfit(); !why.empty())
+        return std::fprintf(stderr, "qvrender: %s; a render replaces its whole output folder, so it goes only into a "
+                                    "new or empty folder or one that holds an earlier render\n", why.c_str()),
+               1;
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     // The staging folder: the render in "render" inside it, with the output folder's mode;
@@ -244,24 +256,26 @@ int main(int argc, char** argv) {
     platform::io::SweepDeadTempDirs(parent, kStagingPrefix);
     platform::io::PrivateTempDir staging;
     if (std::string why; !staging.CreateOwned(kStagingPrefix, parent, &why))
-        return std::fprintf(stderr, "qvrender: cannot make a staging folder beside %s: %s\n", out.c_str(), why.c_str()),
+        return std::fprintf(stderr, "qvrender: cannot make a staging folder beside %s: %s\n", shown.c_str(), why.c_str()),
                1;
     const std::string made = staging.file("render");
+    // What is said of the staging folder names the output folder.
+    const auto told = [&](const std::string& text) { return platform::io::ReplacePathInText(text, made, shown); };
     struct stat outStat {};
     if (::stat(out.c_str(), &outStat) != 0 || ::mkdir(made.c_str(), outStat.st_mode & 07777) != 0 ||
         ::chmod(made.c_str(), outStat.st_mode & 07777) != 0)
-        return std::fprintf(stderr, "qvrender: cannot make the staging folder %s: %s\n", made.c_str(),
+        return std::fprintf(stderr, "qvrender: cannot make a staging folder beside %s: %s\n", shown.c_str(),
                             std::strerror(errno)),
                1;
     // The kernel takes paths of up to 259 bytes, as the system it was made for did.
     if (constexpr size_t kLongestPath = 259; (made + "/voice.wav").size() > kLongestPath)
-        return std::fprintf(stderr, "qvrender: %s: the path is too long (the staging folder %s and a file name in it "
-                                    "pass %zu bytes)\n",
-                            out.c_str(), made.c_str(), kLongestPath),
+        return std::fprintf(stderr, "qvrender: %s: the path is too long (the render is made in a folder beside it, "
+                                    "where its files' paths pass %zu bytes)\n",
+                            shown.c_str(), kLongestPath),
                1;
     const std::string frames = made + "/f.bmp", wave = made + "/voice.wav";
     CQVRenderKernel kernel;
-    ConsoleProgress progress(kernel, frames);
+    ConsoleProgress progress(kernel, frames, made, shown);
     if (!kernel.Init(nullptr, nullptr)) return std::fprintf(stderr, "qvrender: kernel not started\n"), 1;
     kernel.SetProgressInterface(&progress);
     if (seed >= 0) kernel.SetRandomSeed(unsigned(seed));
@@ -290,32 +304,35 @@ int main(int argc, char** argv) {
     // A job refused for its frames (too many, no room) is refused before the wave is written.
     // (Told for the output folder: the staging folder is no concern of the user's.)
     if (!kernel.CheckBmp(frames.c_str())) {
-        std::string why = kernel.GetJobError();
-        if (why.rfind(frames, 0) == 0) why = out + why.substr(frames.size());
-        return std::fprintf(stderr, "qvrender: %s\n", why.c_str()), 1;
+        return std::fprintf(stderr, "qvrender: %s\n", told(kernel.GetJobError()).c_str()), 1;
     }
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
     // The job's own reason when it has one, else the output that failed.
     const auto failed = [&](const std::string& what) {
-        const std::string why = kernel.GetJobError();
-        std::fprintf(stderr, "qvrender: %s\n", why.empty() ? ("cannot write " + what).c_str() : why.c_str());
+        const std::string why = told(kernel.GetJobError());
+        std::fprintf(stderr, "qvrender: %s\n", why.empty() ? ("cannot write " + shown + "/" + what).c_str() : why.c_str());
         progress.SetTold();
         return 1;
     };
-    if (!status && !g_interrupted && gif && !kernel.RenderGif((made + "/anim.gif").c_str(), 0)) status = failed(made + "/anim.gif");
-    if (!status && !g_interrupted && amr && !kernel.SaveAmr((made + "/voice.amr").c_str(), 0)) status = failed(made + "/voice.amr");
+    if (!status && !g_interrupted && gif && !kernel.RenderGif((made + "/anim.gif").c_str(), 0)) status = failed("anim.gif");
+    if (!status && !g_interrupted && amr && !kernel.SaveAmr((made + "/voice.amr").c_str(), 0)) status = failed("voice.amr");
     kernel.SetProgressInterface(nullptr);
-    if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled; %s is as it was\n", out.c_str()), 130;
+    if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled; %s is as it was\n", shown.c_str()), 130;
     if (status && !progress.Told()) std::fprintf(stderr, "qvrender: failed\n");
-    if (status) return std::fprintf(stderr, "qvrender: %s is as it was\n", out.c_str()), 1;
+    if (status) return std::fprintf(stderr, "qvrender: %s is as it was\n", shown.c_str()), 1;
     const int count = CountFrames(made);
-    if (std::string why; !PutRenderInPlace(made, out, staging.file("earlier"), why))
+    // What was put into the folder meanwhile would go with it.
+    if (const std::string why = unfit(); !why.empty())
+        return std::fprintf(stderr, "qvrender: %s now, so the render is not put in place; %s is as it was\n",
+                            why.c_str(), shown.c_str()),
+               1;
+    if (std::string why; !platform::io::ReplaceFolder(made, out, staging.file("earlier"), &why))
         return std::fprintf(stderr, "qvrender: cannot put the render in place at %s: %s; %s is as it was\n",
-                            out.c_str(), why.c_str(), out.c_str()),
+                            shown.c_str(), why.c_str(), shown.c_str()),
                1;
     std::printf("qvrender: wrote %d frames (f0000.bmp to %s) and voice.wav%s%s in %s\n", count,
                 FrameFileName("f.bmp", count - 1).c_str(), gif ? ", anim.gif" : "", amr ? ", voice.amr" : "",
-                out.c_str());
+                shown.c_str());
     return 0;
 }

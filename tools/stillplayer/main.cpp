@@ -14,6 +14,7 @@
 
 #include "frameplayer/StillPlayer.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/FileIO.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Png.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
     }
     if (script.empty()) return std::fprintf(stderr, "stillplayer: a frame ini, a model and a script are needed\n%s", kUsage), 2;
     if (capture.empty() != (atMs < 0)) return std::fprintf(stderr, "stillplayer: --capture and --at go together\n"), 2;
+    if (const std::string same = platform::io::OutputIsInput(capture, {ini, model, script}); !capture.empty() && !same.empty())
+        return std::fprintf(stderr, "stillplayer: %s\n", same.c_str()), 1;
 
     const bool headless = std::strcmp(win::ActivePresenter().name(), "headless") == 0;
     stillplayer::FramePackageInfo frame;

@@ -29,7 +29,10 @@ int SpeakTextScript(const std::string& inPath, const std::string& modelPath, con
         path.push_back('\0');
         if (!k.LoadTjm(path.data())) return Fail("cannot load model '" + modelPath + "'");
     }
-    if (!k.LoadTps(inPath.c_str())) return Fail("cannot load script '" + inPath + "'");
+    if (!k.LoadTps(inPath.c_str())) {
+        const std::string why = k.GetSourceError();
+        return Fail(why.empty() ? "cannot load script '" + inPath + "'" : why);
+    }
     // The visual count makes the spoken wave and its keys (at 1000 frames a second it is
     // the last key's time in ms).
     if (!k.SetAnimation(1000, 16, 16, 256, 1)) return Fail("the render kernel refused its settings");

@@ -12,6 +12,7 @@
 #include "exportcontrol/stages/MediaExport.h"
 #include "exportcontrol/savedialog/ResourceIds.h"
 #include "exportcontrol/stages/tests/FakeExportHost.h"
+#include "kernel/QVRenderKernel.h"
 #include "platform/io/TempDir.h"
 #include "platform/win/Clock.h"
 #include "platform/win/User.h"
@@ -186,6 +187,36 @@ TEST_F(MediaExports, AKernelErrorCodeStays) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "QvPack test: error 5");
     EXPECT_EQ(host.boxesOffUiThread.load(), 0) << "boxes run on the UI thread";
+}
+
+// A chosen path longer than the kernel takes is refused whole: cut short at 259 bytes it
+// would name another file ("notes" for "notes-spoken.wav"), which stays as it was.
+TEST_F(MediaExports, APathLongerThanTheKernelTakesIsRefusedAndNoOtherFileChanges) {
+    struct Case {
+        short type;
+        const char* name;  // after the 259th byte's "notes"
+    };
+    const Case cases[] = {{kMediaWav, "notes-spoken.wav"}, {kMediaBmp, "notes-frames.bmp"}};
+    // A folder whose path with "/notes" is 259 bytes.
+    const std::string folder = dir.string() + "/" + std::string(259 - 6 - dir.string().size() - 1, 'd');
+    ASSERT_EQ((folder + "/notes").size(), 259u);
+    fs::create_directories(folder);
+    std::ofstream(folder + "/notes") << "unrelated notes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        ASSERT_EQ(path.size(), 270u);
+        Choose(c.type, path.substr(dir.string().size() + 1));
+        EXPECT_EQ(exporter.ExportMedia(c.type), 0);
+        EXPECT_NE(host.GetLastErrorCode(), 0);
+        const std::string why = kernel->Kernel().GetJobError();
+        EXPECT_NE(why.find(path), std::string::npos) << why;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"notes"});
+        EXPECT_EQ(Head(folder + "/notes", 64), "unrelated notes");
+        EXPECT_EQ(WorkFolders(), 0);
+    }
 }
 
 TEST_F(MediaExports, RefusalsBeforeAndAtTheStart) {

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 
+#include <functional>
+
 extern "C" {
 #include <libexif/exif-data.h>
 }
@@ -172,6 +174,50 @@ TEST(MovSink, ThumbnailCarriesAnExifBlockBesideTheMovie) {
         EXPECT_EQ(mediatest::Probe(thumb, "v:0", "width"), "80");
     }
     EXPECT_TRUE(d.workFiles().empty());
+}
+
+// A thumbnail that cannot be written under its name is refused before the movie replaces
+// the earlier one: the card is left as it was.
+TEST(MovSink, AThumbnailThatCannotBeWrittenIsRefusedBeforeTheMovie) {
+    struct Case {
+        const char* name;
+        std::string ext;
+        std::function<std::string(Device&)> output;  // made in the card (with its earlier movie)
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"a name one byte longer than the folder takes", ".jpeg",
+         [](Device& d) { return d.card + "/" + std::string(251, 'M') + ".mov"; }, "the name is 256 bytes long"},
+        {"the thumbnail is the movie", ".jpg", [](Device& d) { return d.card + "/MOV0001.jpg"; }, "the movie itself"},
+        {"the thumbnail is the WAV", ".wav",
+         [](Device& d) { return d.m.wav.substr(0, d.m.wav.size() - 4) + ".mov"; }, "is the WAV input"},
+        {"a folder in the way", ".jpg",
+         [](Device& d) {
+             ::mkdir((d.card + "/MOV0002.jpg").c_str(), 0700);
+             return d.card + "/MOV0002.mov";
+         },
+         "a folder of that name is in the way of the thumbnail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device d("[D]\nThumbExt=" + c.ext + "\n", 0.5);
+        const std::string out = c.output(d);
+        const std::vector<uint8_t> earlier = {'o', 'l', 'd'};
+        ASSERT_TRUE(platform::io::WriteFileAtomically(out, earlier));
+        std::vector<uint8_t> wav;
+        ASSERT_TRUE(platform::io::ReadFileBytes(d.m.wav, wav));
+        Recorder progress;
+        std::string error;
+        EXPECT_EQ(d.run(progress, "D", 1, out, &error), 0);
+        EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        EXPECT_EQ(errorsOf(progress), std::vector<int>{2});
+        std::vector<uint8_t> now;
+        EXPECT_TRUE(platform::io::ReadFileBytes(out, now));
+        EXPECT_EQ(now, earlier) << "the earlier movie stays";
+        EXPECT_TRUE(platform::io::ReadFileBytes(d.m.wav, now));
+        EXPECT_EQ(now, wav);
+        EXPECT_TRUE(d.workFiles().empty());
+    }
 }
 
 TEST(MovSink, ExportConvertsTheTemporaryAvi) {

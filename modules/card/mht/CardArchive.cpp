@@ -100,7 +100,8 @@ bool CardArchive::MakeMhtFile(const std::string& outPath) {
             source_.Message(MissingMessage(p.role));
             return false;
         }
-        parts.push_back({p.staged, p.url, p.contentId});
+        // Located by its own name: the folder it was staged in is this user's private one.
+        parts.push_back({p.staged, p.staged.substr(p.staged.find_last_of('/') + 1), p.contentId});
     }
     const std::string header = settings::FindPlainFile(source_.Inputs().programFolder, "header.ini");
     if (!WriteMht(header, pagePath, parts, outPath)) {

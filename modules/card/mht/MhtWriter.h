@@ -2,8 +2,8 @@
 // A web archive (MHTML, RFC 2557) of a page and the files it shows. The message headers
 // and the page part's headers come from the installation's header file (boundary
 // "----=_NextPart_Parlamo"); the page follows as quoted-printable text, then every other
-// file as a base64 part (lines of 76) whose Content-Location is its file:// URL, with
-// the Content-ID the page names it by.
+// file as a base64 part (lines of 76) with the Content-Location it is given (the card names
+// each part by its own file name) and the Content-ID the page names it by.
 #include <string>
 #include <vector>
 

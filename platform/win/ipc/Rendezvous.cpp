@@ -19,6 +19,7 @@
 
 #include "platform/io/ByteReader.h"
 #include "platform/io/ByteWriter.h"
+#include "platform/io/EndingSignals.h"
 #include "platform/win/User.h"
 
 namespace platform::win::ipc {
@@ -46,27 +47,13 @@ void RemovePublished() {
     if (g_published[0] && ::getpid() == g_publisher) ::unlink(g_published);
 }
 
-void RemovePublishedAndEnd(int signal) {
-    RemovePublished();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
 void RemoveOnExit(const std::string& path) {
     std::memcpy(g_published, path.c_str(), path.size() + 1);
     g_publisher = ::getpid();
     static std::once_flag once;
     std::call_once(once, [] {
         std::atexit(RemovePublished);
-        // Only where the program has not chosen what a signal does.
-        for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-            struct sigaction now {};
-            if (::sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
-            struct sigaction removing {};
-            removing.sa_handler = RemovePublishedAndEnd;
-            sigemptyset(&removing.sa_mask);
-            ::sigaction(signal, &removing, nullptr);
-        }
+        platform::io::RunAtEndingSignal(RemovePublished);
     });
 }
 

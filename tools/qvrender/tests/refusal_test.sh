@@ -135,11 +135,11 @@ full() {
         echo "ok   $name: $(grep -E "$expect" "$work/err")"
     fi
 }
-# (The render is made in a staging folder beside the output, which stays empty.)
-staged="$work/\.qvrender-[[:alnum:]]{6}/render"
+# (The render is made in a staging folder beside the output, which stays empty; messages
+# name the output folder.)
 full "full disk at the texture" 100 160,120 "texforrk\.bmp': File too large"
-full "full disk at the frames" 200 320,240 "qvrender: frames: cannot write '$staged/f0000\.bmp': File too large"
-full "full disk at the GIF" 300 160,120 "qvrender: cannot write '$staged/anim\.gif': File too large"
+full "full disk at the frames" 200 320,240 "qvrender: frames: cannot write '$out/f0000\.bmp': File too large"
+full "full disk at the GIF" 300 160,120 "qvrender: cannot write '$out/anim\.gif': File too large"
 
 # ---- A render into a folder that holds an earlier one replaces it whole: a shorter render
 # leaves none of the earlier frames, and one that fails, is refused or is cancelled leaves the
@@ -220,6 +220,81 @@ elif [ "$(listing)" = "$earlier" ] || ! no_staging; then
     fail "shorter render: not in place"
 else
     echo "ok   shorter render: $(cat "$work/said")"
+fi
+
+# ---- The render replaces its whole output folder, so it takes only an empty folder or one
+# that holds an earlier render. Any other is refused with the reason before anything is
+# rendered, and every file in it (sub-folders too) is left as it was.
+mine=$work/mine
+# The tree under a folder: every entry, and a checksum of each file.
+tree() { (cd "$1" && find . -printf '%y %p\n' | sort && find . -type f -print0 | sort -z | xargs -0 -r md5sum); }
+# kept_folder NAME FOLDER EXPECT -- ARGS...: refused naming EXPECT, FOLDER's tree unchanged
+kept_folder() {
+    local name=$1 folder=$2 expect=$3
+    shift 4
+    local before
+    before=$(tree "$folder")
+    status=0
+    timeout 60 "$qvrender" "$@" > /dev/null 2> "$work/err" || status=$?
+    if [ "$status" != 1 ] || ! grep -qF -- "$expect" "$work/err"; then
+        fail "$name: status $status, expected 1 and '$expect':"; sed 's/^/  /' "$work/err"
+    elif [ "$(tree "$folder")" != "$before" ]; then
+        fail "$name: the folder changed"
+    elif ls -A "$(dirname "$folder")" | grep -q '^\.qvrender-'; then
+        fail "$name: a staging folder was made"
+    else
+        echo "ok   $name: $(tail -1 "$work/err")"
+    fi
+}
+fresh() {
+    rm -rf "$mine"; mkdir -p "$mine/keep"
+    cp "$out"/f0000.bmp "$out"/voice.wav "$mine/"
+    echo "my notes" > "$mine/keep/notes.txt"
+}
+args=(--fps 10 --size 64,48 --seed 1)
+fresh; rm -r "$mine/keep"; echo "my notes" > "$mine/notes.txt"
+kept_folder "a folder with another file" "$mine" "$mine holds 'notes.txt'" -- \
+    --model "$model" --source "$wav" --out "$mine" "${args[@]}"
+fresh
+kept_folder "a folder with a sub-folder" "$mine" "$mine holds the folder 'keep'" -- \
+    --model "$model" --source "$wav" --out "$mine/" "${args[@]}"
+ln -sfn mine "$work/mine-link"
+kept_folder "a link to such a folder" "$mine" "$work/mine-link holds the folder 'keep'" -- \
+    --model "$model" --source "$wav" --out "$work/mine-link" "${args[@]}"
+rm -r "$mine/keep"; cp "$model" "$mine/model.tjm"
+kept_folder "the folder of the model" "$mine" "holds the input '$mine/model.tjm'" -- \
+    --model "$mine/model.tjm" --source "$wav" --out "$mine" "${args[@]}"
+rm "$mine/model.tjm"; cp "$wav" "$mine/voice.wav"
+kept_folder "the folder of the source, named as a render's voice" "$mine" "holds the input '$mine/voice.wav'" -- \
+    --model "$model" --source "$mine/voice.wav" --out "$mine" "${args[@]}"
+cp "$model" "$work/good-model.tjm"; ln "$work/good-model.tjm" "$mine/anim.gif"
+kept_folder "a render's name for the model" "$mine" "holds the input '$work/good-model.tjm'" -- \
+    --model "$work/good-model.tjm" --source "$wav" --out "$mine" "${args[@]}"
+# A mount point cannot be replaced: told before rendering (where a mount namespace can be made).
+rm -rf "$mine"; mkdir "$mine"
+if unshare -rm true 2> /dev/null; then
+    status=0
+    unshare -rm bash -c 'mount -t tmpfs none "$1" && shift && exec "$@"' _ "$mine" timeout 60 "$qvrender" \
+        --model "$model" --source "$wav" --out "$mine" "${args[@]}" > /dev/null 2> "$work/err" || status=$?
+    if [ "$status" = 1 ] && grep -qF "$mine is a mount point" "$work/err" && ! grep -q "^frames" "$work/err"; then
+        echo "ok   a mount point: $(tail -1 "$work/err")"
+    else
+        fail "a mount point: status $status:"; sed 's/^/  /' "$work/err"
+    fi
+else
+    echo "skip a mount point: no mount namespace can be made here"
+fi
+# The folder of an earlier render (also through a link) is still replaced whole.
+render "$work/short.tps" 10 64,48
+before=$(listing)
+ln -sfn out "$work/out-link"
+status=0
+"$qvrender" --model "$model" --source "$wav" --out "$work/out-link" "${args[@]}" > "$work/said" 2> "$work/err" || status=$?
+if [ "$status" != 0 ] || [ "$(listing)" = "$before" ] || [ ! -L "$work/out-link" ] || ! no_staging ||
+    ! grep -qF "in $work/out-link" "$work/said"; then
+    fail "an earlier render through a link: status $status:"; sed 's/^/  /' "$work/err" "$work/said"
+else
+    echo "ok   an earlier render through a link: $(cat "$work/said")"
 fi
 
 [ "$failures" = 0 ] || { echo "$failures case(s) wrong"; exit 1; }

@@ -307,6 +307,19 @@ TEST_F(TpsTool, TextScriptsAndTheirSpeech) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot read model"), std::string::npos) << r.err;
     EXPECT_EQ(run("text onlyone").status, 2);
+
+    // A text script the kernel refuses is refused with the kernel's reason.
+    // (The last node's level is the int32 before the text "Hi there." and its zero.)
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::io::ReadFileBytes(dir.file("t.tps"), bytes));
+    ASSERT_GT(bytes.size(), 14u);
+    const uint8_t level101[4] = {101, 0, 0, 0};
+    std::copy(level101, level101 + 4, bytes.end() - 14);
+    ASSERT_TRUE(platform::io::WriteFileAtomically(dir.file("level.tps"), bytes));
+    r = run("speak " + q("level.tps") + " " + q("l.tps"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("has the expression level 101"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("l.tps")));
 }
 
 // A voice script with a key every 40 ms plays in one buffer per key; each finished buffer

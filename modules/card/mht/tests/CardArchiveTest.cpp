@@ -133,6 +133,12 @@ TEST(CardArchive, ArchiveHoldsWhatTheCardShows) {
         for (size_t at = 0; (at = mht.find("Content-Transfer-Encoding: base64", at)) != std::string::npos; ++at) ++parts;
         EXPECT_EQ(parts, k.parts) << k.name;
         EXPECT_EQ(mht.find("audio/mid") != std::string::npos, k.music) << k.name;
+        // Each part is located by its own name, never by the private folder it was staged in.
+        EXPECT_EQ(mht.find(c.temp), std::string::npos) << k.name;
+        size_t named = 0;
+        for (size_t at = 0; (at = mht.find("Content-Location:", at)) != std::string::npos; ++at)
+            named += mht.compare(at, 21, "Content-Location:part") == 0;
+        EXPECT_EQ(named, k.parts) << k.name;
         EXPECT_FALSE(Exists(c.temp + "/OutHtmlTemp.htm")) << k.name;
     }
 }
