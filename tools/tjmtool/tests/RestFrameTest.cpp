@@ -248,4 +248,59 @@ TEST(RestFrame, SilenceAndQuietNoiseLeaveTheMouthAtRest) {
             << "frame " << i;
 }
 
+// A frame of another shape than the photo shows the whole photo in its own proportions,
+// centred between black bars, drawn as a frame of the photo's shape would be.
+TEST(RestFrame, AFrameOfAnotherShapeShowsThePhotoFittedNotStretched) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-fit-"));
+    Photo p;
+    const std::string modelPath = AstronautModel(dir.path(), p);
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 200, 160}, {300, 0, 128}}, 400);
+    const auto render = [&](int width, int height, const std::string& name) {
+        kernel::CRenderJob job{0, kernel::MakeJobServices()};
+        job.InitPlayer();
+        EXPECT_TRUE(job.CreateContext(256, 256));
+        EXPECT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+        EXPECT_EQ(job.LoadTps(script.c_str()), 1);
+        EXPECT_EQ(job.SetAnimation(10, width, height, 256, 1), 1);
+        return RenderedFrames(job, dir.path() + "/" + name + ".bmp");
+    };
+    // The photo's own shape, at the size it takes in the frames below.
+    const std::vector<std::vector<uint8_t>> square = render(240, 240, "square");
+    ASSERT_GE(square.size(), 3u);
+    Photo fitted;
+    fitted.width = fitted.height = 240;
+    fitted.rgb.resize(240 * 240 * 3);
+    ASSERT_TRUE(platform::image::ResizePixels(p.rgb.data(), p.width, p.height, "RGB", 240, 240, "RGB", fitted.rgb.data()));
+    EXPECT_GE(BoxPsnr(square[0], fitted, 0, 0, 240, 240), 35) << "the first frame is the photo";
+
+    struct Case {
+        int width, height, left, top;
+    };
+    for (const Case& c : {Case{320, 240, 40, 0}, Case{240, 320, 0, 40}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::vector<std::vector<uint8_t>> frames = render(c.width, c.height, "wide");
+        ASSERT_EQ(frames.size(), square.size());
+        EXPECT_EQ(frames, render(c.width, c.height, "again")) << "two renders of one job differ";
+        const size_t stride = (size_t(c.width) * 3 + 3) & ~size_t(3), squareStride = 240 * 3;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            size_t bars = 0, differ = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const uint8_t* px = &frames[f][54 + size_t(c.height - 1 - y) * stride + size_t(x) * 3];
+                    const int sx = x - c.left, sy = y - c.top;
+                    if (sx < 0 || sy < 0 || sx >= 240 || sy >= 240) {
+                        bars += px[0] != 0 || px[1] != 0 || px[2] != 0;
+                        continue;
+                    }
+                    const uint8_t* q = &square[f][54 + size_t(239 - sy) * squareStride + size_t(sx) * 3];
+                    differ += !std::equal(px, px + 3, q);
+                }
+            EXPECT_EQ(bars, 0u) << "frame " << f << ": pixels of the bars that are not black";
+            EXPECT_EQ(differ, 0u) << "frame " << f << ": pixels that differ from the frame of the photo's shape";
+        }
+    }
+}
+
 }  // namespace
