@@ -1,7 +1,9 @@
 #include "lipsync/TrackManager.h"
 
 #include "lipsync/ErrorType.h"
+#include "lipsync/audio/VoiceGate.h"
 #include "lipsync/core/PhoneSegCore.h"
+#include "lipsync/segments/QuietSilence.h"
 #include "lipsync/targets/SpeechTargetTrackBuilder.h"
 #include "lipsync/util/TError.h"
 
@@ -23,6 +25,8 @@ int32_t TrackManager::SetInput(TDigitalAudio* audio, const char* transcript) {
     words_.clear();
     int32_t code = audio_ ? PhoneSegCore::Instance().Align(*audio_, transcript_, segments_, words_) : 1;
     segments_.SetUnaligned(false);
+    // The voice gate: where the recording's own level says nobody speaks, the mouth rests.
+    if (code == 0) SilenceQuietSpans(FindQuietSpans(*audio_), segments_);
     return code;
 }
 

@@ -26,8 +26,9 @@ public:
 
     // Keeps the audio (not owned) and a copy of the transcript, resamples the audio for the
     // core (16000 and 8000 Hz stay; above 16000 becomes 16000, 8001..15999 becomes 8000),
-    // clears the segments and words and aligns into them. The aligner's code (0 on success);
-    // the segment list is marked aligned whatever the code.
+    // clears the segments and words and aligns into them; after a successful alignment the
+    // stretches without voice (FindQuietSpans) become silence. The aligner's code (0 on
+    // success); the segment list is marked aligned whatever the code.
     int32_t SetInput(TDigitalAudio* audio, const char* transcript);
 
     void SetOnsetFlag(bool flag) { onsetFlag_ = flag; }

@@ -89,6 +89,9 @@ int InitRenderer(RKContext* c) {
     }
     merInit(c->mer);
     merSetColorBuffer(c->mer, c->colorBuffer, c->width, c->height, MER_FORMAT_ARGB32);
+    c->viewX = c->viewY = 0;
+    c->viewWidth = c->width;
+    c->viewHeight = c->height;
     merSetDepthBuffer(c->mer, c->depthBuffer, c->width, c->height, 4);
     for (int slot : {RK_SLOT_SHADE, RK_SLOT_FILL, RK_SLOT_DEPTH_TEST, RK_SLOT_DEPTH_FUNC, RK_SLOT_CULL, RK_SLOT_TEXTURE,
                      RK_SLOT_FILTER, RK_SLOT_FILTER2, RK_SLOT_TEX_BLEND, RK_SLOT_PERSPECTIVE})
@@ -127,6 +130,15 @@ int rkClear(int32_t bits, RKContext* c) {
         for (size_t y = 1; y < h; ++y) std::memcpy(c->colorBuffer + y * w, c->colorBuffer, w * 4);
     }
     if ((bits & RK_DEPTH_BUFFER) && c->depthBuffer) std::memset(c->depthBuffer, 0xFF, w * h * 4);
+    return 1;
+}
+
+int rkSetViewRect(int x, int y, int width, int height, RKContext* c) {
+    if (!c || x < 0 || y < 0 || width <= 0 || height <= 0 || int64_t(x) + width > c->width ||
+        int64_t(y) + height > c->height)
+        return 0;
+    c->viewX = x, c->viewY = y, c->viewWidth = width, c->viewHeight = height;
+    c->mer.clipLeft = x, c->mer.clipTop = y, c->mer.clipRight = x + width, c->mer.clipBottom = y + height;
     return 1;
 }
 

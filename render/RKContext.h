@@ -59,6 +59,9 @@ struct RKContext {
     RKMaterial material;
     RKCamera camera;
     float world[16], view[16], projection[16];
+    // The rectangle of the colour buffer the scene is drawn in (the whole buffer unless
+    // rkSetViewRect chose another): see rkSetViewRect.
+    int32_t viewX, viewY, viewWidth, viewHeight;
     int32_t states[RK_SLOT_COUNT];
     MerState mer;
 
@@ -78,6 +81,12 @@ int rkMakeCurrent(RKContext* context);
 RKContext* rkGetCurrent();
 // Sets the function rkPresent calls (ours: there are no windows to blit to).
 void rkSetPresentFunction(RKContext* context, RKPresentFunction present);
+
+// The rectangle of the colour buffer the scene is drawn in: projected vertices map onto it
+// (as onto a buffer of its size), the rasteriser draws nothing outside it, and the background
+// picture fills it, with black around it. 0 (nothing changes) for a rectangle that is empty
+// or reaches outside the buffer. A new context draws in the whole buffer.
+int rkSetViewRect(int x, int y, int width, int height, RKContext* context);
 
 // Frame.
 int rkBeginFrame(RKCamera* camera, RKContext* context);
@@ -121,6 +130,6 @@ int rkReadBuffer(int32_t bits, void* destination, int32_t format, RKContext* con
 int rkReadBuffer(int32_t bits, void* destination, const RKPixelFormat* format, RKContext* context);
 int rkWriteBuffer(int32_t bits, const void* source, int32_t format, RKContext* context);
 int rkWriteBuffer(int32_t bits, const void* source, const RKPixelFormat* format, RKContext* context);
-// Copies the texture's caller pixels (R, G, B), scaled to the context's size, into the
-// background; none clears the background flag.
+// Copies the texture's caller pixels (R, G, B), scaled to the view rectangle, into the
+// background (black outside the rectangle); none clears the background flag.
 int rkSetBackground(RKTexture* texture, RKContext* context);

@@ -13,7 +13,8 @@ void ProjectVertices(const RKShape& shape, RKContext& c, MerVertex* out) {
     float wv[16], m[16];
     rkMatrixMultiply(wv, c.world, c.view);
     rkMatrixMultiply(m, wv, c.projection);
-    const float hw = float(c.width) / 2.0f, hh = float(c.height) / 2.0f;
+    // onto the view rectangle, as onto a buffer of its size placed there
+    const float hw = float(c.viewWidth) / 2.0f, hh = float(c.viewHeight) / 2.0f;
     const bool linear = c.states[RK_SLOT_LINEAR_DEPTH] != 0;
     const float n = c.camera.nearPlane, f = c.camera.farPlane;
     for (int i = 0; i < shape.vertexCount; ++i) {
@@ -21,8 +22,8 @@ void ProjectVertices(const RKShape& shape, RKContext& c, MerVertex* out) {
         const float pos[3] = {v.x, v.y, v.z};
         float p[3];
         rkTransformPoint(p, pos, m);
-        out[i].x = p[0] * hw + hw;
-        out[i].y = float(c.height) - (p[1] * hh + hh);
+        out[i].x = p[0] * hw + hw + float(c.viewX);
+        out[i].y = float(c.viewY + c.viewHeight) - (p[1] * hh + hh);
         if (!linear) {
             out[i].z = p[2];
         } else {

@@ -131,18 +131,20 @@ int CWaveEditor::AnalysisWave(const char* path) {
     if (!bridge::MergeTargetKeys(table, merged)) return 10;
     // Silences.
     std::vector<bridge::SilenceSpan> silences;
+    bridge::SoundSpan sound;
     int32_t phonemes = 0;
     if (const int32_t c = engine_->NumPhonemes(analysis_, &phonemes)) return fail(c, 18);
     for (int32_t i = 0; i < phonemes; ++i) {
         int32_t id = 0;
         if (const int32_t c = engine_->PhonemeId(analysis_, i, &id)) return fail(c, 18);
-        if (id != kSilencePhoneme) continue;
         double start = 0, end = 0;
         if (const int32_t c = engine_->PhonemeStart(analysis_, i, &start)) return fail(c, 18);
         if (const int32_t c = engine_->PhonemeEnd(analysis_, i, &end)) return fail(c, 18);
-        silences.push_back({bridge::SecondsToMs(start), bridge::SecondsToMs(end)});
+        if (id == kSilencePhoneme) silences.push_back({bridge::SecondsToMs(start), bridge::SecondsToMs(end)});
+        sound.Add(bridge::SecondsToMs(start), bridge::SecondsToMs(end), id == kSilencePhoneme);
     }
     bridge::CloseMouthInSilences(silences, merged);
+    bridge::RestOutsideSound(sound, merged);
     engine_->Free(&analysis_);
     analysis_ = nullptr;
     if (engineStarted_) {

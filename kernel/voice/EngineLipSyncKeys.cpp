@@ -1,6 +1,7 @@
 // Mouth keys for a wave file from the lip-sync engine, on the caller's thread: start-up
 // with the data folder, one analysis, the speech-target keys and the silences read back,
-// free, shut-down; then the merge, the closed mouth over silences and the voice fitted.
+// free, shut-down; then the merge, the closed mouth over silences and before and after the
+// sound, and the voice fitted.
 #include <sys/stat.h>
 
 #include <mutex>
@@ -37,10 +38,12 @@ public:
 
         TargetKeyTable targets;
         std::vector<SilenceSpan> silences;
-        if (!RunAnalysis(wavePath, targets, silences)) return false;
+        SoundSpan sound;
+        if (!RunAnalysis(wavePath, targets, silences, sound)) return false;
 
         if (!MergeTargetKeys(targets, keys)) return Fail(wavePath, "out of memory for the keys");
         CloseMouthInSilences(silences, keys);
+        RestOutsideSound(sound, keys);
         if (!FitVoiceToKeys(voice, keys)) return Fail(wavePath, "out of memory for the voice");
         return true;
     }
@@ -69,7 +72,8 @@ private:
         return Fail(dataFolder_, why);
     }
 
-    bool RunAnalysis(const std::string& path, TargetKeyTable& targets, std::vector<SilenceSpan>& silences) {
+    bool RunAnalysis(const std::string& path, TargetKeyTable& targets, std::vector<SilenceSpan>& silences,
+                     SoundSpan& sound) {
         if (const int32_t c = engine_->Startup(dataFolder_.c_str())) return FailStartup(c);
         const std::string mapping = dataFolder_ + "/WimboMapping.ini";
         const MurmexAnalysisSettings settings{int32_t(sizeof(MurmexAnalysisSettings)), 30, 0, -1, mapping.c_str()};
@@ -77,7 +81,7 @@ private:
         int32_t code = engine_->Analyze(&analysis, path.c_str(), &settings);
         if (code == 0) {
             code = ReadTargets(analysis, targets);
-            if (code == 0) code = ReadSilences(analysis, silences);
+            if (code == 0) code = ReadSilences(analysis, silences, sound);
             // Freed once, whatever the reading gave.
             const int32_t freed = engine_->Free(&analysis);
             if (code == 0) code = freed;
@@ -104,17 +108,18 @@ private:
         return 0;
     }
 
-    int32_t ReadSilences(MurmexAnalysis* a, std::vector<SilenceSpan>& silences) {
+    // The silences, and the stretch from the first sound to the end of the last.
+    int32_t ReadSilences(MurmexAnalysis* a, std::vector<SilenceSpan>& silences, SoundSpan& sound) {
         int32_t count = 0;
         if (const int32_t c = engine_->NumPhonemes(a, &count)) return c;
         for (int32_t i = 0; i < count; ++i) {
             int32_t id = 0;
             if (const int32_t c = engine_->PhonemeId(a, i, &id)) return c;
-            if (id != kSilencePhoneme) continue;
             double start = 0, end = 0;
             if (const int32_t c = engine_->PhonemeStart(a, i, &start)) return c;
             if (const int32_t c = engine_->PhonemeEnd(a, i, &end)) return c;
-            silences.push_back({SecondsToMs(start), SecondsToMs(end)});
+            if (id == kSilencePhoneme) silences.push_back({SecondsToMs(start), SecondsToMs(end)});
+            sound.Add(SecondsToMs(start), SecondsToMs(end), id == kSilencePhoneme);
         }
         return 0;
     }

@@ -7,8 +7,10 @@ namespace kernel {
 
 using lipsync::bridge::CloseMouthInSilences;
 using lipsync::bridge::MergeTargetKeys;
+using lipsync::bridge::RestOutsideSound;
 using lipsync::bridge::SecondsToMs;
 using lipsync::bridge::SilenceSpan;
+using lipsync::bridge::SoundSpan;
 using lipsync::bridge::TargetKey;
 using lipsync::bridge::TargetKeyTable;
 using lipsync::bridge::ValueToByte;

@@ -85,6 +85,13 @@ void CloseMouthInSilences(const std::vector<SilenceSpan>& silences, KeyTable& ke
             if (k.time >= s.startMs && k.time < s.endMs) k.mouthWidth = 128, k.mouthHeight = 0, k.mouthTension = 0;
 }
 
+void RestOutsideSound(const SoundSpan& sound, KeyTable& keys) {
+    if (!sound.phonemes) return;
+    for (VisualKey& k : keys.Keys())
+        if (!sound.sound || k.time < sound.startMs || k.time >= sound.endMs)
+            k.mouthWidth = 128, k.mouthHeight = 0, k.mouthTension = 0;
+}
+
 uint32_t MsToBytes(uint64_t bytes, double durationMs, double ms) {
     if (bytes == 0 || durationMs <= 0) return 0;
     const double at = double(bytes) * ms / durationMs + 0.5;

@@ -23,6 +23,21 @@ struct SilenceSpan {
     int32_t startMs = 0, endMs = 0;
 };
 
+// The stretch of an analysis that holds sound: from the start of its first phoneme that is
+// not silence to the end of its last one.
+struct SoundSpan {
+    int32_t startMs = 0, endMs = 0;
+    bool phonemes = false;  // a phoneme was added
+    bool sound = false;     // one that is not silence
+    void Add(int32_t start, int32_t end, bool silence) {
+        phonemes = true;
+        if (silence) return;
+        startMs = !sound || start < startMs ? start : startMs;
+        endMs = !sound || end > endMs ? end : endMs;
+        sound = true;
+    }
+};
+
 // Seconds to whole ms, truncated toward zero and kept within int32.
 int32_t SecondsToMs(double seconds);
 // A target value to a byte: value x 255 truncated, clamped to 0..255 (NaN gives 0).
@@ -39,6 +54,12 @@ bool MergeTargetKeys(const TargetKeyTable& targets, KeyTable& keys);
 
 // Every key with start <= time < end of a span gets the neutral mouth (128, 0, 0).
 void CloseMouthInSilences(const std::vector<SilenceSpan>& silences, KeyTable& keys);
+
+// Every key before the start of the sound or at or after its end gets the neutral mouth
+// (128, 0, 0): the onset lead before the first sound and the release after the last one
+// leave the mouth at rest. When every phoneme is silence every key does; without phonemes
+// nothing changes.
+void RestOutsideSound(const SoundSpan& sound, KeyTable& keys);
 
 // Moves the keys later when the first one lies before 0 ms and pads the voice (`pcm`,
 // `bytesPerSample` wide samples lasting `durationMs`) with silence in front by as much, and

@@ -188,6 +188,10 @@ public:
 
 private:
     void MakeCurrent();
+    // The photo keeps its proportions in a context of any shape: the scene is drawn in the
+    // largest centred rectangle of the photo's shape that the context holds (the whole
+    // context when their shapes agree), with black bars beside or above and below it.
+    void FitViewToPhoto();
     // A BMP face picture as it is; other pictures through the image library when allowed.
     int LoadFacePicture(const std::string& path, bool mayConvert);
     void ShareFaceVertices();

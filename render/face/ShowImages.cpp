@@ -176,6 +176,7 @@ int CShow::SetFaceTexture(const char* path) {
         std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
         image.reset();
         textureWidth_ = width, textureHeight_ = height;
+        FitViewToPhoto();
         facePicture_ = RKTexture{};
         facePicture_.width = width, facePicture_.height = height, facePicture_.format = 2;
         facePicture_.callerPixels = rgb.data();

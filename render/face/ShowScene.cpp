@@ -79,7 +79,18 @@ RKContext* CShow::CreateContext(void* window) {
     rkSetTextureStageState(0, MER_FILTER2, MER_FILTER_BILINEAR, c);
     contextMade_ = true;
     rkSetTexture(nullptr, c);
+    if (faceTexture_) FitViewToPhoto();
     return c;
+}
+
+void CShow::FitViewToPhoto() {
+    if (!context_) return;
+    const int64_t w = context_->width, h = context_->height;
+    const int64_t pw = std::max(textureWidth_, 1), ph = std::max(textureHeight_, 1);
+    int64_t vw = w, vh = h;
+    if (w * ph > h * pw) vw = std::clamp<int64_t>((2 * h * pw + ph) / (2 * ph), 1, w);  // bars left and right
+    else if (w * ph < h * pw) vh = std::clamp<int64_t>((2 * w * ph + pw) / (2 * pw), 1, h);  // above and below
+    rkSetViewRect(int((w - vw) / 2), int((h - vh) / 2), int(vw), int(vh), context_);
 }
 
 RKContext* CShow::RecreateContext(void* window, bool reload) {
@@ -397,8 +408,8 @@ void CShow::MapEyesToPhoto() {
 bool CShow::InPlace(const RKVertex& v, const float projection[16]) const {
     // within a quarter texel or half a pixel: the far-off spill of a pose's tiny offsets
     // leaves the photo as it is
-    const float tolU = std::max(0.25f / float(std::max(textureWidth_, 1)), 0.5f / float(std::max(context_->width, 1)));
-    const float tolV = std::max(0.25f / float(std::max(textureHeight_, 1)), 0.5f / float(std::max(context_->height, 1)));
+    const float tolU = std::max(0.25f / float(std::max(textureWidth_, 1)), 0.5f / float(std::max(context_->viewWidth, 1)));
+    const float tolV = std::max(0.25f / float(std::max(textureHeight_, 1)), 0.5f / float(std::max(context_->viewHeight, 1)));
     const float p[3] = {v.x, v.y, v.z};
     float q[3], u, w;
     rkTransformPoint(q, p, projection);
@@ -602,8 +613,8 @@ void CShow::DrawFeathers() {
 int CShow::DrawScene(void* deviceContext) {
     if (meshCount_ == 0 || !contextMade_ || !context_ || !sceneReady_) return 0;
     MakeCurrent();
-    camera_.viewportWidth = context_->width;
-    camera_.viewportHeight = context_->height;
+    camera_.viewportWidth = context_->viewWidth;
+    camera_.viewportHeight = context_->viewHeight;
     rkBeginFrame(&camera_, context_);
     refinedDraw_ = mouthVariant_ != 0;
     BeginRefinedDraw();
@@ -617,7 +628,7 @@ int CShow::DrawScene(void* deviceContext) {
         float qo[3], qx[3];
         rkTransformPoint(qo, o, projection);
         rkTransformPoint(qx, x, projection);
-        const float pixels = std::abs(qx[0] - qo[0]) * float(context_->width) / 2;  // per scene unit
+        const float pixels = std::abs(qx[0] - qo[0]) * float(context_->viewWidth) / 2;  // per scene unit
         featherWidth_ = pixels > 0 ? 1.5f / pixels : 0;
     }
     if (!feather_) feather_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);

@@ -323,6 +323,38 @@ TEST(RKContext, BackgroundThroughTheImageLibrary) {
     rkDeleteTexture(t);
 }
 
+TEST(RKContext, TheViewRectangleHoldsTheSceneAndThePicture) {
+    Ctx ctx(12, 8);
+    struct Rect {
+        int x, y, w, h;
+    };
+    for (const Rect& r : {Rect{-1, 0, 4, 4}, Rect{0, -1, 4, 4}, Rect{0, 0, 0, 4}, Rect{0, 0, 4, 0}, Rect{10, 0, 4, 4},
+                          Rect{0, 5, 4, 4}, Rect{0, 0, 13, 8}})
+        EXPECT_EQ(rkSetViewRect(r.x, r.y, r.w, r.h, ctx.c), 0) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    EXPECT_EQ(ctx.c->viewWidth, 12) << "a new context draws in the whole buffer";
+    ASSERT_EQ(rkSetViewRect(2, 0, 8, 8, ctx.c), 1);
+
+    // The picture fills the rectangle, black around it.
+    std::vector<uint8_t> grey(2 * 2 * 3, 128);
+    RKTexture* t = rkCreateTextureEx(RK_TEXTURE_FORMAT_BGR24, 2, 2, grey.data(), 1, 0);
+    ASSERT_EQ(rkSetBackground(t, ctx.c), 1);
+    rkDeleteTexture(t);
+    rkBeginFrame(nullptr, ctx.c);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(ctx.at(x, y), x >= 2 && x < 10 ? 0xFF808080u : 0xFF000000u) << x << "," << y;
+
+    // A square over the whole projected range (and past it) covers the rectangle and no more.
+    rkSetRenderState(MER_CULL, MER_CULL_NONE, ctx.c);
+    RKShape* s = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 0);
+    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{-1.5f, -1.5f}, {1.5f, -1.5f}, {1.5f, 1.5f},
+                                                                  {-1.5f, -1.5f}, {1.5f, 1.5f}, {-1.5f, 1.5f}})
+        rkAddVertex(s, Vtx(x, y, 0.5f));
+    rkDrawShape(s, ctx.c);
+    rkFreeShape(s);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(ctx.at(x, y), x >= 2 && x < 10 ? 0xFFFF0000u : 0xFF000000u) << x << "," << y;
+}
+
 TEST(RKContext, PresentAndDisplay) {
     int shown = 0;
     RKContext* c = rkCreateContext(&shown, 9, 4, 4);

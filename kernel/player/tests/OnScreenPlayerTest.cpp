@@ -419,6 +419,47 @@ TEST_F(OnScreen, PaintDrawsThePoseIntoTheDeviceContext) {
     win::ReleaseDC(window, screen);
 }
 
+// A window of another shape than the photo shows it fitted between black bars, as the window
+// of its own shape shows it.
+TEST_F(OnScreen, AWindowOfAnotherShapeShowsThePhotoFitted) {
+    Start();
+    player->SetIdleMode(-1);
+    win::HDC screen = win::GetDC(window);
+    win::HDC dc = win::CreateCompatibleDC(screen);
+    win::HBITMAP bitmap = win::CreateCompatibleBitmap(screen, 128, 128);
+    win::SelectObject(dc, bitmap);
+    const auto paint = [&](int width, int height) {
+        EXPECT_EQ(player->Resize(width, height), 1);
+        win::RECT all{0, 0, 128, 128};
+        win::FillRect(dc, &all, static_cast<win::HBRUSH>(win::GetStockObject(win::WHITE_BRUSH)));
+        EXPECT_EQ(player->Paint(dc), 1);
+        std::vector<win::COLORREF> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels.push_back(win::GetPixel(dc, x, y));
+        return pixels;
+    };
+    const std::vector<win::COLORREF> square = paint(64, 64);
+    struct Case {
+        int width, height, left, top;
+    };
+    for (const Case& c : {Case{128, 64, 32, 0}, Case{64, 128, 0, 32}}) {
+        const std::vector<win::COLORREF> shown = paint(c.width, c.height);
+        int bars = 0, differ = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const win::COLORREF p = shown[size_t(y * c.width + x)];
+                const int sx = x - c.left, sy = y - c.top;
+                if (sx < 0 || sy < 0 || sx >= 64 || sy >= 64) bars += p != win::RGB(0, 0, 0);
+                else differ += p != square[size_t(sy * 64 + sx)];
+            }
+        EXPECT_EQ(bars, 0) << c.width << "x" << c.height << ": bar pixels that are not black";
+        EXPECT_EQ(differ, 0) << c.width << "x" << c.height << ": pixels unlike the square window's";
+    }
+    win::DeleteDC(dc);
+    win::DeleteObject(bitmap);
+    win::ReleaseDC(window, screen);
+}
+
 TEST_F(OnScreen, WithoutAWindowTheModelWaitsAndScriptsToo) {
     player = std::make_unique<TestPlayer>();
     player->InitPlayer(EspeakEngineFactory());

@@ -130,6 +130,39 @@ TEST(LipSyncMerge, SilencesCloseTheMouthFromStartToBeforeTheEnd) {
               Mouths(r.keys));
 }
 
+TEST(LipSyncMerge, TheMouthRestsBeforeTheFirstSoundAndFromTheEndOfTheLast) {
+    // The engine's keys as it gives them: each track starts at the onset lead before the
+    // first phoneme and ends at the last phoneme's end, with 0 there (a narrow, shut mouth).
+    const std::vector<std::vector<std::pair<double, double>>> targets = {
+        {{-0.3, 0.0}, {0.0, 0.5}, {0.2, 0.4}, {0.5, 0.5}, {1.0, 0.0}},
+        {{-0.3, 0.0}, {0.0, 0.4}, {0.2, 0.8}, {0.5, 0.1}, {1.0, 0.0}},
+        {{-0.3, 0.0}, {0.0, 0.1}, {0.2, 0.3}, {0.5, 0.0}, {1.0, 0.0}}};
+    struct Case {
+        const char* what;
+        std::vector<TableEngine::Phoneme> phonemes;
+        std::vector<Mouth> expected;  // times after the fit: 300 ms later
+    };
+    const std::vector<Case> cases = {
+        {"speech from the start, silence after it",
+         {{31, 0.0, 0.2}, {11, 0.2, 0.5}, {40, 0.5, 1.0}},
+         {{0, 128, 0, 0}, {300, 127, 102, 25}, {500, 102, 204, 76}, {800, 128, 0, 0}, {1300, 128, 0, 0}}},
+        {"speech to the end",
+         {{40, 0.0, 0.2}, {11, 0.2, 1.0}},
+         {{0, 128, 0, 0}, {300, 128, 0, 0}, {500, 102, 204, 76}, {800, 127, 25, 0}, {1300, 128, 0, 0}}},
+        {"nothing but silence",
+         {{40, 0.0, 1.0}},
+         {{0, 128, 0, 0}, {300, 128, 0, 0}, {500, 128, 0, 0}, {800, 128, 0, 0}, {1300, 128, 0, 0}}},
+        {"no phonemes: the keys stay as the engine gave them",
+         {},
+         {{0, 0, 0, 0}, {300, 127, 102, 25}, {500, 102, 204, 76}, {800, 127, 25, 0}, {1300, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        Outcome r = Analyse(Engine(targets, c.phonemes), Voice(16000));
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(c.expected, Mouths(r.keys)) << c.what;
+    }
+}
+
 TEST(LipSyncFit, AFirstKeyBeforeTheVoicePutsSilenceInFront) {
     auto e = Engine({{{-0.04, 0.5}, {0.5, 0.5}}, {}, {}});
     JobVoice voice = Voice(8000);  // 1000 ms
@@ -177,8 +210,8 @@ TEST(LipSyncEngineSteps, CallsInOrderWithTheDataFolderAndTheMappingFile) {
     KeyTable table;
     ASSERT_TRUE(keys->Analyze("/voice.wav", voice, table));
     EXPECT_EQ((std::vector<std::string>{"shutdown", "startup /data/OsculaData", "analyze /voice.wav", "targets", "keys",
-                                        "key", "keys", "key", "phonemes", "id", "start", "end", "id", "free",
-                                        "shutdown"}),
+                                        "key", "keys", "key", "phonemes", "id", "start", "end", "id", "start",
+                                        "end", "free", "shutdown"}),
               *calls);
     EXPECT_EQ("/data/OsculaData/WimboMapping.ini", engine->mapping);
     EXPECT_EQ(30, engine->seen.frameRate);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "lipsync/PhonemeTable.h"
@@ -13,6 +14,8 @@
 #include "lipsync/frontend/FrameArray.h"
 #include "lipsync/training/NetworkTrainer.h"
 #include "lipsync/training/Scoring.h"
+#include "lipsync/tests/TestWav.h"
+#include "platform/io/TempDir.h"
 
 namespace lipsync::training {
 namespace {
@@ -146,6 +149,43 @@ TEST(TrainedEngine, ClipsByUnseenVoices) {
         EXPECT_NEAR(spoken.front().start, clip.speechStart, 0.05);
         EXPECT_NEAR(spoken.back().end, clip.speechEnd, 0.05);
         for (size_t i = 1; i < spoken.size(); ++i) EXPECT_GE(spoken[i].start, spoken[i - 1].end);
+    }
+    MurmexShutdownLibrary();
+}
+
+// Recordings without a voice give nothing but silence, with or without a text, whatever the
+// networks make of them.
+TEST(TrainedEngine, SilenceAndQuietNoiseGiveSilence) {
+    if (!haveTrainedWeights()) GTEST_SKIP() << "no trained weight files in " << kWeights;
+    if (::access((kData + "/DtC6dal.dat").c_str(), R_OK) != 0) GTEST_SKIP() << "no assembled OsculaData";
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("quiet-"));
+    std::mt19937 random(3);
+    std::normal_distribution<double> normal;
+    struct Case {
+        const char* what;
+        uint32_t rate;
+        double silentSeconds, noiseSeconds;
+    };
+    const Case cases[] = {
+        {"one second of digital silence", 16000, 1, 0},
+        {"silence, then three seconds of noise at -60 dB", 16000, 1, 3},
+        {"the same at 22050 Hz", 22050, 1, 3},
+        {"the same at 8000 Hz", 8000, 1, 3},
+    };
+    ASSERT_EQ(MurmexStartupLibrary(kData.c_str()), 0);
+    for (const Case& c : cases) {
+        std::vector<int32_t> samples(size_t(c.silentSeconds * c.rate), 0);
+        for (size_t i = 0; i < size_t(c.noiseSeconds * c.rate); ++i)
+            samples.push_back(int32_t(std::lround(32.768 * normal(random))));
+        const std::string wav = dir.file(std::to_string(&c - cases) + ".wav");
+        WriteTestWav(wav, samples, c.rate);
+        for (const char* text : {static_cast<const char*>(nullptr), "hello there"}) {
+            std::vector<TimedLabel> phones = analyse(wav, text, nullptr);
+            ASSERT_FALSE(phones.empty()) << c.what;
+            for (const TimedLabel& p : phones)
+                EXPECT_EQ(p.label, "sil") << c.what << (text ? " (with a text)" : "") << ": " << p.label << " at " << p.start;
+        }
     }
     MurmexShutdownLibrary();
 }

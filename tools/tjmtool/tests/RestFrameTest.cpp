@@ -1,10 +1,12 @@
 // Models made from photos, and from changed copies of them, start every rendering with the
 // photo itself.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "kernel/job/RenderJob.h"
 #include "kernel/job/tests/TestScript.h"
 #include "kernel/model/TjmWriter.h"
+#include "kernel/voice/LipSyncKeys.h"
+#include "lipsync/tests/TestWav.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/image/ImageLibrary.h"
 #include "platform/io/FileIO.h"
@@ -177,6 +181,124 @@ TEST(RestFrame, TheFirstFrameIsThePhotoForEveryModelMadeFromOne) {
             EXPECT_LT(BoxPsnr(ReadBytes(FrameFileName(frames, 1)), p, p.mouth[0] - 0.7 * d, p.mouth[1] - 0.35 * d,
                               p.mouth[0] + 0.7 * d, p.mouth[1] + 0.35 * d),
                       30) << "open mouth";
+        }
+    }
+}
+
+// The astronaut photo (square) as a model made the way a user makes one, without a mouth
+// picture.
+std::string AstronautModel(const std::string& folder, Photo& photo) {
+    platform::image::Picture picture;
+    EXPECT_TRUE(platform::image::ReadPictureFile(Source("data/faces/astronaut.png"), "RGB", picture));
+    photo.width = picture.width, photo.height = picture.height, photo.rgb = std::move(picture.pixels);
+    const double eyes[4] = {99, 103.5, 158, 106.5}, mouth[2] = {127, 160};
+    std::copy(eyes, eyes + 4, photo.eyes);
+    std::copy(mouth, mouth + 2, photo.mouth);
+    tjm::MakeOptions options;
+    options.photo = Source("data/faces/astronaut.png");
+    std::copy(eyes, eyes + 4, options.eyes);
+    std::copy(mouth, mouth + 2, options.mouth);
+    tjm::TjmModel model;
+    std::string why;
+    EXPECT_TRUE(tjm::MakeModel(options, model, &why)) << why;
+    const std::string path = folder + "/astronaut.tjm";
+    EXPECT_TRUE(tjm::WriteTjmFile(path, model, &why)) << why;
+    return path;
+}
+
+std::vector<std::vector<uint8_t>> RenderedFrames(kernel::CRenderJob& job, const std::string& path) {
+    EXPECT_EQ(job.RenderBmp(path.c_str(), 0), 1);
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; ::access(FrameFileName(path, i).c_str(), R_OK) == 0; ++i) frames.push_back(ReadBytes(FrameFileName(path, i)));
+    return frames;
+}
+
+// Over silence and quiet noise the mouth stays where the photo has it in every frame.
+TEST(RestFrame, SilenceAndQuietNoiseLeaveTheMouthAtRest) {
+    const std::string data = QV_OSCULA_DATA;
+    if (::access((data + "/DtC6dal.dat").c_str(), R_OK) != 0) GTEST_SKIP() << "no assembled lip-sync data in " << data;
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-quiet-"));
+    Photo p;
+    const std::string modelPath = AstronautModel(dir.path(), p);
+    // one second of digital silence, then three of white noise at -60 dB (RMS) below full scale
+    std::mt19937 random(5);
+    std::normal_distribution<double> normal;
+    std::vector<int32_t> samples(22050, 0);
+    for (int i = 0; i < 3 * 22050; ++i) samples.push_back(int32_t(std::lround(32.768 * normal(random))));
+    const std::string wav = dir.path() + "/quiet.wav";
+    WriteTestWav(wav, samples, 22050);
+
+    kernel::JobServices services = kernel::MakeJobServices();
+    services.lipSync = kernel::MakeEngineLipSyncKeys(kernel::MakeMurmexEngine(), data);
+    kernel::CRenderJob job{0, std::move(services)};
+    job.InitPlayer();
+    ASSERT_TRUE(job.CreateContext(256, 256));
+    ASSERT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+    ASSERT_EQ(job.LoadWav(wav.c_str()), 1);
+    ASSERT_EQ(job.SetAnimation(25, p.width, p.height, 256, 1), 1);
+    const std::vector<std::vector<uint8_t>> frames = RenderedFrames(job, dir.path() + "/f.bmp");
+    ASSERT_GE(frames.size(), 100u);
+    const double d = std::hypot(p.eyes[2] - p.eyes[0], p.eyes[3] - p.eyes[1]);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_GE(BoxPsnr(frames[i], p, p.mouth[0] - 0.7 * d, p.mouth[1] - 0.35 * d, p.mouth[0] + 0.7 * d,
+                          p.mouth[1] + 0.35 * d),
+                  30)
+            << "frame " << i;
+}
+
+// A frame of another shape than the photo shows the whole photo in its own proportions,
+// centred between black bars, drawn as a frame of the photo's shape would be.
+TEST(RestFrame, AFrameOfAnotherShapeShowsThePhotoFittedNotStretched) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-fit-"));
+    Photo p;
+    const std::string modelPath = AstronautModel(dir.path(), p);
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 200, 160}, {300, 0, 128}}, 400);
+    const auto render = [&](int width, int height, const std::string& name) {
+        kernel::CRenderJob job{0, kernel::MakeJobServices()};
+        job.InitPlayer();
+        EXPECT_TRUE(job.CreateContext(256, 256));
+        EXPECT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+        EXPECT_EQ(job.LoadTps(script.c_str()), 1);
+        EXPECT_EQ(job.SetAnimation(10, width, height, 256, 1), 1);
+        return RenderedFrames(job, dir.path() + "/" + name + ".bmp");
+    };
+    // The photo's own shape, at the size it takes in the frames below.
+    const std::vector<std::vector<uint8_t>> square = render(240, 240, "square");
+    ASSERT_GE(square.size(), 3u);
+    Photo fitted;
+    fitted.width = fitted.height = 240;
+    fitted.rgb.resize(240 * 240 * 3);
+    ASSERT_TRUE(platform::image::ResizePixels(p.rgb.data(), p.width, p.height, "RGB", 240, 240, "RGB", fitted.rgb.data()));
+    EXPECT_GE(BoxPsnr(square[0], fitted, 0, 0, 240, 240), 35) << "the first frame is the photo";
+
+    struct Case {
+        int width, height, left, top;
+    };
+    for (const Case& c : {Case{320, 240, 40, 0}, Case{240, 320, 0, 40}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::vector<std::vector<uint8_t>> frames = render(c.width, c.height, "wide");
+        ASSERT_EQ(frames.size(), square.size());
+        EXPECT_EQ(frames, render(c.width, c.height, "again")) << "two renders of one job differ";
+        const size_t stride = (size_t(c.width) * 3 + 3) & ~size_t(3), squareStride = 240 * 3;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            size_t bars = 0, differ = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const uint8_t* px = &frames[f][54 + size_t(c.height - 1 - y) * stride + size_t(x) * 3];
+                    const int sx = x - c.left, sy = y - c.top;
+                    if (sx < 0 || sy < 0 || sx >= 240 || sy >= 240) {
+                        bars += px[0] != 0 || px[1] != 0 || px[2] != 0;
+                        continue;
+                    }
+                    const uint8_t* q = &square[f][54 + size_t(239 - sy) * squareStride + size_t(sx) * 3];
+                    differ += !std::equal(px, px + 3, q);
+                }
+            EXPECT_EQ(bars, 0u) << "frame " << f << ": pixels of the bars that are not black";
+            EXPECT_EQ(differ, 0u) << "frame " << f << ": pixels that differ from the frame of the photo's shape";
         }
     }
 }
