@@ -164,6 +164,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     show->ClearMorphs();
     draw();
     if (!emit(1)) return false;
+    // so are the frames before the first key's time
+    if (!emit(FramesAtRest(keys, fps))) return false;
 
     const bool walked = WalkFrameSteps(
         keys, fps,
@@ -199,7 +201,9 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
                         double duration) {
     PlayerRandom& rng = job.Rng();
     const int fps = job.Fps();
-    pose_.TakeKeyMouth(k, true);
+    // A key with the mouth at rest (as over silences) closes it at once: the lips shut as the
+    // sound stops instead of easing shut through the pause.
+    pose_.TakeKeyMouth(k, !k.closeMouth && !(k.mouthWidth == 128 && k.mouthHeight == 0));
     CFacePose::Style style;
     style.idle = &idle::kIdleSets[1];
     // Levels are 0..255; a key from a file may hold any value.
