@@ -147,7 +147,8 @@ public:
     void BuildMouthShapes();
     // The lips part from where the photo has them: each lip carries its half of the photo's
     // own gap between the lips (closed lips, or teeth), and the inner mouth shows only in
-    // what the pose opens beyond it. False when the mouth opens no further than at rest.
+    // what the pose opens beyond it, where that is two pixels or more. False when the mouth
+    // opens no further than at rest.
     bool OpenMouthFromRest(int which);
     // The eyeballs show the photo's own eyes: the photo is their texture, each vertex at the
     // place of the photo it covers at rest. Glances move the photo's iris within the

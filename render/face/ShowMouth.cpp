@@ -354,6 +354,10 @@ bool CShow::OpenMouthFromRest(int which) {
     for (int c = 0; c < n; ++c)
         if (columns[c][0] >= m->vertexCount || columns[c][1] >= m->vertexCount) return true;
 
+    // Where the lips part by less than two pixels beyond the photo's gap, an inner mouth
+    // would only show as specks where the sliver happens to cover a pixel centre (the edge
+    // bands are a pixel and a half wide).
+    const float pixel = featherWidth_ / 1.5f;
     RKTexture* photo = faceTexture_;
     rkResetShape(mouthFill_);
     mouthFill_->texture = mouthFill_->texture2 = photo;
@@ -365,9 +369,11 @@ bool CShow::OpenMouthFromRest(int which) {
         const float* rl = rest[columns[c][1]];
         const float restGap = std::hypot(rl[0] - ru[0], rl[1] - ru[1]);
         const float dx = low.x - up.x, dy = low.y - up.y, gap = std::hypot(dx, dy);
-        const float half = std::min(restGap, gap) / 2;
+        // a column parted by less than two pixels beyond the photo's gap stays closed: the
+        // lips meet in the middle of it
+        const float half = (gap - restGap < 2 * pixel ? gap : std::min(restGap, gap)) / 2;
         const float ux = gap > 0 ? dx / gap : 0, uy = gap > 0 ? dy / gap : 0;
-        beyond = std::max(beyond, gap - restGap);
+        beyond = std::max(beyond, gap - 2 * half);
         const float midU = (ru[2] + rl[2]) / 2, midV = (ru[3] + rl[3]) / 2;
         // the upper lip's edge and its half of the photo's gap, then the lower's half and edge
         const float points[4][4] = {{up.x, up.y, ru[2], ru[3]},
@@ -403,7 +409,9 @@ bool CShow::OpenMouthFromRest(int which) {
                     const RKVertex& p = v[e ? b : a];
                     const RKVertex& q = v[(e ? b : a) + (side ? -1 : 1)];  // the other lip's mid point
                     const float dx = q.x - p.x, dy = q.y - p.y, l = std::hypot(dx, dy);
-                    const float reach = std::min(l / 2, featherWidth_);
+                    // across a narrow opening the two lips' bands overlap: a sliver
+                    // thinner than a pixel fades out instead of showing as specks
+                    const float reach = std::min(l, featherWidth_);
                     offset[e][0] = l > 0 ? dx / l * reach : 0, offset[e][1] = l > 0 ? dy / l * reach : 0;
                 }
                 AddFeather(v[a], v[b], offset[0], offset[1], facing);

@@ -15,6 +15,7 @@
 #include "tools/facerender/EyeTexture.h"
 #include "tools/facerender/FaceFeatures.h"
 #include "tools/facerender/FaceRig.h"
+#include "tools/facerender/InnerMouth.h"
 
 namespace tjm {
 namespace {
@@ -79,6 +80,22 @@ bool Place(CShow& show, const platform::io::PrivateTempDir& temp, const MakeOpti
     return true;
 }
 
+// The built-in inner mouth in the hue of the photo's lips, as JPEG bytes.
+bool InnerMouthFromPhoto(CShow& show, const MakeOptions& o, bool photoTeeth, std::vector<uint8_t>& jpeg,
+                         std::string* error) {
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    if (!facerig::ReadShowPhoto(show, rgb, width, height, error)) return false;
+    const facerig::Landmarks l{{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}, {o.mouth[0], o.mouth[1]}};
+    const facerig::InnerMouth mouth =
+        facerig::PaintInnerMouth(facerig::FindLipColour({width, height, rgb.data()}, l), photoTeeth);
+    std::string why;
+    if (!platform::image::EncodePicture(mouth.rgb.data(), mouth.side, mouth.side, "RGB", platform::image::PictureFormat::Jpeg,
+                                        jpeg, &why, 92))
+        return Fail(error, "cannot make the inner mouth picture: " + why);
+    return true;
+}
+
 bool TempFolder(platform::io::PrivateTempDir& temp, std::string* error) {
     // Owned, so that the folder of a run that was killed goes with the next run's sweep.
     platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), "QVM-");
@@ -92,7 +109,9 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, faceri
     platform::io::PrivateTempDir temp;
     if (!TempFolder(temp, error)) return false;
     CShow show;
-    if (!Place(show, temp, o, error, used)) return false;
+    facerig::FaceFeatures features;
+    if (!Place(show, temp, o, error, &features)) return false;
+    if (used) *used = features;
 
     model = TjmModel{};
     for (size_t k = 0; k < kMeshNames.size(); ++k) {
@@ -114,6 +133,8 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, faceri
             !platform::io::ReadFileBytes(show.MakeTempFileName("texforrk.jpg"), model.mouthJpeg) ||
             model.mouthJpeg.empty())
             return Fail(error, "cannot convert " + o.mouthTexture + " to JPEG");
+    } else if (!InnerMouthFromPhoto(show, o, features.mouth.teeth, model.mouthJpeg, error)) {
+        return false;
     }
     show.UnloadScene();
     return true;

@@ -332,3 +332,47 @@ TEST(RestPose, AnOpenJawLeavesTheNeckBelowItAsThePhotoHasIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mouth that parts by little more than the photo's gap shows no specks of the inner mouth
+// between the lips: a sliver thinner than a pixel fades into the lips' colours.
+TEST(RestPose, ANearlyClosedMouthShowsNoSpecks) {
+    for (int size : {256, 480})
+        for (int variant : {0, 1})
+            for (int level : {1, 2, 3, 4, 6, 8, 12, 16, 20, 24, 32}) {
+                SCOPED_TRACE("size " + std::to_string(size) + " variant " + std::to_string(variant) + " level " +
+                             std::to_string(level));
+                ShowFixture f(size);
+                CShow& s = *f.show;
+                ASSERT_EQ(s.LoadFaceImage(f.Source("data/faces/synthetic-face.bmp")), 1);
+                s.MapTexCoords("normal");
+                s.PrepareMouth();
+                s.SetMouthVariant(variant);
+                const std::vector<uint32_t> frame = DrawPose(s, [&] { s.AddFaceMorph("a", level, 1.0f, 1.88f, 0); });
+                // the black inner mouth shows as a line or an opening, never as lone pixels
+                // darker than the photo has them
+                const uint32_t* photo = s.Context()->background;
+                const auto luma = [](uint32_t p) { return 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255); };
+                const auto darker = [&](int x, int y, double most, double by) {
+                    if (x < 0 || y < 0 || x >= size || y >= size) return false;
+                    const size_t at = size_t(y) * size_t(size) + size_t(x);
+                    return luma(frame[at]) < most && luma(frame[at]) < luma(photo[at]) - by;
+                };
+                // a dark pixel, and one of a dark stroke beside it
+                const auto black = [&](int x, int y) { return darker(x, y, 40, 0); };
+                const auto stroke = [&](int x, int y) { return darker(x, y, 256, 60); };
+                int lone = 0;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x) {
+                        if (!black(x, y)) continue;
+                        bool joined = false;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) joined = joined || ((dx || dy) && stroke(x + dx, y + dy));
+                        lone += !joined;
+                    }
+                EXPECT_EQ(lone, 0);
+            }
+}
+
+}  // namespace
