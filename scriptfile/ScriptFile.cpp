@@ -216,6 +216,8 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
             for (int32_t i = 0; i < K; ++i) {
                 TPSKEY20 k20;
                 ReadRecord(r, k20);
+                if (std::string why = KeyLevelRefusal(size_t(i), k20.expressionLevel); !why.empty())
+                    return refuse(kScriptBadData, why);
                 TPSKEY k;
                 k.time = k20.time;
                 k.mouthHeight = k20.mouthHeight;
@@ -240,7 +242,11 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
             if (!countFits(K, kKeyBytes, r)) return refuse(kScriptBadData, beyondEnd("key count", K, r.remaining()));
             next.m_keys.reserve(static_cast<size_t>(K) + 1);
             next.m_keys.resize(static_cast<size_t>(K));
-            for (auto& k : next.m_keys) ReadRecord(r, k);
+            for (size_t i = 0; i < next.m_keys.size(); ++i) {
+                ReadRecord(r, next.m_keys[i]);
+                if (std::string why = KeyLevelRefusal(i, next.m_keys[i].expressionLevel); !why.empty())
+                    return refuse(kScriptBadData, why);
+            }
             next.m_keyCount = K;
             if (int c = readVoice()) return c;
             if (next.m_voice.pcmFlag == 1) {
