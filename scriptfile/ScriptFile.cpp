@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/InputFile.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptRecordIO.h"
 #include "scriptfile/ScriptRetime.h"
@@ -108,14 +109,10 @@ int CScriptFile::ProbeType(const char* path) {
     m_why.clear();
     const auto refuse = [&](int code, std::string text) { return m_why = std::move(text), code; };
     if (emptyPath(path)) return refuse(kScriptBadFamily, "no file name");
-    // Regular files only: a FIFO is opened without waiting for a writer and refused.
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return refuse(kScriptCannotOpen, std::strerror(errno));
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(kScriptCannotOpen, "not a regular file");
-    }
+    // Regular files only: a FIFO is refused without waiting for a writer.
+    std::string why;
+    const int fd = platform::io::OpenInputFile(path, why);
+    if (fd < 0) return refuse(kScriptCannotOpen, why);
     uint8_t raw[kHeaderBytes];
     size_t got = 0;
     while (got < sizeof raw) {

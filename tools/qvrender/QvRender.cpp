@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/DigitHelper.h"
@@ -34,7 +36,56 @@
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
+int g_interruptPipe[2] = {-1, -1};
+void OnInterrupt(int) {
+    g_interrupted = 1;
+    const char byte = 1;
+    if (::write(g_interruptPipe[1], &byte, 1) < 0) {
+    }
+}
+
+// Ctrl-C and SIGTERM cancel the job: the render and the steps around it look at the flag.
+// A step that does not (a model, a picture or a voice being read) is not waited for past a
+// second and a half: the program ends there with the output folder as it was (nothing of it
+// is touched before the render takes its place) and its staging folder left to the next
+// job's sweep. Only the step that puts the render in place is waited for; once it is done
+// the program ends as it would have.
+class InterruptWatch {
+public:
+    explicit InterruptWatch(std::string out) : out_(std::move(out)) {}
+    bool Start() {
+        if (::pipe2(g_interruptPipe, O_CLOEXEC) != 0) return false;
+        std::thread([this] { Watch(); }).detach();
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        for (int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+        return true;
+    }
+    // Held while the render takes the output folder's place.
+    std::mutex& Placing() { return placing_; }
+    void SetPlaced() { placed_ = true; }
+    // The cancel has been told: a watch that ends the program says nothing more.
+    void SetTold() { told_ = true; }
+
+private:
+    void Watch() {
+        char byte = 0;
+        while (::read(g_interruptPipe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::lock_guard lock(placing_);
+        if (placed_) return;
+        const std::string text = "\nqvrender: cancelled; " + out_ + " is as it was\n";
+        if (!told_ && ::write(2, text.data(), text.size()) < 0) {
+        }
+        ::_exit(130);
+    }
+    std::string out_;
+    std::mutex placing_;
+    bool placed_ = false;
+    std::atomic<bool> told_{false};
+};
 
 int Usage() {
     std::fprintf(stderr,
@@ -236,8 +287,14 @@ int main(int argc, char** argv) {
     FolderLock lock;
     if (!lock.Take(out))
         return std::fprintf(stderr, "qvrender: %s: another qvrender job is writing into this folder\n", out.c_str()), 1;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // (Never destroyed: its thread may still watch while the program ends.)
+    static InterruptWatch& interrupts = *new InterruptWatch(out);
+    if (!interrupts.Start()) return std::fprintf(stderr, "qvrender: cannot watch for Ctrl-C: %s\n", std::strerror(errno)), 1;
+    const auto cancelled = [&] {
+        std::fprintf(stderr, "qvrender: cancelled; %s is as it was\n", out.c_str());
+        interrupts.SetTold();
+        return 130;
+    };
     // The staging folder: the render in "render" inside it, with the output folder's mode;
     // staging folders of jobs that were killed go first.
     const std::string parent = ParentOf(out);
@@ -272,12 +329,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvrender: cannot load model %s\n", why.empty() ? model.c_str() : why.c_str());
         return 1;
     }
+    if (g_interrupted) return cancelled();
     if (!kernel.LoadSource(source.c_str())) {
         const std::string why = kernel.GetSourceError();
         std::fprintf(stderr, "qvrender: cannot load source %s\n",
                      platform::io::AboutFile(source, why.empty() ? "unreadable" : why).c_str());
         return 1;
     }
+    if (g_interrupted) return cancelled();
     if (!kernel.SetAnimation(fps, width, height, 256, 1))
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
     // (A text script is spoken here: what stopped its speech is the source's error.)
@@ -294,6 +353,7 @@ int main(int argc, char** argv) {
         if (why.rfind(frames, 0) == 0) why = out + why.substr(frames.size());
         return std::fprintf(stderr, "qvrender: %s\n", why.c_str()), 1;
     }
+    if (g_interrupted) return cancelled();
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
     // The job's own reason when it has one, else the output that failed.
@@ -306,14 +366,19 @@ int main(int argc, char** argv) {
     if (!status && !g_interrupted && gif && !kernel.RenderGif((made + "/anim.gif").c_str(), 0)) status = failed(made + "/anim.gif");
     if (!status && !g_interrupted && amr && !kernel.SaveAmr((made + "/voice.amr").c_str(), 0)) status = failed(made + "/voice.amr");
     kernel.SetProgressInterface(nullptr);
-    if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled; %s is as it was\n", out.c_str()), 130;
+    if (g_interrupted) return cancelled();
     if (status && !progress.Told()) std::fprintf(stderr, "qvrender: failed\n");
     if (status) return std::fprintf(stderr, "qvrender: %s is as it was\n", out.c_str()), 1;
     const int count = CountFrames(made);
-    if (std::string why; !PutRenderInPlace(made, out, staging.file("earlier"), why))
-        return std::fprintf(stderr, "qvrender: cannot put the render in place at %s: %s; %s is as it was\n",
-                            out.c_str(), why.c_str(), out.c_str()),
-               1;
+    {
+        std::lock_guard placing(interrupts.Placing());
+        if (g_interrupted) return cancelled();
+        if (std::string why; !PutRenderInPlace(made, out, staging.file("earlier"), why))
+            return std::fprintf(stderr, "qvrender: cannot put the render in place at %s: %s; %s is as it was\n",
+                                out.c_str(), why.c_str(), out.c_str()),
+                   1;
+        interrupts.SetPlaced();
+    }
     std::printf("qvrender: wrote %d frames (f0000.bmp to %s) and voice.wav%s%s in %s\n", count,
                 FrameFileName("f.bmp", count - 1).c_str(), gif ? ", anim.gif" : "", amr ? ", voice.amr" : "",
                 out.c_str());
