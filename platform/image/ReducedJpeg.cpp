@@ -35,17 +35,22 @@ void OnMessage(j_common_ptr info, int level) {
     ++info->err->num_warnings;
 }
 
+// Errors and warnings of a decode go to `errors` (strict: every warning is an error).
+void Report(jpeg_decompress_struct& info, ErrorManager& errors, bool strict) {
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ExitWithError;
+    errors.base.emit_message = OnMessage;
+    errors.message[0] = '\0';
+    errors.strict = strict;
+}
+
 // Reads every scan of `bytes` at 1/8 of each side (the blocks' mean values only), stopping
 // at the first warning: false with the decoder's message. Free of objects with destructors
 // (see Decode).
 bool CheckScans(std::span<const uint8_t> bytes, std::string& why) {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ExitWithError;
-    errors.base.emit_message = OnMessage;
-    errors.message[0] = '\0';
-    errors.strict = true;
+    Report(info, errors, true);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         why = errors.message;
@@ -80,10 +85,7 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
                          std::string& why) {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ExitWithError;
-    errors.base.emit_message = OnMessage;
-    errors.message[0] = '\0';
+    Report(info, errors, false);
     ReducedJpeg* volatile result = &out;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
