@@ -59,6 +59,7 @@ public:
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;  // what the program waits on goes on; the flag stops it
         for (int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
         return true;
     }
@@ -325,22 +326,27 @@ int main(int argc, char** argv) {
     std::vector<char> modelPath(model.begin(), model.end());
     modelPath.push_back(0);
     if (!kernel.LoadTjm(modelPath.data())) {
+        if (g_interrupted) return cancelled();
         const std::string why = kernel.GetModelError();
         std::fprintf(stderr, "qvrender: cannot load model %s\n", why.empty() ? model.c_str() : why.c_str());
         return 1;
     }
     if (g_interrupted) return cancelled();
     if (!kernel.LoadSource(source.c_str())) {
+        if (g_interrupted) return cancelled();
         const std::string why = kernel.GetSourceError();
         std::fprintf(stderr, "qvrender: cannot load source %s\n",
                      platform::io::AboutFile(source, why.empty() ? "unreadable" : why).c_str());
         return 1;
     }
     if (g_interrupted) return cancelled();
-    if (!kernel.SetAnimation(fps, width, height, 256, 1))
+    if (!kernel.SetAnimation(fps, width, height, 256, 1)) {
+        if (g_interrupted) return cancelled();
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
+    }
     // (A text script is spoken here: what stopped its speech is the source's error.)
     if (kernel.GetVisualCount() <= 0) {
+        if (g_interrupted) return cancelled();
         const std::string why = kernel.GetSourceError();
         return std::fprintf(stderr, "qvrender: %s: %s\n", source.c_str(),
                             why.empty() ? "the source gives no mouth keys, so there is nothing to animate" : why.c_str()),

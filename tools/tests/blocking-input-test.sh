@@ -43,8 +43,12 @@ EOF
 mkdir -p "$work/kept"
 cp "$work/frames/"* "$work/kept/"
 before=$(cd "$work/kept" && ls -l --time-style=+%s.%N | md5sum)
-for delay in 0.05 0.2 0.5 1 1.5 2 3 6; do
-  "$qvrender" --model "$model" --source "$wav" --out "$work/kept" --fps 50 --size 640,480 > /dev/null 2> "$work/err" &
+# A text script is spoken before its frames: SIGTERM while it speaks too.
+"$tpstool" text "$(for _ in $(seq 25); do printf 'A sentence that goes on for a while. '; done)" "$work/talk.tps" > /dev/null
+for run in "$wav 0.05" "$wav 0.2" "$wav 0.5" "$wav 1" "$wav 1.5" "$wav 2" "$wav 3" "$wav 6" \
+           "$work/talk.tps 0.2" "$work/talk.tps 0.5" "$work/talk.tps 0.8"; do
+  source=${run% *} delay=${run##* }
+  "$qvrender" --model "$model" --source "$source" --out "$work/kept" --fps 50 --size 640,480 > /dev/null 2> "$work/err" &
   pid=$!
   sleep "$delay"
   kill -TERM "$pid" 2>/dev/null
@@ -52,19 +56,23 @@ for delay in 0.05 0.2 0.5 1 1.5 2 3 6; do
   for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
   status=0
   if kill -0 "$pid" 2>/dev/null; then
-    fail "SIGTERM after $delay s: still running 2 s later"
+    fail "SIGTERM after $delay s (${source##*/}): still running 2 s later"
     kill -KILL "$pid"; wait "$pid" 2>/dev/null; continue
   fi
   wait "$pid" || status=$?
   ms=$(( ($(date +%s%N) - sent) / 1000000 ))
-  if [ "$status" = 0 ]; then echo "ok   SIGTERM after $delay s: the render was done"; break; fi
+  if [ "$status" = 0 ]; then
+    echo "ok   SIGTERM after $delay s (${source##*/}): the render was done"
+    before=$(cd "$work/kept" && ls -l --time-style=+%s.%N | md5sum)  # a new earlier render
+    continue
+  fi
   # 143: the signal came before qvrender took it over, and ended it at once.
   if [ "$status" != 130 ] && [ "$status" != 143 ]; then
-    fail "SIGTERM after $delay s: status $status"; sed 's/^/  /' "$work/err"; continue
+    fail "SIGTERM after $delay s (${source##*/}): status $status"; sed 's/^/  /' "$work/err"; continue
   fi
   after=$(cd "$work/kept" && ls -l --time-style=+%s.%N | md5sum)
-  [ "$before" = "$after" ] || fail "SIGTERM after $delay s: the earlier render changed"
-  echo "ok   SIGTERM after $delay s: ended in ${ms} ms: $(tail -1 "$work/err")"
+  [ "$before" = "$after" ] || fail "SIGTERM after $delay s (${source##*/}): the earlier render changed"
+  echo "ok   SIGTERM after $delay s (${source##*/}): ended in ${ms} ms: $(tail -1 "$work/err")"
 done
 
 [ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
