@@ -48,6 +48,17 @@ std::string WriteScript(const std::string& name, const char* tag, const std::vec
     return path;
 }
 
+// A voice record of one second of delta-coded voice at 8000 Hz, with four bytes of data.
+void VoiceRecord(ByteWriter& w) {
+    TPSVOICE v;
+    v.codec = 1;
+    scriptfile::WriteRecord(w, v);
+    TPSVOICEPARAM p;
+    p.sampleRate = 8000, p.bitsPerCode = 4, p.bitsPerSample = 16, p.dataSize = 4, p.sampleCount = 8000;
+    scriptfile::WriteRecord(w, p);
+    w.u32(0);
+}
+
 }  // namespace
 
 TEST(ScriptTimeline, NodesAreSortedAndTagsAcceptedInAnyCase) {
@@ -94,16 +105,41 @@ TEST(ScriptTimeline, ExpressionLevelsAreRangeChecked) {
     }
 }
 
+// A voice script's key level is 0..255: a key past it (2^31-1 overflowed the players' posing)
+// is refused when the script is read, in both key layouts, with the key and the value.
+TEST(ScriptTimeline, KeyLevelsAreRangeChecked) {
+    for (const char* tag : {"px0", "ps3"}) {
+        for (const int32_t level : {0, 255, 256, -1, INT32_MAX, INT32_MIN}) {
+            SCOPED_TRACE(std::string(tag) + " level " + std::to_string(level));
+            const bool accepted = level >= 0 && level <= 255;
+            const std::string path = WriteScript("keylevel.tps", tag, {}, "", [&](ByteWriter& w) {
+                if (tag[1] == 's') VoiceRecord(w);
+                w.i32(2);
+                for (int32_t i = 0; i < 2; ++i) {
+                    TPSKEY k;
+                    k.time = 500 * i, k.expressionLevel = i == 1 ? level : 128;
+                    if (tag[1] == 's') {
+                        TPSKEY20 k20;
+                        k20.time = k.time, k20.expressionLevel = k.expressionLevel;
+                        scriptfile::WriteRecord(w, k20);
+                    } else {
+                        scriptfile::WriteRecord(w, k);
+                    }
+                }
+                if (tag[1] == 'x') VoiceRecord(w);
+            });
+            CScriptTimeline t;
+            std::string why;
+            EXPECT_EQ(accepted, t.Read(path, &why)) << why;
+            if (!accepted) {
+                EXPECT_NE(why.find("key 1 has the expression level " + std::to_string(level)), std::string::npos) << why;
+                EXPECT_FALSE(t.HasKeys()) << "nothing of a refused script is kept";
+            }
+        }
+    }
+}
+
 TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
-    auto voice = [](ByteWriter& w) {
-        TPSVOICE v;
-        v.codec = 1;
-        scriptfile::WriteRecord(w, v);
-        TPSVOICEPARAM p;
-        p.sampleRate = 8000, p.bitsPerCode = 4, p.bitsPerSample = 16, p.dataSize = 4, p.sampleCount = 8000;
-        scriptfile::WriteRecord(w, p);
-        w.u32(0);
-    };
     CScriptTimeline t;
     ASSERT_TRUE(t.Read(WriteScript("voice.tps", "px0", {}, "", [&](ByteWriter& w) {
         w.i32(2);
@@ -112,7 +148,7 @@ TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
         scriptfile::WriteRecord(w, k);
         k.time = 1000;
         scriptfile::WriteRecord(w, k);
-        voice(w);
+        VoiceRecord(w);
     })));
     EXPECT_TRUE(t.HasKeys());
     EXPECT_TRUE(t.IsPx0());
@@ -122,7 +158,7 @@ TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
     EXPECT_EQ(4u, t.VoiceData().size());
 
     ASSERT_TRUE(t.Read(WriteScript("speech3.tps", "ps3", {}, "", [&](ByteWriter& w) {
-        voice(w);
+        VoiceRecord(w);
         w.i32(1);
         TPSKEY20 k;
         k.time = 1000, k.mouthHeight = 30, k.mouthWidth = 90, k.expression = 4;
