@@ -212,7 +212,12 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
     const int fps = job.Fps();
     pose_.TakeKeyMouth(k, true);
     CFacePose::Style style;
-    style.idle = &idle::kIdleSets[1];
+    // Once the voice is over, or close to the last key, the face comes to rest: no glance,
+    // the idle channels fade out, and no blink starts there either, so that a rendering
+    // ends with the eyes open as the photo has them.
+    const bool going = k.time < duration - 1 && t + 8000 / fps < lastKeyTime;
+    style.idle = going ? &idle::kIdleSets[1] : nullptr;
+    style.glance = going;
     // Levels are 0..255; a key from a file may hold any value.
     const int levelPercent = int(std::clamp<int32_t>(k.expressionLevel, 0, 255) * 100 / 256);
     pose_.Build(show, rng, k.expressionIndex, levelPercent, style,

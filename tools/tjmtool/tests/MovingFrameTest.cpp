@@ -1,6 +1,7 @@
 // Models made from photos, rendered in motion at 640 x 480: blinks close the lids over the
-// eyes without moving the skin above them and pass through frames in between, and what does
-// not move (hair, forehead, cheeks, the face's outline) stays as the first frame has it.
+// eyes without moving the skin above them and pass through frames in between, what does not
+// move (hair, forehead, cheeks, the face's outline) stays as the first frame has it, and the
+// rendering ends with the eyes at rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +160,10 @@ TEST(MovingFrames, BlinksCloseTheLidsOnlyAndNothingOutsideTheMovingPartsChanges)
             eyeChanges.push_back(closed);
             if (closed > mostClosed) mostClosed = closed, closedFrame = int(i);
         }
+        // the rendering ends with the eyes open and at rest, as the photo has them
+        for (int e = 0; e < 2; ++e)
+            EXPECT_EQ(Changed(frames.back(), frames[0], {ex[e] - 0.3 * d, ey[e] - 0.15 * d, ex[e] + 0.3 * d, ey[e] + 0.15 * d}, 24).first, 0)
+                << "last frame, eye " << e;
         // a blink: the lids come down over a few frames and go up again over a few more
         ASSERT_GT(closedFrame, 2) << "no blink";
         const auto change = [&](int frame) { return eyeChanges[size_t(frame - 1)]; };
