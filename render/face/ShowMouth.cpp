@@ -420,30 +420,3 @@ bool CShow::OpenMouthFromRest(int which) {
     }
     return beyond > kMouthOpenAtRest;
 }
-
-void CShow::CloseEyelids(int amount) {
-    CMeshMorph* morph = morphs_[0];
-    if (!morph || !morph->Result() || morph->VertexCount() < 114) return;
-    float* r = morph->Result();
-    const float f = float(amount) / 256;
-    // every step reads the positions as they were before this call
-    float p[114][2];
-    for (int i = 0; i < 114; ++i) p[i][0] = r[3 * i], p[i][1] = r[3 * i + 1];
-    const auto move = [&](int v, float tx, float ty, float k) {
-        r[3 * v] = p[v][0] + k * (tx - p[v][0]);
-        r[3 * v + 1] = p[v][1] + k * (ty - p[v][1]);
-    };
-    for (int a = 0; a < 4; ++a) {
-        const int* first = face::kApexPairs[2 * a];
-        const int* second = face::kApexPairs[2 * a + 1];
-        const int apex = first[1];
-        const float d1x = p[first[0]][0] - p[apex][0], d1y = p[first[0]][1] - p[apex][1];
-        const float d2x = p[second[0]][0] - p[apex][0], d2y = p[second[0]][1] - p[apex][1];
-        const float sx = d1x + d2x, sy = d1y + d2y, sl = std::hypot(sx, sy);
-        if (!(sl > 0)) continue;  // the neighbours cancel: no direction, the vertex stays
-        const float mean = (std::hypot(d1x, d1y) + std::hypot(d2x, d2y)) / 2;
-        move(first[0], p[apex][0] + sx * mean / sl, p[apex][1] + sy * mean / sl, f);
-    }
-    for (const auto& h : face::kHalfwayPairs) move(h[0], p[h[1]][0], p[h[1]][1], f / 2);
-    for (const auto& l : face::kLidPairs) move(l[0], p[l[1]][0], p[l[1]][1], f);
-}

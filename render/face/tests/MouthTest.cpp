@@ -148,44 +148,28 @@ TEST(Mouth, WithoutItsOwnMouthTextureTheMouthStaysBlack) {
     EXPECT_EQ(s.MouthShape(1)->texture, nullptr);
 }
 
-TEST(Eyelids, CloseByAmount) {
+TEST(Eyelids, TheClosureIsThePosesAndMovesNoVertex) {
+    // the lids are drawn over the openings: the face's vertices stay where the pose has them
+    // (the skin above the lid fold, the brows), whatever the closure; a second call replaces
+    // the first, and a pose cleared opens the lids again
     ShowFixture f;
     CShow& s = *f.show;
     const float* n = s.FaceMorph()->Neutral();
     const float* r = s.FaceMorph()->Result();
-    const auto at = [](const float* p, int v) { return std::pair<float, float>(p[3 * v], p[3 * v + 1]); };
-    s.ClearMorphs();
-    s.CloseEyelids(0);
-    for (int i = 0; i < s.FaceMorph()->VertexCount() * 3; ++i) ASSERT_EQ(r[i], n[i]);
-    s.CloseEyelids(128);
-    EXPECT_NEAR(r[3 * 6], n[3 * 6] + 0.5f * (n[3 * 28] - n[3 * 6]), 1e-4);
-    EXPECT_NEAR(r[3 * 6 + 1], n[3 * 6 + 1] + 0.5f * (n[3 * 28 + 1] - n[3 * 6 + 1]), 1e-4);
-    EXPECT_NEAR(r[3 * 3 + 1], n[3 * 3 + 1] + 0.25f * (n[3 * 29 + 1] - n[3 * 3 + 1]), 1e-4);
-    s.ClearMorphs();
-    s.CloseEyelids(256);
-    for (const auto& l : face::kLidPairs) {
-        EXPECT_NEAR(at(r, l[0]).first, at(n, l[1]).first, 1e-4);
-        EXPECT_NEAR(at(r, l[0]).second, at(n, l[1]).second, 1e-4);
+    const int count = s.FaceMorph()->VertexCount() * 3;
+    const struct {
+        int amount, closure;
+    } cases[] = {{0, 0}, {64, 64}, {128, 128}, {256, 256}, {300, 256}, {-5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        s.ClearMorphs();
+        s.CloseEyelids(240);
+        s.CloseEyelids(c.amount);
+        EXPECT_EQ(s.EyelidClosure(), c.closure);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(r[i], n[i]) << "vertex " << i / 3;
+        s.ClearMorphs();
+        EXPECT_EQ(s.EyelidClosure(), 0);
     }
-    // the moved vertex above the lid ends at the apex plus the mean neighbour distance
-    const auto [ax, ay] = at(n, 7);
-    const float d5 = std::hypot(n[15] - ax, n[16] - ay), d8 = std::hypot(n[24] - ax, n[25] - ay);
-    EXPECT_NEAR(std::hypot(r[15] - ax, r[16] - ay), (d5 + d8) / 2, 1e-3);
-}
-
-TEST(Eyelids, CancellingNeighboursLeaveTheVertexAlone) {
-    ShowFixture f;
-    CShow& s = *f.show;
-    RKShape* face = s.FaceShape();
-    face->vertices[5] = face->vertices[7];
-    face->vertices[8] = face->vertices[7];
-    s.CaptureMorphBase();
-    s.ClearMorphs();
-    s.CloseEyelids(256);
-    const float* r = s.FaceMorph()->Result();
-    for (int i = 0; i < s.FaceMorph()->VertexCount() * 3; ++i) ASSERT_FALSE(std::isnan(r[i])) << i;
-    EXPECT_EQ(r[15], face->vertices[5].x);
-    EXPECT_EQ(r[16], face->vertices[5].y);
 }
 
 }  // namespace
