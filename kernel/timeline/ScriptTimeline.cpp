@@ -47,13 +47,19 @@ bool Separator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
+int32_t ModelSpeed(const TtsVoiceControls& engine, int32_t headerSpeed) {
+    int32_t min, max;
+    engine.SpeedRange(min, max);
+    return headerSpeed < min || headerSpeed > max ? engine.DefaultSpeed() : headerSpeed;
+}
+
 TtsDefaults DefaultsFor(const TtsVoiceControls& engine, const tjm::TjmHeader& model) {
     int32_t pMin, pMax, sMin, sMax;
     engine.PitchRange(pMin, pMax);
     engine.SpeedRange(sMin, sMax);
     TtsDefaults d;
     d.pitchPercent = ToPercent(model.pitch, pMin, pMax);
-    d.speedPercent = ToPercent(model.speed, sMin, sMax);
+    d.speedPercent = ToPercent(ModelSpeed(engine, model.speed), sMin, sMax);
     d.pitch = ToEngine(d.pitchPercent, pMin, pMax);
     d.speed = ToEngine(d.speedPercent, sMin, sMax);
     d.volume = BothHalves(model.volume);

@@ -8,6 +8,7 @@
 #include "platform/image/ImageLibrary.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
+#include "platform/speech/espeak/EspeakInput.h"
 #include "render/RKShape.h"
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
@@ -114,6 +115,8 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, faceri
     if (used) *used = features;
 
     model = TjmModel{};
+    // Typed text is spoken at the speech engine's normal rate.
+    model.header.speed = int32_t(platform::speech::kSpeedDefault);
     for (size_t k = 0; k < kMeshNames.size(); ++k) {
         RKShape* s = show.MeshShape(show.FindMesh(kMeshNames[k]));
         if (!s || s->vertexCount != kSceneVertexCounts[k])

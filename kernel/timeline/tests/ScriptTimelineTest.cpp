@@ -17,6 +17,7 @@ struct FakeEngine : TtsVoiceControls {
     uint32_t volume = 0;
     void PitchRange(int32_t& lo, int32_t& hi) const override { lo = 0, hi = 200; }
     void SpeedRange(int32_t& lo, int32_t& hi) const override { lo = 100, hi = 300; }
+    int32_t DefaultSpeed() const override { return 180; }
     void SetPitch(int32_t p) override { pitch = p; }
     void SetSpeed(int32_t s) override { speed = s; }
     void SetVolume(uint32_t v) override { volume = v; }
@@ -193,6 +194,29 @@ TEST(ScriptTimeline, TaggedTextAroundOneNode) {
     // Up to an end position inside the node, and a word limit.
     ASSERT_TRUE(t.BuildTtsText(e, Model(), 7, 0, 255));
     EXPECT_EQ("abcd\\pit=100\\efg", t.TaggedText());
+}
+
+// The model's speed sets the engine when it lies in the engine's range (100..300 here);
+// outside it, the engine's own speed (180) is used and typed text is written with it.
+TEST(ScriptTimeline, AModelSpeedOutsideTheRangeIsTheEnginesOwn) {
+    const struct {
+        int32_t header, speed, percent;
+    } cases[] = {{0, 180, 40}, {-200, 180, 40}, {99, 180, 40}, {100, 100, 0}, {250, 250, 75}, {300, 300, 100},
+                 {301, 180, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        tjm::TjmHeader model = Model();
+        model.speed = c.header;
+        FakeEngine e;
+        EXPECT_EQ(c.speed, ModelSpeed(e, c.header));
+        const TtsDefaults d = DefaultsFor(e, model);
+        EXPECT_EQ(c.percent, d.speedPercent);
+        EXPECT_EQ(c.speed, d.speed);
+        CScriptTimeline t;
+        ASSERT_TRUE(t.Read(WriteScript("speed.tps", "ps2", {}, "some words")));
+        ASSERT_TRUE(t.BuildTtsText(e, model, 100, 0, 255));
+        EXPECT_EQ(c.speed, e.speed);
+    }
 }
 
 TEST(ScriptTimeline, EveryTagAndTheWordLimit) {

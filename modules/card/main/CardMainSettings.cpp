@@ -39,7 +39,7 @@ int CCardMainCnt::GetDefaultIni() {
 int CCardMainCnt::SetDefaultIni() {
     if (!cardView_ || !parts_) return 0;
     const std::string& path = parts_->settingsPath;
-    if (const int failure = settings::WriteCardPaths(path, contentPath_, templatePath_, modelPath_, scriptPath_)) {
+    if (const int failure = settings::WriteCardPaths(path, parts_->folders, contentPath_, templatePath_, modelPath_, scriptPath_)) {
         Message(failure);
         return 0;
     }
