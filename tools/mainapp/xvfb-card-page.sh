@@ -9,7 +9,9 @@
 #  - the main window destroyed from outside (xdotool windowclose) on a page whose close would
 #    ask first: the program ends with 0 and asks nothing, and the next start runs by itself
 #    instead of handing over to a program without a window; destroyed under that start's Tip
-#    of the day (a modal box), it ends the program with 0 too.
+#    of the day (a modal box), it ends the program with 0 too;
+#  - its connection killed (xkill) after a visit to the file manager: the program ends with 0,
+#    leaves no socket behind, and the next start shows its window at once.
 # Screenshots go to OUT-DIR; look at them.
 #   xvfb-card-page.sh <QVZOMain> <out-dir>
 set -euo pipefail
@@ -18,6 +20,7 @@ out=$2
 what="card page"
 data=$(cd "$(dirname "$main")/../share/talkinghead" && pwd)
 . "$(dirname "$0")/main-desktop.sh"
+command -v xkill > /dev/null || { echo "missing xkill (bash tools/install-deps.sh)"; exit 1; }
 # The pixels of the window's rectangle DX DY W H that differ between two screenshots.
 grab() { import -window root -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage "$work/$1.png"; }
 differ() { compare -fuzz 3% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
@@ -130,4 +133,42 @@ xdotool windowclose "$window"
 ended_with "$app" 0 "the program after its window was destroyed under the Tip of the day"
 app=
 grep -qx "exit 0" "$work/trace.log" || fail "no normal end in the trace after the window was destroyed under the Tip of the day"
+# ---- The connection killed (xkill) after a visit to the file manager ----
+# The program ends with 0, as after a close, and takes its socket with it; the next start
+# shows its own window at once.
+mv "$work/trace.log" "$work/second-trace.log"
+rm -f "$work/ready"
+. "$(dirname "$0")/main-window.sh"
+expect "tips" "the start before the file manager showed no Tip of the day"
+for _ in $(seq 100); do tips=$(xdotool search --onlyvisible --name "^Parlamo$" 2> /dev/null | head -1) && [ -n "$tips" ] && break; sleep 0.1; done
+sleep 0.5
+xdotool windowactivate --sync "$tips" 2> /dev/null || true
+xdotool key Escape
+expect "tips closed" "Esc did not end the Tip of the day"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+sleep 0.3
+click 124 338  # ALBUMMGR
+expect "switch 0 -> 6" "ALBUMMGR did not open the file manager"
+shot 6-file-manager 2.0
+xdotool key Escape
+expect "switch 6 -> 0" "Esc did not lead back from the file manager"
+shot 7-back-from-the-file-manager 1.0
+xkill -id "$window" > /dev/null
+ended_with "$app" 0 "the program killed by xkill after a visit to the file manager"
+[ -z "$(find "$QV_WIN_RENDEZVOUS" -name "$app.sock" 2> /dev/null)" ] || fail "the program killed by xkill left its socket behind"
+gone=$app
+app=
+mv "$work/trace.log" "$work/third-trace.log"
+rm -f "$work/ready"
+started=$(date +%s%N)
+. "$(dirname "$0")/main-window.sh"
+took=$((($(date +%s%N) - started) / 1000000))
+grep -q "^hand over" "$work/trace.log" && fail "the start after xkill handed over to the program that was killed ($gone)"
+echo "the start after xkill showed its window in $took ms"
+[ "$took" -lt 7000 ] || fail "the start after xkill took $took ms to show its window"
+expect "tips" "the start after xkill showed no Tip of the day"
+shot 8-start-after-xkill 1.0
+xdotool windowclose "$window"
+ended_with "$app" 0 "the program after xkill's next start"
+app=
 echo "card page: all steps passed"
