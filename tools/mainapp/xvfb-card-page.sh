@@ -4,8 +4,9 @@
 #  - instant clicks (press and release with no pause between, as a touchpad tap gives) from one
 #    text field of the card into another, many times over: the typed letters land in the field
 #    clicked, never in the one before;
-#  - a second start with a model and a script while the card page is open hands them over: the
-#    page is shown again whole and still answers (Esc leads back to the main page);
+#  - a second start with another model and a script while the card page is open hands them
+#    over: the page shows them, keeps the texts typed into its fields, is shown again whole and
+#    still answers (Esc leads back to the main page);
 #  - the main window destroyed from outside (xdotool windowclose) on a page whose close would
 #    ask first: the program ends with 0 and asks nothing, and the next start runs by itself
 #    instead of handing over to a program without a window; destroyed under that start's Tip
@@ -20,6 +21,7 @@ out=$2
 what="card page"
 data=$(cd "$(dirname "$main")/../share/talkinghead" && pwd)
 . "$(dirname "$0")/main-desktop.sh"
+export QV_DIAG=stderr  # the card page tells the files its player takes
 command -v xkill > /dev/null || { echo "missing xkill (bash tools/install-deps.sh)"; exit 1; }
 # The pixels of the window's rectangle DX DY W H that differ between two screenshots.
 grab() { import -window root -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage "$work/$1.png"; }
@@ -88,17 +90,31 @@ echo "instant clicks: $lost of $rounds lost"
 [ "$lost" = 0 ] || fail "$lost of $rounds instant clicks into another field were lost"
 
 # ---- A model and a script handed over while the card page is open ----
-# The page before: its card area (the face and the fields) and its buttons.
+# The page before: its card area (the face and the fields) and its buttons; the fields hold
+# the texts typed above. The files handed over are another model than the page shows and a
+# script of another name.
+model=$work/handed/synthetic.tjm script=$work/handed/hello.tps
+mkdir -p "$work/handed"
+cp "$data/models/synthetic.tjm" "$model"
+cp "$data/samples/greeting.tps" "$script"
 grab page-before 16 40 624 440
-"$main" --trace "$data/models/astronaut.tjm" "$data/samples/greeting.tps" 2> "$work/second.log" ||
+for i in 0 1 2; do grab "field-before-$i" ${fields[$i]}; done
+"$main" --trace "$model" "$script" 2> "$work/second.log" ||
   fail "the second start ended with $?: $(cat "$work/second.log")"
 grep -qx "hand over 4" "$work/second.log" || fail "the second start did not hand its files over"
-expect "open files $data/models/astronaut.tjm $data/samples/greeting.tps" "the files did not reach the running program"
+expect "open files $model $script" "the files did not reach the running program"
 expect "switch 1 -> 1" "the card page was not entered again with the files"
+expect "card page: the model is $model" "the card page does not show the model handed over"
+expect "card page: the script is $script" "the card page does not play the script handed over"
 shot 4-card-page-after-hand-over 1.5
 grab page-after 16 40 624 440
-# (the fields show their default texts again and the face may have moved; a blank page
-# differs in nearly every pixel)
+# The typed texts are still there (the field that had the focus may show its caret).
+for i in 0 1 2; do
+  grab "field-after-$i" ${fields[$i]}
+  changed=$(differ "field-before-$i" "field-after-$i")
+  [ "${changed%% *}" -lt 40 ] || fail "the hand-over changed the typed text of field $i ($changed pixels; ${holds[$i]} was typed)"
+done
+# (the face is another; a blank page differs in nearly every pixel)
 changed=$(differ page-before page-after)
 echo "hand-over: $changed of $((624 * 440)) pixels of the page changed"
 [ "${changed%% *}" -lt $((624 * 440 / 4)) ] || fail "the card page went blank after the hand-over ($changed pixels changed)"
@@ -133,6 +149,7 @@ xdotool windowclose "$window"
 ended_with "$app" 0 "the program after its window was destroyed under the Tip of the day"
 app=
 grep -qx "exit 0" "$work/trace.log" || fail "no normal end in the trace after the window was destroyed under the Tip of the day"
+
 # ---- The connection killed (xkill) after a visit to the file manager ----
 # The program ends with 0, as after a close, and takes its socket with it; the next start
 # shows its own window at once.
