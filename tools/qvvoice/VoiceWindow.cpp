@@ -384,6 +384,9 @@ bool VoiceWindow::FollowRequest() {
     std::string stamp;
     if (!ReadScriptRequest(&request, &stamp) || stamp == seenRequest_) return false;
     seenRequest_ = stamp;
+    if (request.function.empty()) return false;
+    // Carried out once: a later start (or this window activated again) does not repeat it.
+    ClearScriptRequest(request);
     CarryOut(PlanRequest(request));
     return true;
 }

@@ -112,6 +112,35 @@ TEST_F(Request, AStartWithAFileTakesTheWaitingRequestAsSeen) {
     EXPECT_FALSE(window->editor().IsWaveData());
 }
 
+// Once carried out, a request is off the request file: a later start (a new window) does
+// not carry it out again, whatever it was, while keys of other requests stay.
+TEST_F(Request, ARequestCarriedOutIsTakenOffTheFile) {
+    for (const char* function : {"text", "wav", "new"}) {
+        SCOPED_TRACE(function);
+        std::remove(mainapp::editors::RequestFilePath().c_str());
+        WriteRequest({{"Function", function}, {"Category", root}, {"ImportName", voice_}, {"TjmName", "-"}});
+        ASSERT_TRUE(window->FollowRequest());
+        const std::string file = mainapp::editors::RequestFilePath();
+        const std::string section = mainapp::editors::kScriptSection;
+        platform::io::IniFile ini;
+        ASSERT_TRUE(ini.Load(file));
+        EXPECT_FALSE(ini.HasKey(section, "Function"));
+        EXPECT_FALSE(ini.HasKey(section, "Category"));
+        EXPECT_EQ(platform::io::ProfileGetString(file, section, "TjmName"), "-");
+        dialogs.clear();
+        window.reset();
+        window = std::make_unique<qvvoice::VoiceWindow>();
+        std::string error;
+        ASSERT_TRUE(window->Create(0, 0, 1040, 480, &error)) << error;
+        Pump();
+        SendMessage(window->hwnd(), WM_ACTIVATE, 1, 0);
+        Pump();
+        EXPECT_FALSE(window->FollowRequest());
+        EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+        EXPECT_FALSE(window->editor().IsWaveData());
+    }
+}
+
 TEST_F(Request, AMissingFileIsReportedAndTheVoiceKept) {
     ASSERT_TRUE(window->OpenFile(voice_));
     WriteRequest({{"Function", "tps"}, {"TpsName", root + "/gone.tps"}});
