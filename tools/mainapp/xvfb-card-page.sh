@@ -7,6 +7,9 @@
 #  - a second start with another model and a script while the card page is open hands them
 #    over: the page shows them, keeps the texts typed into its fields, is shown again whole and
 #    still answers (Esc leads back to the main page);
+#  - a model made through "New" on the choose-model page (the fitting editor on a photo) and a
+#    script made from typed text through "Create" on the choose-script page are saved in the
+#    album category the page showed, come back selected there, and OK takes them;
 #  - the main window destroyed from outside (xdotool windowclose) on a page whose close would
 #    ask first: the program ends with 0 and asks nothing, and the next start runs by itself
 #    instead of handing over to a program without a window; destroyed under that start's Tip
@@ -123,6 +126,93 @@ expect "switch 1 -> 0" "the card page does not answer after the hand-over (Esc d
 click 124 82
 expect "switch 0 -> 1" "ECARD did not open the card page again"
 sleep 1
+
+# ---- A model and a script made from the choose pages come back selected ----
+# The model page's "New" starts the fitting editor, which asks for a photo; three clicks on
+# it and Enter make the model. It goes into the album's category the page asked for (not the
+# documents folder), and the album there shows it selected: OK takes it. The same for a script
+# made from typed text through the script page's "Create".
+find_window() {  # TITLE-REGEX WHAT: the window's id once it shows (20 s)
+  local id=
+  for _ in $(seq 200); do id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1) && [ -n "$id" ] && break; sleep 0.1; done
+  [ -n "$id" ] || fail "$2"
+  echo "$id"
+}
+popup_sized() {  # WIDTH HEIGHT WHAT: the program's visible window of that size (10 s)
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --pid "$app" 2> /dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$id" | sed 's/^/P/')"  # PWIDTH, PHEIGHT
+      [ "$PWIDTH" = "$1" ] && [ "$PHEIGHT" = "$2" ] && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "$3"
+}
+saved_by_editor() {  # CODE WHAT: the file of the editor's save the program heard (30 s)
+  local line=
+  for _ in $(seq 300); do line=$(grep "^copydata refresh $1 " "$work/trace.log" | tail -1) && [ -n "$line" ] && break; sleep 0.1; done
+  [ -n "$line" ] || fail "$2"
+  echo "${line#copydata refresh $1 }"
+}
+mkdir -p "$work/photos"
+cp "$data/faces/astronaut.png" "$work/photos/ann.png"
+click 528 91  # Model: the choose-model page
+shot 9-choose-model 2.0
+click 48 464  # New
+expect "launch fitting 3 started" "New on the choose-model page did not start the fitting editor"
+find_window "^Choose a photo of a face$" "the fitting editor did not ask for a photo" > /dev/null
+sleep 0.3
+xdotool type --delay 20 "$work/photos/ann.png"
+xdotool key Return
+fit=$(find_window "Dovazoz" "the fitting editor showed no photo")
+eval "$(xdotool getwindowgeometry --shell "$fit" | sed 's/^X=/FX=/; s/^Y=/FY=/')"
+for p in "99 103" "158 106" "127 160"; do  # the eyes and the mouth, the photo shown twice its size
+  set -- $p
+  xdotool mousemove $((FX + 2 * $1)) $((FY + 2 * $2)) click 1
+  sleep 0.3
+done
+shot 10-fitting 0.3
+xdotool key Return
+made=$(saved_by_editor 0 "the fitting editor's model did not reach the program")
+[ -s "$made" ] || fail "the fitting editor reported $made, which is not there"
+[ "${made##*/}" = ann.tjm ] || fail "the new model is named ${made##*/}, not after its photo"
+case $made in "$HOME/Documents/"*) fail "the new model went to the documents folder ($made), not to the album" ;; esac
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+shot 11-new-model-selected 1.5
+click 498 464  # OK: only a selected model enables it
+expect "card page: the model is $made" "the new model was not selected in the album (OK took nothing)"
+echo "choose pages: the new model $made was selected"
+click 528 127  # Script: the choose-script page
+shot 12-choose-script 2.0
+click 132 464  # Create
+create=$(popup_sized 360 260 "Create on the choose-script page opened no choice")
+eval "$(xdotool getwindowgeometry --shell "$create" | sed 's/^X=/CX=/; s/^Y=/CY=/')"
+xdotool mousemove $((CX + 180)) $((CY + 174)); sleep 0.3; xdotool click 1  # Typed text
+xdotool mousemove $((CX + 172)) $((CY + 228)); sleep 0.3; xdotool click 1  # OK
+expect "launch script 9 started" "Create with typed text did not start the script editor"
+typing=$(find_window "^Type the text to speak$" "the script editor did not ask for the text")
+eval "$(xdotool getwindowgeometry --shell "$typing" | sed 's/^X=/TX=/; s/^Y=/TY=/')"
+xdotool mousemove $((TX + 100)) $((TY + 60)); sleep 0.3; xdotool click 1; sleep 0.3
+xdotool type --delay 20 "Happy birthday, Ann."
+xdotool key Return
+talkwriter=$(find_window "^Parlamo talkwriter" "no script editor window")
+for _ in $(seq 150); do xdotool search --name "^Type the text to speak$" > /dev/null 2>&1 || break; sleep 0.2; done
+eval "$(xdotool getwindowgeometry --shell "$talkwriter" | sed 's/^X=/EX=/; s/^Y=/EY=/')"
+xdotool mousemove $((EX + 400)) $((EY + 200)); sleep 0.3; xdotool click 1; sleep 0.5
+xdotool key ctrl+s
+find_window "^Save voice script$" "Ctrl+S did not open the save dialog" > /dev/null
+shot 13-save-typed-script 0.6
+xdotool key Return  # OK: the place proposed
+made=$(saved_by_editor 1 "the script editor's save did not reach the program")
+[ -s "$made" ] || fail "the script editor reported $made, which is not there"
+case $made in "$HOME/Documents/"*) fail "the typed-text script was proposed in the documents folder ($made), not in the album" ;; esac
+xdotool windowclose "$talkwriter"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+shot 14-new-script-selected 1.5
+click 498 464  # OK
+expect "card page: the script is $made" "the new script was not selected in the album (OK took nothing)"
+echo "choose pages: the new script $made was selected"
 
 # ---- The main window destroyed from outside while a page is open ----
 # Its close would ask first (a page is open); destroyed, there is no window to ask on.

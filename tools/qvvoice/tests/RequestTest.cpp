@@ -1,5 +1,6 @@
 // The main program's requests: each function, the keys an earlier request left behind,
 // requests already seen, and activation.
+#include "tools/qvvoice/SaveDialog.h"
 #include "tools/qvvoice/TextDialog.h"
 #include "tools/qvvoice/tests/VoiceFixture.h"
 
@@ -138,6 +139,43 @@ TEST_F(Request, ARequestCarriedOutIsTakenOffTheFile) {
         EXPECT_FALSE(window->FollowRequest());
         EXPECT_TRUE(dialogs.empty()) << dialogs.front();
         EXPECT_FALSE(window->editor().IsWaveData());
+    }
+}
+
+// A script made on a page's request is offered for saving in the album category the request
+// names; without one (or when it is gone), in the documents folder.
+TEST_F(Request, ANewScriptIsOfferedInTheRequestedCategory) {
+    const std::string category = root + "/albums/tps/hello";
+    std::filesystem::create_directories(category);
+    const std::string documents = platform::io::MakeDocumentsFolder();
+    const struct {
+        std::string category;
+        std::string offered;
+    } cases[] = {
+        {category, category + "/untitled.tps"},
+        {"-", documents + "/untitled.tps"},
+        {root + "/albums/tps/gone", documents + "/untitled.tps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"Category", c.category}});
+        std::string offered;
+        answer = [&](HWND dialog) {
+            const std::string title = GetWindowTextString(dialog);
+            if (title == qvvoice::kTextDialogTitle) {
+                SetDlgItemText(dialog, qvvoice::kTypedTextEdit, "Hello there.");
+                SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            offered = GetWindowTextString(GetDlgItem(dialog, qvvoice::kSaveFileEdit));
+            EndDialog(dialog, IDCANCEL);
+        };
+        ASSERT_TRUE(window->FollowRequest());
+        ASSERT_TRUE(window->editor().IsWaveData());
+        EXPECT_FALSE(window->Save(false));
+        EXPECT_EQ(offered, c.offered);
+        window->editor().NewFile(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 }
 
