@@ -19,6 +19,7 @@
 #include "kernel/player/IdleTables.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/fs/VolumeSpace.h"
+#include "platform/io/FileFlusher.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "render/RKContext.h"
@@ -145,6 +146,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     // on from frame to frame between the poses: each frame shows the lids where they are at
     // its own time.
     int lids = -1;
+    // The frames go on to the disk while the next ones are drawn.
+    platform::io::FileFlusher flusher;
     auto emit = [&](int64_t upTo) {
         for (; done < upTo; ++done) {
             if (const int closure = blink_.ClosureAt(FrameMs(done, fps)); closure != lids) {
@@ -168,6 +171,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
                 written = 0;
                 return false;
             }
+            flusher.Add(FrameFileName(path, int(done)));
             ++written;
         }
         return true;
@@ -192,10 +196,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     if (!emit(done + 2)) return false;
     if (!list) {
         // The frames and their folder reach the disk; other programs' writes are not waited for.
-        std::vector<std::string> names;
-        names.reserve(size_t(written));
-        for (int i = 0; i < written; ++i) names.push_back(FrameFileName(path, i));
-        if (std::string why; !platform::io::SyncWrittenFiles(names, &why)) {
+        if (std::string why; !flusher.Finish(&why)) {
             job.SetJobError(why);
             job.ReportError(kErrorFrameWrite);
             return false;
