@@ -666,6 +666,10 @@ void CMainHostDlg::ReplyOpenFiles(const std::string& model, const std::string& s
         return;
     }
     std::string m = model, s = script;
+    // They become the last model and script the user took, as a choice the file manager
+    // hands on does: the pages that start from the last ones show them, not older ones.
+    if (!m.empty()) SetDocumentPath(QVZODOC_LAST_MODEL_FILE, m.data());
+    if (!s.empty()) SetDocumentPath(QVZODOC_LAST_SCRIPT_FILE, s.data());
     CommunicationInfo info;
     info.nCode = 0;
     info.lpszModel = m.data();

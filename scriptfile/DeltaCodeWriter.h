@@ -25,6 +25,10 @@ public:
         Put(code);
         last_ = code;
     }
+    // Add for each of n codes.
+    void AddAll(const uint8_t* codes, size_t n) {
+        for (size_t i = 0; i < n; ++i) Add(codes[i]);
+    }
     // Writes out the pending run (after the last code).
     void Finish();
 

@@ -20,6 +20,8 @@ public:
     // a data size of 0, or parameters this decoder cannot follow (bits per code outside
     // 1..5, decoded samples neither 8 nor 16 bits).
     int SetStream(const void* data, const TPSVOICEPARAM* param);
+    // The same without the copy: the caller keeps `data` in place while this decoder reads it.
+    int SetStreamInPlace(const void* data, const TPSVOICEPARAM* param);
     // Rewinds to the first code and sets up step and tables.
     void Prepare();
 
@@ -32,16 +34,16 @@ public:
             // One code to a byte.
             byte = m_codeIndex;
             shift = 0;
-            if (byte >= m_data.size()) return -1;
+            if (byte >= m_size) return -1;
         } else {
             // Packed bit after bit: 8 / n codes to a byte, or three bits straddling bytes.
             const uint64_t bit = uint64_t(n) * m_codeIndex;
             byte = bit >> 3;
             shift = static_cast<unsigned>(bit & 7);
-            if (byte >= m_data.size() || (shift + n > 8 && byte + 1 >= m_data.size())) return -1;
+            if (byte >= m_size || (shift + n > 8 && byte + 1 >= m_size)) return -1;
         }
-        unsigned v = m_data[byte];
-        if (shift + n > 8) v |= unsigned(m_data[byte + 1]) << 8;
+        unsigned v = m_bytes[byte];
+        if (shift + n > 8) v |= unsigned(m_bytes[byte + 1]) << 8;
         ++m_codeIndex;
         return static_cast<int>((v >> shift) & ((1u << n) - 1));
     }
@@ -108,9 +110,17 @@ private:
     // Decodes up to `count` samples of `Bytes` bytes into o.
     template <int Bytes>
     void storeSamples(uint8_t* o, int64_t count);
+    // storeSamples for codes of N bits (3 to 5) whose runs come as an escape code and a
+    // count, the codes of every quality: the state is held in locals for the whole piece.
+    template <int N, int Bytes>
+    void storeEscapeSamples(uint8_t* o, int64_t count);
+    // Picks the loop for the stream's codes and sample width.
+    void store(uint8_t* o, int64_t count);
     int repeated() const { return m_lastCode < 0 ? 0 : m_lastCode; }
 
-    std::vector<uint8_t> m_data;
+    std::vector<uint8_t> m_data;       // the stream's copy, when SetStream made one
+    const uint8_t* m_bytes = nullptr;  // the stream as read: m_data or the caller's bytes
+    uint64_t m_size = 0;
     uint64_t m_codeIndex = 0;
     int64_t m_sampleIndex = 0;
     int64_t m_repeat = 0;       // pending repeats R

@@ -49,65 +49,79 @@ int CDeltaEncoder::Encode(const WAVEFORMATEX* format, const char* data, unsigned
     return r != 0 ? r : Run();
 }
 
+namespace {
+
+// One sample: the code whose delta brings the prediction closest, as the decoder will
+// follow it. The step rule, the prediction and the last code are the caller's locals, so
+// that the stores of the codes cannot touch them.
+template <int N, bool Escape>
+inline int encodeSample(scriptfile::DeltaStep& step, int64_t& prediction, int& lastCode, int x) {
+    constexpr int half = 1 << (N - 1);
+    const int64_t e = x - prediction;
+    const int64_t a = e < 0 ? -e : e;
+    const int q = step.Rounded();
+    const uint64_t da = static_cast<uint64_t>(Escape ? half - 1 : half) * static_cast<uint64_t>(a);
+    // m = d * a / q (less one without escape codes), capped at half - 1: counted by
+    // comparisons, which keeps a division out of the sample-to-sample dependency chain.
+    // With the step capped, every threshold k * q lies below 2^27, so 32 bits suffice.
+    int m = 0;
+    if (q > 0) {
+        const int32_t d32 = static_cast<int32_t>(std::min<uint64_t>(da, INT32_MAX));
+        for (int k = Escape ? 1 : 2; k <= (Escape ? half - 1 : half); ++k) m += d32 >= k * q;
+    }
+    int code = m;
+    if (e < 0 && (!Escape || m > 0)) code = half + m;
+    if (N == 1 && a < q && lastCode >= 0) code = lastCode ^ 1;
+    if constexpr (N >= 2) {
+        prediction += Escape ? step.EscapeDeltaAt<N>(q, code) : step.DeltaAt(q, code);
+        step.SetStep(step.StepFrom(step.Step(), m));
+    } else {
+        prediction += step.Apply(code);
+    }
+    lastCode = code;
+    return code;
+}
+
+}  // namespace
+
 // Sample i belongs to output slot i * nOut / nIn; the sample that opens a slot is
-// encoded. The slot is followed incrementally: slot = floor(i * nOut / nIn).
-template <int N>
+// encoded. The slot is followed incrementally: slot = floor(i * nOut / nIn). The codes
+// go to the writer a block at a time.
+template <int N, bool Escape>
 void CDeltaEncoder::encodeAll(uint64_t nIn, uint64_t nOut) {
     const size_t frame = m_format.nBlockAlign;
     const bool eightBit = m_format.wBitsPerSample == 8;
     const uint8_t* p = m_source;
     auto sample = [&] { return eightBit ? int(p[0]) - 128 : int(int16_t(uint16_t(p[0] | (p[1] << 8)))); };
     if (nOut == 0) return;
+    scriptfile::DeltaStep step = m_step;
+    int64_t prediction = m_prediction;
+    int lastCode = m_lastCode;
+    uint8_t codes[4096];
+    size_t held = 0;
+    const auto encode = [&](int x) {
+        codes[held++] = static_cast<uint8_t>(encodeSample<N, Escape>(step, prediction, lastCode, x));
+        if (held == sizeof codes) {
+            m_writer.AddAll(codes, held);
+            held = 0;
+        }
+    };
     if (nOut == nIn) {
-        for (uint64_t i = 0; i < nIn; ++i, p += frame) encodeSample<N>(sample());
-        return;
-    }
-    uint64_t rest = 0;  // (i * nOut) mod nIn
-    bool opens = true;  // sample 0 opens slot 0
-    for (uint64_t i = 0; i < nIn; ++i, p += frame) {
-        if (opens) encodeSample<N>(sample());
-        rest += nOut;
-        opens = rest >= nIn;
-        if (opens) rest -= nIn;
-    }
-}
-
-// One sample: the code whose delta brings the prediction closest, as the decoder will
-// follow it.
-template <int N>
-inline void CDeltaEncoder::encodeSample(int x) {
-    constexpr int half = 1 << (N - 1);
-    const int64_t e = x - m_prediction;
-    const int64_t a = e < 0 ? -e : e;
-    const int q = m_step.Rounded();
-    const bool escape = m_step.Escape();
-    // The step after each possible code, ahead of knowing the code.
-    double next[half];
-    if constexpr (N >= 2) m_step.StepsAfter(next);
-    const uint64_t da = static_cast<uint64_t>(escape ? half - 1 : half) * static_cast<uint64_t>(a);
-    // m = d * a / q, needed only up to half + 1 (larger ones are capped below): counted
-    // by comparisons, which keeps a division out of the sample-to-sample dependency chain.
-    // With the step capped, every threshold k * q lies below 2^27, so 32 bits suffice.
-    int64_t m = 0;
-    if (q > 0) {
-        const int32_t d32 = static_cast<int32_t>(std::min<uint64_t>(da, INT32_MAX));
-        int count = 0;
-        for (int k = 1; k <= half + 1; ++k) count += d32 >= k * q;
-        m = count;
-    }
-    if (!escape && m > 0) --m;
-    m = std::min<int64_t>(m, half - 1);
-    int code = static_cast<int>(m);
-    if (e < 0 && (!escape || m > 0)) code = half + static_cast<int>(m);
-    if (N == 1 && a < q && m_lastCode >= 0) code = m_lastCode ^ 1;
-    if constexpr (N >= 2) {
-        m_prediction += m_step.DeltaOf(code);
-        m_step.SetStep(next[m]);
+        for (uint64_t i = 0; i < nIn; ++i, p += frame) encode(sample());
     } else {
-        m_prediction += m_step.Apply(code);
+        uint64_t rest = 0;  // (i * nOut) mod nIn
+        bool opens = true;  // sample 0 opens slot 0
+        for (uint64_t i = 0; i < nIn; ++i, p += frame) {
+            if (opens) encode(sample());
+            rest += nOut;
+            opens = rest >= nIn;
+            if (opens) rest -= nIn;
+        }
     }
-    m_lastCode = code;
-    m_writer.Add(code);
+    m_writer.AddAll(codes, held);
+    m_step = step;
+    m_prediction = prediction;
+    m_lastCode = lastCode;
 }
 
 int CDeltaEncoder::Run() {
@@ -146,12 +160,14 @@ int CDeltaEncoder::Run() {
     m_lastCode = -1;
     m_step.Prepare(m_param);
 
+    // Escape codes come with run length and codes of three bits or more.
+    const bool escape = m_step.Escape();
     switch (m_param.bitsPerCode) {
-    case 1: encodeAll<1>(nIn, nOut); break;
-    case 2: encodeAll<2>(nIn, nOut); break;
-    case 3: encodeAll<3>(nIn, nOut); break;
-    case 4: encodeAll<4>(nIn, nOut); break;
-    default: encodeAll<5>(nIn, nOut); break;
+    case 1: encodeAll<1, false>(nIn, nOut); break;
+    case 2: encodeAll<2, false>(nIn, nOut); break;
+    case 3: escape ? encodeAll<3, true>(nIn, nOut) : encodeAll<3, false>(nIn, nOut); break;
+    case 4: escape ? encodeAll<4, true>(nIn, nOut) : encodeAll<4, false>(nIn, nOut); break;
+    default: escape ? encodeAll<5, true>(nIn, nOut) : encodeAll<5, false>(nIn, nOut); break;
     }
     m_writer.Finish();
     const size_t size = m_writer.DataSize();

@@ -37,10 +37,8 @@ public:
     TPSVOICEPARAM m_param;
 
 private:
-    template <int N>
+    template <int N, bool Escape>
     void encodeAll(uint64_t nIn, uint64_t nOut);
-    template <int N>
-    void encodeSample(int x);
 
     const uint8_t* m_source = nullptr;
     uint64_t m_sourceBytes = 0;

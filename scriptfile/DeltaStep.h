@@ -29,21 +29,35 @@ public:
     int LastCode1() const { return last1_; }
 
     // The signed delta that `code` stands for at the current step.
-    int DeltaOf(int code) const {
-        const int q = static_cast<int>(s_ + 0.5);
+    int DeltaOf(int code) const { return DeltaAt(static_cast<int>(s_ + 0.5), code); }
+    // The same at the rounded step q, for a caller that follows the step itself.
+    int DeltaAt(int q, int code) const {
         const int sign = (code & half_) ? -1 : 1;
         const int m = code & (half_ - 1);
         // Products are non-negative, so unsigned division truncates as signed would. The
         // division by half - 1 is a multiplication by its rounded-up reciprocal: exact, and
         // free of overflow, for the products of a capped step (below 2^26).
-        return escape_ ? sign * static_cast<int>((uint64_t(q) * uint64_t(m) * escapeMagic_) >> 40)
-                       : sign * static_cast<int>((unsigned(m + 1) * unsigned(q)) >> (n_ - 1));
+        return escape_ ? sign * escapeDelta(q, m) : sign * static_cast<int>((unsigned(m + 1) * unsigned(q)) >> (n_ - 1));
+    }
+    // DeltaAt for codes of N bits in escape mode (Escape() true, Bits() N), with the
+    // layout of the code known to the compiler.
+    template <int N>
+    int EscapeDeltaAt(int q, int code) const {
+        constexpr int half = 1 << (N - 1);
+        const int d = escapeDelta(q, code & (half - 1));
+        return (code & half) ? -d : d;
     }
 
     // The step after a code of magnitude index m (codes of two bits and more).
-    double StepAfter(int m) const {
-        const double s = std::max(s_ * factor_[m], floor_);
-        return s > kMaxDeltaStep ? kMaxDeltaStep : s;
+    double StepAfter(int m) const { return StepFrom(s_, m); }
+    // The step that follows step s after a code of magnitude index m.
+    double StepFrom(double s, int m) const {
+        s *= factor_[m];
+        // Steps out of range are rare: a branch keeps the clamps off the chain from one
+        // step to the next.
+        if (!(s >= floor_ && s <= kMaxDeltaStep)) [[unlikely]]
+            s = s < floor_ ? floor_ : kMaxDeltaStep;
+        return s;
     }
     // The steps after every magnitude index, worked out ahead so that the encoder can
     // pick one once it knows its code, without waiting for the multiplication.
@@ -74,6 +88,11 @@ public:
     }
 
 private:
+    // |delta| in escape mode: q x m / (half - 1), truncated.
+    int escapeDelta(int q, int m) const {
+        return static_cast<int>((uint64_t(q) * uint64_t(m) * escapeMagic_) >> 40);
+    }
+
     int n_ = 4;
     int half_ = 8;
     bool escape_ = false;

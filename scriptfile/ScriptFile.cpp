@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/InputFile.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptRecordIO.h"
 #include "scriptfile/ScriptRetime.h"
@@ -108,14 +109,10 @@ int CScriptFile::ProbeType(const char* path) {
     m_why.clear();
     const auto refuse = [&](int code, std::string text) { return m_why = std::move(text), code; };
     if (emptyPath(path)) return refuse(kScriptBadFamily, "no file name");
-    // Regular files only: a FIFO is opened without waiting for a writer and refused.
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return refuse(kScriptCannotOpen, std::strerror(errno));
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(kScriptCannotOpen, "not a regular file");
-    }
+    // Regular files only: a FIFO is refused without waiting for a writer.
+    std::string why;
+    const int fd = platform::io::OpenInputFile(path, why);
+    if (fd < 0) return refuse(kScriptCannotOpen, why);
     uint8_t raw[kHeaderBytes];
     size_t got = 0;
     while (got < sizeof raw) {
@@ -216,6 +213,8 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
             for (int32_t i = 0; i < K; ++i) {
                 TPSKEY20 k20;
                 ReadRecord(r, k20);
+                if (std::string why = KeyLevelRefusal(size_t(i), k20.expressionLevel); !why.empty())
+                    return refuse(kScriptBadData, why);
                 TPSKEY k;
                 k.time = k20.time;
                 k.mouthHeight = k20.mouthHeight;
@@ -240,7 +239,11 @@ int CScriptFile::parse(std::span<const uint8_t> bytes) {
             if (!countFits(K, kKeyBytes, r)) return refuse(kScriptBadData, beyondEnd("key count", K, r.remaining()));
             next.m_keys.reserve(static_cast<size_t>(K) + 1);
             next.m_keys.resize(static_cast<size_t>(K));
-            for (auto& k : next.m_keys) ReadRecord(r, k);
+            for (size_t i = 0; i < next.m_keys.size(); ++i) {
+                ReadRecord(r, next.m_keys[i]);
+                if (std::string why = KeyLevelRefusal(i, next.m_keys[i].expressionLevel); !why.empty())
+                    return refuse(kScriptBadData, why);
+            }
             next.m_keyCount = K;
             if (int c = readVoice()) return c;
             if (next.m_voice.pcmFlag == 1) {

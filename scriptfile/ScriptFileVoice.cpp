@@ -85,7 +85,7 @@ int CScriptFile::DecodeVoice(char* out, int outBytes) const {
     if (m_voice.codec == 1) {
         if (m_param.dataSize <= 0 || m_voiceData.size() < static_cast<size_t>(m_param.dataSize)) return 0;
         CDeltaDecoder decoder;
-        if (!decoder.SetStream(m_voiceData.data(), &m_param)) return 0;
+        if (!decoder.SetStreamInPlace(m_voiceData.data(), &m_param)) return 0;
         decoder.Prepare();
         return decoder.Decode(out, outBytes);
     }
@@ -97,7 +97,7 @@ bool CScriptFile::DecodeVoiceInPieces(int pieceBytes, const std::function<bool(c
     if (m_voice.codec == 1 && !holdsPcm() && pieceBytes >= 2) {
         if (m_param.dataSize <= 0 || m_voiceData.size() < static_cast<size_t>(m_param.dataSize)) return false;
         CDeltaDecoder decoder;
-        if (!decoder.SetStream(m_voiceData.data(), &m_param)) return false;
+        if (!decoder.SetStreamInPlace(m_voiceData.data(), &m_param)) return false;
         decoder.Prepare();
         std::vector<char> piece(static_cast<size_t>(pieceBytes));
         bool any = false;

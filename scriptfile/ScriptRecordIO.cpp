@@ -156,4 +156,10 @@ bool TagIs(const TPSHEADER& h, const char* version) {
            h.tag[3] == 0;
 }
 
+std::string KeyLevelRefusal(size_t index, int32_t level) {
+    if (level >= 0 && level <= kMaxKeyLevel) return {};
+    return "key " + std::to_string(index) + " has the expression level " + std::to_string(level) + " (0 to " +
+           std::to_string(kMaxKeyLevel) + ")";
+}
+
 }  // namespace scriptfile

@@ -1,6 +1,8 @@
 #pragma once
 // Field-by-field little-endian reading and writing of the script records. Readers return
 // false (and consume nothing useful) when the record is not there in full.
+#include <string>
+
 #include "platform/io/ByteReader.h"
 #include "platform/io/ByteWriter.h"
 #include "scriptfile/ScriptRecords.h"
@@ -35,5 +37,11 @@ void WriteRecord(platform::io::ByteWriter& w, const TPSPCMHEADER& v);
 // version the whole zero-terminated tag.
 bool TagFamilyIs(const TPSHEADER& h, const char* family);
 bool TagIs(const TPSHEADER& h, const char* version);
+
+// A key's expression level lies in 0 to kMaxKeyLevel; a reader refuses a script with a key
+// past it. The reason names the key by its place ("key 3 has the expression level ..."),
+// empty when the level is in range.
+constexpr int32_t kMaxKeyLevel = 255;
+std::string KeyLevelRefusal(size_t index, int32_t level);
 
 }  // namespace scriptfile

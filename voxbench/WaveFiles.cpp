@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/InputFile.h"
 #include "platform/wave/WavFile.h"
 #include "platform/wave/WaveChunks.h"
 #include "voxbench/MonoFold.h"
@@ -18,21 +19,6 @@
 #include "voxbench/WaveStore.h"
 
 namespace {
-// Opens a regular file for reading; null for anything else (a FIFO is not waited on).
-std::FILE* OpenRegular(const char* path) {
-    if (!path || !*path) return nullptr;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) ::close(fd);
-    return f;
-}
-
 WAVEFORMATEX DefaultFormat() {
     WAVEFORMATEX f = platform::wave::MakePcmFormat(22050, 16, 1);
     f.cbSize = 18;
@@ -108,52 +94,48 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
     fileName_ = path ? path : "";
     fileError_.clear();
 
-    waveFile_ = OpenRegular(path);
-    if (!waveFile_) return 1;
-    // The chunk walk's reasons become the import's results, in the order the steps check
-    // them: the "fmt " chunk, its format and rate, then the "data" chunk.
-    platform::wave::WaveChunks chunks;
-    const platform::wave::WaveWalk walk = platform::wave::WalkWaveChunks(fileno(waveFile_), chunks);
-    if (walk == platform::wave::WaveWalk::ReadFailed || walk == platform::wave::WaveWalk::ShortFmt) {
-        CleanWave();
-        return 4;
+    // The system's one WAV reader decides what is taken: a file cut short gives the samples
+    // it holds, a byte rate that disagrees with the format is made to agree. Its reasons
+    // become the import's results, in the order it checks them: the "fmt " chunk, its
+    // format and rate, then the "data" chunk.
+    std::string why;
+    const int fd = platform::io::OpenInputFile(fileName_, why);
+    if (fd < 0) {
+        fileError_ = fileName_ + ": cannot open: " + why;
+        return 1;
     }
-    if (!chunks.haveFormat) {
+    waveFile_ = ::fdopen(fd, "rb");
+    if (!waveFile_) {
+        ::close(fd);
+        return 1;
+    }
+    platform::wave::WaveChunks chunks;
+    const platform::wave::WaveWalk walk = platform::wave::WalkWaveChunks(fd, chunks);
+    uint64_t bytes = 0;
+    if (!platform::wave::CheckWaveChunks(walk, chunks, bytes, &why)) {
+        fileError_ = fileName_ + ": " + why;
         CleanWave();
-        return 7;
+        if (walk == platform::wave::WaveWalk::ReadFailed || walk == platform::wave::WaveWalk::ShortFmt) return 4;
+        if (!chunks.haveFormat) return 7;
+        WAVEFORMATEX atUsualRate = chunks.format;
+        atUsualRate.nSamplesPerSec = platform::wave::kMinWaveRate;
+        if (!platform::wave::CheckWaveFormat(atUsualRate)) {
+            Message(54);
+            return 3;
+        }
+        if (!platform::wave::IsWaveRate(chunks.format.nSamplesPerSec)) {
+            Message(58);
+            return 13;
+        }
+        return walk != platform::wave::WaveWalk::Found ? 7 : 9;
     }
     format_ = chunks.format;
     format_.cbSize = 18;
-    if (!voxbench::IsUsablePcm(format_)) {
-        CleanWave();
-        Message(54);
-        return 3;
-    }
     haveFormat_ = true;
-    if (format_.nSamplesPerSec < 8000 || format_.nSamplesPerSec > 48000) {
-        Message(58);
-        CleanWave();
-        return 13;
-    }
-    if (walk != platform::wave::WaveWalk::Found) {
-        CleanWave();
-        return 7;
-    }
-    if (chunks.dataSize == 0) {
-        CleanWave();
-        return 9;
-    }
-    // A "data" chunk that claims more than the file holds is a short file; nothing is
-    // allocated for what is not there.
-    if (chunks.dataSize > chunks.fileSize - chunks.dataOffset) {
-        CleanWave();
-        return 4;
-    }
     if (fseeko(waveFile_, off_t(chunks.dataOffset), SEEK_SET) != 0) {
         CleanWave();
         return 4;
     }
-    uint64_t bytes = chunks.dataSize - chunks.dataSize % format_.nBlockAlign;
     bool cut = false;
     if (bytes * 1000 / format_.nAvgBytesPerSec > uint64_t(kVoiceLimitMs)) {
         Message(56);

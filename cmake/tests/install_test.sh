@@ -7,7 +7,8 @@
 # empty home of its own, where the test runs as root; else this user with a second home):
 #   pages    the whole main program end to end
 #   users    the card page, and two users' registrations and settings side by side
-#   desktop  the main program on a desktop with real input, and the desktop's opener on its files
+#   desktop  the main program on a desktop with real input, the desktop's opener on its files,
+#            and the card page's hand-over and end from outside
 # Screenshots go to OUT-DIR. Exits 77 where other users cannot reach the install at all.
 # Usage: install_test.sh BUILD-DIR SOURCE-DIR [pages|users|desktop OUT-DIR]
 set -euo pipefail
@@ -205,6 +206,13 @@ if [ "$mode" != layout ]; then
       as_user bash "$src/tests/desktop/xdg-open.sh" "$prefix" "$other/shots" > "$work/open.log" 2>&1 ||
         { cat "$work/open.log" >&2; fail "the desktop's opener fails for an ordinary user"; }
       grep -e '^xdg-open run:' -e '^screenshot' "$work/open.log" || true
+      # The card page: typed texts kept when a model and a script are handed over, and the
+      # program killed from outside after a visit to the file manager.
+      as_user env QV_CARD_ROUNDS=10 bash "$src/tools/mainapp/xvfb-card-page.sh" "$prefix/bin/QVZOMain" "$other/shots/card" \
+        > "$work/card-page.log" 2>&1 || { cat "$work/card-page.log" >&2; fail "the card page on a desktop fails for an ordinary user"; }
+      grep -e '^card page:' -e '^hand-over:' "$work/card-page.log" || true
+      mkdir -p "$shots/card"
+      cp "$other/shots/card"/*.png "$shots/card"/ 2> /dev/null || true
       ;;
   esac
   written=$(find "$prefix" -newer "$work/stamp" | head -3)

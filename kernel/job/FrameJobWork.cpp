@@ -19,6 +19,7 @@
 #include "kernel/player/IdleTables.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/fs/VolumeSpace.h"
+#include "platform/io/FileFlusher.h"
 #include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "render/RKContext.h"
@@ -50,7 +51,9 @@ public:
 private:
     // With a list the frames are appended to it instead of being written.
     bool Render(CRenderJob& job, const std::string& path, GifFrameList* list);
-    void Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime, double duration);
+    // `firstFrameMs`: the time of the first frame the pose shows, where a blink may start.
+    void Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t firstFrameMs, int64_t lastKeyTime,
+              double duration);
     bool Capture(CRenderJob& job, CShow& show);
     bool FramesFit(CRenderJob& job, const std::string& path, bool files);
 
@@ -58,6 +61,9 @@ private:
     BlinkState blink_;
     uint32_t clock_ = 0;  // animation time of the pose, the scene's level clock
 };
+
+// The time a frame shows, in milliseconds.
+int64_t FrameMs(int64_t frame, int fps) { return frame * 1000 / fps; }
 
 void DeleteFrames(const std::string& path, int count) {
     for (int i = 0; i < count; ++i) std::remove(FrameFileName(path, i).c_str());
@@ -131,8 +137,24 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     int written = 0;
     int64_t done = 0;
 
+    auto draw = [&] {
+        show->ApplyMorphs();
+        show->DrawScene(nullptr);
+        show->RestoreMeshes();
+    };
+    // The eyelid closure of the picture drawn for the pose (-1: none drawn yet). A blink goes
+    // on from frame to frame between the poses: each frame shows the lids where they are at
+    // its own time.
+    int lids = -1;
+    // The frames go on to the disk while the next ones are drawn.
+    platform::io::FileFlusher flusher;
     auto emit = [&](int64_t upTo) {
         for (; done < upTo; ++done) {
+            if (const int closure = blink_.ClosureAt(FrameMs(done, fps)); closure != lids) {
+                show->CloseEyelids(closure);
+                draw();
+                lids = closure;
+            }
             if (!Capture(job, *show)) {
                 job.ReportError(kErrorCapture);
                 return false;
@@ -149,20 +171,14 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
                 written = 0;
                 return false;
             }
+            flusher.Add(FrameFileName(path, int(done)));
             ++written;
         }
         return true;
     };
-    auto draw = [&] {
-        show->ApplyMorphs();
-        show->DrawScene(nullptr);
-        show->RestoreMeshes();
-    };
-
     // The first frame is the model at rest, as its photo shows it; the keys pose the frames
     // after it.
     show->ClearMorphs();
-    draw();
     if (!emit(1)) return false;
     // so are the frames before the first key's time
     if (!emit(FramesAtRest(keys, fps))) return false;
@@ -171,22 +187,18 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         keys, fps,
         [&](size_t b, int64_t t, int64_t f) {
             clock_ = uint32_t(std::clamp<int64_t>(t, 0, UINT32_MAX));
-            Pose(job, *show, keys[b], t, lastKeyTime, duration);
-            if (done >= f) return true;
-            draw();
+            Pose(job, *show, keys[b], t, FrameMs(done, fps), lastKeyTime, duration);
+            lids = -1;
             return emit(f);
         },
         [&](size_t b) { return job.ReportStep(int64_t(b), int64_t(n)); });
     if (!walked) return false;
     // two closing frames with the last pose
-    draw();
+    lids = -1;
     if (!emit(done + 2)) return false;
     if (!list) {
         // The frames and their folder reach the disk; other programs' writes are not waited for.
-        std::vector<std::string> names;
-        names.reserve(size_t(written));
-        for (int i = 0; i < written; ++i) names.push_back(FrameFileName(path, i));
-        if (std::string why; !platform::io::SyncWrittenFiles(names, &why)) {
+        if (std::string why; !flusher.Finish(&why)) {
             job.SetJobError(why);
             job.ReportError(kErrorFrameWrite);
             return false;
@@ -197,19 +209,24 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     return job.ReportStep(1, 1);
 }
 
-void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t lastKeyTime,
-                        double duration) {
+void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t firstFrameMs,
+                        int64_t lastKeyTime, double duration) {
     PlayerRandom& rng = job.Rng();
     const int fps = job.Fps();
     // A key with the mouth at rest (as over silences) closes it at once: the lips shut as the
     // sound stops instead of easing shut through the pause.
     pose_.TakeKeyMouth(k, !k.closeMouth && !(k.mouthWidth == 128 && k.mouthHeight == 0));
     CFacePose::Style style;
-    style.idle = &idle::kIdleSets[1];
+    // Once the voice is over, or close to the last key, the face comes to rest: no glance,
+    // the idle channels fade out, and no blink starts there either, so that a rendering
+    // ends with the eyes open as the photo has them.
+    const bool going = k.time < duration - 1 && t + 8000 / fps < lastKeyTime;
+    style.idle = going ? &idle::kIdleSets[1] : nullptr;
+    style.glance = going;
     // Levels are 0..255; a key from a file may hold any value.
     const int levelPercent = int(std::clamp<int32_t>(k.expressionLevel, 0, 255) * 100 / 256);
     pose_.Build(show, rng, k.expressionIndex, levelPercent, style,
-                [&] { return blink_.Step(fps, k.time < duration - 1, t + 8000 / fps < lastKeyTime, rng); });
+                [&] { return blink_.StepAt(firstFrameMs, k.time < duration - 1, t + 8000 / fps < lastKeyTime, rng); });
 }
 
 bool FrameJobWork::Capture(CRenderJob& job, CShow& show) {

@@ -102,7 +102,7 @@ void CFacePose::Build(CShow& show, PlayerRandom& rng, int index, int percent, co
     const int glance = rng.Random(18, 22, 57);
     if (eyeDownTimer_ > 0) {
         const int r = rng.Random(0, 4, 1);
-        if (r == 2 || r == 3) {
+        if ((r == 2 || r == 3) && style.glance) {
             show.AddLeftEyeMorph("leye_down", glance);
             show.AddRightEyeMorph("reye_down", 2 * glance);
         }

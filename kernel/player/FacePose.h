@@ -23,6 +23,7 @@ public:
         bool fadeExpression = true;    // fade with the scene's levels, else add at once
         const idle::IdleSet* idle = nullptr;  // none: every idle channel fades out
         bool eyesTwice = true;         // the eye targets before and after the blink
+        bool glance = true;            // false: the eyes look ahead (the random draws are made all the same)
     };
 
     // The mouth at rest (neutral width, closed, no tension), no glance under way.

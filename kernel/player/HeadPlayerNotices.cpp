@@ -2,6 +2,7 @@
 // engine, and the ticks of the idle timer, pose the face and draw it into the window. The
 // notices may come from other threads; the posing always runs on the window's thread.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/player/HeadPlayer.h"
@@ -78,7 +79,7 @@ int CHeadPlayer::PoseStill(const TPSKEY* key, uint64_t seed) {
 void CHeadPlayer::PoseKey(const TPSKEY& key, bool ease) {
     pose_.TakeKeyMouth(key, ease);
     if (applyFlags_ & 8u) expressionIndex_ = key.expression;
-    if (applyFlags_ & 16u) expressionLevel_ = std::clamp(key.expressionLevel * 100 / 256, 0, 100);
+    if (applyFlags_ & 16u) expressionLevel_ = int(std::clamp<int64_t>(int64_t(key.expressionLevel) * 100 / 256, 0, 100));
     tensionWeight_ = kKeyTensionWeight;
     PoseAndDraw(tensionWeight_, nullptr);
 }

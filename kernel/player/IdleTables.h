@@ -8,7 +8,7 @@
 
 namespace kernel::idle {
 
-constexpr std::array<int, 5> kBlinkClosure = {0, 40, 100, 240, 80};
+constexpr std::array<int, 5> kBlinkClosure = {0, 40, 100, 256, 80};
 
 struct IdleRow {
     int minCountdown, maxCountdown, maxWeight, hold;  // in steps

@@ -157,7 +157,7 @@ bool CTtsEngine::SetupForJob(const tjm::TjmHeader& model) {
     volume_ = BothHalves(model.volume);
     engine_->SetVolume(volume_);
     SetPitch(model.pitch);
-    SetSpeed(model.speed);
+    SetSpeed(ModelSpeed(*this, model.speed));
     return true;
 }
 
@@ -172,6 +172,7 @@ void CTtsEngine::ApplyAttributes() {
     engine_->SetSpeed(0xFFFFFFFFu);
     speedMax_ = int32_t(engine_->Speed());
     engine_->Inject("\\rst\\");
+    speedDefault_ = int32_t(engine_->Speed());
     engine_->SetPitch(uint32_t(std::max(pitch_, 0)));
     engine_->SetSpeed(uint32_t(std::max(speed_, 0)));
     engine_->SetVolume(volume_);

@@ -57,7 +57,8 @@ public:
     // state set and the reason kept (Error()).
     bool SetupForJob(const tjm::TjmHeader& model);
     // Finds the pitch and speed ranges by setting each attribute to its extremes and
-    // reading it back, resets with "\rst\", then sets the stored settings.
+    // reading it back, resets with "\rst\" (reading the engine's own speed), then sets the
+    // stored settings.
     void ApplyAttributes();
 
     // Speaks tagged text to the current destination; the notices reach the player on this
@@ -82,6 +83,7 @@ public:
     int32_t GetSpeed() const;
     void PitchRange(int32_t& min, int32_t& max) const override { min = pitchMin_, max = pitchMax_; }
     void SpeedRange(int32_t& min, int32_t& max) const override { min = speedMin_, max = speedMax_; }
+    int32_t DefaultSpeed() const override { return speedDefault_; }
 
     // On-screen player only.
     void SetSubstituteMode(bool on) { substituteMode_ = on; }
@@ -120,6 +122,7 @@ private:
     uint32_t volume_ = 0xFFFFFFFFu;
     int32_t pitch_ = 0, speed_ = 0;
     int32_t pitchMin_ = 0, pitchMax_ = 0, speedMin_ = 0, speedMax_ = 0;
+    int32_t speedDefault_ = 0;  // the engine's speed after "\rst\"
 };
 
 }  // namespace kernel

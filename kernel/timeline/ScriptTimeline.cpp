@@ -47,13 +47,19 @@ bool Separator(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
+int32_t ModelSpeed(const TtsVoiceControls& engine, int32_t headerSpeed) {
+    int32_t min, max;
+    engine.SpeedRange(min, max);
+    return headerSpeed < min || headerSpeed > max ? engine.DefaultSpeed() : headerSpeed;
+}
+
 TtsDefaults DefaultsFor(const TtsVoiceControls& engine, const tjm::TjmHeader& model) {
     int32_t pMin, pMax, sMin, sMax;
     engine.PitchRange(pMin, pMax);
     engine.SpeedRange(sMin, sMax);
     TtsDefaults d;
     d.pitchPercent = ToPercent(model.pitch, pMin, pMax);
-    d.speedPercent = ToPercent(model.speed, sMin, sMax);
+    d.speedPercent = ToPercent(ModelSpeed(engine, model.speed), sMin, sMax);
     d.pitch = ToEngine(d.pitchPercent, pMin, pMax);
     d.speed = ToEngine(d.speedPercent, sMin, sMax);
     d.volume = BothHalves(model.volume);
@@ -118,6 +124,8 @@ bool CScriptTimeline::Read(const std::string& path, std::string* why) {
             for (int32_t i = 0; i < n; ++i) {
                 TPSKEY20 k20;
                 scriptfile::ReadRecord(r, k20);
+                if (std::string level = scriptfile::KeyLevelRefusal(size_t(i), k20.expressionLevel); !level.empty())
+                    return fail(level);
                 TPSKEY k;
                 k.time = k20.time, k.mouthHeight = k20.mouthHeight, k.mouthWidth = k20.mouthWidth;
                 k.expression = k20.expression, k.expressionLevel = k20.expressionLevel, k.aux = k20.aux;
@@ -132,9 +140,11 @@ bool CScriptTimeline::Read(const std::string& path, std::string* why) {
             int32_t n = 0;
             if (!readCount(scriptfile::kKeyBytes, n)) return false;
             keys.resize(size_t(n));
-            for (auto& k : keys) {
-                scriptfile::ReadRecord(r, k);
-                k.tensionFlag = 1;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                scriptfile::ReadRecord(r, keys[i]);
+                if (std::string level = scriptfile::KeyLevelRefusal(i, keys[i].expressionLevel); !level.empty())
+                    return fail(level);
+                keys[i].tensionFlag = 1;
             }
             if (!readVoice()) return false;
         }

@@ -42,7 +42,8 @@ public:
 
     // Reads a "ps2", "ps3" or "px0" script (tag without regard to case). An empty path
     // succeeds and only clears the key flags. False leaves the timeline as it was; a node
-    // whose expression level is outside 0 to kMaxExpressionLevel says so in `why`.
+    // whose expression level is outside 0 to kMaxExpressionLevel, or a key whose level is
+    // outside 0 to scriptfile::kMaxKeyLevel, says so in `why`.
     bool Read(const std::string& path, std::string* why = nullptr);
 
     // The node whose tagged-text range holds `position` (start <= position <= end); the

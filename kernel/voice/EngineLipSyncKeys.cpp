@@ -118,7 +118,10 @@ private:
             double start = 0, end = 0;
             if (const int32_t c = engine_->PhonemeStart(a, i, &start)) return c;
             if (const int32_t c = engine_->PhonemeEnd(a, i, &end)) return c;
-            if (id == kSilencePhoneme) silences.push_back({SecondsToMs(start), SecondsToMs(end)});
+            // The silence that ends the recording also takes the key at its end: no sound
+            // follows it, and the mouth ends at rest.
+            if (id == kSilencePhoneme)
+                silences.push_back({SecondsToMs(start), SecondsToMs(end) + (i + 1 == count ? 1 : 0)});
             sound.Add(SecondsToMs(start), SecondsToMs(end), id == kSilencePhoneme);
         }
         return 0;

@@ -1,21 +1,26 @@
 #include "lipsync/audio/AudioSource.h"
 
 #include <cstring>
-#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/io/InputFile.h"
 
 namespace lipsync {
 
 AudioSource::AudioSource(const char* path) {
     if (!path || !*path) return;
-    file_ = std::fopen(path, "rb");
-    if (!file_) return;
-    struct stat st {};
-    if (::fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(file_);
-        file_ = nullptr;
+    std::string why;
+    uint64_t size = 0;
+    const int fd = platform::io::OpenInputFile(path, why, &size);
+    if (fd < 0) return;
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        ::close(fd);
         return;
     }
-    size_ = static_cast<uint64_t>(st.st_size);
+    size_ = size;
 }
 
 AudioSource::AudioSource(std::span<const uint8_t> bytes) : memory_(true), bytes_(bytes), size_(bytes.size()) {}

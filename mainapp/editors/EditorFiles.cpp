@@ -23,6 +23,15 @@ std::string RequestFilePath(std::string* error) {
     return InSharedFolder(kRequestFile);
 }
 
+bool ClearRequestKeys(const std::vector<RequestKey>& keys) {
+    const std::string file = RequestFilePath();
+    if (file.empty()) return false;
+    return platform::io::UpdateProfile(file, [&](platform::io::IniFile& ini) {
+        for (const RequestKey& k : keys)
+            if (ini.HasKey(k.section, k.key) && ini.GetString(k.section, k.key) == k.value) ini.DeleteKey(k.section, k.key);
+    });
+}
+
 std::string ReplyFilePath() { return InSharedFolder(kReplyFile); }
 
 std::string LastSavedFile(int code) {

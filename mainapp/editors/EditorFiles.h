@@ -3,6 +3,7 @@
 // they share: the request file "qvcomm.ini" (also written as "QVComm.ini": one file, names
 // are found without regard to case) and the reply file "qvfile.ini".
 #include <string>
+#include <vector>
 
 namespace mainapp::editors {
 
@@ -16,6 +17,14 @@ inline constexpr const char* kReplySection = "LastSavedFileName";
 
 // The request file's path; its folder is made when missing. Empty when it cannot be.
 std::string RequestFilePath(std::string* error = nullptr);
+// A key of the request file with the value an editor read from it.
+struct RequestKey {
+    std::string section, key, value;
+};
+// An editor takes the request it carried out off the request file, so that no later start
+// carries it out again: each key goes when it still holds the value read (a request written
+// meanwhile stays). False when the file cannot be changed.
+bool ClearRequestKeys(const std::vector<RequestKey>& keys);
 // The reply file's path (it may not exist).
 std::string ReplyFilePath();
 // The last saved model (code 0: key "TJM") or script (any other code: key "TPS") of the

@@ -178,6 +178,32 @@ TEST_F(PageHandover, SendWithAModelOnlyAsksForTheScriptAndStays) {
     EXPECT_FALSE(Traced("switch 6 -> 1"));
 }
 
+// A second start hands a model and a script to the card page while it is open, after the
+// user chose another model there: the page shows the handed files, and they are the last ones
+// taken from then on.
+TEST_F(PageHandover, FilesHandedToTheOpenCardPageReplaceTheModelChosenBefore) {
+    const std::string chosen = home.path() + "/docs/bea.tjm";
+    fs::copy_file(model, chosen);
+    Run([&] {
+        host->iGotoProcedure(1);
+        ASSERT_EQ(host->pages().current(), 1);
+        std::vector<char> path(chosen.begin(), chosen.end());
+        path.push_back(0);
+        ASSERT_EQ(card->SelectedTjm(path.data()), 1);  // remembered as the last model
+        trace.clear();
+        host->ReplyOpenFiles(model, script);
+        Pump();
+        EXPECT_TRUE(Traced("switch 1 -> 1"));
+        EXPECT_EQ(card->modelPath(), model);
+        EXPECT_EQ(card->scriptPath(), script);
+        // Back on the page later: the handed files, not the model chosen before.
+        host->iGotoProcedure(0);
+        host->iGotoProcedure(1);
+        EXPECT_EQ(card->modelPath(), model);
+        EXPECT_EQ(card->scriptPath(), script);
+    });
+}
+
 TEST_F(PageHandover, ANewRunForgetsTheDocumentsAPageRemembered) {
     Run([&] {
         OpenFileManager(true, true);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/CommunicationInfo.h"
 #include "modules/card/main/CardDialogs.h"
@@ -197,9 +198,14 @@ void CCardMainCnt::DeactiveProc() {
     ShowContent(win::SW_HIDE);
 }
 
+void CCardMainCnt::OnProcChanged(int from, int to) { reentering_ = from == to; }
+
 int CCardMainCnt::LeaveProc() {
+    // Left for itself (files handed over while it is current): what was typed last is taken
+    // from the boxes before they go, and the files handed over stay for the coming entry.
+    if (reentering_) EditUpdate();
     focusedEdit_ = kNoEdit;
-    fromOutside_ = 0;
+    if (!reentering_) fromOutside_ = 0;
     focusedWindow_ = nullptr;
     toolbar_.reset();
     cardView_.reset();
@@ -239,9 +245,12 @@ void CCardMainCnt::OnCommunication(void* record) {
     const auto* info = static_cast<const CommunicationInfo*>(record);
     if (!info || info->nCode != 0) return;
     fromOutside_ = 1;
-    // What is not handed over (a script opened alone) comes from the settings on entry.
-    modelPath_ = info->lpszModel ? info->lpszModel : "";
-    scriptPath_ = info->lpszScript ? info->lpszScript : "";
+    // What is not handed over (a script opened alone) comes from the settings on entry, or
+    // stays as it was when the page is entered again while it is current.
+    handedModel_ = info->lpszModel ? info->lpszModel : "";
+    handedScript_ = info->lpszScript ? info->lpszScript : "";
+    if (!handedModel_.empty()) modelPath_ = handedModel_;
+    if (!handedScript_.empty()) scriptPath_ = handedScript_;
 }
 
 void CCardMainCnt::OnRefresh(int kind, const char* folder, const char* file) {
@@ -259,7 +268,10 @@ void CCardMainCnt::OnRefresh(int kind, const char* folder, const char* file) {
 int CCardMainCnt::Start() {
     if (!parts_ || !m_hwnd) return 0;  // not initialised
     LoadProcAccelerator(m_hwnd, parts_->accelerators);
-    if (!GetDefaultIni()) Message(kMsgDefaultCard);
+    // Entered again while current (a hand-over): the page as the user left it, with the
+    // handed files; else the page from its settings.
+    const bool keep = std::exchange(reentering_, false) && availability_ != kNotLooked && availability_ != kNoCard;
+    if (!keep && !GetDefaultIni()) Message(kMsgDefaultCard);
 
     const struct {
         QVZODOCTYPE kind;
@@ -267,16 +279,24 @@ int CCardMainCnt::Start() {
         size_t album;
     } remembered[] = {{QVZODOC_LAST_MODEL_FILE, &modelPath_, 1}, {QVZODOC_LAST_SCRIPT_FILE, &scriptPath_, 2}};
     for (const auto& r : remembered) {
+        // A file handed over for this entry wins over the one remembered from before.
+        const std::string& handed = r.album == 1 ? handedModel_ : handedScript_;
         std::vector<char> buffer(kQVZODocPathSize + 1, 0);
-        if (!GetDocumentPath(r.kind, nullptr, buffer.data()) || !buffer[0]) continue;
-        *r.path = buffer.data();
+        if (fromOutside_ && !handed.empty()) {
+            *r.path = handed;
+        } else {
+            if (!GetDocumentPath(r.kind, nullptr, buffer.data()) || !buffer[0]) continue;
+            *r.path = buffer.data();
+        }
         preselect_[r.album] = {card::settings::FolderOf(*r.path), r.path->substr(r.path->find_last_of("/\\") + 1)};
     }
 
     SetChildChecked(ChildOf(kCmdAutoPlay), autoPlay_);
     SetChildChecked(ChildOf(kCmdLoop), loop_);
-    GetMusicIni();
-    GetEffectIni();
+    if (!keep) {
+        GetMusicIni();
+        GetEffectIni();
+    }
 
     toolbar_.reset();
     auto toolbar = std::make_unique<card::view::CTextToolbarCnt>(
@@ -302,13 +322,25 @@ int CCardMainCnt::Start() {
         DrawCntBackImage(backgroundPath_.c_str(), current_.data());
         if (auto* player = cardView_->playerWindow()) {
             win::ShowWindow(player->window(), win::SW_SHOW);
-            player->player().LoadModel(modelPath_);
-            player->player().LoadScript(scriptPath_);
+            LoadIntoPlayer(true, true);
         }
     }
     if (m_hwnd) win::SetFocus(m_hwnd);
     if (cardView_ && cardView_->edit(0)) KillEditFocus(cardView_->edit(0)->ControlWindow(), m_hwnd);
     return 1;
+}
+
+void CCardMainCnt::LoadIntoPlayer(bool model, bool script) {
+    auto* player = cardView_ ? cardView_->playerWindow() : nullptr;
+    if (!player) return;
+    if (model) {
+        player->player().LoadModel(modelPath_);
+        platform::diag::Printf("card page: the model is %s\n", modelPath_.c_str());
+    }
+    if (script) {
+        player->player().LoadScript(scriptPath_);
+        platform::diag::Printf("card page: the script is %s\n", scriptPath_.c_str());
+    }
 }
 
 int CCardMainCnt::CheckAndPreloadCard() {

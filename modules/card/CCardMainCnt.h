@@ -63,6 +63,9 @@ public:
     int InitProc() override;
     int StartProc() override;
     int LeaveProc() override;
+    // Entering the page while it is current (files handed over from outside) keeps what the
+    // user made on it: the card, its texts and fonts, the music and effect, the switches.
+    void OnProcChanged(int from, int to) override;
     void DeactiveProc() override;
     void ActiveProc() override;
     int DestroyProc() override;
@@ -168,6 +171,8 @@ private:
     card::main::CardDialogs& dialogs();
     void StopPlayer();
     int CheckAndPreloadCard();
+    // The card view's player takes the page's model and/or script (told on the diagnostics).
+    void LoadIntoPlayer(bool model, bool script);
     int ChildOf(int code) const;
     int OpenChoicePage(int subPage);
     int OpenPreviewPage();
@@ -209,6 +214,8 @@ private:
     int loop_ = 0, autoPlay_ = 0;
     int cardViewMade_ = 0;
     int fromOutside_ = 0;
+    std::string handedModel_, handedScript_;  // what OnCommunication handed over (empty: not)
+    bool reentering_ = false;  // left for itself: the next Start keeps the user's work
     int selectionChanged_ = 0;
     std::array<EditInfoStruct, 3> current_{};
     std::array<EditInfoStruct, 3> defaults_{};

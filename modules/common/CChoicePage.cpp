@@ -170,7 +170,9 @@ int CChoicePage::ChildClick(int index, const char* name) {
     }
     const int target = params_.kind == ChoiceKind::Script ? 1 : 0;
     if (Is(name, params_.launch)) {
-        if (owner_) owner_->LaunchQV(target, target == 0 ? 1 : 2, nullptr, nullptr);
+        // A new model or script goes into the category the album shows, as one made through
+        // "Create" does, so that the album can show it when the editor saves it.
+        if (owner_) owner_->LaunchQV(target, target == 0 ? 1 : 2, nullptr, cat.data());
         return 0;
     }
     if (Is(name, params_.create)) {

@@ -87,13 +87,22 @@ std::string WrapMessageText(std::string_view text, int maxWidth, const TextWidth
         }
         size_t end = pos + fit;
         if (end < text.size() && text[end] != '\r' && text[end] != '\n') {
-            for (size_t k = 0; k < kLookAhead && end + k < text.size(); ++k) {
-                char c = text[end + k];
-                if (c == '\r' || c == '\n') break;
-                if (c == ' ') {
-                    end += k + 1;
-                    break;
+            // Up to 19 more characters to reach a blank (the line ends just after it), a
+            // line break or the end of the text (the line ends before it).
+            bool reached = false;
+            for (size_t k = 0; k < kLookAhead && !reached; ++k) {
+                const size_t at = end + k;
+                if (at >= text.size() || text[at] == '\r' || text[at] == '\n') {
+                    end = at, reached = true;
+                } else if (text[at] == ' ') {
+                    end = at + 1, reached = true;
                 }
+            }
+            // Not reached inside a word: the line ends after its last blank, so that only a
+            // word longer than a line is cut.
+            if (!reached && text[end - 1] != ' ') {
+                const size_t blank = text.substr(pos, fit).rfind(' ');
+                if (blank != std::string_view::npos) end = pos + blank + 1;
             }
         }
         if (!out.empty()) out += "\r\n";

@@ -33,10 +33,12 @@ MessageButtonPicture PictureForWord(std::string_view word);
 // Pixel width of a run of text in the box's font.
 using TextWidth = std::function<int(std::string_view)>;
 
-// Rewraps a text wider than `maxWidth`: each line takes as many characters as fit, then
-// up to 19 more to reach a blank (the line ends just after it); a line break, the end of
-// the text or 19 characters without a blank end the line where it fitted. Lines are joined
-// with CR LF; after the line that takes the output past 255 characters the rest is dropped.
+// Rewraps a text wider than `maxWidth` between words: each line takes as many characters
+// as fit, then up to 19 more to reach a blank (the line ends just after it), a line break
+// or the end of the text (the line ends before it). When none comes within them, the line
+// ends after its last blank; only a word longer than a line is cut where the line is full.
+// Lines are joined with CR LF; after the line that takes the output past 255 characters the
+// rest is dropped.
 std::string WrapMessageText(std::string_view text, int maxWidth, const TextWidth& width);
 
 struct MessageBoxMetrics {

@@ -146,10 +146,16 @@ void CContent::PaintImageWindow(int index, HWND hwnd) {
     HDC mem = nullptr;
     HBITMAP buffer = nullptr;
     HGDIOBJ oldBuffer = nullptr;
+    // The buffer holds only what this paint can reach (a window that lies partly outside the
+    // panel, however large, is painted only where it can be seen), at its place in the window.
+    RECT reach{};
+    GetClipBox(windowDc, &reach);
+    const int reachWidth = std::max<LONG>(reach.right - reach.left, 1), reachHeight = std::max<LONG>(reach.bottom - reach.top, 1);
     if (buffered) {
         mem = CreateCompatibleDC(windowDc);
-        buffer = CreateCompatibleBitmap(windowDc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
+        buffer = CreateCompatibleBitmap(windowDc, reachWidth, reachHeight);
         oldBuffer = SelectObject(mem, buffer);
+        SetViewportOrgEx(mem, -reach.left, -reach.top, nullptr);
         dc = mem;
     }
     const ImageLook look = ChooseImageLook(index);
@@ -194,7 +200,7 @@ void CContent::PaintImageWindow(int index, HWND hwnd) {
     AfterChildPaint(index, c.name, dc);
     if (buffered) {
         if (IsChildText(index, c.name)) ChildDrawText(index, c.name, hwnd, dc);
-        BitBlt(windowDc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+        BitBlt(windowDc, reach.left, reach.top, reachWidth, reachHeight, mem, reach.left, reach.top, SRCCOPY);
         SelectObject(mem, oldBuffer);
         DeleteObject(buffer);
         DeleteDC(mem);

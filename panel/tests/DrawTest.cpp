@@ -437,6 +437,46 @@ TEST_F(Drawing, TextDrawnInItsColourAndCurrentFont) {
     EXPECT_GT(red, 20) << "the text is drawn in its normal colour";
 }
 
+// Children that lie partly or wholly above and left of the panel: what can be seen of them is
+// drawn where it belongs, and what cannot be seen costs nothing (a child at -32768,-32768 of
+// 32767 x 32767 pixels, wholly outside, gets no pixel to paint).
+TEST_F(Drawing, ChildrenAboveAndLeftOfThePanelAreDrawnOnlyWhereTheyCanBeSeen) {
+    CContent c;
+    HWND hwnd = Load(c, {Rec("#LEFT", -40, -20, 120, 50, -1, 0), Rec("#FAR", -32768, -32768, 32767, 32767, -1, 0)});
+    ASSERT_NE(hwnd, nullptr);
+    folder.WriteText("t.ini",
+                     "[S]\nFonts=1\nFontName0=DejaVu Sans\nFontSize0=200\n"
+                     "cLEFT_text=MMMM\ncLEFT_color=normal:#ff0000\ncLEFT_fontno=0\n"
+                     "cLEFT_rect=left:50 top:25 right:60 bottom:25\n"
+                     "cFAR_text=MMMM\ncFAR_color=normal:#ff0000\ncFAR_fontno=0\n");
+    c.LoadTextFromProfile(folder.file("t.ini").c_str(), "S");
+    for (int i = 0; i < 2; ++i) InvalidateRect(c.m_children[i].hImage, nullptr, TRUE);
+    for (int i = 0; i < 3; ++i) PaintPendingNow();
+    auto s = ComposeWindow(hwnd);
+    int red = 0, redOutside = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            if ((s->at(x, y) & 0xFFFFFF) == 0xFF0000) ++(x >= 10 && x < 70 && y >= 5 && y < 30 ? red : redOutside);
+    EXPECT_GT(red, 20) << "the text is drawn at its place, 50,25 into a child at -40,-20";
+    EXPECT_EQ(redOutside, 0);
+    struct Case {
+        int child;
+        RECT box;  // what can be painted of it, in its own coordinates
+    };
+    for (const Case& k : {Case{0, {40, 20, 120, 50}}, Case{1, {0, 0, 1, 1}}}) {
+        SCOPED_TRACE(c.m_children[k.child].name);
+        HDC dc = GetDC(c.m_children[k.child].hImage);
+        RECT box{};
+        GetClipBox(dc, &box);
+        ReleaseDC(c.m_children[k.child].hImage, dc);
+        EXPECT_LE(box.right - box.left, k.box.right - k.box.left);
+        EXPECT_LE(box.bottom - box.top, k.box.bottom - k.box.top);
+        if (k.child == 0) {
+            EXPECT_EQ(box, k.box);
+        }
+    }
+}
+
 TEST_F(Drawing, BackgroundsAndFacesUnderAChild) {
     CContent c;
     const CntRect16 resp{12, 14, 6, 4}, image{10, 10, 10, 10};

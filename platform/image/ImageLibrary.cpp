@@ -1,4 +1,5 @@
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/ReducedJpeg.h"
 
 #include <magick/MagickCore.h>
 
@@ -162,9 +163,22 @@ bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const s
             return false;
         }
     }
+    // A JPEG's scans are read through cheaply first: one cut short or damaged (a header that
+    // claims 8000 x 3373 pixels over a few bytes) is refused before a picture of its size is
+    // made and filled.
+    if (std::string why; format == PictureFormat::Jpeg && !CheckJpegScans(bytes, &why)) {
+        SetError(error, name + ": not a readable JPEG picture: " + why);
+        return false;
+    }
     ImageList decoded(BlobToImage(info.info, bytes.data(), bytes.size(), ex.info));
     Image* image = decoded.image;
     if (!image || ex.failed() || !MadeBy(image, format)) {
+        SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason(kNoPictureRead));
+        return false;
+    }
+    // A picture whose data stops early or is damaged comes back whole, the rest filled in
+    // (grey, for a JPEG), with only a warning: it is refused with the decoder's reason.
+    if (ex.info->severity == CorruptImageWarning) {
         SetError(error, name + ": not a readable " + coder + " picture: " + ex.reason(kNoPictureRead));
         return false;
     }

@@ -10,12 +10,14 @@ bool ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height) {
     const auto be16 = [&](size_t at) { return (unsigned(bytes[at]) << 8) | bytes[at + 1]; };
     size_t pos = 2;
     while (pos < n) {
-        if (bytes[pos] != 0xFF) return false;
-        while (pos < n && bytes[pos] == 0xFF) ++pos;  // fill bytes
+        // The next marker, found as the decoder finds it: stray bytes before it are skipped
+        // (the decoder only warns about them), then its 0xFF fill bytes; 0xFF 0x00 is no marker.
+        while (pos < n && bytes[pos] != 0xFF) ++pos;
+        while (pos < n && bytes[pos] == 0xFF) ++pos;
         if (pos >= n) return false;
         const uint8_t marker = bytes[pos++];
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length follows
-        if (marker == 0xD9 || marker == 0xDA) return false;                 // end, or the scan
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length follows
+        if (marker == 0xD9 || marker == 0xDA) return false;                                      // end, or the scan
         if (n - pos < 2) return false;
         const size_t length = be16(pos);
         if (length < 2 || length > n - pos) return false;

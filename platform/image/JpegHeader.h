@@ -7,7 +7,8 @@
 
 namespace platform::image {
 
-// False when no frame header comes before the scan: not a JPEG, or cut short.
+// Markers are found as the decoder finds them: stray bytes and fill bytes before a marker are
+// skipped. False when no frame header comes before the scan: not a JPEG, or cut short.
 bool ReadJpegSize(std::span<const uint8_t> bytes, int& width, int& height);
 
 }  // namespace platform::image

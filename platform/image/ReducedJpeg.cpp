@@ -17,6 +17,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool strict = false;  // every warning is an error
 };
 
 [[noreturn]] void ExitWithError(j_common_ptr info) {
@@ -29,8 +30,46 @@ struct ErrorManager {
 // picture with grey), the others libjpeg recovers from.
 void OnMessage(j_common_ptr info, int level) {
     if (level >= 0) return;
-    if (info->err->msg_code == JWRN_JPEG_EOF) info->err->error_exit(info);
+    if (info->err->msg_code == JWRN_JPEG_EOF || reinterpret_cast<ErrorManager*>(info->err)->strict)
+        info->err->error_exit(info);
     ++info->err->num_warnings;
+}
+
+// Errors and warnings of a decode go to `errors` (strict: every warning is an error).
+void Report(jpeg_decompress_struct& info, ErrorManager& errors, bool strict) {
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ExitWithError;
+    errors.base.emit_message = OnMessage;
+    errors.message[0] = '\0';
+    errors.strict = strict;
+}
+
+// Reads every scan of `bytes` at 1/8 of each side (the blocks' mean values only), stopping
+// at the first warning: false with the decoder's message. Free of objects with destructors
+// (see Decode).
+bool CheckScans(std::span<const uint8_t> bytes, std::string& why) {
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    Report(info, errors, true);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        why = errors.message;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    info.dct_method = JDCT_IFAST;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    const size_t rowBytes = size_t(info.output_width) * size_t(info.output_components);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, JDIMENSION(rowBytes), 1);
+    while (info.output_scanline < info.output_height) jpeg_read_scanlines(&info, row, 1);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
 }
 
 bool SizeIsValid(uint64_t width, uint64_t height) {
@@ -46,10 +85,7 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
                          std::string& why) {
     jpeg_decompress_struct info;
     ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = ExitWithError;
-    errors.base.emit_message = OnMessage;
-    errors.message[0] = '\0';
+    Report(info, errors, false);
     ReducedJpeg* volatile result = &out;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
@@ -102,6 +138,14 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
 }
 
 }  // namespace
+
+bool CheckJpegScans(std::span<const uint8_t> bytes, std::string* error) {
+    std::string why;
+    if (bytes.empty()) why = "empty";
+    else if (CheckScans(bytes, why)) return true;
+    if (error) *error = why;
+    return false;
+}
 
 int ReducedJpegDivisor(int width, int height, int minWidth, int minHeight) {
     if (width <= 0 || height <= 0) return 1;

@@ -13,6 +13,11 @@
 
 namespace platform::image {
 
+// Whether a JPEG's data is whole: every scan is read, cheaply (at 1/8 of each side), and the
+// first warning of the decoder (data that ends early, damaged data) is the answer, with
+// its message. A full decode of such a picture would come back whole with the rest grey.
+bool CheckJpegScans(std::span<const uint8_t> bytes, std::string* error = nullptr);
+
 // The divisor (1, 2, 4 or 8) of each side of a width x height JPEG so that the decoded
 // picture (each side rounded up, as the decoder does) is still at least minWidth x
 // minHeight. 1 for pictures without area or already smaller than asked for.

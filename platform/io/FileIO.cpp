@@ -1,4 +1,5 @@
 #include "platform/io/FileIO.h"
+#include "platform/io/InputFile.h"
 #include "platform/io/TempName.h"
 
 #include <algorithm>
@@ -94,19 +95,9 @@ void SweepStaleTempFiles(const std::string& target) {
 namespace {
 // Opens a regular file for reading; -1 with the reason, else the descriptor and its size.
 int OpenForReading(const std::string& path, uint64_t& size, std::string* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, "cannot open", path, errno);
-        return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int err = errno ? errno : EISDIR;
-        ::close(fd);
-        setError(error, "not a readable file", path, err);
-        return -1;
-    }
-    size = static_cast<uint64_t>(st.st_size);
+    std::string why;
+    const int fd = OpenInputFile(path, why, &size);
+    if (fd < 0 && error) *error = "cannot open '" + path + "': " + why;
     return fd;
 }
 

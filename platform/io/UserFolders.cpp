@@ -138,6 +138,12 @@ std::string DataRoot() {
     return {};
 }
 
+std::string ExpandHomeFolder(const std::string& name) {
+    if (name == "~") return Home();
+    if (name.size() >= 2 && name[0] == '~' && name[1] == '/') return Join(Home(), name.substr(2));
+    return name;
+}
+
 std::string InstallFolder() {
     const std::string share = std::string("share/") + kAppFolderName;
     if (std::string root = DataRoot(); !root.empty()) return Join(root, share);

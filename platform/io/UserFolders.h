@@ -27,6 +27,10 @@ std::string DataRoot();
 // share/talkinghead above the running program (or the library holding this code); else the
 // one under the configured install prefix. Never ends with a slash.
 std::string InstallFolder();
+// A name typed for a file as the desktop's file dialogs take it: "~" is the home folder
+// ($HOME when it is an absolute path, else the password entry's) and "~/..." lies in it; any
+// other name is returned as it is.
+std::string ExpandHomeFolder(const std::string& name);
 // A per-user folder (not made here).
 std::string UserFolder(UserFolderKind kind);
 // The user's documents folder: XDG_DOCUMENTS_DIR of user-dirs.dirs (what xdg-user-dir

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/io/ByteReader.h"
+#include "platform/io/InputFile.h"
 #include "platform/media/AviLayout.h"
 #include "platform/media/FourCC.h"
 
@@ -291,10 +292,11 @@ void AviReader::Close() { s_ = std::make_unique<State>(); }
 
 bool AviReader::Open(const std::string& path, std::string* error) {
     Close();
-    s_->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    s_->fd = platform::io::OpenInputFile(path, why);
     struct stat st {};
-    if (s_->fd < 0 || ::fstat(s_->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error) *error = "cannot open '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
+    if (s_->fd < 0 || ::fstat(s_->fd, &st) != 0) {
+        if (error) *error = "cannot open '" + path + "': " + (s_->fd < 0 ? why : std::strerror(errno));
         Close();
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "platform/io/ByteReader.h"
 #include "platform/io/ByteWriter.h"
+#include "platform/io/InputFile.h"
 #include "platform/media/BitmapInfo.h"
 
 namespace platform::media {
@@ -85,14 +86,13 @@ BmpStatus ReadBmpLayout(std::span<const uint8_t> head, uint64_t fileSize, BmpLay
 int OpenPackedBmp(const std::string& path, BmpLayout& layout) {
     // Only a regular file is opened here, and without waiting: a pipe or a device is left
     // untouched for the whole-file reading (a pipe's writer must meet one reader only).
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::string why;
+    uint64_t size = 0;
+    const int fd = platform::io::OpenInputFile(path, why, &size);
     if (fd < 0) return -1;
     uint8_t head[128];
-    const ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head, sizeof head, 0) : -1;
-    if (got > 0 &&
-        ReadBmpLayout({head, static_cast<size_t>(got)}, static_cast<uint64_t>(st.st_size), layout) == BmpStatus::Ok &&
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got > 0 && ReadBmpLayout({head, static_cast<size_t>(got)}, size, layout) == BmpStatus::Ok &&
         layout.IsDib24())
         return fd;
     ::close(fd);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "platform/io/InputFile.h"
 #include "platform/wave/WavFile.h"
 
 namespace platform::media {
@@ -29,11 +30,15 @@ bool WavFileReader::Open(const std::string& path, std::string* error) {
         Close();
         return false;
     };
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) return fail(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) return fail("not a file");
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    std::string why;
+    uint64_t size = 0;
+    const int fd = platform::io::OpenInputFile(path, why, &size);
+    if (fd < 0) return fail(why);
+    file_ = ::fdopen(fd, "rb");
+    if (!file_) {
+        ::close(fd);
+        return fail(std::strerror(errno));
+    }
     uint8_t head[12];
     if (std::fread(head, 1, 12, file_) != 12) return fail("shorter than a RIFF header");
     if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return fail("not a RIFF WAVE file");

@@ -8,6 +8,7 @@
 
 #include <ctime>
 
+#include "platform/io/FileFlusher.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/TempName.h"
@@ -160,8 +161,9 @@ TEST(SameFile, TellsLinksApart) {
     EXPECT_FALSE(SameFile(d.file("a"), d.file("missing")));
 }
 
-// Files written without a flush are flushed together with their folders; a name that is not
-// there fails with the name in the reason.
+// Files written without a flush are flushed together with their folders, at once or on the
+// flusher's thread as they are added; a name that is not there fails with the name in the
+// reason.
 TEST(SyncWrittenFiles, FlushesTheGivenFilesOrNamesTheOneThatFails) {
     PrivateTempDir d;
     ASSERT_TRUE(d.Create("qvtest-"));
@@ -180,11 +182,20 @@ TEST(SyncWrittenFiles, FlushesTheGivenFilesOrNamesTheOneThatFails) {
                           Case{{d.file("a"), d.file("missing")}, "missing"},
                           Case{std::vector<std::string>(many.begin(), many.end() - 1), nullptr},
                           Case{many, "sub/m299"}}) {
-        std::string error;
-        const bool ok = SyncWrittenFiles(c.paths, &error);
-        EXPECT_EQ(ok, c.failing == nullptr) << error;
-        if (c.failing) {
-            EXPECT_NE(error.find(d.file(c.failing)), std::string::npos) << error;
+        for (const bool background : {false, true}) {
+            std::string error;
+            bool ok = false;
+            if (background) {
+                FileFlusher flusher;
+                for (const std::string& path : c.paths) flusher.Add(path);
+                ok = flusher.Finish(&error);
+            } else {
+                ok = SyncWrittenFiles(c.paths, &error);
+            }
+            EXPECT_EQ(ok, c.failing == nullptr) << error << (background ? " (flusher)" : "");
+            if (c.failing) {
+                EXPECT_NE(error.find(d.file(c.failing)), std::string::npos) << error;
+            }
         }
     }
     EXPECT_EQ(readAll(d.file("sub/c")), std::string("\1\2\3"));

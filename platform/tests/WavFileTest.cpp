@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "platform/io/ByteWriter.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/InputFile.h"
 #include "platform/io/TempDir.h"
 #include "platform/wave/WavFile.h"
 
@@ -182,4 +191,67 @@ TEST(WavFile, WriterPieceByPiece) {
             EXPECT_NE(error.find("more samples than announced"), std::string::npos) << error;
         }
     }
+}
+
+// Inputs that are not regular files are refused at once with what they are, by every
+// reader of input files: a FIFO that nobody writes is never waited on (a reader that did
+// wait is let go by a writer that comes by every second and a half, and then still says
+// the wrong thing).
+TEST(InputFiles, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qvtest-"));
+    const std::string fifo = dir.file("voice.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        while (!done) {
+            for (int i = 0; i < 15 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+        }
+    });
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {{fifo, "a pipe (FIFO), not a regular file"},
+                          {dir.path(), "a folder, not a regular file"},
+                          {"/dev/null", "a device, not a regular file"},
+                          {dir.file("missing.wav"), "No such file"}};
+    using Reader = std::function<bool(const std::string&, std::string&)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"OpenInputFile",
+         [](const std::string& p, std::string& why) {
+             const int fd = platform::io::OpenInputFile(p, why);
+             if (fd >= 0) ::close(fd);
+             return fd >= 0;
+         }},
+        {"ReadFileBytes",
+         [](const std::string& p, std::string& why) {
+             std::vector<uint8_t> bytes;
+             return platform::io::ReadFileBytes(p, bytes, &why);
+         }},
+        {"ReadWavFile",
+         [](const std::string& p, std::string& why) {
+             WavData d;
+             return ReadWavFile(p, d, &why);
+         }},
+        {"ReadWavFileHeader",
+         [](const std::string& p, std::string& why) {
+             WAVEFORMATEX f;
+             uint64_t n = 0;
+             return ReadWavFileHeader(p, f, n, &why);
+         }},
+    };
+    for (const Case& c : cases)
+        for (const auto& [name, read] : readers) {
+            SCOPED_TRACE(std::string(name) + " of " + c.path);
+            std::string why;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(read(c.path, why));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        }
+    done = true;
+    writer.join();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/io/FileIO.h"
+#include "platform/io/InputFile.h"
 #include "platform/wave/WaveChunks.h"
 
 namespace platform::wave {
@@ -82,11 +83,9 @@ bool OpenWavFile(const std::string& path, int& fd, WaveChunks& chunks, uint64_t&
         if (error) *error = path + ": " + why;
         return false;
     };
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failWith(std::string("cannot open: ") + std::strerror(errno));
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return failWith("not a readable file");
     std::string why;
+    fd = platform::io::OpenInputFile(path, why);
+    if (fd < 0) return failWith("cannot open: " + why);
     if (!CheckWaveChunks(WalkWaveChunks(fd, chunks), chunks, n, &why)) return failWith(why);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/win/ControlSupport.h"
 #include "platform/win/Controls.h"
 #include "platform/win/GdiInternal.h"
+#include "platform/win/TextRoom.h"
 #include "platform/win/Internal.h"
 #include "platform/text/LegacyText.h"
 
@@ -58,11 +59,12 @@ bool FitsHeight(HWND h, EditState* st, const std::string& next) {
     HDC dc = FontDc(h, st, &old);
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
+    const int top = CapitalAccentRoom(dc);  // the first line starts this far down
     SelectObject(dc, old);
     DeleteDC(dc);
     RECT rc;
     GetClientRect(h, &rc);
-    size_t shown = size_t(std::max<LONG>(1, rc.bottom / std::max<LONG>(1, tm.tmHeight)));
+    size_t shown = size_t(std::max<LONG>(1, (rc.bottom - top) / std::max<LONG>(1, tm.tmHeight)));
     size_t before = Lines(h, st).size();
     std::string keep = std::exchange(st->text, next);
     size_t after = Lines(h, st).size();
@@ -208,7 +210,10 @@ size_t PosFromPoint(HWND h, EditState* st, int x, int y) {
     TEXTMETRIC tm;
     GetTextMetrics(dc, &tm);
     auto lines = Lines(h, st);
-    size_t li = (Style(h) & ES_MULTILINE) ? size_t(std::clamp(y / std::max<int>(1, tm.tmHeight), 0, int(lines.size()) - 1)) : 0;
+    const int top = CapitalAccentRoom(dc);
+    size_t li = (Style(h) & ES_MULTILINE)
+                    ? size_t(std::clamp((y - top) / std::max<int>(1, tm.tmHeight), 0, int(lines.size()) - 1))
+                    : 0;
     std::string line = Shown(h, st->text.substr(lines[li].first, lines[li].second));
     // A click past the end of a wrapped line lands before its trailing blank.
     size_t usable = line.size();
@@ -257,9 +262,7 @@ void Paint(HWND h, HDC dc, EditState* st) {
         if (caret.cx - st->scrollX > visible) st->scrollX = caret.cx - visible;
         if (caret.cx < st->scrollX) st->scrollX = caret.cx;
     }
-    // A one-line field starts its line low enough that the accents of capitals ("É", "Å"),
-    // which rise above the ascent of many fonts, keep a clear row under the field's top edge.
-    const int top = multi ? 0 : std::max(0, 1 + detail::InkAboveCell(dc, "\xC3\x82\xC3\x89\xC3\x96\xC3\x85\xC3\x8A\xC3\x9B"));
+    const int top = CapitalAccentRoom(dc);
     SetBkMode(dc, OPAQUE);
     for (size_t li = 0; li < lines.size(); ++li) {
         int y = top + int(li) * tm.tmHeight;

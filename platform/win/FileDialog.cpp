@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/io/Paths.h"
+#include "platform/io/UserFolders.h"
 #include "platform/win/CommonDialogInternal.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Controls.h"
@@ -182,6 +183,7 @@ void Accept(HWND dlg, FileDialogState& st) {
     OPENFILENAME& ofn = *st.ofn;
     bool multi = (ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
     auto names = NamesIn(GetWindowTextString(GetDlgItem(dlg, edt1)), multi);
+    for (std::string& name : names) name = platform::io::ExpandHomeFolder(name);
     if (names.empty()) {
         int sel = int(SendDlgItemMessage(dlg, lst1, LB_GETCURSEL, 0, 0));
         if (sel >= 0 && size_t(sel) < st.folderRows) ChangeFolder(dlg, st, Join(st.folder, st.listed[size_t(sel)]));

@@ -193,9 +193,11 @@ Surface* TargetOf(DeviceContext* dc) {
     }
     Window* w = Find(dc->hwnd);
     if (!w) return nullptr;
-    const SIZE size = SurfaceSize(w);
-    if (!w->surface || w->surface->width() != size.cx || w->surface->height() != size.cy)
-        w->surface = std::make_unique<Surface>(size.cx, size.cy, 0);
+    const RECT part = SurfaceRect(w);
+    if (!SurfaceFits(w, part)) {
+        w->surface = std::make_unique<Surface>(part.right - part.left, part.bottom - part.top, 0);
+        w->surfaceAt = {part.left, part.top};
+    }
     return w->surface.get();
 }
 
@@ -205,7 +207,7 @@ Region DeviceClip(DeviceContext* dc) {
         Surface* s = TargetOf(dc);
         r = s ? Region(RECT{0, 0, s->width(), s->height()}) : Region();
     } else if (!dc->screen) {
-        // A window's surface may end before the window does (SurfaceSize).
+        // A window's surface may hold only part of the window (SurfaceRect).
         Surface* s = TargetOf(dc);
         r.intersect(s ? RECT{0, 0, s->width(), s->height()} : RECT{0, 0, 0, 0});
     }
@@ -237,6 +239,10 @@ HDC CreateWindowDC(HWND hwnd, bool whole, const Region* paintArea) {
             dc->visible.intersect(p);
         }
     }
+    // Device pixels are the surface's, whose corner may lie inside the window.
+    const RECT part = SurfaceRect(w);
+    dc->origin.x -= part.left, dc->origin.y -= part.top;
+    dc->visible.offset(-part.left, -part.top);
     return AddDc(std::move(dc));
 }
 

@@ -61,7 +61,8 @@ struct Window {
     bool erase = false;
     bool ncPaint = false;
     bool internalPaint = false;
-    std::unique_ptr<Surface> surface;  // the part of the window that can be seen, retained (SurfaceSize)
+    std::unique_ptr<Surface> surface;  // the part of the window that can be seen, retained (SurfaceRect)
+    POINT surfaceAt{};                 // where the surface's corner lies in the window
     std::unique_ptr<Region> windowRegion;  // window coordinates
     bool composeDirty = true;
     HWND lastFocusChild = nullptr;  // dialogs remember the control that had the focus
@@ -178,10 +179,13 @@ WindowList& SiblingList(Window* w);
 // from near one of them).
 void RemoveSibling(WindowList& list, HWND hwnd);
 RECT ClientInsets(const Window* w);  // left, top, right, bottom thickness of the frame
-// The size of a window's surface, from its top-left corner: the whole window, cut where its
-// parent's client area ends (as far as the parent itself can be seen); what lies past that
-// can never be seen. At least 1 x 1.
-SIZE SurfaceSize(const Window* w);
+// The part of a window its surface holds, in window coordinates: the whole window, cut on
+// every side to its parent's client area (as far as the parent itself can be seen); what
+// lies past that, above and left of the parent as well as below and right, can never be
+// seen. At least 1 x 1, within the window.
+RECT SurfaceRect(const Window* w);
+// Whether the window's surface is there and holds just `r` (a SurfaceRect).
+bool SurfaceFits(const Window* w, const RECT& r);
 // A surface that no longer has the size the window needs (it moved, or its parent changed)
 // is dropped, and the window is painted again whole; for one window, or all below `w`.
 void RefitSurface(Window* w);

@@ -292,8 +292,8 @@ void ComposeTree(Window* w, Surface& target, int ox, int oy, const Region& clip)
     if (mine.empty()) return;
     if (w->surface) {
         pixman_image_set_clip_region32(target.image(), mine.raw());
-        pixman_image_composite32(PIXMAN_OP_OVER, w->surface->image(), nullptr, target.image(), 0, 0, 0, 0, ox, oy,
-                                 w->surface->width(), w->surface->height());
+        pixman_image_composite32(PIXMAN_OP_OVER, w->surface->image(), nullptr, target.image(), 0, 0, 0, 0,
+                                 ox + w->surfaceAt.x, oy + w->surfaceAt.y, w->surface->width(), w->surface->height());
         pixman_image_set_clip_region32(target.image(), nullptr);
     }
     RECT in = ClientInsets(w);

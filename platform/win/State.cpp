@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/win/Internal.h"
@@ -153,23 +154,31 @@ RECT ClientInsets(const Window* w) {
     return {b, b + caption, b, b};
 }
 
-SIZE SurfaceSize(const Window* w) {
-    LONG cx = std::max<LONG>(1, w->rect.width()), cy = std::max<LONG>(1, w->rect.height());
-    if (IsTopLevel(w)) return {cx, cy};
+RECT SurfaceRect(const Window* w) {
+    const int64_t cx = std::max<LONG>(1, w->rect.width()), cy = std::max<LONG>(1, w->rect.height());
+    if (IsTopLevel(w)) return {0, 0, LONG(cx), LONG(cy)};
     const Window* p = Find(w->parent);
-    if (!p) return {cx, cy};
-    // Where the parent's client area ends, in the parent's window coordinates, then from
-    // this window's corner.
-    const SIZE seen = SurfaceSize(p);
+    if (!p) return {0, 0, LONG(cx), LONG(cy)};
+    // What can be seen of the parent's client area, in the parent's window coordinates,
+    // then in this window's.
+    const RECT seen = SurfaceRect(p);
     const RECT in = ClientInsets(p);
-    const LONG right = std::min<LONG>(seen.cx, p->rect.width() - in.right) - in.left - w->rect.left;
-    const LONG bottom = std::min<LONG>(seen.cy, p->rect.height() - in.bottom) - in.top - w->rect.top;
-    return {std::clamp<LONG>(right, 1, cx), std::clamp<LONG>(bottom, 1, cy)};
+    const int64_t dx = int64_t(in.left) + w->rect.left, dy = int64_t(in.top) + w->rect.top;
+    const int64_t left = std::max<int64_t>(seen.left, in.left) - dx;
+    const int64_t top = std::max<int64_t>(seen.top, in.top) - dy;
+    const int64_t right = std::min<int64_t>(seen.right, int64_t(p->rect.width()) - in.right) - dx;
+    const int64_t bottom = std::min<int64_t>(seen.bottom, int64_t(p->rect.height()) - in.bottom) - dy;
+    const int64_t l = std::clamp<int64_t>(left, 0, cx - 1), t = std::clamp<int64_t>(top, 0, cy - 1);
+    return {LONG(l), LONG(t), LONG(std::clamp<int64_t>(right, l + 1, cx)), LONG(std::clamp<int64_t>(bottom, t + 1, cy))};
+}
+
+bool SurfaceFits(const Window* w, const RECT& r) {
+    return w->surface && w->surfaceAt.x == r.left && w->surfaceAt.y == r.top && w->surface->width() == r.right - r.left &&
+           w->surface->height() == r.bottom - r.top;
 }
 
 void RefitSurface(Window* w) {
-    const SIZE size = SurfaceSize(w);
-    if (!w->surface || (w->surface->width() == size.cx && w->surface->height() == size.cy)) return;
+    if (!w->surface || SurfaceFits(w, SurfaceRect(w))) return;
     w->surface.reset();
     const RECT in = ClientInsets(w);
     w->update = Region(RECT{0, 0, std::max<LONG>(0, w->rect.width() - in.left - in.right),

@@ -15,6 +15,7 @@
 #include "platform/win/FontFaces.h"
 #include "platform/win/GdiInternal.h"
 #include "platform/win/Internal.h"
+#include "platform/win/TextRoom.h"
 
 namespace platform::win {
 using namespace detail;
@@ -334,6 +335,12 @@ int InkAboveCell(HDC h, const char* text) {
     return top == INT_MIN ? -f.ascent : top - f.ascent;
 }
 }  // namespace detail
+
+int CapitalAccentRoom(HDC dc) {
+    // The tallest of the accented capitals: how far its ink rises above the ascent.
+    const int above = detail::InkAboveCell(dc, "\xC3\x82\xC3\x89\xC3\x96\xC3\x85\xC3\x8A\xC3\x9B\xC3\x8D\xC3\x88\xC3\x9C");
+    return std::max(0, 1 + above);
+}
 
 BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
     std::lock_guard lock(S().m);

@@ -60,9 +60,7 @@ inline constexpr int kRefinedMouthColumns[kRefinedMouthColumnCount][2] = {
 inline constexpr int kPlainMouthColumns[kPlainMouthColumnCount][2] = {{0, 0}, {1, 11}, {2, 10}, {3, 9},
                                                                      {4, 8}, {5, 7},  {6, 6}};
 
-// Eyelids: (moved vertex, apex) with (apex's second neighbour, apex).
-inline constexpr int kApexPairs[8][2] = {{5, 7}, {8, 7}, {0, 1}, {2, 1}, {64, 66}, {67, 66}, {60, 59}, {61, 59}};
-inline constexpr int kHalfwayPairs[2][2] = {{3, 29}, {62, 86}};
+// Eyelids: each upper lid vertex and its partner on the lower lid.
 inline constexpr int kLidPairs[6][2] = {{6, 28}, {4, 29}, {2, 30}, {65, 85}, {63, 86}, {61, 113}};
 
 inline constexpr int kTriangleOrder[8][3] = {{6, 8, 7},    {5, 6, 7},    {5, 7, 13},   {12, 5, 13},

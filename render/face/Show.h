@@ -135,7 +135,12 @@ public:
     void BeginRefinedDraw();
     void UpdateMouthShapes();
     void EndRefinedDraw();
-    void CloseEyelids(int amount);
+    // The upper lids come down over the eyes from where the photo has them to the lower lids
+    // (0 open .. 256 shut); the skin above the lid fold, the brows and what lies over them
+    // stay. Sets the closure of the pose being built (ClearMorphs opens the lids again): a
+    // second call replaces the first.
+    void CloseEyelids(int amount) { lidClosure_ = amount < 0 ? 0 : amount > 256 ? 256 : amount; }
+    int EyelidClosure() const { return lidClosure_; }
     void RefineContours();
     void RefineContour(int contour);
     // n points (x, y) in, n - 1 points (x, y) out.
@@ -147,7 +152,8 @@ public:
     void BuildMouthShapes();
     // The lips part from where the photo has them: each lip carries its half of the photo's
     // own gap between the lips (closed lips, or teeth), and the inner mouth shows only in
-    // what the pose opens beyond it. False when the mouth opens no further than at rest.
+    // what the pose opens beyond it, where that is two pixels or more. False when the mouth
+    // opens no further than at rest.
     bool OpenMouthFromRest(int which);
     // The eyeballs show the photo's own eyes: the photo is their texture, each vertex at the
     // place of the photo it covers at rest. Glances move the photo's iris within the
@@ -216,6 +222,17 @@ private:
     void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn,
                             const float projection[16]);
     void DrawFeathers();
+    // The upper lids at the pose's closure, over what the face drew: from just above the
+    // photo's lash line down to where the closure puts the lid's edge, the photo's lid skin
+    // drawn out over the eye and its lash line carried down to the edge; edge bands added.
+    void DrawLids();
+    // Of the photo-textured face triangles drawn (`drawn`, three indices each), the pixels
+    // that a pose moved by less than a pixel go back to the photo as it rests, so that a
+    // frame changes only what moved, at every size.
+    void KeepStillPixels(const std::vector<uint16_t>& drawn);
+    // What the eye drew outside the opening of the face `ring` (its eight contour vertices
+    // in order around it) goes back to the photo, over a soft border of a pixel.
+    void ClipEyeToOpening(const RKShape* eye, const int (&ring)[8]);
     // The face mesh's outer border (its vertices), where the moved face meets the photo
     // around it.
     void FindOutline();
@@ -278,6 +295,8 @@ private:
     std::vector<std::array<uint16_t, 3>> outlineTriangles_;
     std::vector<float> outlineKeep_;  // scratch of ApplyMorphs: how much of each inner corner's move is kept
     bool refined_ = false;  // contours refined for the current model
+    int lidClosure_ = 0;         // of the pose: 0 open .. 256 shut
+    RKShape* lids_ = nullptr;    // the frame's upper lids over the openings
 
     float rollCos_ = 1, rollSin_ = 0;
     MorphLevel* levels_ = nullptr;

@@ -139,6 +139,7 @@ void CShow::ResetMeshes() {
 void CShow::ClearMorphs() {
     for (CMeshMorph* m : morphs_)
         if (m) m->ResetResult();
+    lidClosure_ = 0;
 }
 
 int CShow::AddFaceMorph(const char* name, int level, float ax, float ay, float az) {

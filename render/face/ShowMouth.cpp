@@ -354,6 +354,10 @@ bool CShow::OpenMouthFromRest(int which) {
     for (int c = 0; c < n; ++c)
         if (columns[c][0] >= m->vertexCount || columns[c][1] >= m->vertexCount) return true;
 
+    // Where the lips part by less than two pixels beyond the photo's gap, an inner mouth
+    // would only show as specks where the sliver happens to cover a pixel centre (the edge
+    // bands are a pixel and a half wide).
+    const float pixel = featherWidth_ / 1.5f;
     RKTexture* photo = faceTexture_;
     rkResetShape(mouthFill_);
     mouthFill_->texture = mouthFill_->texture2 = photo;
@@ -365,9 +369,11 @@ bool CShow::OpenMouthFromRest(int which) {
         const float* rl = rest[columns[c][1]];
         const float restGap = std::hypot(rl[0] - ru[0], rl[1] - ru[1]);
         const float dx = low.x - up.x, dy = low.y - up.y, gap = std::hypot(dx, dy);
-        const float half = std::min(restGap, gap) / 2;
+        // a column parted by less than two pixels beyond the photo's gap stays closed: the
+        // lips meet in the middle of it
+        const float half = (gap - restGap < 2 * pixel ? gap : std::min(restGap, gap)) / 2;
         const float ux = gap > 0 ? dx / gap : 0, uy = gap > 0 ? dy / gap : 0;
-        beyond = std::max(beyond, gap - restGap);
+        beyond = std::max(beyond, gap - 2 * half);
         const float midU = (ru[2] + rl[2]) / 2, midV = (ru[3] + rl[3]) / 2;
         // the upper lip's edge and its half of the photo's gap, then the lower's half and edge
         const float points[4][4] = {{up.x, up.y, ru[2], ru[3]},
@@ -403,7 +409,9 @@ bool CShow::OpenMouthFromRest(int which) {
                     const RKVertex& p = v[e ? b : a];
                     const RKVertex& q = v[(e ? b : a) + (side ? -1 : 1)];  // the other lip's mid point
                     const float dx = q.x - p.x, dy = q.y - p.y, l = std::hypot(dx, dy);
-                    const float reach = std::min(l / 2, featherWidth_);
+                    // across a narrow opening the two lips' bands overlap: a sliver
+                    // thinner than a pixel fades out instead of showing as specks
+                    const float reach = std::min(l, featherWidth_);
                     offset[e][0] = l > 0 ? dx / l * reach : 0, offset[e][1] = l > 0 ? dy / l * reach : 0;
                 }
                 AddFeather(v[a], v[b], offset[0], offset[1], facing);
@@ -411,31 +419,4 @@ bool CShow::OpenMouthFromRest(int which) {
         }
     }
     return beyond > kMouthOpenAtRest;
-}
-
-void CShow::CloseEyelids(int amount) {
-    CMeshMorph* morph = morphs_[0];
-    if (!morph || !morph->Result() || morph->VertexCount() < 114) return;
-    float* r = morph->Result();
-    const float f = float(amount) / 256;
-    // every step reads the positions as they were before this call
-    float p[114][2];
-    for (int i = 0; i < 114; ++i) p[i][0] = r[3 * i], p[i][1] = r[3 * i + 1];
-    const auto move = [&](int v, float tx, float ty, float k) {
-        r[3 * v] = p[v][0] + k * (tx - p[v][0]);
-        r[3 * v + 1] = p[v][1] + k * (ty - p[v][1]);
-    };
-    for (int a = 0; a < 4; ++a) {
-        const int* first = face::kApexPairs[2 * a];
-        const int* second = face::kApexPairs[2 * a + 1];
-        const int apex = first[1];
-        const float d1x = p[first[0]][0] - p[apex][0], d1y = p[first[0]][1] - p[apex][1];
-        const float d2x = p[second[0]][0] - p[apex][0], d2y = p[second[0]][1] - p[apex][1];
-        const float sx = d1x + d2x, sy = d1y + d2y, sl = std::hypot(sx, sy);
-        if (!(sl > 0)) continue;  // the neighbours cancel: no direction, the vertex stays
-        const float mean = (std::hypot(d1x, d1y) + std::hypot(d2x, d2y)) / 2;
-        move(first[0], p[apex][0] + sx * mean / sl, p[apex][1] + sy * mean / sl, f);
-    }
-    for (const auto& h : face::kHalfwayPairs) move(h[0], p[h[1]][0], p[h[1]][1], f / 2);
-    for (const auto& l : face::kLidPairs) move(l[0], p[l[1]][0], p[l[1]][1], f);
 }

@@ -166,7 +166,8 @@ void CShow::UnloadScene() {
     rkFreeShape(mouthShape2_);
     rkFreeShape(mouthFill_);
     rkFreeShape(feather_);
-    mouthShape1_ = mouthShape2_ = mouthFill_ = feather_ = nullptr;
+    rkFreeShape(lids_);
+    mouthShape1_ = mouthShape2_ = mouthFill_ = feather_ = lids_ = nullptr;
     rkDeleteTexture(mouthTexture_);
     mouthTexture_ = nullptr;
     mouthTextureAttached_ = false;
@@ -639,30 +640,166 @@ int CShow::DrawScene(void* deviceContext) {
         rkDrawShape(mouth, context_);
     }
     if (mouth && mouthFill_ && mouthFill_->texture) DrawMovedTriangles(mouthFill_, projection);
-    // Eyeballs that moved reach under the lids: the face is drawn whole over them.
-    bool eyesMoved = false;
-    std::vector<uint16_t> faceAll, faceDrawn;
+    // Eyeballs that moved reach under the lids: what they drew outside their openings goes
+    // back to the photo, so a glance changes the eyes only.
+    std::vector<uint16_t> faceAll, faceDrawn, photoDrawn;
     for (const char* name : {"leye", "reye", "normal"}) {
         const int m = FindMesh(name);
         if (m < 0) continue;
         const bool face = EqualsNoCase(name, "normal");
+        bool eyeDrawn = false;
         for (int k = 0; k < meshes_[m].shapeCount; ++k) {
             RKShape* shape = meshes_[m].shapes[k];
-            if (face && eyesMoved) {
-                rkDrawShape(shape, context_);
-                faceDrawn.insert(faceDrawn.end(), shape->indices, shape->indices + shape->indexCount);
-            } else if (DrawMovedTriangles(shape, projection)) {
-                if (!face) eyesMoved = true;
+            if (DrawMovedTriangles(shape, projection)) {
+                if (!face) eyeDrawn = true;
                 else if (shape->texture != faceTexture_) faceDrawn.insert(faceDrawn.end(), shape->indices, shape->indices + shape->indexCount);
-                else faceDrawn.insert(faceDrawn.end(), movedIndices_.begin(), movedIndices_.end());
+                else {
+                    faceDrawn.insert(faceDrawn.end(), movedIndices_.begin(), movedIndices_.end());
+                    photoDrawn.insert(photoDrawn.end(), movedIndices_.begin(), movedIndices_.end());
+                }
             }
             if (face) faceAll.insert(faceAll.end(), shape->indices, shape->indices + shape->indexCount);
         }
+        if (eyeDrawn) ClipEyeToOpening(meshes_[m].shapes[0], EqualsNoCase(name, "leye") ? face::kLeftEyeRing : face::kRightEyeRing);
     }
+    KeepStillPixels(photoDrawn);
     FeatherFaceBorders(faceAll, faceDrawn, projection);
+    DrawLids();
     DrawFeathers();
     if (!deviceContext) rkPresent(1, context_);
     else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window
     EndRefinedDraw();
     return 1;
+}
+
+namespace {
+// The photo's pixel with `a` of the drawn one over it.
+uint32_t Blend(uint32_t photo, uint32_t drawn, float a) {
+    uint32_t out = photo & 0xFF000000u;
+    for (int s = 0; s < 24; s += 8) {
+        const float p = float((photo >> s) & 255), d = float((drawn >> s) & 255);
+        out |= uint32_t(std::lround(p + a * (d - p))) << s;
+    }
+    return out;
+}
+
+// Scene positions to the screen, as the rasteriser places vertices.
+class ScreenMap {
+public:
+    explicit ScreenMap(const RKContext& c) : height_(float(c.height)), hw_(float(c.width) / 2), hh_(float(c.height) / 2) {
+        float wv[16];
+        rkMatrixMultiply(wv, c.world, c.view);
+        rkMatrixMultiply(m_, wv, c.projection);
+    }
+    void At(float x, float y, float z, float* sx, float* sy) const {
+        const float p[3] = {x, y, z};
+        float q[3];
+        rkTransformPoint(q, p, m_);
+        *sx = q[0] * hw_ + hw_;
+        *sy = height_ - (q[1] * hh_ + hh_);
+    }
+
+private:
+    float m_[16];
+    float height_, hw_, hh_;
+};
+}  // namespace
+
+void CShow::KeepStillPixels(const std::vector<uint16_t>& drawn) {
+    CMeshMorph* morph = morphs_[0];
+    const RKShape* f = FaceShape();
+    RKContext* c = context_;
+    if (drawn.empty() || !morph || !morph->Neutral() || !f || !c || !c->colorBuffer || !c->background ||
+        !c->backgroundPresent)
+        return;
+    const ScreenMap map(*c);
+    const float* rest = morph->Neutral();
+    const int restCount = std::min(morph->VertexCount(), f->vertexCount);
+    for (size_t t = 0; t + 2 < drawn.size(); t += 3) {
+        float x[3], y[3], dx[3], dy[3];
+        bool known = true;
+        for (int k = 0; k < 3; ++k) {
+            const int i = drawn[t + size_t(k)];
+            if (i >= restCount) known = false;
+            if (!known) break;
+            const RKVertex& v = f->vertices[i];
+            float rx, ry;
+            map.At(v.x, v.y, v.z, &x[k], &y[k]);
+            map.At(rest[3 * i], rest[3 * i + 1], rest[3 * i + 2], &rx, &ry);
+            dx[k] = x[k] - rx, dy[k] = y[k] - ry;
+        }
+        if (!known) continue;
+        const float area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+        if (std::abs(area) < 1e-6f) continue;
+        // the rasteriser places corners on whole pixels: what it drew reaches up to a pixel
+        // past the triangle's true edges
+        const int x0 = std::max(0, int(std::floor(std::min({x[0], x[1], x[2]}))) - 1),
+                  x1 = std::min(c->width - 1, int(std::ceil(std::max({x[0], x[1], x[2]}))) + 1);
+        const int y0 = std::max(0, int(std::floor(std::min({y[0], y[1], y[2]}))) - 1),
+                  y1 = std::min(c->height - 1, int(std::ceil(std::max({y[0], y[1], y[2]}))) + 1);
+        // per corner: the pixels from the opposite edge to the corner, in barycentric units
+        float reach[3];
+        for (int k = 0; k < 3; ++k) {
+            const float ex = x[(k + 2) % 3] - x[(k + 1) % 3], ey = y[(k + 2) % 3] - y[(k + 1) % 3];
+            reach[k] = std::hypot(ex, ey) / std::abs(area);
+        }
+        for (int py = y0; py <= y1; ++py)
+            for (int px = x0; px <= x1; ++px) {
+                const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
+                float b[3];
+                b[1] = ((qx - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (qy - y[0])) / area;
+                b[2] = ((x[1] - x[0]) * (qy - y[0]) - (qx - x[0]) * (y[1] - y[0])) / area;
+                b[0] = 1 - b[1] - b[2];
+                bool near = true;
+                for (int k = 0; k < 3; ++k) near = near && b[k] >= -1.5f * reach[k];
+                if (!near) continue;
+                for (float& v : b) v = std::max(v, 0.0f);
+                const float sum = b[0] + b[1] + b[2];
+                const float b0 = b[0] / sum, b1 = b[1] / sum, b2 = b[2] / sum;
+                // how far the picture moved at this pixel: below half a pixel it is the
+                // photo as it rests, past a pixel what was drawn, blended between
+                const float mx = b0 * dx[0] + b1 * dx[1] + b2 * dx[2], my = b0 * dy[0] + b1 * dy[1] + b2 * dy[2];
+                const float a = std::clamp(2 * std::hypot(mx, my) - 1, 0.0f, 1.0f);
+                if (a >= 1) continue;
+                const size_t at = size_t(py) * size_t(c->width) + size_t(px);
+                c->colorBuffer[at] = Blend(c->background[at], c->colorBuffer[at], a);
+            }
+    }
+}
+
+void CShow::ClipEyeToOpening(const RKShape* eye, const int (&ring)[8]) {
+    const RKShape* f = FaceShape();
+    RKContext* c = context_;
+    if (!eye || !f || !c || !c->colorBuffer || !c->background || !c->backgroundPresent || f->vertexCount <= 113) return;
+    const ScreenMap map(*c);
+    const auto screen = [&](const RKVertex& v, float* x, float* y) { map.At(v.x, v.y, v.z, x, y); };
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < eye->vertexCount; ++i) {
+        float x, y;
+        screen(eye->vertices[i], &x, &y);
+        box[0] = std::min(box[0], x), box[1] = std::min(box[1], y), box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+    }
+    float ring2d[8][2];
+    for (int k = 0; k < 8; ++k) screen(f->vertices[ring[k]], &ring2d[k][0], &ring2d[k][1]);
+    const int x0 = std::max(0, int(std::floor(box[0])) - 1), y0 = std::max(0, int(std::floor(box[1])) - 1);
+    const int x1 = std::min(c->width - 1, int(std::ceil(box[2])) + 1), y1 = std::min(c->height - 1, int(std::ceil(box[3])) + 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            // the pixel's signed distance from the opening's border (inside positive), for
+            // a soft border one pixel wide
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            bool inside = false;
+            float nearest = 1e30f;
+            for (int k = 0, j = 7; k < 8; j = k++) {
+                const float ax = ring2d[j][0], ay = ring2d[j][1], bx = ring2d[k][0], by = ring2d[k][1];
+                if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
+                const float ex = bx - ax, ey = by - ay, l2 = ex * ex + ey * ey;
+                const float t = l2 > 0 ? std::clamp(((px - ax) * ex + (py - ay) * ey) / l2, 0.0f, 1.0f) : 0.0f;
+                nearest = std::min(nearest, std::hypot(px - ax - t * ex, py - ay - t * ey));
+            }
+            const float a = std::clamp((inside ? nearest : -nearest) + 0.5f, 0.0f, 1.0f);
+            if (a >= 1) continue;
+            const size_t at = size_t(y) * size_t(c->width) + size_t(x);
+            c->colorBuffer[at] = Blend(c->background[at], c->colorBuffer[at], a);
+        }
 }

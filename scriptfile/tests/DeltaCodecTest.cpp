@@ -509,3 +509,33 @@ TEST(DeltaDecoder, PiecesGiveTheWholeDecoding) {
                 }
             }
 }
+
+// A piece decoded at once gives the samples of the codes taken one at a time (NextDelta
+// on the accumulator, clamped to the sample width), for every code width, with and without
+// run lengths: streams full of escape codes and runs, and codes that end before the samples.
+TEST(DeltaDecoder, PiecesFollowTheCodesOneByOne) {
+    std::vector<uint8_t> data(97);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 5 == 0 ? 0x88 : i * 73 + 5);
+    for (int n = 1; n <= 5; ++n)
+        for (int runLength : {0, 1})
+            for (int bits : {8, 16}) {
+                SCOPED_TRACE("n=" + std::to_string(n) + " rl=" + std::to_string(runLength) + " bits=" + std::to_string(bits));
+                const TPSVOICEPARAM p = streamParam(n, runLength, data.size(), 1500, 2, bits);
+                CDeltaDecoder byCode, whole;
+                ASSERT_EQ(byCode.SetStream(data.data(), &p), 1);
+                ASSERT_EQ(whole.SetStreamInPlace(data.data(), &p), 1);
+                byCode.Prepare();
+                whole.Prepare();
+                std::vector<int> want;
+                int64_t acc = bits == 8 ? 128 : 0;
+                for (int i = 0; i < p.sampleCount; ++i) {
+                    acc += byCode.NextDelta();
+                    want.push_back(static_cast<int>(bits == 8 ? std::clamp<int64_t>(acc, 0, 255)
+                                                              : std::clamp<int64_t>(acc, -32768, 32767)));
+                }
+                std::vector<char> out(static_cast<size_t>(whole.Decode(nullptr, 0)));
+                ASSERT_EQ(whole.Decode(out.data(), static_cast<int>(out.size())), static_cast<int>(out.size()));
+                EXPECT_EQ(samplesOf(out, p.sampleCount, bits), want);
+                EXPECT_EQ(whole.Accumulator(), acc);
+            }
+}

@@ -152,6 +152,12 @@ TEST_F(MalformedScriptTest, BadFieldsTable) {
          "PCM bits per sample 24 is neither 8 nor 16"},
         {"zero-rate PCM block", true, [](auto& b, auto& at) { putI32(b, at.pcmHeader + 8, 0); }, 10,
          "PCM sample rate 0 Hz"},
+        {"key level 2^31-1", true, [&](auto& b, auto& at) { putI32(b, at.keyCount + 16, huge); }, 8,
+         "key 0 has the expression level 2147483647 (0 to 255)"},
+        {"ps3 key level 256", false, [](auto& b, auto& at) { putI32(b, at.keyCount + 16, 256); }, 8,
+         "key 0 has the expression level 256"},
+        {"ps3 key level -1", false, [](auto& b, auto& at) { putI32(b, at.keyCount + 20 + 16, -1); }, 8,
+         "key 1 has the expression level -1"},
         {"PCM block at 2^31-1 Hz", true, [&](auto& b, auto& at) { putI32(b, at.pcmHeader + 8, huge); }, 10,
          "PCM sample rate 2147483647 Hz"},
     };

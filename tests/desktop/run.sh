@@ -18,6 +18,10 @@
 #    destroyed from outside (xdotool windowclose) ends it with status 0, nothing asked.
 #  - With no sound device to open, F5 in the voice editor gives one box saying the voice
 #    plays without sound; Return closes it and a second F5 gives none.
+#  - The main program's request for a typed text is carried out once: killed (xkill) under
+#    the box that asks for the text, the editor ends with 0 and leaves no socket, and a start
+#    with a file then opens the file at once, with no box; xkill under its open and its save
+#    dialog ends it with 0 too.
 #  - The package player shows its window; the window closed from outside (xdotool
 #    windowclose) ends it with status 0.
 # Screenshots go to OUT_DIR; look at them.
@@ -256,6 +260,54 @@ sleep 1.5
 [ -z "$(box_over)" ] || fail "the hint about the sound device came a second time"
 xdotool windowclose "$v"
 ended_with "$voice_pid" 0 "the voice editor without sound after its window was destroyed"
+
+# ---- The main program's request for a typed text: carried out once; xkill under each box ----
+# The request as the main program writes it. The editor started without a file asks for the
+# text; its connection killed (xkill) under that box, it ends with 0 and takes its socket
+# with it. The request is not carried out again: a start with a file opens the file at once.
+# Under its open and its save dialog, xkill ends it the same way.
+comm=$XDG_CONFIG_HOME/talkinghead
+mkdir -p "$comm"
+printf '[QVZO expression communication]\nTjmName=-\nCategory=-\nFunction=text\n' > "$comm/qvcomm.ini"
+killed_under() {  # BOX-TITLE WHAT: xkill of the editor while that box is open
+  local box
+  box=$(window_of "^$1$" "$2")
+  shot "10-box-$(echo "$1" | tr ' ' '-')" 0.3
+  xkill -id "$box" > /dev/null
+  ended_with "$voice_pid" 0 "the voice editor killed by xkill under its box '$1'"
+  [ -z "$(find "$QV_WIN_RENDEZVOUS" -name "$voice_pid.sock" 2> /dev/null)" ] ||
+    fail "the voice editor killed by xkill under its box '$1' left its socket behind"
+}
+"$bin/qvvoice" > "$work/qvvoice6.log" 2>&1 &
+voice_pid=$!
+pids+=("$voice_pid")
+killed_under "Type the text to speak" "the voice editor did not ask for the text of the request"
+grep -q '^Function=' "$comm/qvcomm.ini" && fail "the request carried out is still in the request file"
+started=$(date +%s%N)
+"$bin/qvvoice" "$src/data/samples/speech.wav" > "$work/qvvoice7.log" 2>&1 &
+voice_pid=$!
+pids+=("$voice_pid")
+v=$(window_of "^Parlamo talkwriter - speech.wav" "a start with a file after the request did not open the file")
+took=$((($(date +%s%N) - started) / 1000000))
+echo "the start with a file after xkill showed its file in $took ms"
+[ "$took" -lt 7000 ] || fail "the start with a file after xkill took $took ms"
+sleep 1
+xdotool search --onlyvisible --name "^Type the text to speak$" > /dev/null 2>&1 &&
+  fail "the start with a file asked for the text of a request carried out before"
+eval "$(xdotool getwindowgeometry --shell "$v")"
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.3
+xdotool key ctrl+o
+killed_under "Open a voice" "Ctrl+O opened no open dialog"
+"$bin/qvvoice" "$src/data/samples/speech.wav" > "$work/qvvoice8.log" 2>&1 &
+voice_pid=$!
+pids+=("$voice_pid")
+v=$(window_of "^Parlamo talkwriter - speech.wav" "the voice editor did not start again after xkill")
+eval "$(xdotool getwindowgeometry --shell "$v")"
+xdotool mousemove $((X + 300)) $((Y + 200)) click 1
+sleep 0.3
+xdotool key F12
+killed_under "Save voice script" "F12 opened no save dialog"
 
 # ---- The package player: a window of its own, closed from outside ----
 "$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &

@@ -377,13 +377,8 @@ EyeOpening FindEye(const PhotoSampler& photo, const Frame& f, double d, const Co
     return OpeningAround(g, f, d, threshold, {0.5, 0.75, 1.0}, 0.1 * d, 0.3 * d, 0.1 * d, fits, out, r) ? out : placed;
 }
 
-// The mouth: between the lips, what is neither skin nor lip (the dark line or gap, teeth).
-LipLines FindMouth(const PhotoSampler& photo, const Frame& f, double d, const LipLines& placed) {
-    std::vector<Colour> around;
-    for (double side : {-1.0, 1.0}) Patch(photo, f, side * 0.55 * d, side * 0.7 * d, -0.05 * d, 0.1 * d, around);
-    Patch(photo, f, -0.15 * d, 0.15 * d, 0.42 * d, 0.5 * d, around);
-    const Colour skin = Median(around);
-    // the lips: the reddest part of the middle
+// The lips' colour: the reddest part of the middle of the mouth.
+Colour Lips(const PhotoSampler& photo, const Frame& f, double d) {
     std::vector<Colour> middle;
     Patch(photo, f, -0.4 * d, 0.4 * d, -0.2 * d, 0.2 * d, middle);
     std::vector<double> red;
@@ -394,7 +389,32 @@ LipLines FindMouth(const PhotoSampler& photo, const Frame& f, double d, const Li
     std::vector<Colour> reddest;
     for (size_t k = 0; k < middle.size(); ++k)
         if (red[k] >= cut) reddest.push_back(middle[k]);
-    const Colour lip = Median(reddest);
+    return Median(reddest);
+}
+
+// The frame of the face around a landmark: u along the eyes, v down the face; false when
+// the eyes are not apart.
+bool FaceFrame(const Landmarks& l, Point at, Frame& out, double& d) {
+    d = Length(l.rightEye - l.leftEye);
+    if (!(d >= 2)) return false;
+    Point axis = (l.rightEye - l.leftEye) * (1 / d);
+    if (axis.x < 0) axis = axis * -1;
+    Point normal = Perpendicular(axis);
+    if (Dot(normal, l.mouth - l.leftEye) < 0) normal = normal * -1;  // down the face
+    out = {at, axis, normal};
+    return true;
+}
+
+// The mouth: between the lips, what is neither skin nor lip (the dark line or gap, teeth).
+// `cheeks`: the skin under the eyes, which stands in for what lies around the mouth when
+// that is much darker (a beard).
+LipLines FindMouth(const PhotoSampler& photo, const Frame& f, double d, const Colour& cheeks, const LipLines& placed) {
+    std::vector<Colour> around;
+    for (double side : {-1.0, 1.0}) Patch(photo, f, side * 0.55 * d, side * 0.7 * d, -0.05 * d, 0.1 * d, around);
+    Patch(photo, f, -0.15 * d, 0.15 * d, 0.42 * d, 0.5 * d, around);
+    Colour skin = Median(around);
+    if (skin.Luma() < 0.7 * cheeks.Luma()) skin = cheeks;
+    const Colour lip = Lips(photo, f, d);
 
     // what stands out from the skin and from the lips
     Grid g(-0.65 * d, 0.65 * d, -0.28 * d, 0.28 * d, Grain(d));
@@ -450,12 +470,10 @@ FaceFeatures MeshFeatures(CShow& show, int width, int height) { return FeaturesO
 
 FaceFeatures FindFaceFeatures(const PhotoPixels& pixels, const Landmarks& l, const FaceFeatures& placed) {
     const PhotoSampler photo(pixels);
-    const double d = Length(l.rightEye - l.leftEye);
-    if (!(d >= 2) || pixels.width <= 0 || pixels.height <= 0 || !pixels.rgb) return placed;
-    Point axis = (l.rightEye - l.leftEye) * (1 / d);
-    if (axis.x < 0) axis = axis * -1;
-    Point normal = Perpendicular(axis);
-    if (Dot(normal, l.mouth - l.leftEye) < 0) normal = normal * -1;  // down the face
+    Frame frame;
+    double d = 0;
+    if (!FaceFrame(l, l.mouth, frame, d) || pixels.width <= 0 || pixels.height <= 0 || !pixels.rgb) return placed;
+    const Point axis = frame.axis, normal = frame.normal;
     FaceFeatures out = placed;
     // the skin of the cheeks under the eyes and of the nose between them
     std::vector<Colour> skin;
@@ -465,7 +483,7 @@ FaceFeatures FindFaceFeatures(const PhotoPixels& pixels, const Landmarks& l, con
     Patch(photo, {(eyes[0] + eyes[1]) * 0.5, axis, normal}, -0.05 * d, 0.05 * d, 0, 0.1 * d, skin);
     const Colour skinColour = Median(skin);
     for (int e = 0; e < 2; ++e) out.eyes[size_t(e)] = FindEye(photo, {eyes[e], axis, normal}, d, skinColour, placed.eyes[size_t(e)]);
-    out.mouth = FindMouth(photo, {l.mouth, axis, normal}, d, placed.mouth);
+    out.mouth = FindMouth(photo, {l.mouth, axis, normal}, d, skinColour, placed.mouth);
     return out;
 }
 
@@ -532,6 +550,13 @@ void FitOpenings(CShow& show, const FaceFeatures& features, int width, int heigh
         const Point s = SceneFromPixel(moved, width, height);
         f->vertices[i].x = float(s.x), f->vertices[i].y = float(s.y);
     }
+}
+
+Colour FindLipColour(const PhotoPixels& pixels, const Landmarks& l) {
+    Frame f;
+    double d = 0;
+    if (!FaceFrame(l, l.mouth, f, d) || pixels.width <= 0 || pixels.height <= 0 || !pixels.rgb) return {};
+    return Lips(PhotoSampler(pixels), f, d);
 }
 
 }  // namespace facerig

@@ -45,6 +45,9 @@ FaceFeatures FeaturesOfVertices(const std::vector<Point>& faceVertices);
 // found. Deterministic: the same photo and landmarks give the same features.
 FaceFeatures FindFaceFeatures(const PhotoPixels& photo, const Landmarks& landmarks, const FaceFeatures& placed);
 
+// The colour of the lips around the mouth landmark (black when the landmarks are unusable).
+Colour FindLipColour(const PhotoPixels& photo, const Landmarks& landmarks);
+
 // Moves the face's eye and mouth contour vertices onto the features' corners and points (the
 // mouth's onto the line where it opens: the lower lip's edge when teeth show, else the
 // middle of the lips) and the vertices around them along smoothly; the eyeballs and the

@@ -73,10 +73,31 @@ Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canv
     }
     const Point oc{mid.x + ((minX + maxX) / 2) * std::cos(roll) - ((minY + maxY) / 2) * std::sin(roll),
                    mid.y + ((minX + maxX) / 2) * std::sin(roll) + ((minY + maxY) / 2) * std::cos(roll)};
-    Ellipse(c, oc, (maxX - minX) / 2 * 1.02, (maxY - minY) / 2 * 1.02, roll, [](double u, double v) {
+    // a longer face reaches further down, to a neck in the shadow of the chin
+    const double longer = look.chin * eyeDist / 2;
+    const Point down{-std::sin(roll), std::cos(roll)};
+    const Point ovalCentre = oc + down * longer;
+    const double halfWidth = (maxX - minX) / 2 * 1.02, halfHeight = (maxY - minY) / 2 * 1.02 + longer;
+    if (look.chin > 0)
+        Ellipse(c, ovalCentre + down * (halfHeight * 0.9), halfWidth * 0.62, halfHeight * 0.8, roll,
+                [](double u, double) { return Rgb(180 - 20 * u * u, 132 - 15 * u * u, 108); });
+    Ellipse(c, ovalCentre, halfWidth, halfHeight, roll, [](double u, double v) {
         const double shade = 1 - 0.18 * (u * u + v * v) + 0.04 * std::sin(9 * u) * std::cos(7 * v);
         return Rgb(232 * shade, 182 * shade, 150 * shade);
     });
+    if (look.beard) {
+        // dark, grainy hair over the face from under the nose down
+        const double top = Dot(mo - ovalCentre, down) - 0.3 * eyeDist;
+        const double ca = std::cos(roll), sa = std::sin(roll);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const double dx = x + 0.5 - ovalCentre.x, dy = y + 0.5 - ovalCentre.y;
+                const double u = (dx * ca + dy * sa) / halfWidth, along = -dx * sa + dy * ca, v = along / halfHeight;
+                if (u * u + v * v > 1 || along < top) continue;
+                const double grain = 0.85 + 0.15 * std::sin(37 * u + 11 * v) * std::cos(23 * v - 5 * u);
+                c.Put(x, y, Rgb(78 * grain, 56 * grain, 42 * grain));
+            }
+    }
     // brows: dark bars above the eyes
     for (const Point& e : {le, re}) {
         const Point b{e.x + std::sin(roll) * eyeDist * 0.32, e.y - std::cos(roll) * eyeDist * 0.32};

@@ -47,10 +47,14 @@ std::vector<std::vector<Point>> EyeOpenings(const std::vector<Point>& faceVertic
 // How a painted face looks: without an iris colour the iris is a green ring shaded outward;
 // the eye openings at a part of the face's own height; the lips parted on a dark opening,
 // closed on a dark line between them, or parted on teeth.
+// A beard covers the chin, the cheeks below the mouth and the lip above it, around the lips;
+// `chin` lengthens the face below the mouth by that many eye distances, down to a neck.
 struct FaceLook {
     std::optional<uint32_t> iris;
     double lids = 1;
     enum class Mouth { kParted, kClosed, kTeeth } mouth = Mouth::kParted;
+    bool beard = false;
+    double chin = 0;
 };
 
 struct FaceFeatures;

@@ -1,6 +1,7 @@
 // facephotos: paints the synthetic sample faces (skin oval, eyes, brows, lips) at the built-in
-// face's landmark positions after a chosen transform, with an eyeball and an inner-mouth
-// picture. Writes into the given folder and prints each face's landmarks in pixels.
+// face's landmark positions after a chosen transform (a beard, teeth, a long face among
+// them), with an eyeball and an inner-mouth picture. Writes into the given folder and prints
+// each face's landmarks in pixels.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "render/scn/DefaultSceneBytes.h"
 #include "tools/facerender/FacePaint.h"
 #include "tools/facerender/FaceRig.h"
+#include "tools/facerender/InnerMouth.h"
 #include "platform/io/DataRootOption.h"
 
 namespace {
@@ -44,13 +46,21 @@ int main(int argc, char** argv) {
     struct Variant {
         const char* name;
         double scale, roll, tx, ty, sx, sy;
+        facerig::FaceLook look;
     };
-    const Variant variants[] = {{"synthetic-face.bmp", 0.92, 0.0, 4, 12, 1, 1},
-                                {"synthetic-face-rolled.bmp", 0.85, 0.2, -10, 6, 1.1, 0.92}};
+    using Mouth = facerig::FaceLook::Mouth;
+    const Variant variants[] = {
+        {"synthetic-face.bmp", 0.92, 0.0, 4, 12, 1, 1, {}},
+        {"synthetic-face-rolled.bmp", 0.85, 0.2, -10, 6, 1.1, 0.92, {}},
+        // closed lips in a beard; a smile with teeth; a long face over a neck
+        {"synthetic-face-beard.png", 0.9, 0.03, 2, 8, 1, 1, {Rgb(90, 70, 50), 0.8, Mouth::kClosed, true, 0}},
+        {"synthetic-face-teeth.png", 0.88, -0.04, -4, 10, 1.05, 1, {Rgb(60, 90, 130), 0.7, Mouth::kTeeth, false, 0}},
+        {"synthetic-face-long.png", 0.8, 0.0, 0, -6, 0.95, 1.12, {{}, 0.85, Mouth::kClosed, false, 0.45}},
+    };
     for (const Variant& v : variants) {
         facerig::Similarity t{v.scale * std::cos(v.roll), v.scale * std::sin(v.roll), v.tx, v.ty};
         Canvas c(256, 256, 0);
-        const facerig::Landmarks l = facerig::PaintFace(show, t, v.sx, v.sy, c);
+        const facerig::Landmarks l = facerig::PaintFace(show, t, v.sx, v.sy, c, v.look);
         facerig::Soften(c);
         Write(folder + v.name, c);
         std::printf("%s --eyes %.1f,%.1f,%.1f,%.1f --mouth %.1f,%.1f\n", v.name, l.leftEye.x, l.leftEye.y,
@@ -63,11 +73,11 @@ int main(int argc, char** argv) {
         return r < 0.42 ? Rgb(10, 10, 12) : Rgb(60 + 50 * r, 90 + 40 * r, 130 + 30 * r);
     });
     Write(folder + "eyeball.bmp", eye);
-    // inner mouth: dark red, teeth along the top, the tongue below
-    Canvas mouth(128, 128, Rgb(90, 20, 25));
-    for (int y = 34; y < 48; ++y)
-        for (int x = 0; x < 128; ++x) mouth.Put(x, y, x % 12 == 0 ? Rgb(180, 170, 160) : Rgb(235, 232, 220));
-    Ellipse(mouth, {64, 86}, 45, 16, 0, [](double, double) { return Rgb(170, 60, 70); });
+    // inner mouth: the built-in one in the painted lips' hue
+    const facerig::InnerMouth inner = facerig::PaintInnerMouth({190, 65, 80}, false, 128);
+    Canvas mouth(inner.side, inner.side, 0);
+    for (size_t i = 0; i < mouth.px.size(); ++i)
+        mouth.px[i] = Rgb(inner.rgb[3 * i], inner.rgb[3 * i + 1], inner.rgb[3 * i + 2]);
     Write(folder + "mouth.bmp", mouth);
     return 0;
 }

@@ -11,15 +11,14 @@
 #include <filesystem>
 #include <string>
 
-#include "mainapp/editors/EditorFiles.h"
 #include "platform/io/DataRootOption.h"
-#include "platform/io/IniFile.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
 #include "platform/win/ipc/Rendezvous.h"
+#include "tools/qvfit/FitRequest.h"
 #include "tools/qvfit/FitWindow.h"
 
 namespace fs = std::filesystem;
@@ -31,8 +30,8 @@ constexpr const char* kUsage =
     "usage: qvfit [PICTURE] [--out MODEL.tjm] [--data-root DIR]\n"
     "  Shows the picture; click the eye on the left of the picture, the other eye and the\n"
     "  mouth centre. The eye openings and lip lines found around them are shown: drag their\n"
-    "  points where needed and press Enter. The model goes to --out, else to the documents\n"
-    "  folder's \"Parlamo Model\".\n"
+    "  points where needed and press Enter. The model goes to --out, else to the album\n"
+    "  category of the main program's request, else to the documents folder's \"Parlamo Model\".\n"
     "  Without a picture the request of the main program is read and a picture is asked for.\n";
 
 int Fail(const std::string& text) {
@@ -50,21 +49,6 @@ int NotAvailable(const char* what) {
 bool EndsWith(std::string s, const char* tail) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s.size() >= std::strlen(tail) && s.compare(s.size() - std::strlen(tail), std::string::npos, tail) == 0;
-}
-
-// "<documents>/Parlamo Model/<stem>.tjm", numbered when taken.
-std::string FreeModelName(const std::string& picture, std::string* error) {
-    const fs::path folder = fs::path(platform::io::DocumentsFolder()) / "Parlamo Model";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) return *error = folder.string() + ": " + ec.message(), std::string();
-    const std::string stem = fs::path(picture).stem().string();
-    for (int n = 0; n < 1000; ++n) {
-        fs::path p = folder / (stem + (n ? "-" + std::to_string(n) : std::string()) + ".tjm");
-        if (!fs::exists(p)) return p.string();
-    }
-    *error = folder.string() + ": no free model name";
-    return {};
 }
 
 bool AskForPicture(std::string* picture) {
@@ -101,20 +85,19 @@ int main(int argc, char** argv) {
         else if (a.rfind("--", 0) != 0 && picture.empty()) picture = a;
         else return std::fputs(kUsage, stderr), 1;
     }
+    // The main program's request: read once, with a picture of its own too (the category
+    // the model goes to).
+    const qvfit::FitRequest request = picture.empty() || model.empty() ? qvfit::TakeFitRequest() : qvfit::FitRequest{};
     if (picture.empty()) {
-        std::string error;
-        const std::string request = mainapp::editors::RequestFilePath(&error);
-        const std::string function =
-            request.empty() ? std::string() : platform::io::ProfileGetString(request, mainapp::editors::kFittingSection, "Function");
-        if (function == "dc") return NotAvailable("Taking a picture from a camera");
-        if (function == "twain") return NotAvailable("Scanning a picture");
+        if (request.function == "dc") return NotAvailable("Taking a picture from a camera");
+        if (request.function == "twain") return NotAvailable("Scanning a picture");
         // Nobody can answer a file dialog on the headless screen.
         if (std::strcmp(ActivePresenter().name(), "headless") == 0) return Fail("no picture given");
         if (!AskForPicture(&picture)) return 0;
     }
     if (EndsWith(picture, ".tjm")) return Fail(picture + ": changing a model is not available; start from a picture");
     std::string error;
-    if (model.empty() && (model = FreeModelName(picture, &error)).empty()) return Fail(error);
+    if (model.empty() && (model = qvfit::FreeModelName(picture, request.category, &error)).empty()) return Fail(error);
     if (!ipc::StartWindowServer(&error)) std::fprintf(stderr, "qvfit: not published: %s\n", error.c_str());
     qvfit::FitWindow window({picture, model});
     if (!window.Create(60, 60, &error)) return Fail(picture + ": " + error);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/DigitHelper.h"
@@ -39,7 +41,57 @@
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
+int g_interruptPipe[2] = {-1, -1};
+void OnInterrupt(int) {
+    g_interrupted = 1;
+    const char byte = 1;
+    if (::write(g_interruptPipe[1], &byte, 1) < 0) {
+    }
+}
+
+// Ctrl-C and SIGTERM cancel the job: the render and the steps around it look at the flag.
+// A step that does not (a model, a picture or a voice being read) is not waited for past a
+// second and a half: the program ends there with the output folder as it was (nothing of it
+// is touched before the render takes its place) and its staging folder left to the next
+// job's sweep. Only the step that puts the render in place is waited for; once it is done
+// the program ends as it would have.
+class InterruptWatch {
+public:
+    explicit InterruptWatch(std::string out) : out_(std::move(out)) {}
+    bool Start() {
+        if (::pipe2(g_interruptPipe, O_CLOEXEC) != 0) return false;
+        std::thread([this] { Watch(); }).detach();
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;  // what the program waits on goes on; the flag stops it
+        for (int signal : {SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+        return true;
+    }
+    // Held while the render takes the output folder's place.
+    std::mutex& Placing() { return placing_; }
+    void SetPlaced() { placed_ = true; }
+    // The cancel has been told: a watch that ends the program says nothing more.
+    void SetTold() { told_ = true; }
+
+private:
+    void Watch() {
+        char byte = 0;
+        while (::read(g_interruptPipe[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::lock_guard lock(placing_);
+        if (placed_) return;
+        const std::string text = "\nqvrender: cancelled; " + out_ + " is as it was\n";
+        if (!told_ && ::write(2, text.data(), text.size()) < 0) {
+        }
+        ::_exit(130);
+    }
+    std::string out_;
+    std::mutex placing_;
+    bool placed_ = false;
+    std::atomic<bool> told_{false};
+};
 
 int Usage() {
     std::fprintf(stderr,
@@ -248,8 +300,14 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "qvrender: %s; a render replaces its whole output folder, so it goes only into a "
                                     "new or empty folder or one that holds an earlier render\n", why.c_str()),
                1;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // (Never destroyed: its thread may still watch while the program ends.)
+    static InterruptWatch& interrupts = *new InterruptWatch(out);
+    if (!interrupts.Start()) return std::fprintf(stderr, "qvrender: cannot watch for Ctrl-C: %s\n", std::strerror(errno)), 1;
+    const auto cancelled = [&] {
+        std::fprintf(stderr, "qvrender: cancelled; %s is as it was\n", shown.c_str());
+        interrupts.SetTold();
+        return 130;
+    };
     // The staging folder: the render in "render" inside it, with the output folder's mode;
     // staging folders of jobs that were killed go first.
     const std::string parent = ParentOf(out);
@@ -282,20 +340,27 @@ int main(int argc, char** argv) {
     std::vector<char> modelPath(model.begin(), model.end());
     modelPath.push_back(0);
     if (!kernel.LoadTjm(modelPath.data())) {
+        if (g_interrupted) return cancelled();
         const std::string why = kernel.GetModelError();
         std::fprintf(stderr, "qvrender: cannot load model %s\n", why.empty() ? model.c_str() : why.c_str());
         return 1;
     }
+    if (g_interrupted) return cancelled();
     if (!kernel.LoadSource(source.c_str())) {
+        if (g_interrupted) return cancelled();
         const std::string why = kernel.GetSourceError();
         std::fprintf(stderr, "qvrender: cannot load source %s\n",
                      platform::io::AboutFile(source, why.empty() ? "unreadable" : why).c_str());
         return 1;
     }
-    if (!kernel.SetAnimation(fps, width, height, 256, 1))
+    if (g_interrupted) return cancelled();
+    if (!kernel.SetAnimation(fps, width, height, 256, 1)) {
+        if (g_interrupted) return cancelled();
         return std::fprintf(stderr, "qvrender: cannot set %d fps at %dx%d\n", fps, width, height), 1;
+    }
     // (A text script is spoken here: what stopped its speech is the source's error.)
     if (kernel.GetVisualCount() <= 0) {
+        if (g_interrupted) return cancelled();
         const std::string why = kernel.GetSourceError();
         return std::fprintf(stderr, "qvrender: %s: %s\n", source.c_str(),
                             why.empty() ? "the source gives no mouth keys, so there is nothing to animate" : why.c_str()),
@@ -306,6 +371,7 @@ int main(int argc, char** argv) {
     if (!kernel.CheckBmp(frames.c_str())) {
         return std::fprintf(stderr, "qvrender: %s\n", told(kernel.GetJobError()).c_str()), 1;
     }
+    if (g_interrupted) return cancelled();
     if (!kernel.ExportWave(wave.c_str(), 0, 1)) return std::fprintf(stderr, "qvrender: cannot start the wave\n"), 1;
     int status = progress.Wait();
     // The job's own reason when it has one, else the output that failed.
@@ -318,7 +384,7 @@ int main(int argc, char** argv) {
     if (!status && !g_interrupted && gif && !kernel.RenderGif((made + "/anim.gif").c_str(), 0)) status = failed("anim.gif");
     if (!status && !g_interrupted && amr && !kernel.SaveAmr((made + "/voice.amr").c_str(), 0)) status = failed("voice.amr");
     kernel.SetProgressInterface(nullptr);
-    if (g_interrupted) return std::fprintf(stderr, "qvrender: cancelled; %s is as it was\n", shown.c_str()), 130;
+    if (g_interrupted) return cancelled();
     if (status && !progress.Told()) std::fprintf(stderr, "qvrender: failed\n");
     if (status) return std::fprintf(stderr, "qvrender: %s is as it was\n", shown.c_str()), 1;
     const int count = CountFrames(made);
@@ -327,10 +393,15 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "qvrender: %s now, so the render is not put in place; %s is as it was\n",
                             why.c_str(), shown.c_str()),
                1;
-    if (std::string why; !platform::io::ReplaceFolder(made, out, staging.file("earlier"), &why))
-        return std::fprintf(stderr, "qvrender: cannot put the render in place at %s: %s; %s is as it was\n",
-                            shown.c_str(), why.c_str(), shown.c_str()),
-               1;
+    {
+        std::lock_guard placing(interrupts.Placing());
+        if (g_interrupted) return cancelled();
+        if (std::string why; !platform::io::ReplaceFolder(made, out, staging.file("earlier"), &why))
+            return std::fprintf(stderr, "qvrender: cannot put the render in place at %s: %s; %s is as it was\n",
+                                shown.c_str(), why.c_str(), shown.c_str()),
+                   1;
+        interrupts.SetPlaced();
+    }
     std::printf("qvrender: wrote %d frames (f0000.bmp to %s) and voice.wav%s%s in %s\n", count,
                 FrameFileName("f.bmp", count - 1).c_str(), gif ? ", anim.gif" : "", amr ? ", voice.amr" : "",
                 shown.c_str());

@@ -34,8 +34,15 @@ bool ReadScriptRequest(ScriptRequest* request, std::string* stamp) {
     request->model = Given(get("TjmName"));
     request->script = Given(get("TpsName"));
     request->import = Given(get("ImportName"));
-    request->category = Given(get("Category"));
+    request->categoryKey = get("Category");
+    request->category = Given(request->categoryKey);
     return true;
+}
+
+bool ClearScriptRequest(const ScriptRequest& request) {
+    using namespace mainapp::editors;
+    return ClearRequestKeys({{kScriptSection, "Function", request.function},
+                             {kScriptSection, "Category", request.categoryKey}});
 }
 
 RequestPlan PlanRequest(const ScriptRequest& request) {

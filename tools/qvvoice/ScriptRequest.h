@@ -8,6 +8,7 @@ namespace qvvoice {
 
 struct ScriptRequest {
     std::string function, model, script, import, category;
+    std::string categoryKey;  // the "Category" key as written ("-" for none)
 };
 
 enum class RequestKind { None, New, OpenScript, Record, ImportWave, Text, Camera };
@@ -21,6 +22,10 @@ struct RequestPlan {
 // False when the request file does not exist or cannot be read; `stamp` then is empty.
 // Otherwise `stamp` tells this writing of the file from any other (time and contents).
 bool ReadScriptRequest(ScriptRequest* request, std::string* stamp);
+
+// Takes the request off the file once it is carried out: its function and its category go
+// (unless a newer request replaced them), so that a later start does not repeat it.
+bool ClearScriptRequest(const ScriptRequest& request);
 
 // An unknown function, or "tps"/"wav" without their file, starts empty.
 RequestPlan PlanRequest(const ScriptRequest& request);

@@ -356,8 +356,15 @@ bool VoiceWindow::OpenFile(const std::string& path) {
 
 bool VoiceWindow::Save(bool ask) {
     SaveChoice choice = save_;
-    if (choice.path.empty())
-        choice.path = (fs::path(platform::io::MakeDocumentsFolder()) / "untitled.tps").string();
+    if (choice.path.empty()) {
+        // A new script goes where the main program's request said (the album category the
+        // page shows), else to the documents folder.
+        std::error_code ec;
+        const std::string folder = !category_.empty() && fs::is_directory(category_, ec)
+                                       ? category_
+                                       : platform::io::MakeDocumentsFolder();
+        choice.path = (fs::path(folder) / "untitled.tps").string();
+    }
     const SavePreview preview = [this](HWND dialog, int quality) {
         if (editor_.IsWaveData()) editor_.Preview(dialog, kPreviewSeconds, quality);
     };
@@ -384,6 +391,10 @@ bool VoiceWindow::FollowRequest() {
     std::string stamp;
     if (!ReadScriptRequest(&request, &stamp) || stamp == seenRequest_) return false;
     seenRequest_ = stamp;
+    if (request.function.empty()) return false;
+    // Carried out once: a later start (or this window activated again) does not repeat it.
+    ClearScriptRequest(request);
+    category_ = request.category;
     CarryOut(PlanRequest(request));
     return true;
 }

@@ -91,6 +91,7 @@ private:
     platform::win::HACCEL accelerators_ = nullptr;
     std::vector<platform::win::HWND> buttons_;
     std::string file_, source_, status_, seenRequest_;
+    std::string category_;  // the folder the last request asked new scripts to go to
     // Files (an empty one: read the request again) second starts handed over, opened in turn
     // once no box waits for an answer.
     std::deque<std::string> handed_;

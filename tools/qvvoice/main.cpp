@@ -46,9 +46,15 @@ int HandOver(const std::string& file) {
     return 0;
 }
 
+// Serves what is waiting. The end of the program (the window destroyed from outside while a
+// box ran its loop, which hands the quit on) stays in the queue for the main loop.
 void Pump(qvvoice::VoiceWindow& window) {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(int(m.wParam));
+            return;
+        }
         if (window.TranslateShortcut(&m)) continue;
         TranslateMessage(&m);
         DispatchMessage(&m);
@@ -86,12 +92,14 @@ int main(int argc, char** argv) {
     if (!ipc::StartWindowServer(&error)) std::fprintf(stderr, "qvvoice: not published: %s\n", error.c_str());
 
     qvvoice::VoiceWindow window;
+    // A start with a file of its own leaves the main program's request alone, also when the
+    // window's first activation looks for one.
+    if (!file.empty()) window.IgnoreCurrentRequest();
     if (!window.Create(20, 20, 980, 500, &error)) return Fail(error);
     window.QuitOnDestroy();
     Pump(window);
     int status = 0;
     if (!file.empty()) {
-        window.IgnoreCurrentRequest();
         if (!window.OpenFile(file)) {
             if (!shot.empty()) return ipc::StopWindowServer(), 1;
             status = 1;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kRing = 32;
 // Half extents of the disc: wide enough to fill the opening however the eye looks.
-constexpr float kRadiusX = 48, kRadiusY = 32;
+constexpr float kRadiusX = 48, kRadiusY = 64;
 
 EyeDisc Disc(const std::string& name, Point centre) {
     EyeDisc d{name, {}, {}, {}};
@@ -44,14 +44,16 @@ std::vector<EyeDisc> BuildEyes(const FaceLayout& face) {
 }
 
 std::vector<EyeDisc> BuildEyeVariants(const std::vector<EyeDisc>& eyes) {
-    // Where the eyes look (x toward the subject's right, y up), in scene units.
+    // Where the eyes look (x toward the subject's right, y up), in scene units. "down" is the
+    // players' idle glance, which they ask for at small levels (about 20 and 40 of 256): far
+    // enough that those move the iris by a pixel or two.
     struct Gaze {
         const char* name;
         float dx, dy;
     };
     static constexpr Gaze kGazes[] = {
         {"wimbo", 7, 2},     {"calculating", -9, 5}, {"angry", 0, -3}, {"begging", 0, 7},
-        {"daydream", 8, 6},  {"disgusted", -6, -4},  {"up", 0, 7},     {"down", 0, -6},
+        {"daydream", 8, 6},  {"disgusted", -6, -4},  {"up", 0, 7},     {"down", 0, -30},
         {"left", -10, 0},    {"right", 10, 0},
     };
     std::vector<EyeDisc> out;

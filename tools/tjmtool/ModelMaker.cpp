@@ -8,6 +8,7 @@
 #include "platform/image/ImageLibrary.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
+#include "platform/speech/espeak/EspeakInput.h"
 #include "render/RKShape.h"
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
@@ -15,6 +16,7 @@
 #include "tools/facerender/EyeTexture.h"
 #include "tools/facerender/FaceFeatures.h"
 #include "tools/facerender/FaceRig.h"
+#include "tools/facerender/InnerMouth.h"
 
 namespace tjm {
 namespace {
@@ -79,6 +81,22 @@ bool Place(CShow& show, const platform::io::PrivateTempDir& temp, const MakeOpti
     return true;
 }
 
+// The built-in inner mouth in the hue of the photo's lips, as JPEG bytes.
+bool InnerMouthFromPhoto(CShow& show, const MakeOptions& o, bool photoTeeth, std::vector<uint8_t>& jpeg,
+                         std::string* error) {
+    std::vector<uint8_t> rgb;
+    int width = 0, height = 0;
+    if (!facerig::ReadShowPhoto(show, rgb, width, height, error)) return false;
+    const facerig::Landmarks l{{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}, {o.mouth[0], o.mouth[1]}};
+    const facerig::InnerMouth mouth =
+        facerig::PaintInnerMouth(facerig::FindLipColour({width, height, rgb.data()}, l), photoTeeth);
+    std::string why;
+    if (!platform::image::EncodePicture(mouth.rgb.data(), mouth.side, mouth.side, "RGB", platform::image::PictureFormat::Jpeg,
+                                        jpeg, &why, 92))
+        return Fail(error, "cannot make the inner mouth picture: " + why);
+    return true;
+}
+
 bool TempFolder(platform::io::PrivateTempDir& temp, std::string* error) {
     // Owned, so that the folder of a run that was killed goes with the next run's sweep.
     platform::io::SweepDeadTempDirs(platform::io::SystemTempPath(), "QVM-");
@@ -92,9 +110,13 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, faceri
     platform::io::PrivateTempDir temp;
     if (!TempFolder(temp, error)) return false;
     CShow show;
-    if (!Place(show, temp, o, error, used)) return false;
+    facerig::FaceFeatures features;
+    if (!Place(show, temp, o, error, &features)) return false;
+    if (used) *used = features;
 
     model = TjmModel{};
+    // Typed text is spoken at the speech engine's normal rate.
+    model.header.speed = int32_t(platform::speech::kSpeedDefault);
     for (size_t k = 0; k < kMeshNames.size(); ++k) {
         RKShape* s = show.MeshShape(show.FindMesh(kMeshNames[k]));
         if (!s || s->vertexCount != kSceneVertexCounts[k])
@@ -114,6 +136,8 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, faceri
             !platform::io::ReadFileBytes(show.MakeTempFileName("texforrk.jpg"), model.mouthJpeg) ||
             model.mouthJpeg.empty())
             return Fail(error, "cannot convert " + o.mouthTexture + " to JPEG");
+    } else if (!InnerMouthFromPhoto(show, o, features.mouth.teeth, model.mouthJpeg, error)) {
+        return false;
     }
     show.UnloadScene();
     return true;

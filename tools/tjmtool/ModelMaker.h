@@ -2,7 +2,7 @@
 // Making a model from a photo: the built-in face placed on the photo by three landmarks (a
 // similarity transform, then its eye and mouth openings fitted to the photo's), the photo as
 // the face texture, an eyeball texture built from the photo's own eyes (or a given picture),
-// the given mouth picture. Used by `tjmtool make`, the fitting editor and the tests.
+// the given mouth picture or else the built-in inner mouth in the hue of the photo's lips. Used by `tjmtool make`, the fitting editor and the tests.
 #include <optional>
 #include <string>
 
@@ -16,7 +16,7 @@ struct MakeOptions {
     double eyes[4] = {};      // photo pixels: the eye on the left of the picture, then the other
     double mouth[2] = {};     // photo pixels
     std::string eyeTexture;   // 8- or 24-bit BMP; empty: built from the photo's eyes
-    std::string mouthTexture; // any picture; stored as JPEG; empty: none
+    std::string mouthTexture; // any picture; stored as JPEG; empty: the built-in inner mouth
     int mouthVariant = 0;
     // The eye openings and lip lines (photo pixels); none: found in the photo.
     std::optional<facerig::FaceFeatures> features;

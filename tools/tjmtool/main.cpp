@@ -24,7 +24,8 @@ const char* kUsage =
     "            the photo, the eye on the left of the picture first), fits its eye and mouth\n"
     "            contours to the eye openings and lip lines found around them and writes the\n"
     "            model; the eyeball texture is made from the photo's own eyes unless\n"
-    "            --eye-texture gives one\n"
+    "            --eye-texture gives one, the inside of the mouth is the built-in one in\n"
+    "            the hue of the photo's lips unless --mouth-texture gives a picture\n"
     "  info      prints the header, the vertex counts of the four meshes and the textures\n"
     "  validate  checks every count and size; exit status 0 only when all models are sound\n";
 

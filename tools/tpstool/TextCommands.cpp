@@ -29,6 +29,7 @@ struct AdapterRanges final : kernel::TtsVoiceControls {
     void SpeedRange(int32_t& lo, int32_t& hi) const override {
         lo = int32_t(platform::speech::kSpeedMin), hi = int32_t(platform::speech::kSpeedMax);
     }
+    int32_t DefaultSpeed() const override { return int32_t(platform::speech::kSpeedDefault); }
     void SetPitch(int32_t) override {}
     void SetSpeed(int32_t) override {}
     void SetVolume(uint32_t) override {}

@@ -19,6 +19,7 @@
 #include "kernel/timeline/ScriptTimeline.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/io/FileIO.h"
+#include "lipsync/api/SoundFormat.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptFile.h"
 #include "tools/tpstool/TextCommands.h"
@@ -161,6 +162,12 @@ int encode(const std::string& in, const std::string& out, int quality) {
     if (!platform::wave::IsSimplePcm(format))
         return fail("cannot encode " + quoted(in) + ": only 8- or 16-bit mono or stereo PCM is supported");
     if (pcm.size() > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
+    // A voice shorter than any the lip-sync takes is refused here too, as everywhere else.
+    const uint64_t samples = pcm.size() / format.nBlockAlign;
+    const uint64_t ms = (samples * 1000 + format.nSamplesPerSec - 1) / format.nSamplesPerSec;
+    if (ms < uint64_t(lipsync::kShortestSoundMs))
+        return fail("cannot encode " + quoted(in) + ": it is " + std::to_string(ms) + " ms long (at least " +
+                    std::to_string(lipsync::kShortestSoundMs) + " ms is needed)");
     CScriptFile script;
     script.SetText("", 0);
     if (!script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), static_cast<unsigned>(pcm.size()),

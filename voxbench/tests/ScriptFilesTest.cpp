@@ -239,7 +239,8 @@ TEST(VoxBenchScripts, HostileScriptsAreRefusedOrReadSafely) {
         EXPECT_NE(editor.FileError().find(" ms, at most 600000 ms are taken"), std::string::npos) << editor.FileError();
         EXPECT_EQ(1600u, editor.GetSampleBytes()) << "the content is kept";
     }
-    // Key levels far outside 0 to 255 are read without overflow.
+    // Key levels far outside 0 to 255 are shown without overflow; a script that holds them is
+    // refused when it is read, with the key and its level, and the editor keeps its content.
     TestEditor writer;
     writer.ApplyWindow(nullptr);
     writer.SetWave(Ramp(8000), 8000);
@@ -247,14 +248,19 @@ TEST(VoxBenchScripts, HostileScriptsAreRefusedOrReadSafely) {
     odd.expressionLevel = -419430398;
     odder.expressionLevel = 2147483647;
     writer.SetKeys({odd, odder});
+    writer.SetSelection(0, 900);
+    YKEDITINFO info{};
+    writer.GetVisualInfo(&info);
+    EXPECT_EQ(-164482508, info.level) << "(level x 100 + 128) / 255 in 64 bits";
     ASSERT_EQ(0, writer.SaveTPS(root.file("levels.tps").c_str(), 3, 0));
+    MessageBoxes boxes;
     TestEditor reader;
     reader.ApplyWindow(nullptr);
-    ASSERT_EQ(0, reader.LoadTPS(root.file("levels.tps").c_str()));
-    reader.SetSelection(0, 900);
-    YKEDITINFO info{};
-    reader.GetVisualInfo(&info);
-    EXPECT_EQ(-164482508, info.level) << "(level x 100 + 128) / 255 in 64 bits";
+    reader.SetWave(Ramp(800), 8000);
+    EXPECT_EQ(1, reader.LoadTPS(root.file("levels.tps").c_str()));
+    EXPECT_NE(reader.FileError().find("key 0 has the expression level -419430398"), std::string::npos)
+        << reader.FileError();
+    EXPECT_EQ(1600u, reader.GetSampleBytes()) << "the content is kept";
 }
 
 TEST(VoxBenchScripts, TheSecondEditorSavesWithCelpAfterTheFirstIsGone) {

@@ -111,10 +111,10 @@ TEST_F(ViewPublishTest, NewEmptiedAndFailedOpenData) {
     std::vector<uint8_t> onDisk;
     ASSERT_TRUE(platform::io::ReadFileBytes(script, onDisk));
 
-    // A wave whose data chunk claims more than the file holds.
+    // A wave cut inside its "fmt " chunk.
     const std::string wav = voxtest::WriteWav(root.file("short.wav"), platform::wave::MakePcmFormat(8000, 16, 1),
                                               voxtest::Bytes(voxtest::Ramp(8000)));
-    std::filesystem::resize_file(wav, 200);
+    std::filesystem::resize_file(wav, 30);
     EXPECT_EQ(4, editor_.ImportWave(wav.c_str(), nullptr, 0));
     EXPECT_EQ(0, editor_.IsWaveData());
     EXPECT_EQ(0, editor_.GetKeyCount()) << "no keys of the script over no samples";

@@ -86,15 +86,12 @@ TEST(VoxBenchImport, MalformedFilesGiveTheirCodesAndAnEmptyEditor) {
     brokenChunk.insert(brokenChunk.end(), std::begin(pastEnd), std::end(pastEnd));
     const Case cases[] = {
         {"truncated after the RIFF header", riffOnly, 7, nullptr},
-        {"truncated inside the samples", Wave(1, 1, 8000, 16, std::vector<uint8_t>(100, 1), 1000), 4, nullptr},
-        {"huge data chunk", Wave(1, 1, 8000, 16, std::vector<uint8_t>(100, 1), 0xFFFFFFF0), 4, nullptr},
         {"no channels", Wave(1, 0, 8000, 16, second), 3, "Unsupported wave format, please convert to PCM format."},
         {"24-bit", Wave(1, 1, 8000, 24, second), 3, "Unsupported wave format, please convert to PCM format."},
         {"IMA ADPCM", Wave(0x11, 1, 8000, 4, second), 3, "Unsupported wave format, please convert to PCM format."},
         {"alignment against channels", Wave(1, 2, 8000, 16, second, -1, 16, 2), 3,
          "Unsupported wave format, please convert to PCM format."},
-        {"byte rate against rate", Wave(1, 1, 8000, 16, second, -1, 16, -1, 1234), 3,
-         "Unsupported wave format, please convert to PCM format."},
+        {"nine channels", Wave(1, 9, 8000, 8, second), 3, "Unsupported wave format, please convert to PCM format."},
         {"7,999 Hz", Wave(1, 1, 7999, 16, second), 13, "Unsupported wave format, sample rate must be between 8K to 48K."},
         {"48,001 Hz", Wave(1, 1, 48001, 16, second), 13,
          "Unsupported wave format, sample rate must be between 8K to 48K."},
@@ -302,6 +299,38 @@ TEST(VoxBenchExport, StandardRatesTakeTheNearestEarlierFrame) {
 }  // namespace
 
 namespace {
+
+// The editor takes a WAV as every other reader of WAV files does: a file cut short (its
+// "data" chunk claims more than is there, up to 0xFFFFFFFF) gives the samples it holds, a
+// byte rate field that disagrees with the format (0 among them) is made to agree.
+TEST(VoxBenchImport, CutFilesAndStrayByteRatesAreTakenAsTheWavReaderTakesThem) {
+    DataRoot root;
+    const std::vector<uint8_t> samples(1600, 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"data chunk claims more than the file holds", Wave(1, 1, 8000, 16, samples, 16000)},
+        {"data size 0xFFFFFFFF (a recorder that stopped early)", Wave(1, 1, 8000, 16, samples, 0xFFFFFFFF)},
+        {"byte rate 0", Wave(1, 1, 8000, 16, samples, -1, 16, -1, 0)},
+        {"byte rate 1234", Wave(1, 1, 8000, 16, samples, -1, 16, -1, 1234)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBoxes boxes;
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        const std::string path = Put(root, "taken.wav", c.bytes);
+        platform::wave::WavData read;
+        std::string why;
+        ASSERT_TRUE(platform::wave::ReadWavFile(path, read, &why)) << why;
+        ASSERT_EQ(0, editor.ImportWave(path.c_str(), nullptr, 0)) << editor.FileError();
+        EXPECT_EQ(size_t(editor.GetSampleBytes()), read.data.size());
+        EXPECT_EQ(16000u, editor.GetWaveFormat()->nAvgBytesPerSec);
+        EXPECT_EQ(editor.GetTotalTime(), 100);
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
 
 // What is not a regular file is refused at once: a FIFO (which nobody writes) for the import
 // and the script load, a folder as the target of an export.

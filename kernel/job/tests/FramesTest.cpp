@@ -445,4 +445,41 @@ TEST(RestFrame, TwoRenderingsOfOneJobAreTheSame) {
     for (size_t i = 0; i < runs[0].size(); ++i) EXPECT_TRUE(runs[0][i] == runs[1][i]) << "frame " << i;
 }
 
+// Whatever the idle motion and the glances were doing, a rendering ends with the eyes open
+// and at rest: the last frame's eyes are the first frame's.
+TEST(RestFrame, ARenderingEndsWithTheEyesAtRest) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-end-"));
+    std::vector<kernel::testing::Key> keys;
+    for (int t = 0; t < 10000; t += 30) keys.push_back({t, (t / 30) % 5 ? 0 : 100, 128});
+    const std::string script = WriteScript(dir.path() + "/s.tps", keys, 10000);
+    // 24-bit frames, rows bottom-up; the eyes of the astronaut at 256 x 256
+    const auto pixel = [](const std::vector<uint8_t>& bmp, int x, int y, int k) {
+        return int(bmp[54 + size_t(255 - y) * 768 + size_t(x) * 3 + size_t(k)]);
+    };
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        kernel::CRenderJob job{0, kernel::MakeJobServices()};
+        job.InitPlayer();
+        ASSERT_TRUE(job.CreateContext(256, 256));
+        ASSERT_EQ(job.LoadTjm(Source("data/models/astronaut.tjm").c_str()), 1);
+        ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+        job.SetRandomSeed(seed);
+        ASSERT_EQ(job.SetAnimation(25, 256, 256, 256, 1), 1);
+        const std::string frames = dir.path() + "/f.bmp";
+        ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+        int last = 0;
+        std::vector<uint8_t> bytes;
+        while (platform::io::ReadFileBytes(FrameFileName(frames, last + 1), bytes)) ++last;
+        ASSERT_GT(last, 100);
+        const std::vector<uint8_t> first = ReadBytes(FrameFileName(frames, 0)), end = ReadBytes(FrameFileName(frames, last));
+        int changed = 0;
+        for (int y = 92; y < 118; ++y)
+            for (int x = 80; x < 178; ++x)
+                for (int k = 0; k < 3; ++k) changed += std::abs(pixel(first, x, y, k) - pixel(end, x, y, k)) > 4;
+        EXPECT_EQ(changed, 0) << "frame " << last;
+    }
+}
+
 }  // namespace

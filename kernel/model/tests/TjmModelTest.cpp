@@ -207,6 +207,17 @@ TEST(TjmModel, TextureSizesAreCheckedFromTheirHeaders) {
         {"JPEG face a pixel wider", [&](TjmModel& m) { jpegModel(m, 8193, 1); }, "the face texture has size 8193 x 1"},
         {"JPEG face of 15876 x 3373", [&](TjmModel& m) { jpegModel(m, 15876, 3373); },
          "the face texture has size 15876 x 3373 (at most 8192 a side)"},
+        {"JPEG face of 15876 x 3373 behind a stray byte (the decoder skips it)",
+         [&](TjmModel& m) {
+             jpegModel(m, 15876, 3373);
+             std::vector<uint8_t>& j = m.face.jpeg;
+             for (size_t i = 2; i + 1 < j.size(); ++i)
+                 if (j[i] == 0xFF && (j[i + 1] == 0xC0 || j[i + 1] == 0xC2)) {
+                     j.insert(j.begin() + long(i), 0x00);
+                     break;
+                 }
+         },
+         "the face texture has size 15876 x 3373"},
         {"JPEG eyeball too tall",
          [&](TjmModel& m) {
              jpegModel(m, 256, 256);

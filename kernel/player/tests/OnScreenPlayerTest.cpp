@@ -377,6 +377,24 @@ TEST_F(OnScreen, ExpressionChangeRestartsTheIdleTimer) {
     EXPECT_FALSE(player->IdleTimerRunning());
 }
 
+// A key's level (0..255) becomes the expression level in percent; a key that did not come
+// through a script reader, whatever its level, poses without overflow.
+TEST_F(OnScreen, KeyLevelsBecomePercentWithoutOverflow) {
+    Start();
+    struct Case {
+        int32_t level;
+        int percent;
+    };
+    for (const Case& c : {Case{0, 0}, Case{128, 50}, Case{255, 99}, Case{INT32_MAX, 100}, Case{INT32_MIN, 0}}) {
+        SCOPED_TRACE(c.level);
+        TPSKEY key;
+        key.mouthPresent = 1;
+        key.expressionLevel = c.level;
+        ASSERT_EQ(player->PoseStill(&key, 1), 1);
+        EXPECT_EQ(player->GetLevel(), c.percent);
+    }
+}
+
 TEST_F(OnScreen, PaintDrawsThePoseIntoTheDeviceContext) {
     Start();
     player->SetIdleMode(-1);

@@ -270,7 +270,7 @@ TEST(TtsEngine, RangeProbeAndVoiceModes) {
     EXPECT_EQ(80, lo);
     EXPECT_EQ(450, hi);
     EXPECT_EQ(120, tts.GetPitch());
-    EXPECT_EQ(450, tts.GetSpeed()) << "clamped to the engine's bound";
+    EXPECT_EQ(175, tts.GetSpeed()) << "outside the engine's range: its own speed";
     EXPECT_EQ(32767u | 32767u << 16, tts.GetVolume());
     ASSERT_TRUE(tts.SelectedMode());
     EXPECT_EQ("en-us", tts.SelectedMode()->voice) << "all-zero identifier: the default voice";
@@ -284,4 +284,21 @@ TEST(TtsEngine, RangeProbeAndVoiceModes) {
     model.voiceMode[0] ^= 1;
     ASSERT_TRUE(tts.SetupForJob(model));
     EXPECT_EQ("en-us", tts.SelectedMode()->voice);
+}
+
+// A model's speed within the engine's range is its speed; one outside it (0, as models
+// made without a speech setting hold, or a negative one) is no setting: the engine's own.
+TEST(TtsEngine, ModelSpeedOutsideTheRangeIsTheEnginesOwn) {
+    CPlayerBase player;
+    CTtsEngine tts(player, EspeakEngineFactory());
+    const struct {
+        int32_t header, spoken;
+    } cases[] = {{0, 175}, {-1, 175}, {79, 175}, {80, 80}, {175, 175}, {300, 300}, {450, 450}, {451, 175}};
+    for (const auto& c : cases) {
+        tjm::TjmHeader model;
+        model.speed = c.header;
+        ASSERT_TRUE(tts.SetupForJob(model)) << tts.Error();
+        EXPECT_EQ(c.spoken, tts.GetSpeed()) << c.header;
+        EXPECT_EQ(c.spoken, ModelSpeed(tts, c.header)) << c.header;
+    }
 }

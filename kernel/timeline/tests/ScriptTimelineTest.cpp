@@ -17,6 +17,7 @@ struct FakeEngine : TtsVoiceControls {
     uint32_t volume = 0;
     void PitchRange(int32_t& lo, int32_t& hi) const override { lo = 0, hi = 200; }
     void SpeedRange(int32_t& lo, int32_t& hi) const override { lo = 100, hi = 300; }
+    int32_t DefaultSpeed() const override { return 180; }
     void SetPitch(int32_t p) override { pitch = p; }
     void SetSpeed(int32_t s) override { speed = s; }
     void SetVolume(uint32_t v) override { volume = v; }
@@ -46,6 +47,17 @@ std::string WriteScript(const std::string& name, const char* tag, const std::vec
     const std::string path = ::testing::TempDir() + "/" + name;
     EXPECT_TRUE(platform::io::WriteFileAtomically(path, w.buffer()));
     return path;
+}
+
+// A voice record of one second of delta-coded voice at 8000 Hz, with four bytes of data.
+void VoiceRecord(ByteWriter& w) {
+    TPSVOICE v;
+    v.codec = 1;
+    scriptfile::WriteRecord(w, v);
+    TPSVOICEPARAM p;
+    p.sampleRate = 8000, p.bitsPerCode = 4, p.bitsPerSample = 16, p.dataSize = 4, p.sampleCount = 8000;
+    scriptfile::WriteRecord(w, p);
+    w.u32(0);
 }
 
 }  // namespace
@@ -94,16 +106,41 @@ TEST(ScriptTimeline, ExpressionLevelsAreRangeChecked) {
     }
 }
 
+// A voice script's key level is 0..255: a key past it (2^31-1 overflowed the players' posing)
+// is refused when the script is read, in both key layouts, with the key and the value.
+TEST(ScriptTimeline, KeyLevelsAreRangeChecked) {
+    for (const char* tag : {"px0", "ps3"}) {
+        for (const int32_t level : {0, 255, 256, -1, INT32_MAX, INT32_MIN}) {
+            SCOPED_TRACE(std::string(tag) + " level " + std::to_string(level));
+            const bool accepted = level >= 0 && level <= 255;
+            const std::string path = WriteScript("keylevel.tps", tag, {}, "", [&](ByteWriter& w) {
+                if (tag[1] == 's') VoiceRecord(w);
+                w.i32(2);
+                for (int32_t i = 0; i < 2; ++i) {
+                    TPSKEY k;
+                    k.time = 500 * i, k.expressionLevel = i == 1 ? level : 128;
+                    if (tag[1] == 's') {
+                        TPSKEY20 k20;
+                        k20.time = k.time, k20.expressionLevel = k.expressionLevel;
+                        scriptfile::WriteRecord(w, k20);
+                    } else {
+                        scriptfile::WriteRecord(w, k);
+                    }
+                }
+                if (tag[1] == 'x') VoiceRecord(w);
+            });
+            CScriptTimeline t;
+            std::string why;
+            EXPECT_EQ(accepted, t.Read(path, &why)) << why;
+            if (!accepted) {
+                EXPECT_NE(why.find("key 1 has the expression level " + std::to_string(level)), std::string::npos) << why;
+                EXPECT_FALSE(t.HasKeys()) << "nothing of a refused script is kept";
+            }
+        }
+    }
+}
+
 TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
-    auto voice = [](ByteWriter& w) {
-        TPSVOICE v;
-        v.codec = 1;
-        scriptfile::WriteRecord(w, v);
-        TPSVOICEPARAM p;
-        p.sampleRate = 8000, p.bitsPerCode = 4, p.bitsPerSample = 16, p.dataSize = 4, p.sampleCount = 8000;
-        scriptfile::WriteRecord(w, p);
-        w.u32(0);
-    };
     CScriptTimeline t;
     ASSERT_TRUE(t.Read(WriteScript("voice.tps", "px0", {}, "", [&](ByteWriter& w) {
         w.i32(2);
@@ -112,7 +149,7 @@ TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
         scriptfile::WriteRecord(w, k);
         k.time = 1000;
         scriptfile::WriteRecord(w, k);
-        voice(w);
+        VoiceRecord(w);
     })));
     EXPECT_TRUE(t.HasKeys());
     EXPECT_TRUE(t.IsPx0());
@@ -122,7 +159,7 @@ TEST(ScriptTimeline, VoiceScriptsBringTheirKeys) {
     EXPECT_EQ(4u, t.VoiceData().size());
 
     ASSERT_TRUE(t.Read(WriteScript("speech3.tps", "ps3", {}, "", [&](ByteWriter& w) {
-        voice(w);
+        VoiceRecord(w);
         w.i32(1);
         TPSKEY20 k;
         k.time = 1000, k.mouthHeight = 30, k.mouthWidth = 90, k.expression = 4;
@@ -157,6 +194,29 @@ TEST(ScriptTimeline, TaggedTextAroundOneNode) {
     // Up to an end position inside the node, and a word limit.
     ASSERT_TRUE(t.BuildTtsText(e, Model(), 7, 0, 255));
     EXPECT_EQ("abcd\\pit=100\\efg", t.TaggedText());
+}
+
+// The model's speed sets the engine when it lies in the engine's range (100..300 here);
+// outside it, the engine's own speed (180) is used and typed text is written with it.
+TEST(ScriptTimeline, AModelSpeedOutsideTheRangeIsTheEnginesOwn) {
+    const struct {
+        int32_t header, speed, percent;
+    } cases[] = {{0, 180, 40}, {-200, 180, 40}, {99, 180, 40}, {100, 100, 0}, {250, 250, 75}, {300, 300, 100},
+                 {301, 180, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        tjm::TjmHeader model = Model();
+        model.speed = c.header;
+        FakeEngine e;
+        EXPECT_EQ(c.speed, ModelSpeed(e, c.header));
+        const TtsDefaults d = DefaultsFor(e, model);
+        EXPECT_EQ(c.percent, d.speedPercent);
+        EXPECT_EQ(c.speed, d.speed);
+        CScriptTimeline t;
+        ASSERT_TRUE(t.Read(WriteScript("speed.tps", "ps2", {}, "some words")));
+        ASSERT_TRUE(t.BuildTtsText(e, model, 100, 0, 255));
+        EXPECT_EQ(c.speed, e.speed);
+    }
 }
 
 TEST(ScriptTimeline, EveryTagAndTheWordLimit) {

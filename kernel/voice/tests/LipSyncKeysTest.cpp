@@ -163,6 +163,16 @@ TEST(LipSyncMerge, TheMouthRestsBeforeTheFirstSoundAndFromTheEndOfTheLast) {
     }
 }
 
+// The engine ends every target with a key of value 0 at the end of the analysis; for the
+// width that is a pursed mouth. After a last silence nothing follows: the mouth ends at rest.
+TEST(LipSyncMerge, TheSilenceThatEndsTheRecordingEndsAtRest) {
+    auto e = Engine({{{0.1, 0.2}, {0.3, 0.5}, {0.5, 0.0}}, {{0.1, 0.9}, {0.3, 0.0}, {0.5, 0.0}}, {{0.1, 0.5}, {0.3, 0.0}, {0.5, 0.0}}},
+                    {{5, 0.1, 0.3}, {40, 0.3, 0.5}});
+    Outcome r = Analyse(std::move(e));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ((std::vector<Mouth>{{100, 51, 229, 127}, {300, 128, 0, 0}, {500, 128, 0, 0}}), Mouths(r.keys));
+}
+
 TEST(LipSyncFit, AFirstKeyBeforeTheVoicePutsSilenceInFront) {
     auto e = Engine({{{-0.04, 0.5}, {0.5, 0.5}}, {}, {}});
     JobVoice voice = Voice(8000);  // 1000 ms

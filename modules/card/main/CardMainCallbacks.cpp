@@ -202,8 +202,7 @@ void CCardMainCnt::CancelCard() {
     ReturnFromSubPage(kChoosingCard);
     if (selectionChanged_ && cardView_ && cardView_->playerWindow()) {
         win::ShowWindow(cardView_->playerWindow()->window(), win::SW_SHOW);
-        cardView_->playerWindow()->player().LoadModel(modelPath_);
-        cardView_->playerWindow()->player().LoadScript(scriptPath_);
+        LoadIntoPlayer(true, true);
     }
     selectionChanged_ = 0;
 }
@@ -212,7 +211,7 @@ void CCardMainCnt::CancelTjm() {
     ReturnFromSubPage(kChoosingModel);
     if (selectionChanged_) {
         if (cardView_ && cardView_->playerWindow())
-            cardView_->playerWindow()->player().LoadModel(modelPath_);
+            LoadIntoPlayer(true, false);
         else
             Message(kMsgNoCardForModel);
     }
@@ -223,7 +222,7 @@ void CCardMainCnt::CancelTps() {
     ReturnFromSubPage(kChoosingScript);
     if (selectionChanged_) {
         if (cardView_ && cardView_->playerWindow())
-            cardView_->playerWindow()->player().LoadScript(scriptPath_);
+            LoadIntoPlayer(false, true);
         else
             Message(kMsgNoCardForScript);
     }

@@ -15,7 +15,7 @@ namespace settings = card::settings;
 
 int CCardMainCnt::GetDefaultIni() {
     if (!parts_) return 0;
-    const bool bothHandedOver = fromOutside_ && !modelPath_.empty() && !scriptPath_.empty();
+    const bool bothHandedOver = fromOutside_ && !handedModel_.empty() && !handedScript_.empty();
     const settings::CardState s = settings::LoadCardState(parts_->folders, parts_->settingsPath, bothHandedOver);
     switch (s.availability) {
     case settings::CardAvailability::NoCard: availability_ = kNoCard; return 0;
@@ -26,8 +26,8 @@ int CCardMainCnt::GetDefaultIni() {
     contentPath_ = s.contentPath;
     templatePath_ = s.templatePath;
     imageType_ = s.imageType;
-    if (!fromOutside_ || modelPath_.empty()) modelPath_ = s.modelPath;
-    if (!fromOutside_ || scriptPath_.empty()) scriptPath_ = s.scriptPath;
+    modelPath_ = fromOutside_ && !handedModel_.empty() ? handedModel_ : s.modelPath;
+    scriptPath_ = fromOutside_ && !handedScript_.empty() ? handedScript_ : s.scriptPath;
     storedMusic_ = s.musicFile;
     effectScriptName_ = s.effect;
     autoPlay_ = s.autoPlay;
@@ -39,7 +39,7 @@ int CCardMainCnt::GetDefaultIni() {
 int CCardMainCnt::SetDefaultIni() {
     if (!cardView_ || !parts_) return 0;
     const std::string& path = parts_->settingsPath;
-    if (const int failure = settings::WriteCardPaths(path, contentPath_, templatePath_, modelPath_, scriptPath_)) {
+    if (const int failure = settings::WriteCardPaths(path, parts_->folders, contentPath_, templatePath_, modelPath_, scriptPath_)) {
         Message(failure);
         return 0;
     }

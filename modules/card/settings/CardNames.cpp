@@ -3,6 +3,7 @@
 #include "platform/io/UserFolders.h"
 
 #include <cctype>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace card::settings {
@@ -60,6 +61,26 @@ std::string StoredName(const std::string& path) {
                                            slash - (before == std::string::npos ? 0 : before + 1));
     if (folder.empty()) return {};
     return folder + "\\" + path.substr(slash + 1);
+}
+
+std::string StoredPathName(const std::string& root, const std::string& path) {
+    if (path.empty() || path[0] != '/') return StoredName(path);
+    const std::string file = std::filesystem::path(path).lexically_normal().string();
+    std::string folder = std::filesystem::path(root).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.size() > 1 && file.size() > folder.size() + 1 && file.compare(0, folder.size(), folder) == 0 &&
+        file[folder.size()] == '/') {
+        std::string relative = file.substr(folder.size() + 1);
+        for (char& c : relative)
+            if (c == '/') c = '\\';
+        return relative;
+    }
+    return file.size() > 1 && file.back() != '/' ? file : std::string();
+}
+
+std::string FindStoredPath(const std::string& root, const std::string& stored) {
+    if (stored.empty() || stored[0] != '/') return FindStoredFile(root, stored);
+    return IsRegularFile(stored) ? stored : std::string();
 }
 
 std::string FolderOf(const std::string& path) {

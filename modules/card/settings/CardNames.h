@@ -22,6 +22,16 @@ std::string FindStoredFile(const std::string& root, const std::string& stored);
 // path has no folder.
 std::string StoredName(const std::string& path);
 
+// The stored form of a model or script the settings name: the path below `root` with "\"
+// between its parts ("folder\file", as the card data stores names) when the file lies in
+// `root`, else the file's full path, so that a model or script from anywhere (the user's
+// documents, a file handed over) is found again. Empty when the path has no folder.
+std::string StoredPathName(const std::string& root, const std::string& path);
+
+// A stored model or script name found again: a full path names that file, any other name
+// is found as FindStoredFile finds it under `root`. Empty when it names no file.
+std::string FindStoredPath(const std::string& root, const std::string& stored);
+
 // Folder (with its trailing "/") and base name without extension of a path.
 std::string FolderOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);

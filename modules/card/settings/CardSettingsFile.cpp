@@ -99,18 +99,21 @@ bool WriteCardSetting(const std::string& path, const std::string& key, const std
         path, [&](platform::io::IniFile& ini) { ini.SetString(kCardSettingsSection, key, value); }, error);
 }
 
-int WriteCardPaths(const std::string& path, const std::string& contentPath, const std::string& templatePath,
-                   const std::string& modelPath, const std::string& scriptPath) {
+int WriteCardPaths(const std::string& path, const CardFolders& folders, const std::string& contentPath,
+                   const std::string& templatePath, const std::string& modelPath, const std::string& scriptPath) {
     const struct {
         const char* key;
         const std::string& file;
+        std::string album;  // empty: stored as "folder\file"
         int message;
     } keys[] = {
-        {"CardCnt", contentPath, 3079}, {"HtmlFile", templatePath, 3076},
-        {"TjmFile", modelPath, 3077},   {"TpsFile", scriptPath, 3078},
+        {"CardCnt", contentPath, {}, 3079},
+        {"HtmlFile", templatePath, {}, 3076},
+        {"TjmFile", modelPath, folders.Models(), 3077},
+        {"TpsFile", scriptPath, folders.Scripts(), 3078},
     };
     for (const auto& k : keys) {
-        const std::string stored = StoredName(k.file);
+        const std::string stored = k.album.empty() ? StoredName(k.file) : StoredPathName(k.album, k.file);
         // A control character (a line break above all) would end the line early: refused.
         const bool plain = std::none_of(stored.begin(), stored.end(), [](unsigned char ch) { return ch < 32 || ch == 127; });
         if (stored.empty() || !plain || !WriteCardSetting(path, k.key, Quoted(stored))) return k.message;

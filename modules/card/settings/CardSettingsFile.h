@@ -4,6 +4,8 @@
 // music, effect, the player flags and the three texts with their fonts.
 #include <string>
 
+#include "modules/card/settings/CardFolders.h"
+
 namespace card::settings {
 
 constexpr const char* kCardSettingsName = "DefaultCardTemp.ini";
@@ -38,12 +40,14 @@ bool EnsureCardSettingsFile(const std::string& path, std::string* error = nullpt
 bool WriteCardSetting(const std::string& path, const std::string& key, const std::string& value,
                       std::string* error = nullptr);
 
-// Writes CardCnt, HtmlFile, TjmFile and TpsFile as "folder\file" (quoted) from the card's
-// layout, template, model and script paths, in that order. A path without a folder stops
-// the writing there (the keys before it stay written) and answers its message number
-// (3079, 3076, 3077, 3078); 0 when all four are written.
-int WriteCardPaths(const std::string& path, const std::string& contentPath, const std::string& templatePath,
-                   const std::string& modelPath, const std::string& scriptPath);
+// Writes CardCnt, HtmlFile, TjmFile and TpsFile (quoted) from the card's layout, template,
+// model and script paths, in that order: the card's as "folder\file", the model and the
+// script as StoredPathName gives them for the folders' model and script albums (a file
+// outside them by its full path). A path without a folder stops the writing there (the keys
+// before it stay written) and answers its message number (3079, 3076, 3077, 3078); 0 when
+// all four are written.
+int WriteCardPaths(const std::string& path, const CardFolders& folders, const std::string& contentPath,
+                   const std::string& templatePath, const std::string& modelPath, const std::string& scriptPath);
 
 // Writes every key of `settings`: names, texts and fonts quoted, flags in decimal.
 bool WriteCardSettings(const std::string& path, const CardSettings& settings, std::string* error = nullptr);

@@ -53,13 +53,14 @@ CardState LoadCardState(const CardFolders& folders, const std::string& settingsP
             {&CardState::scriptPath, s.tpsFile, folders.Scripts(), "tps", "TpsFile", false, CardAvailability::NoScript},
         };
         for (const auto& k : kinds) {
-            std::string path = FindStoredFile(k.root, k.stored);
+            std::string path = FindStoredPath(k.root, k.stored);
             if (path.empty()) {
                 path = FindFirstFileOfType(k.root, k.ext, FileCheck::None);
                 if (path.empty()) {
                     if (state.availability == CardAvailability::Ready) state.availability = k.missing;
                 } else {
-                    WriteCardSetting(settingsPath, k.key, k.quoted ? Quoted(StoredName(path)) : StoredName(path));
+                    const std::string stored = StoredPathName(k.root, path);
+                    WriteCardSetting(settingsPath, k.key, k.quoted ? Quoted(stored) : stored);
                 }
             }
             state.*k.path = path;

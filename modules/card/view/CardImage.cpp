@@ -4,6 +4,7 @@
 
 #include "modules/card/view/BitmapJpeg.h"
 #include "modules/card/view/CTextFont.h"
+#include "platform/win/TextRoom.h"
 #include "platform/win/WinMessages.h"
 
 namespace card::view {
@@ -19,6 +20,9 @@ void DrawOne(HDC dc, const CardImageText& t, const char* text, RECT rect, UINT f
     font.Create(dc, t.font.face.c_str(), 10 * t.font.size, 10 * t.font.size, FontStyleOf(t.font));
     SetTextColor(dc, COLORREF(t.font.color));
     HGDIOBJ old = font.Handle() ? SelectObject(dc, font.Handle()) : nullptr;
+    // The lines start where the text field shows them: low enough that the accents of
+    // capitals stay inside the box, clear of its top edge.
+    rect.top += CapitalAccentRoom(dc);
     // The user's text as typed: an '&' is a letter, not a mark for the next one.
     if (*text) DrawText(dc, text, -1, &rect, format | DT_NOPREFIX);
     if (old) SelectObject(dc, old);

@@ -241,7 +241,7 @@ TEST_F(ChoicePageTest, CommandsAndAlbumCallBacksReachTheOwner) {
     page_->OnDialogCancel();        // Esc
     Fire(7, "");                    // the web: the link file opens and the page closes
     EXPECT_EQ(owner_.calls, (std::vector<std::string>{
-                                "launch 0 1 - -", "launch 0 4 /albums/sel.tjm /albums/people", "create", "create",
+                                "launch 0 1 - /albums/people", "launch 0 4 /albums/sel.tjm /albums/people", "create", "create",
                                 "launch 0 9 - /albums/people", "launch 0 1 /albums/sel.tjm /albums/people",
                                 "selected /albums/people/b.tjm", "cancelled", "selected /albums/sel.tjm", "cancelled",
                                 "cancelled"}));
@@ -256,7 +256,7 @@ TEST_F(ChoicePageTest, TheScriptPageTurnsThePreviewOnAsLeftAndTheOtherKindsHaveN
     Click("%preview");
     EXPECT_FALSE(page_->previewOn());
     Click("Launch");
-    EXPECT_EQ(owner_.calls, (std::vector<std::string>{"preview 1", "preview 0", "launch 1 2 - -"}));
+    EXPECT_EQ(owner_.calls, (std::vector<std::string>{"preview 1", "preview 0", "launch 1 2 - /albums/people"}));
     Click("Cancel");
     EXPECT_EQ(page_->scriptPreview(), nullptr);  // deleted by "Cancel"
 

@@ -96,8 +96,13 @@ TEST(MessageBoxLayout, LongTextsAreWrapped) {
         {"a blank right after the fit ends the line after it", a10 + " bbbbbbbbbb", a10 + " \r\nbbbbbbbbbb"},
         {"a blank within 19 characters", a10 + "bbbbb ccc", a10 + "bbbbb \r\nccc"},
         {"19 characters without a blank: cut at the fit", a10 + b19 + " c", a10 + "\r\n" + b19 + " \r\nc"},
-        {"a line break before any blank: cut at the fit", a10 + "bb\ncc", a10 + "\r\nbb\r\ncc"},
-        {"no blanks at all", std::string(25, 'x'), "xxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxx"},
+        {"a line break before any blank ends the word's line", a10 + "bb\ncc", a10 + "bb\r\ncc"},
+        {"the end of the text ends the word's line", "No such file or directory",
+         "No such file \r\nor directory"},
+        {"a long word after a blank goes to the next line", "one " + a10 + b19 + " c",
+         "one \r\n" + a10 + "\r\n" + b19 + " \r\nc"},
+        {"no blanks at all", std::string(40, 'x'),
+         "xxxxxxxxxx\r\nxxxxxxxxxx\r\nxxxxxxxxxxxxxxxxxxxx"},
         {"the text's own line breaks", "one\r\ntwo three four five", "one\r\ntwo three four \r\nfive"},
     };
     for (const auto& c : cases) {
@@ -116,7 +121,7 @@ TEST(MessageBoxLayout, WrappingStopsPastAbout255Characters) {
 
 TEST(MessageBoxLayout, AWideCharacterStillMovesOn) {
     TextWidth w = [](std::string_view s) { return int(s.size()) * 500; };
-    EXPECT_EQ(WrapMessageText("abc", 100, w), "a\r\nb\r\nc");
+    EXPECT_EQ(WrapMessageText("a b c", 100, w), "a \r\nb \r\nc");
 }
 
 TEST(MessageBoxLayout, ClientSize) {

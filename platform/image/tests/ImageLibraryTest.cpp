@@ -254,6 +254,50 @@ TEST(ImageLibrary, ACutPictureSaysSo) {
     }
 }
 
+// A JPEG whose data stops early (a header that claims 8000 x 3373 over the scan of 8 x 8
+// pixels, a file cut in its scan or before its end marker) or that is damaged comes back
+// from the decoder whole, the rest grey, with a warning: it is refused with that warning.
+TEST(ImageLibrary, ACutOrDamagedJpegIsRefusedWithTheDecodersReason) {
+    std::vector<uint8_t> noise(64 * 64 * 3);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = uint8_t(i * 37 % 251);
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(EncodePicture(noise.data(), 64, 64, "RGB", PictureFormat::Jpeg, whole, nullptr, 90));
+    size_t sof = 0, sos = 0;
+    for (size_t i = 2; i + 1 < whole.size(); ++i) {
+        if (!sof && whole[i] == 0xFF && whole[i + 1] == 0xC0) sof = i;
+        if (!sos && whole[i] == 0xFF && whole[i + 1] == 0xDA) sos = i;
+    }
+    ASSERT_TRUE(sof && sos);
+    std::vector<uint8_t> claims = whole;
+    claims[sof + 5] = 3373 >> 8, claims[sof + 6] = 3373 & 0xFF, claims[sof + 7] = 8000 >> 8, claims[sof + 8] = 8000 & 0xFF;
+    std::vector<uint8_t> damaged = whole;
+    for (size_t i = sos + 20; i < sos + 60; ++i) damaged[i] = 0xFF, damaged[++i] = 0xD3;  // markers inside the scan
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } cases[] = {
+        {"a header claiming 8000 x 3373", claims, "premature end of data segment"},
+        {"cut in the scan", std::vector<uint8_t>(whole.begin(), whole.begin() + long(sos + (whole.size() - sos) / 2)),
+         "Premature end of JPEG file"},
+        {"without its end marker", std::vector<uint8_t>(whole.begin(), whole.end() - 2), "Premature end of JPEG file"},
+        {"restart markers in the scan", damaged, "Corrupt JPEG data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Picture p;
+        std::string error;
+        EXPECT_FALSE(DecodePicture(c.bytes, PictureFormat::Jpeg, "RGB", p, &error, "photo"));
+        EXPECT_EQ(error.rfind("photo: not a readable JPEG picture: ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(p.pixels.empty());
+    }
+    Picture p;
+    std::string error;
+    EXPECT_TRUE(DecodePicture(whole, PictureFormat::Jpeg, "RGB", p, &error)) << error;
+    EXPECT_EQ(p.width, 64);
+}
+
 TEST(ImageLibrary, ReadPictureFileSaysWhatAndWhere) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("qv-image-"));

@@ -27,6 +27,12 @@ TEST(JpegHeader, SizesFromTheFrameHeaderOnly) {
     claims[sof + 5] = 0x0D, claims[sof + 6] = 0x2D, claims[sof + 7] = 0x3E, claims[sof + 8] = 0x04;
     std::vector<uint8_t> filled = {0xFF, 0xD8, 0xFF, 0xFF};  // fill bytes before a marker
     filled.insert(filled.end(), real.begin() + 3, real.end());
+    // Bytes between segments that the decoder skips with a warning: one stray byte, or a
+    // stuffed 0xFF 0x00 and more, before the frame header.
+    const auto before = [](std::vector<uint8_t> bytes, size_t at, std::vector<uint8_t> stray) {
+        bytes.insert(bytes.begin() + long(at), stray.begin(), stray.end());
+        return bytes;
+    };
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -35,6 +41,9 @@ TEST(JpegHeader, SizesFromTheFrameHeaderOnly) {
         {"a JPEG", real, 37, 11},
         {"a header that claims more than the picture holds", claims, 15876, 3373},
         {"fill bytes", filled, 37, 11},
+        {"a stray byte before the frame header", before(real, sof, {0x00}), 37, 11},
+        {"a stray byte before a header that claims more", before(claims, sof, {0x41}), 15876, 3373},
+        {"0xFF 0x00 and stray bytes before the frame header", before(real, sof, {0xFF, 0x00, 0x12, 0xFF}), 37, 11},
         {"cut inside the frame header", std::vector<uint8_t>(real.begin(), real.begin() + long(sof) + 6), 0, 0},
         {"cut before it", std::vector<uint8_t>(real.begin(), real.begin() + long(sof)), 0, 0},
         {"not a JPEG", {'B', 'M', 0, 0, 0, 0}, 0, 0},

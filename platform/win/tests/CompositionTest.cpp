@@ -189,3 +189,36 @@ TEST_F(Composition, SurfacesHoldOnlyWhatCanBeSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The surface is cut on every side: a child far above and left of its parent, and a child of
+// that child, hold only the part that can be seen, and it is drawn at its place.
+TEST_F(Composition, SurfacesAreCutAboveAndLeftToo) {
+    const uint32_t white = 0xFFFFFFFFu, red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF00FF00u;
+    top = Painter(nullptr, 0, 0, 200, 100, RGB(255, 255, 255), true);
+    HWND large = Painter(top, -3990, -2990, 4000, 3000, RGB(255, 0, 0), true);
+    SetProp(large, "frame", reinterpret_cast<HANDLE>(uintptr_t(RGB(0, 0, 255)) + 1));
+    HWND inner = Painter(large, 3980, 2980, 15, 15, RGB(0, 255, 0), true);
+    PaintPendingNow();
+    const auto clipBox = [](HWND w) {
+        HDC dc = GetDC(w);
+        RECT box{};
+        GetClipBox(dc, &box);
+        ReleaseDC(w, dc);
+        return box;
+    };
+    EXPECT_EQ(clipBox(large), (RECT{3990, 2990, 4000, 3000}));
+    EXPECT_EQ(clipBox(inner), (RECT{10, 10, 15, 15}));
+    auto img = ComposeWindow(top);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->at(0, 0), green);
+    EXPECT_EQ(img->at(4, 4), green);
+    EXPECT_EQ(img->at(5, 5), red);
+    EXPECT_EQ(img->at(9, 9), blue) << "the child's own frame, at its far corner";
+    EXPECT_EQ(img->at(8, 9), blue);
+    EXPECT_EQ(img->at(10, 10), white);
+    EXPECT_EQ(img->at(199, 99), white);
+}
+
+}  // namespace

@@ -258,6 +258,61 @@ TEST_F(Controls, OneLineEditsDrawCapitalAccentsWhole) {
     TakeTrace();
 }
 
+// Capitals with accents draw their accents inside the field, one-line or multi-line (the
+// card's text fields), in the faces and sizes the program's pages use: the field's pixels
+// differ from those of the same letters without accents, and its top row stays clear.
+TEST_F(Controls, EditsShowTheAccentsOfCapitals) {
+    const struct {
+        const char* face;
+        int height;
+        DWORD style;
+    } cases[] = {{"Arial", -12, ES_MULTILINE | ES_AUTOHSCROLL},  {"Arial", -12, ES_MULTILINE | ES_WANTRETURN},
+                 {"Arial", -16, ES_MULTILINE | ES_WANTRETURN},   {"Arial", -12, ES_AUTOHSCROLL},
+                 {"Times New Roman", -14, ES_MULTILINE},         {"DejaVu Sans", -11, ES_MULTILINE},
+                 {"Liberation Sans", -20, ES_MULTILINE | ES_AUTOHSCROLL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height) + " style " + std::to_string(c.style));
+        HFONT font = CreateFont(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
+        HDC measure = GetDC(parent);
+        HGDIOBJ old = SelectObject(measure, font);
+        TEXTMETRIC tm;
+        GetTextMetrics(measure, &tm);
+        SelectObject(measure, old);
+        ReleaseDC(parent, measure);
+        const int height = int(tm.tmHeight) + 4;
+        // The field's pixels with a text; the first row that has ink, or -1.
+        auto draw = [&](const char* text, std::vector<COLORREF>& pixels) {
+            HWND e = Make("EDIT", text, c.style, 10, 10, 120, height, 32);
+            SendMessage(e, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+            InvalidateRect(e, nullptr, TRUE);
+            UpdateWindow(e);
+            HDC dc = GetDC(e);
+            const COLORREF paper = GetPixel(dc, 119, height - 1);
+            int top = -1;
+            pixels.clear();
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    pixels.push_back(GetPixel(dc, x, y));
+                    if (top < 0 && pixels.back() != paper) top = y;
+                }
+            ReleaseDC(e, dc);
+            DestroyWindow(e);
+            Pump();
+            return top;
+        };
+        std::vector<COLORREF> accented, plain;
+        const int top = draw("\xC3\x82\xC3\x89\xC3\x96\xC3\x9B\xC3\x8D\xC3\x88\xC3\x9Cg", accented);
+        draw("AEOUIEUg", plain);
+        EXPECT_GT(top, 0) << "ink on the top row: the accents were cut off above it";
+        // The accents are the difference: every row above the plain capitals.
+        size_t differ = 0;
+        for (size_t i = 0; i < accented.size(); ++i) differ += accented[i] != plain[i];
+        EXPECT_GT(differ, 7u * 2) << "the accents were not drawn";
+        DeleteObject(font);
+    }
+    TakeTrace();
+}
+
 TEST_F(Controls, MultiLineEditWithoutAutoVScrollTakesNoLineBeyondItsHeight) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -2,6 +2,7 @@
 // listing by type, the name box, the hook panel and its notices, the questions they ask.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -207,6 +208,52 @@ TEST_F(FileDialogs, SaveHookPanelTypeChangeRefusedOkAndOverwriteQuestion) {
     EXPECT_EQ(questions, std::vector<std::string>(3, "Save media: take.avi already exists."));
     FreeResourceLibrary(res);
     g_panel = nullptr;
+}
+
+// A name typed with "~" lies in the home folder, as the desktop's file dialogs take it; a
+// "~" elsewhere in the name is a letter like any other.
+TEST_F(FileDialogs, TypedNamesStartingWithATildeLieInTheHomeFolder) {
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    const fs::path home = dir / "Sub";
+    ::setenv("HOME", home.c_str(), 1);
+    const std::string folder = dir.string();
+    const struct {
+        const char* typed;
+        const char* then;  // typed next, when the first name opened a folder
+        std::string saved;
+    } cases[] = {
+        {"~/copy.tps", nullptr, home.string() + "/copy.tps"},
+        {"~/copy", nullptr, home.string() + "/copy.tps"},
+        {"~/../a.tps", nullptr, folder + "/a.tps"},
+        {"~", "later", home.string() + "/later.tps"},
+        {"x~/copy.tps", nullptr, folder + "/x~/copy.tps"},
+        {"~copy.tps", nullptr, folder + "/~copy.tps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        char file[260] = {};
+        OPENFILENAME ofn;
+        ofn.lpstrFilter = kFilter;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = folder.c_str();
+        ofn.lpstrDefExt = "tps";
+        ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY;
+        BoxResponder boxes([](const MessageBoxRecord&) { return IDYES; });
+        Responder r([&](HWND dlg) {
+            SetDlgItemText(dlg, edt1, c.typed);
+            Click(dlg, IDOK);
+            if (c.then) {
+                SetDlgItemText(dlg, edt1, c.then);
+                Click(dlg, IDOK);
+            }
+        });
+        ASSERT_TRUE(GetSaveFileName(&ofn));
+        EXPECT_EQ(std::string(file), c.saved);
+    }
+    if (oldHome) ::setenv("HOME", savedHome.c_str(), 1);
+    else ::unsetenv("HOME");
 }
 
 TEST_F(FileDialogs, MultiSelectionSmallBuffersAndMissingTemplates) {

@@ -184,6 +184,10 @@ public:
         std::lock_guard lock(m_);
         auto it = windows_.find(h);
         if (it == windows_.end()) return;
+        if (lost_) {
+            windows_.erase(it);
+            return;
+        }
         if (it->second.ic) XDestroyIC(it->second.ic);
         if (it->second.xid) {
             byXid_.erase(it->second.xid);
@@ -193,6 +197,7 @@ public:
         XFlush(dpy_);
     }
     void windowMoved(HWND h, const RECT& r) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         if (auto* w = Find(h)) {
             XMoveResizeWindow(dpy_, w->xid, r.left, r.top, Side(r.right - r.left), Side(r.bottom - r.top));
@@ -205,6 +210,7 @@ public:
         XFlush(dpy_);
     }
     void windowShown(HWND h, bool visible) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         auto* w = Find(h);
         if (!w) return;
@@ -220,6 +226,7 @@ public:
         XFlush(dpy_);
     }
     void windowIconified(HWND h, bool iconic) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         auto* w = Find(h);
         if (!w) return;
@@ -238,11 +245,13 @@ public:
         XFlush(dpy_);
     }
     void windowRestacked(HWND h) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         if (auto* w = Find(h); w && IsWindowVisible(h)) XRaiseWindow(dpy_, w->xid);
         XFlush(dpy_);
     }
     void windowRetitled(HWND h) override {
+        if (lost_) return;
         std::string title = GetWindowTextString(h);
         std::lock_guard lock(m_);
         if (auto* w = Find(h)) {
@@ -251,11 +260,13 @@ public:
         }
     }
     void windowIconChanged(HWND h) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         if (auto* w = Find(h)) SetIcon(h, w->xid);
         XFlush(dpy_);
     }
     void windowActivated(HWND h) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         auto* w = Find(h);
         if (!w || w->popup || !IsWindowVisible(h)) return;
@@ -277,6 +288,7 @@ public:
         XFlush(dpy_);
     }
     void windowShapeChanged(HWND h, const Region* region) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         auto* w = Find(h);
         if (!w || !shape_) return;
@@ -302,6 +314,7 @@ public:
         XSync(dpy_, False);
     }
     void setCursor(const CursorShape* shape) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         ::Cursor next = shape ? MakeCursor(*shape) : BlankCursor();
         for (auto& [h, w] : windows_) XDefineCursor(dpy_, w.xid, next);
@@ -310,6 +323,7 @@ public:
         XFlush(dpy_);
     }
     void windowFlashed(HWND h, bool on) override {
+        if (lost_) return;
         std::lock_guard lock(m_);
         auto* w = Find(h);
         if (!w) return;
@@ -322,14 +336,17 @@ public:
         XFlush(dpy_);
     }
     void beep() override {
+        if (lost_) return;
         XBell(dpy_, 0);
         XFlush(dpy_);
     }
     bool setClipboardText(const std::string& text) override {
+        if (lost_) return false;
         clipboard_.set(text);
         return true;
     }
     std::optional<std::string> clipboardText() override {
+        if (lost_) return std::nullopt;
         return clipboard_.get([this](int timeoutMs) {
             pollfd pfd{ConnectionNumber(dpy_), POLLIN, 0};
             if (!XPending(dpy_)) ::poll(&pfd, 1, timeoutMs);
@@ -355,7 +372,9 @@ public:
 private:
     // The connection to the display broke (the client killed by xkill, the server gone): where
     // Xlib would end the process, every top-level window goes as if destroyed from outside, and
-    // the program ends as after a close. Xlib makes no more requests on the broken connection.
+    // the program ends as after a close. No request is made on the broken connection any more:
+    // Xlib would gather them in its buffer, which it no longer sends, until one no longer fits
+    // and Xlib hands out no room for it (a crash).
     static void ConnectionLost(Display*, void* self) {
         auto* p = static_cast<X11Presenter*>(self);
         p->lost_ = true;

@@ -148,44 +148,28 @@ TEST(Mouth, WithoutItsOwnMouthTextureTheMouthStaysBlack) {
     EXPECT_EQ(s.MouthShape(1)->texture, nullptr);
 }
 
-TEST(Eyelids, CloseByAmount) {
+TEST(Eyelids, TheClosureIsThePosesAndMovesNoVertex) {
+    // the lids are drawn over the openings: the face's vertices stay where the pose has them
+    // (the skin above the lid fold, the brows), whatever the closure; a second call replaces
+    // the first, and a pose cleared opens the lids again
     ShowFixture f;
     CShow& s = *f.show;
     const float* n = s.FaceMorph()->Neutral();
     const float* r = s.FaceMorph()->Result();
-    const auto at = [](const float* p, int v) { return std::pair<float, float>(p[3 * v], p[3 * v + 1]); };
-    s.ClearMorphs();
-    s.CloseEyelids(0);
-    for (int i = 0; i < s.FaceMorph()->VertexCount() * 3; ++i) ASSERT_EQ(r[i], n[i]);
-    s.CloseEyelids(128);
-    EXPECT_NEAR(r[3 * 6], n[3 * 6] + 0.5f * (n[3 * 28] - n[3 * 6]), 1e-4);
-    EXPECT_NEAR(r[3 * 6 + 1], n[3 * 6 + 1] + 0.5f * (n[3 * 28 + 1] - n[3 * 6 + 1]), 1e-4);
-    EXPECT_NEAR(r[3 * 3 + 1], n[3 * 3 + 1] + 0.25f * (n[3 * 29 + 1] - n[3 * 3 + 1]), 1e-4);
-    s.ClearMorphs();
-    s.CloseEyelids(256);
-    for (const auto& l : face::kLidPairs) {
-        EXPECT_NEAR(at(r, l[0]).first, at(n, l[1]).first, 1e-4);
-        EXPECT_NEAR(at(r, l[0]).second, at(n, l[1]).second, 1e-4);
+    const int count = s.FaceMorph()->VertexCount() * 3;
+    const struct {
+        int amount, closure;
+    } cases[] = {{0, 0}, {64, 64}, {128, 128}, {256, 256}, {300, 256}, {-5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        s.ClearMorphs();
+        s.CloseEyelids(240);
+        s.CloseEyelids(c.amount);
+        EXPECT_EQ(s.EyelidClosure(), c.closure);
+        for (int i = 0; i < count; ++i) ASSERT_EQ(r[i], n[i]) << "vertex " << i / 3;
+        s.ClearMorphs();
+        EXPECT_EQ(s.EyelidClosure(), 0);
     }
-    // the moved vertex above the lid ends at the apex plus the mean neighbour distance
-    const auto [ax, ay] = at(n, 7);
-    const float d5 = std::hypot(n[15] - ax, n[16] - ay), d8 = std::hypot(n[24] - ax, n[25] - ay);
-    EXPECT_NEAR(std::hypot(r[15] - ax, r[16] - ay), (d5 + d8) / 2, 1e-3);
-}
-
-TEST(Eyelids, CancellingNeighboursLeaveTheVertexAlone) {
-    ShowFixture f;
-    CShow& s = *f.show;
-    RKShape* face = s.FaceShape();
-    face->vertices[5] = face->vertices[7];
-    face->vertices[8] = face->vertices[7];
-    s.CaptureMorphBase();
-    s.ClearMorphs();
-    s.CloseEyelids(256);
-    const float* r = s.FaceMorph()->Result();
-    for (int i = 0; i < s.FaceMorph()->VertexCount() * 3; ++i) ASSERT_FALSE(std::isnan(r[i])) << i;
-    EXPECT_EQ(r[15], face->vertices[5].x);
-    EXPECT_EQ(r[16], face->vertices[5].y);
 }
 
 }  // namespace
@@ -329,6 +313,50 @@ TEST(RestPose, AnOpenJawLeavesTheNeckBelowItAsThePhotoHasIt) {
                 EXPECT_EQ(changed, 0) << "lowest changed row " << lowest << ", the face's rest bottom " << bottom;
             }
         }
+}
+
+}  // namespace
+
+namespace {
+
+// A mouth that parts by little more than the photo's gap shows no specks of the inner mouth
+// between the lips: a sliver thinner than a pixel fades into the lips' colours.
+TEST(RestPose, ANearlyClosedMouthShowsNoSpecks) {
+    for (int size : {256, 480})
+        for (int variant : {0, 1})
+            for (int level : {1, 2, 3, 4, 6, 8, 12, 16, 20, 24, 32}) {
+                SCOPED_TRACE("size " + std::to_string(size) + " variant " + std::to_string(variant) + " level " +
+                             std::to_string(level));
+                ShowFixture f(size);
+                CShow& s = *f.show;
+                ASSERT_EQ(s.LoadFaceImage(f.Source("data/faces/synthetic-face.bmp")), 1);
+                s.MapTexCoords("normal");
+                s.PrepareMouth();
+                s.SetMouthVariant(variant);
+                const std::vector<uint32_t> frame = DrawPose(s, [&] { s.AddFaceMorph("a", level, 1.0f, 1.88f, 0); });
+                // the black inner mouth shows as a line or an opening, never as lone pixels
+                // darker than the photo has them
+                const uint32_t* photo = s.Context()->background;
+                const auto luma = [](uint32_t p) { return 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255); };
+                const auto darker = [&](int x, int y, double most, double by) {
+                    if (x < 0 || y < 0 || x >= size || y >= size) return false;
+                    const size_t at = size_t(y) * size_t(size) + size_t(x);
+                    return luma(frame[at]) < most && luma(frame[at]) < luma(photo[at]) - by;
+                };
+                // a dark pixel, and one of a dark stroke beside it
+                const auto black = [&](int x, int y) { return darker(x, y, 40, 0); };
+                const auto stroke = [&](int x, int y) { return darker(x, y, 256, 60); };
+                int lone = 0;
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x) {
+                        if (!black(x, y)) continue;
+                        bool joined = false;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) joined = joined || ((dx || dy) && stroke(x + dx, y + dy));
+                        lone += !joined;
+                    }
+                EXPECT_EQ(lone, 0);
+            }
 }
 
 }  // namespace

@@ -129,6 +129,8 @@ struct PaintedCase {
     double lids;
     facerig::FaceLook::Mouth mouth;
     bool mirror;
+    bool beard = false;
+    double chin = 0;
 };
 
 TEST(FaceFeatures, PaintedOpeningsAreFoundWhereTheyArePainted) {
@@ -140,6 +142,9 @@ TEST(FaceFeatures, PaintedOpeningsAreFoundWhereTheyArePainted) {
         {"rolled and stretched", 0.85, 0.1, -10, 6, 1.1, 0.92, 0.7, Mouth::kClosed, false},
         {"small, rolled the other way", 0.8, -0.1, 8, -4, 1, 1, 0.65, Mouth::kTeeth, false},
         {"large, cropped", 1.2, 0.05, 20, 30, 1, 1, 0.6, Mouth::kClosed, true},
+        {"closed lips in a beard", 0.9, 0.03, 2, 8, 1, 1, 0.8, Mouth::kClosed, false, true},
+        {"closed lips in a beard, small, rolled, mirrored", 0.8, -0.08, 6, 4, 1, 1, 0.8, Mouth::kClosed, true, true},
+        {"a long face", 0.8, 0.0, 0, -6, 0.95, 1.12, 0.85, Mouth::kClosed, false, false, 0.45},
     };
     for (const PaintedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,7 +153,7 @@ TEST(FaceFeatures, PaintedOpeningsAreFoundWhereTheyArePainted) {
         FaceFeatures painted;
         const facerig::Similarity t{c.scale * std::cos(c.roll), c.scale * std::sin(c.roll), c.tx, c.ty};
         Photo photo;
-        photo.landmarks = facerig::PaintFace(s.show, t, c.sx, c.sy, canvas, {{}, c.lids, c.mouth}, &painted);
+        photo.landmarks = facerig::PaintFace(s.show, t, c.sx, c.sy, canvas, {{}, c.lids, c.mouth, c.beard, c.chin}, &painted);
         facerig::Soften(canvas);
         photo.w = canvas.w, photo.h = canvas.h;
         for (uint32_t px : canvas.px) photo.rgb.insert(photo.rgb.end(), {uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)});

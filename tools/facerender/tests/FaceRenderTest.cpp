@@ -196,6 +196,57 @@ TEST(FaceRender, TheEyesAreThePhotosAndTheLidsCloseOverThem) {
     }
 }
 
+// A blink: the upper lid comes down over the eye and shut covers the whole opening (no white,
+// no iris left in it), while the skin above the lid fold stays as the photo has it.
+TEST(FaceRender, TheLidsCloseOverTheOpeningAndLeaveTheSkinAboveThem) {
+    for (const Photo& p : {kSynthetic, kAstronaut}) {
+        SCOPED_TRACE(p.file);
+        Placed s(p, 512);
+        const std::vector<uint32_t> open = s.Render({});
+        const double d = s.EyeDistance();
+        std::vector<uint32_t> before = open;
+        for (int closure : {64, 128, 192, 256}) {
+            SCOPED_TRACE(closure);
+            facerig::Pose pose;
+            pose.eyelids = closure;
+            const std::vector<uint32_t> frame = s.Render(pose);
+            const auto changed = Changed(open, frame, s.size, 24);
+            EXPECT_GT(changed.size(), 50u);
+            for (const Point& eye : {p.leftEye, p.rightEye}) {
+                const Box band{eye.x * s.Scale() - 0.25 * d, eye.y * s.Scale() - 0.30 * d, eye.x * s.Scale() + 0.25 * d,
+                               eye.y * s.Scale() - 0.22 * d};
+                for (const auto& [x, y] : changed) EXPECT_FALSE(band.Contains(x, y)) << x << "," << y;
+            }
+            // each step of the way closes more of the eye
+            EXPECT_GT(Changed(before, frame, s.size, 24).size(), 20u);
+            before = frame;
+            if (closure < 256 || p.file != kSynthetic.file) continue;
+            // the painted eye: white and a green iris; shut, none of it shows in the opening
+            s.Save("facerender-closed.png", frame);
+            for (const auto* ring : {face::kLeftEyeRing, face::kRightEyeRing}) {
+                const Box box = s.Around(ring, 8, 0);
+                int eyeColoured = 0, inside = 0;
+                for (int y = int(box.y0); y <= int(box.y1); ++y)
+                    for (int x = int(box.x0); x <= int(box.x1); ++x) {
+                        bool in = false;
+                        for (int k = 0, j = 7; k < 8; j = k++) {
+                            const Point& a = s.pixels[size_t(ring[j])];
+                            const Point& b = s.pixels[size_t(ring[k])];
+                            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+                        }
+                        if (!in) continue;
+                        ++inside;
+                        const uint32_t c = frame[size_t(y * s.size + x)];
+                        const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), b = int(c & 255);
+                        eyeColoured += std::min({r, g, b}) > 215 || g > r + 20;
+                    }
+                EXPECT_GT(inside, 100);
+                EXPECT_EQ(eyeColoured, 0);
+            }
+        }
+    }
+}
+
 TEST(FaceRender, EachExpressionChangesWhereItsNameSays) {
     Placed s(kSynthetic);
     const std::vector<uint32_t> neutral = s.Render({});

@@ -1,5 +1,6 @@
 // The main program's requests: each function, the keys an earlier request left behind,
 // requests already seen, and activation.
+#include "tools/qvvoice/SaveDialog.h"
 #include "tools/qvvoice/TextDialog.h"
 #include "tools/qvvoice/tests/VoiceFixture.h"
 
@@ -110,6 +111,72 @@ TEST_F(Request, AStartWithAFileTakesTheWaitingRequestAsSeen) {
     window->IgnoreCurrentRequest();
     EXPECT_FALSE(window->FollowRequest());
     EXPECT_FALSE(window->editor().IsWaveData());
+}
+
+// Once carried out, a request is off the request file: a later start (a new window) does
+// not carry it out again, whatever it was, while keys of other requests stay.
+TEST_F(Request, ARequestCarriedOutIsTakenOffTheFile) {
+    for (const char* function : {"text", "wav", "new"}) {
+        SCOPED_TRACE(function);
+        std::remove(mainapp::editors::RequestFilePath().c_str());
+        WriteRequest({{"Function", function}, {"Category", root}, {"ImportName", voice_}, {"TjmName", "-"}});
+        ASSERT_TRUE(window->FollowRequest());
+        const std::string file = mainapp::editors::RequestFilePath();
+        const std::string section = mainapp::editors::kScriptSection;
+        platform::io::IniFile ini;
+        ASSERT_TRUE(ini.Load(file));
+        EXPECT_FALSE(ini.HasKey(section, "Function"));
+        EXPECT_FALSE(ini.HasKey(section, "Category"));
+        EXPECT_EQ(platform::io::ProfileGetString(file, section, "TjmName"), "-");
+        dialogs.clear();
+        window.reset();
+        window = std::make_unique<qvvoice::VoiceWindow>();
+        std::string error;
+        ASSERT_TRUE(window->Create(0, 0, 1040, 480, &error)) << error;
+        Pump();
+        SendMessage(window->hwnd(), WM_ACTIVATE, 1, 0);
+        Pump();
+        EXPECT_FALSE(window->FollowRequest());
+        EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+        EXPECT_FALSE(window->editor().IsWaveData());
+    }
+}
+
+// A script made on a page's request is offered for saving in the album category the request
+// names; without one (or when it is gone), in the documents folder.
+TEST_F(Request, ANewScriptIsOfferedInTheRequestedCategory) {
+    const std::string category = root + "/albums/tps/hello";
+    std::filesystem::create_directories(category);
+    const std::string documents = platform::io::MakeDocumentsFolder();
+    const struct {
+        std::string category;
+        std::string offered;
+    } cases[] = {
+        {category, category + "/untitled.tps"},
+        {"-", documents + "/untitled.tps"},
+        {root + "/albums/tps/gone", documents + "/untitled.tps"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"Category", c.category}});
+        std::string offered;
+        answer = [&](HWND dialog) {
+            const std::string title = GetWindowTextString(dialog);
+            if (title == qvvoice::kTextDialogTitle) {
+                SetDlgItemText(dialog, qvvoice::kTypedTextEdit, "Hello there.");
+                SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            offered = GetWindowTextString(GetDlgItem(dialog, qvvoice::kSaveFileEdit));
+            EndDialog(dialog, IDCANCEL);
+        };
+        ASSERT_TRUE(window->FollowRequest());
+        ASSERT_TRUE(window->editor().IsWaveData());
+        EXPECT_FALSE(window->Save(false));
+        EXPECT_EQ(offered, c.offered);
+        window->editor().NewFile(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
 }
 
 TEST_F(Request, AMissingFileIsReportedAndTheVoiceKept) {

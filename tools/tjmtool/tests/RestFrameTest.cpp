@@ -1,5 +1,5 @@
 // Models made from photos, and from changed copies of them, start every rendering with the
-// photo itself.
+// photo itself; made without a mouth picture, they open their mouths onto an inside.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -345,6 +345,76 @@ TEST(RestFrame, AFrameOfAnotherShapeShowsThePhotoFittedNotStretched) {
             EXPECT_EQ(bars, 0u) << "frame " << f << ": pixels of the bars that are not black";
             EXPECT_EQ(differ, 0u) << "frame " << f << ": pixels that differ from the frame of the photo's shape";
         }
+    }
+}
+
+// Models made without a mouth picture open onto the built-in inner mouth: where the widest
+// open frame differs from the photo around the mouth, hardly a pixel is near black (a hole),
+// and the mouth does open.
+TEST(RestFrame, AnOpenMouthShowsAnInsideNotAHole) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-open-"));
+    struct Sample {
+        const char* photo;
+        double eyes[4], mouth[2];
+    };
+    const Sample samples[] = {
+        {"data/faces/astronaut.png", {99, 103.5, 158, 106.5}, {127, 160}},
+        {"data/faces/synthetic-face-beard.png", {98.5, 115.0, 156.2, 116.7}, {125.4, 180.4}},
+        {"data/faces/synthetic-face-teeth.png", {99.8, 116.3, 159.0, 114.0}, {132.0, 178.3}},
+        {"data/faces/synthetic-face-long.png", {103.6, 122.0, 152.4, 122.0}, {128.0, 186.4}},
+    };
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {100, 255, 128}, {300, 120, 150}, {500, 0, 128}}, 600);
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.photo);
+        platform::image::Picture picture;
+        ASSERT_TRUE(platform::image::ReadPictureFile(Source(sample.photo), "RGB", picture));
+        Photo p;
+        p.width = picture.width, p.height = picture.height, p.rgb = std::move(picture.pixels);
+        tjm::MakeOptions options;
+        options.photo = Source(sample.photo);
+        std::copy(sample.eyes, sample.eyes + 4, options.eyes);
+        std::copy(sample.mouth, sample.mouth + 2, options.mouth);
+        tjm::TjmModel model;
+        std::string why;
+        ASSERT_TRUE(tjm::MakeModel(options, model, &why)) << why;
+        EXPECT_FALSE(model.mouthJpeg.empty());
+        const std::string modelPath = dir.path() + "/m.tjm";
+        ASSERT_TRUE(tjm::WriteTjmFile(modelPath, model, &why)) << why;
+
+        kernel::CRenderJob job{0, kernel::MakeJobServices()};
+        job.InitPlayer();
+        ASSERT_TRUE(job.CreateContext(256, 256));
+        ASSERT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+        ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+        ASSERT_EQ(job.SetAnimation(25, p.width, p.height, 256, 1), 1);
+        const std::string frames = dir.path() + "/f.bmp";
+        ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+
+        const double d = std::hypot(sample.eyes[2] - sample.eyes[0], sample.eyes[3] - sample.eyes[1]);
+        const int x0 = int(sample.mouth[0] - 0.7 * d), x1 = int(sample.mouth[0] + 0.7 * d);
+        const int y0 = int(sample.mouth[1] - 0.35 * d), y1 = int(sample.mouth[1] + 0.6 * d);
+        const size_t stride = (size_t(p.width) * 3 + 3) & ~size_t(3);
+        int widest = 0, darkest = 0;
+        for (int f = 1; f < 15; ++f) {
+            const std::vector<uint8_t> bmp = ReadBytes(FrameFileName(frames, f));
+            ASSERT_EQ(bmp.size(), 54 + stride * size_t(p.height));
+            int changed = 0, dark = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const uint8_t* q = &bmp[54 + size_t(p.height - 1 - y) * stride + size_t(x) * 3];
+                    const uint8_t* o = &p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3];
+                    int most = 0;
+                    for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(int(q[2 - k]) - int(o[k])));
+                    if (most <= 16) continue;
+                    ++changed;
+                    dark += 0.299 * q[2] + 0.587 * q[1] + 0.114 * q[0] < 12;
+                }
+            if (changed > widest) widest = changed, darkest = dark;
+        }
+        EXPECT_GT(widest, int(0.05 * d * d)) << "the mouth opens";
+        EXPECT_LT(darkest, widest / 10) << "near-black pixels of " << widest << " changed";
     }
 }
 

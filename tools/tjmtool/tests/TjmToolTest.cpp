@@ -113,7 +113,7 @@ TEST(TjmTool, InfoOnTheSampleModels) {
                                  "mesh inmouth     4 vertices",
                                  "face texture     BMP 256 x 256, 24 bits, 196608 pixel bytes",
                                  "eyeball texture  BMP 64 x 64, 24 bits, 12288 pixel bytes", "mouth variant    0",
-                                 "mouth texture    JPEG "})
+                                 "mouth texture    JPEG ", "speed            175\n"})
             EXPECT_NE(r.out.find(line), std::string::npos) << name << ": " << line << "\n" << r.out;
     }
 }
@@ -139,6 +139,9 @@ TEST(TjmTool, MakeRefusesMissingArgumentsAndUnreadablePictures) {
     const Result r = RunTool("make " + faces + "synthetic-face.bmp " + out + " " + good);
     EXPECT_EQ(0, r.status) << r.out;
     EXPECT_EQ(0, RunTool("validate " + out).status);
+    // A made model speaks at the speech engine's normal rate (words per minute).
+    const Result info = RunTool("info " + out);
+    EXPECT_NE(info.out.find("speed            175\n"), std::string::npos) << info.out;
 }
 
 // A model is never written over one of the pictures it is made from.

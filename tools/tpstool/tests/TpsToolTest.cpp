@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "platform/io/FileIO.h"
@@ -222,6 +223,14 @@ TEST_F(TpsTool, ImpossibleInputIsRefused) {
     auto wide = platform::wave::BuildWav(platform::wave::MakePcmFormat(8000, 16, 1), std::vector<uint8_t>(300, 1));
     wide[34] = 24;  // bits per sample
     save("24bit.wav", wide);
+    // A first "data" chunk of 4 ms, then one of a second that the readers of WAV files leave.
+    std::vector<uint8_t> twoChunks = pcm16(8000, 64);
+    const uint8_t second[8] = {'d', 'a', 't', 'a', 0x80, 0x3E, 0, 0};
+    twoChunks.insert(twoChunks.end(), std::begin(second), std::end(second));
+    twoChunks.resize(twoChunks.size() + 16000, 1);
+    const uint32_t riff = uint32_t(twoChunks.size() - 8);
+    for (int i = 0; i < 4; ++i) twoChunks[4 + size_t(i)] = uint8_t(riff >> (8 * i));
+    save("4ms.wav", twoChunks);
 
     ASSERT_EQ(run("encode " + shellQuote(speech()) + " " + q("s.tps")).status, 0);
     std::string fast = slurp(dir.file("s.tps"));
@@ -240,6 +249,7 @@ TEST_F(TpsTool, ImpossibleInputIsRefused) {
         {"encode " + q("ghz.wav") + " " + q("o.tps"), "o.tps", "sample rate 4000000000 Hz"},
         {"encode " + q("empty.wav") + " " + q("o.tps"), "o.tps", "no sound"},
         {"encode " + q("24bit.wav") + " " + q("o.tps"), "o.tps", "24 bits"},
+        {"encode " + q("4ms.wav") + " " + q("o.tps"), "o.tps", "is 4 ms long (at least 64 ms is needed)"},
         {"decode " + q("fast.tps") + " " + q("o.wav"), "o.wav", "result 10"},
         {"info " + q("fast.tps"), "", "result 10"},
         {"info " + q("cut.tps"), "", "cut short"},

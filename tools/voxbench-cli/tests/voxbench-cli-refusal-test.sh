@@ -68,11 +68,18 @@ silent.wav|0 channels
 float.wav|not PCM
 fast.wav|96000 Hz
 empty.wav|no sound
-cut.wav|cut short
 text.wav|not a RIFF WAVE file
 nodata.wav|no 'data' chunk
 none.wav|cannot open
 CASES
+
+# A WAV cut short (its data chunk claims 32000 bytes, 100 are there) is taken as every reader
+# of WAV files takes it: the samples that are there.
+if "$cli" import "$work/cut.wav" --no-lipsync info > "$work/out" 2> "$work/err"; then
+    echo "ok   cut.wav: taken: $(tr '\n' ' ' < "$work/out" | head -c 120)"
+else
+    echo "FAIL cut.wav: refused:"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
+fi
 
 # refused NAME EXPECTED -- STEPS: status 1, and stderr holds the expected text
 refused() {
@@ -88,7 +95,7 @@ refused() {
 }
 refused "lip-sync a 1-sample voice" "cannot import $work/one.wav: Murmex library could not load the sound file. It is 1 ms long (at least 64 ms is needed). (result 10)" -- import "$work/one.wav"
 refused "load a missing script" "cannot load $work/none.tps: No such file or directory" -- load "$work/none.tps"
-refused "load a folder" "cannot load $work/folder.tps: not a regular file" -- load "$work/folder.tps"
+refused "load a folder" "cannot load $work/folder.tps: a folder, not a regular file" -- load "$work/folder.tps"
 refused "load 5 bytes" "the file holds 5 bytes, less than the 12-byte script header" -- load "$work/short.tps"
 refused "load a WAV as a script" "tag 'RIFF' is not a script's" -- load "$work/notscript.tps"
 refused "load version 7" "tag 'PX7': the version is neither px0 nor ps3" -- load "$work/version.tps"

@@ -12,6 +12,7 @@
 #include "modules/card/settings/tests/CardFixture.h"
 #include "modules/card/view/CCardViewCnt.h"
 #include "modules/card/view/CTextToolbarCnt.h"
+#include "panel/content/CntControlObject.h"
 #include "panel/extras/ComboExControl.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/FileIO.h"
@@ -26,6 +27,19 @@ namespace {
 
 namespace win = platform::win;
 namespace fs = std::filesystem;
+
+// A hand-over record of a model and a script (empty: not handed over).
+struct HandOver {
+    HandOver(const std::string& model, const std::string& script)
+        : m(model.begin(), model.end()), s(script.begin(), script.end()) {
+        m.push_back(0);
+        s.push_back(0);
+        info.lpszModel = m.data();
+        info.lpszScript = s.data();
+    }
+    std::vector<char> m, s;
+    CommunicationInfo info;
+};
 
 TEST_F(CardPageTest, InitialisationFailuresEndTheProgramWithTheirMessage) {
     struct Case {
@@ -253,10 +267,10 @@ TEST_F(CardPageTest, AHandedOverSelectionOutlivesTheSettingsUntilTheNextEntry) {
     page->DeactiveProc();
     Enter();
     EXPECT_EQ(page->modelPath(), Albums("tjm/people/a.tjm"));
-    // A model remembered as the last one used wins over both, and its album opens there.
+    // A model remembered as the last one used wins over the settings, and its album opens
+    // there; a model handed over wins over the remembered one.
     page->LeaveProc();
     page->DeactiveProc();
-    page->OnCommunication(&record);
     const std::string last = Albums("tjm/people/c.tjm");
     fs::copy_file(model, last);
     std::vector<char> l(last.begin(), last.end());
@@ -264,8 +278,14 @@ TEST_F(CardPageTest, AHandedOverSelectionOutlivesTheSettingsUntilTheNextEntry) {
     ASSERT_EQ(CQVZOProcBase::SetDocumentPath(QVZODOC_LAST_MODEL_FILE, l.data()), 1);
     Enter();
     EXPECT_EQ(page->modelPath(), last);
-    EXPECT_EQ(page->scriptPath(), script);
     EXPECT_EQ(page->preselection(1)[1], "c.tjm");
+    page->LeaveProc();
+    page->DeactiveProc();
+    page->OnCommunication(&record);
+    Enter();
+    EXPECT_EQ(page->modelPath(), model);
+    EXPECT_EQ(page->scriptPath(), script);
+    EXPECT_EQ(page->preselection(1)[1], "b.tjm");
 }
 
 TEST_F(CardPageTest, AFileHandedOverAloneIsShownWithTheSettingsOtherFile) {
@@ -292,6 +312,67 @@ TEST_F(CardPageTest, AFileHandedOverAloneIsShownWithTheSettingsOtherFile) {
         Enter();
         EXPECT_EQ(page->modelPath(), c.shownModel);
         EXPECT_EQ(page->scriptPath(), c.shownScript);
+        page->LeaveProc();
+        page->DeactiveProc();
+    }
+}
+
+// Files handed over while the page is current: the host enters the page again (put away,
+// then started), and the page keeps what the user made on it: the texts typed, the music
+// chosen, and the file that was not handed over.
+TEST_F(CardPageTest, FilesHandedOverWhileThePageIsOpenKeepTheUsersWork) {
+    Make();
+    const std::string model = Albums("tjm/people/b.tjm"), script = Albums("tps/hello/b.tps");
+    const std::string chosenScript = Albums("tps/hello/c.tps");
+    fs::copy_file(Albums("tjm/people/a.tjm"), model);
+    fs::copy_file(Albums("tps/hello/a.tps"), script);
+    fs::copy_file(Albums("tps/hello/a.tps"), chosenScript);
+    const struct {
+        std::string model, script;  // handed over; empty: not
+        std::string shownScript;
+    } cases[] = {
+        {model, script, script},
+        {model, "", chosenScript},  // the script the user chose stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model + " " + c.script);
+        Enter();
+        std::vector<char> chosen(chosenScript.begin(), chosenScript.end());
+        chosen.push_back(0);
+        ASSERT_EQ(page->SelectedTps(chosen.data()), 1);
+        const char* typed[] = {"Dear Emile", "Happy birthday!\r\nSee you soon", "Ann"};
+        for (int i = 0; i < 3; ++i) page->cardView()->edit(i)->SetText(typed[i]);
+        const int tune = page->musicList()->GetCurSel() == 1 ? 2 : 1;
+        page->musicList()->SetCurSel(tune, 1);
+        panel::CCntControl list{};
+        list.object = page->musicList();
+        page->OnCntCommand(&list, panel::kPopupChosen, 0, nullptr);
+        const std::string music = page->musicPath();
+
+        HandOver record(c.model, c.script);
+        page->OnCommunication(&record.info);
+        // As the host enters the current page again.
+        page->OnProcChanged(1, 1);
+        ASSERT_EQ(page->LeaveProc(), 1);
+        page->DeactiveProc();
+        Enter();
+
+        EXPECT_EQ(page->modelPath(), c.model);
+        EXPECT_EQ(page->scriptPath(), c.shownScript);
+        ASSERT_NE(page->cardView(), nullptr);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(page->cardView()->text(i), typed[i]) << i;
+            EXPECT_STREQ(page->currentText(i).Text, typed[i]) << i;
+        }
+        EXPECT_EQ(page->musicPath(), music);
+        EXPECT_EQ(page->musicList()->GetCurSel(), tune);
+        // Entered again the ordinary way, the page shows its settings.
+        page->OnProcChanged(1, 0);
+        page->LeaveProc();
+        page->DeactiveProc();
+        Enter();
+        EXPECT_STREQ(page->currentText(2).Text, page->defaultText(2).Text);
+        EXPECT_STRNE(page->currentText(2).Text, "Ann");
         page->LeaveProc();
         page->DeactiveProc();
     }

@@ -168,7 +168,8 @@ TEST(CardSettings, PathsWithoutAFolderStopTheWriting) {
     for (const auto& c : cases) {
         ProgramFolder p;
         ASSERT_TRUE(EnsureCardSettingsFile(p.settings));
-        EXPECT_EQ(WriteCardPaths(p.settings, c.content, c.templ, c.model, c.script), c.message) << c.name;
+        EXPECT_EQ(WriteCardPaths(p.settings, CardFolders("/d"), c.content, c.templ, c.model, c.script), c.message)
+            << c.name;
         const CardSettings s = ReadCardSettings(p.settings);
         const std::string written[4] = {s.cardCnt, s.htmlFile, s.tjmFile, s.tpsFile};
         const char* expected[4] = {"cat1\\sunny.cnt", "cat1\\sunny.htm", "people\\a.tjm", "hello\\a.tps"};
@@ -178,5 +179,50 @@ TEST(CardSettings, PathsWithoutAFolderStopTheWriting) {
             EXPECT_EQ(written[i], before ? expected[i] : "") << c.name << " " << keys[i];
             if (c.lastWritten && std::string(keys[i]) == c.lastWritten) before = false;
         }
+    }
+}
+
+// "Keep settings" names the model and the script so that the next entry finds them again:
+// those in the albums as "folder\file" below the album (at any depth), those from
+// elsewhere (the user's documents, a file handed over) by their full path. A stored file
+// that is gone gives way to the first of the album.
+TEST(CardSettings, KeptModelsAndScriptsAreFoundAgain) {
+    const struct {
+        const char* name;
+        std::string model, script;        // below the program folder
+        std::string storedModel, storedScript;  // empty: the full path
+        bool removed;                     // the files are gone before the next entry
+    } cases[] = {
+        {"in the albums", "/tjm/people/a.tjm", "/tps/hello/a.tps", "people\\a.tjm", "hello\\a.tps", false},
+        {"deeper in the albums", "/tjm/people/own/me.tjm", "/tps/hello/own/hi.tps", "people\\own\\me.tjm",
+         "hello\\own\\hi.tps", false},
+        {"in the documents", "/Documents/me.tjm", "/Documents/hi.tps", "", "", false},
+        {"a folder with blanks and accents", "/My Files/\xC3\x89mile.tjm", "/My Files/\xC3\x89mile.tps", "", "", false},
+        {"in the documents, then deleted", "/Documents/me.tjm", "/Documents/hi.tps", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder p;
+        const std::string model = p.dir.path() + c.model, script = p.dir.path() + c.script;
+        Put(model, "own model");
+        Put(script, "own script");
+        ASSERT_TRUE(EnsureCardSettingsFile(p.settings));
+        ASSERT_EQ(WriteCardPaths(p.settings, p.folders, p.dir.path() + "/card/cat1/sunny.cnt",
+                                 p.dir.path() + "/card/cat1/sunny.htm", model, script),
+                  0);
+        const CardSettings s = ReadCardSettings(p.settings);
+        EXPECT_EQ(s.tjmFile, c.storedModel.empty() ? model : c.storedModel);
+        EXPECT_EQ(s.tpsFile, c.storedScript.empty() ? script : c.storedScript);
+        if (c.removed) {
+            std::filesystem::remove(model);
+            std::filesystem::remove(script);
+        }
+        const CardState st = LoadCardState(p.folders, p.settings, false);
+        EXPECT_EQ(st.availability, CardAvailability::Ready);
+        EXPECT_EQ(st.modelPath, c.removed ? p.dir.path() + "/tjm/people/a.tjm" : model);
+        EXPECT_EQ(st.scriptPath, c.removed ? p.dir.path() + "/tps/hello/a.tps" : script);
+        const CardSettings after = ReadCardSettings(p.settings);
+        EXPECT_EQ(after.tjmFile, c.removed ? "people\\a.tjm" : s.tjmFile);
+        EXPECT_EQ(after.tpsFile, c.removed ? "hello\\a.tps" : s.tpsFile);
     }
 }

@@ -199,6 +199,57 @@ TEST_F(CardImage, AnAmpersandIsDrawnAsTyped) {
     }
 }
 
+// Capitals with accents keep their accents in the card picture, inside each text's box and
+// clear of its top edge (where a card's frame line runs): the picture of "ÂÉÖÛÍÈÜg" differs
+// from that of "AEOUIEUg" above the capitals, and the box's top row holds no ink.
+TEST_F(CardImage, CapitalAccentsStayInsideTheirBoxes) {
+    const RECT receiver{20, 20, 200, 60}, message{20, 80, 360, 200}, sender{220, 230, 380, 280};
+    const struct {
+        const char* name;
+        CardImageText CardImageTexts::*field;
+        RECT rect;
+    } fields[] = {{"receiver", &CardImageTexts::receiver, receiver},
+                  {"message", &CardImageTexts::message, message},
+                  {"sender", &CardImageTexts::sender, sender}};
+    const struct {
+        const char* face;
+        int size;
+    } fonts[] = {{"Arial", 12}, {"Arial", 16}, {"Times New Roman", 12}, {"Verdana", 10}};
+    for (const auto& f : fonts)
+        for (const auto& c : fields) {
+            SCOPED_TRACE(std::string(c.name) + " " + f.face + " " + std::to_string(f.size));
+            auto draw = [&](const char* text) {
+                CardImageTexts texts;
+                const FontInfo font = Font(f.face, f.size, 0, 0, 0, RGB(0, 0, 0));
+                texts.receiver = {"", font, receiver};
+                texts.message = {"", font, message};
+                texts.sender = {"", font, sender};
+                (texts.*c.field).text = text;
+                HDC mem = CreateCompatibleDC(nullptr);
+                HGDIOBJ old = SelectObject(mem, background);
+                HBRUSH brush = CreateSolidBrush(kBack);
+                const RECT all{0, 0, kWidth, kHeight};
+                FillRect(mem, &all, brush);
+                DeleteObject(brush);
+                SelectObject(mem, old);
+                DeleteDC(mem);
+                EXPECT_EQ(DrawCardTexts(nullptr, background, texts), 1);
+                return PixelsOf(background, kWidth, kHeight);
+            };
+            const std::vector<COLORREF> accented = draw("\xC3\x82\xC3\x89\xC3\x96\xC3\x9B\xC3\x8D\xC3\x88\xC3\x9Cg");
+            const std::vector<COLORREF> plain = draw("AEOUIEUg");
+            int differ = 0, topRow = 0;
+            for (int y = c.rect.top; y < c.rect.bottom; ++y)
+                for (int x = c.rect.left; x < c.rect.right; ++x) {
+                    const size_t i = size_t(y) * kWidth + size_t(x);
+                    differ += accented[i] != plain[i];
+                    topRow += y == c.rect.top && accented[i] != kBack;
+                }
+            EXPECT_GE(differ, 7) << "the accents are missing";  // a pixel or more each
+            EXPECT_EQ(topRow, 0) << "ink on the box's top edge";
+        }
+}
+
 // The rows that hold text in [left, right) x [top, bottom): runs of rows, as (first, last).
 std::vector<std::pair<int, int>> LineBands(const std::vector<COLORREF>& px, const RECT& r, int* leftmost) {
     std::vector<std::pair<int, int>> bands;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The card page's receiver field on a private desktop (Xvfb with openbox), driven by real X
+# input through xdotool only: capitals with accents typed into it show their accents (the
+# field's pixels differ from those of the same letters typed without accents).
+# Screenshots go to OUT-DIR; look at them.
+#   xvfb-card-texts.sh <QVZOMain> <out-dir>
+set -euo pipefail
+main=$1
+out=$2
+what="card texts"
+. "$(dirname "$0")/main-desktop.sh"
+# The pixels of the window's rectangle DX DY W H.
+grab() { import -window root -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage "$work/$1.png"; }
+differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
+
+. "$(dirname "$0")/main-window.sh"
+expect "tips" "the Tip of the day did not open at start"
+tips=
+for _ in $(seq 100); do tips=$(xdotool search --onlyvisible --name "^Parlamo$" 2> /dev/null | head -1) && [ -n "$tips" ] && break; sleep 0.1; done
+[ -n "$tips" ] || fail "no Tip of the day window"
+sleep 0.5
+xdotool windowactivate --sync "$tips" 2> /dev/null || true
+xdotool key Escape
+expect "tips closed" "Esc did not end the Tip of the day"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+sleep 0.3
+click 124 82  # ECARD
+expect "switch 0 -> 1" "ECARD did not open the card page"
+shot 1-card-page 1.5
+
+# ---- Capitals with accents in the receiver field ----
+fields=("200 62 200 24")
+for i in 0; do
+  set -- ${fields[$i]}
+  click $(($1 + $3 / 2)) $(($2 + $4 / 2))
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 40 "AEOUIEUg"
+  sleep 0.5
+  grab "plain-$i" ${fields[$i]}
+  xdotool key ctrl+a
+  # (shift and the key names: "xdotool type" gives the small letters for these capitals)
+  xdotool key --delay 40 shift+acircumflex shift+eacute shift+odiaeresis shift+ucircumflex shift+iacute shift+egrave shift+udiaeresis g
+  sleep 0.5
+  grab "accented-$i" ${fields[$i]}
+  cp "$work/accented-$i.png" "$out/field-$i-accented.png"
+  cp "$work/plain-$i.png" "$out/field-$i-plain.png"
+  changed=$(differ "plain-$i" "accented-$i")
+  echo "field $i: the accents changed $changed pixels"
+  [ "${changed%% *}" -ge 7 ] || fail "field $i shows no accents over its capitals ($changed pixels differ)"
+done
+shot 2-accented-texts 0.3
+echo "card texts: all steps passed"
