@@ -180,6 +180,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     // after it.
     show->ClearMorphs();
     if (!emit(1)) return false;
+    // so are the frames before the first key's time
+    if (!emit(FramesAtRest(keys, fps))) return false;
 
     const bool walked = WalkFrameSteps(
         keys, fps,
@@ -211,7 +213,9 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
                         int64_t lastKeyTime, double duration) {
     PlayerRandom& rng = job.Rng();
     const int fps = job.Fps();
-    pose_.TakeKeyMouth(k, true);
+    // A key with the mouth at rest (as over silences) closes it at once: the lips shut as the
+    // sound stops instead of easing shut through the pause.
+    pose_.TakeKeyMouth(k, !k.closeMouth && !(k.mouthWidth == 128 && k.mouthHeight == 0));
     CFacePose::Style style;
     // Once the voice is over, or close to the last key, the face comes to rest: no glance,
     // the idle channels fade out, and no blink starts there either, so that a rendering

@@ -1,6 +1,6 @@
 #pragma once
-// The timing of a rendering: which keys make the animation, the 250 ms steps posed for
-// each key and the last frame each step shows, and how many frames that makes.
+// The timing of a rendering: which keys make the animation, the poses at each key's time
+// and its 250 ms steps and the frames each pose shows, and how many frames that makes.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,15 +23,20 @@ constexpr int64_t kMaxFrameFiles = 10000;
 // less: no voice, then past kLongestAnimationMs).
 size_t AnimatedKeyCount(std::span<const VisualKey> keys, double voiceMs);
 
-// Walks the steps of a rendering of `keys` at `fps` (at least 1). For each key the steps
-// of 250 ms up to the next key's time (the last key: its time + 2000 / fps) are visited;
-// `pose(key, t, lastFrame)` is called for every step whose time differs from the one
-// before, lastFrame being (fps x t + 500) / 1000. `keyDone(key)` follows each key's
-// steps. Keys within 25 ms after the key before are skipped, never the last one. Either
-// callback answering false stops the walk, which then answers false.
+// Walks the poses of a rendering of `keys` at `fps` (at least 1); frame i shows the moment
+// i x 1000 / fps. Of keys that follow within 25 ms of the first of them only the last is
+// posed. A posed key is in force from its time (0 at the earliest) to the next posed key's
+// time (the last key: to the end of the animation, its time + 2000 / fps rounded to a 250 ms
+// step); `pose(key, t, lastFrame)` is called at its time and at each 250 ms step within,
+// lastFrame being the end of the frames before the next pose, so a key never shows before
+// its time. `keyDone(key)` follows each posed key. Either callback answering false stops the
+// walk, which then answers false.
 bool WalkFrameSteps(std::span<const VisualKey> keys, int fps,
                     const std::function<bool(size_t key, int64_t t, int64_t lastFrame)>& pose,
                     const std::function<bool(size_t key)>& keyDone);
+
+// The frames before the first posed key's time, which show the model at rest.
+int64_t FramesAtRest(std::span<const VisualKey> keys, int fps);
 
 // The frames a rendering of `keys` at `fps` produces: up to the last frame of its steps,
 // then two closing frames.

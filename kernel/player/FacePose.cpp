@@ -40,7 +40,7 @@ void CFacePose::EaseMouth(int width, int height, int tension) {
 }
 
 void CFacePose::SetMouth(int width, int height, int tension) {
-    height_.value = height, width_.value = width, tension_.value = tension;
+    height_ = Eased{height}, width_ = Eased{width}, tension_ = Eased{tension};
 }
 
 void CFacePose::Build(CShow& show, PlayerRandom& rng, int index, int percent, const Style& style,

@@ -35,7 +35,7 @@ public:
     void StartIdle(const idle::IdleSet& set, PlayerRandom& rng);
     // The mouth moves one easing step toward the targets.
     void EaseMouth(int width, int height, int tension);
-    // The mouth takes the values at once.
+    // The mouth takes the values at once; the next easing starts afresh from them.
     void SetMouth(int width, int height, int tension);
     // The mouth of a script or visual key that carries one: a close-mouth key gives the
     // neutral mouth, a key without its tension flag the default tension. Eased one step, or

@@ -683,10 +683,12 @@ uint32_t Blend(uint32_t photo, uint32_t drawn, float a) {
     return out;
 }
 
-// Scene positions to the screen, as the rasteriser places vertices.
+// Scene positions to the screen, as the rasteriser places vertices: onto the view rectangle.
 class ScreenMap {
 public:
-    explicit ScreenMap(const RKContext& c) : height_(float(c.height)), hw_(float(c.width) / 2), hh_(float(c.height) / 2) {
+    explicit ScreenMap(const RKContext& c)
+        : left_(float(c.viewX)), bottom_(float(c.viewY + c.viewHeight)), hw_(float(c.viewWidth) / 2),
+          hh_(float(c.viewHeight) / 2) {
         float wv[16];
         rkMatrixMultiply(wv, c.world, c.view);
         rkMatrixMultiply(m_, wv, c.projection);
@@ -695,13 +697,13 @@ public:
         const float p[3] = {x, y, z};
         float q[3];
         rkTransformPoint(q, p, m_);
-        *sx = q[0] * hw_ + hw_;
-        *sy = height_ - (q[1] * hh_ + hh_);
+        *sx = q[0] * hw_ + hw_ + left_;
+        *sy = bottom_ - (q[1] * hh_ + hh_);
     }
 
 private:
     float m_[16];
-    float height_, hw_, hh_;
+    float left_, bottom_, hw_, hh_;
 };
 }  // namespace
 

@@ -20,6 +20,7 @@
 
 #include "common/DigitHelper.h"
 #include "kernel/job/AmrWriter.h"
+#include "kernel/job/FrameTiming.h"
 #include "kernel/job/FrameWriter.h"
 #include "kernel/job/JobServices.h"
 #include "kernel/job/RenderJob.h"
@@ -115,6 +116,56 @@ TEST_F(Frames, EveryOutputEndsItsReportsAtAHundred) {
         EXPECT_TRUE(std::is_sorted(percents.seen.begin(), percents.seen.end())) << name;
     }
     job.SetProgressInterface(nullptr);
+}
+
+// Frame i shows the moment i x 1000 / fps: each frame shows the latest pose at or before its
+// moment, made for a key whose time has come; the frames before the first key show the rest.
+TEST(FrameSteps, NoFrameShowsAPoseBeforeItsTime) {
+    struct Case {
+        std::vector<int32_t> times;
+        int fps;
+        int64_t frames;  // with the two closing ones
+    };
+    const Case cases[] = {
+        {{0, 1000}, 25, 27},
+        {{0, 300, 428, 454, 822, 854, 870, 899, 1030, 1060, 1400}, 25, 39},
+        {{300, 310, 700}, 30, 25},
+        {{5, 17, 40, 41, 90}, 12, 5},
+        {{INT32_MIN, 0, 500}, 10, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.times) + " at " + std::to_string(c.fps));
+        std::vector<VisualKey> keys(c.times.size());
+        for (size_t i = 0; i < keys.size(); ++i) keys[i].time = c.times[i];
+        struct Pose {
+            size_t key;
+            int64_t t, from, to;  // frames from .. to - 1
+        };
+        std::vector<Pose> poses;
+        const int64_t rest = std::max<int64_t>(1, kernel::FramesAtRest(keys, c.fps));
+        int64_t done = rest;
+        ASSERT_TRUE(kernel::WalkFrameSteps(
+            keys, c.fps,
+            [&](size_t b, int64_t t, int64_t f) {
+                poses.push_back({b, t, done, std::max(done, f)});
+                done = std::max(done, f);
+                return true;
+            },
+            [](size_t) { return true; }));
+        EXPECT_EQ(done + 2, c.frames);
+        EXPECT_EQ(kernel::RenderedFrameCount(keys, c.fps), c.frames);
+        ASSERT_FALSE(poses.empty());
+        for (int64_t i = 1; i < rest; ++i) EXPECT_LT(i * 1000, poses[0].t * c.fps) << "rest frame " << i;
+        for (size_t p = 0; p < poses.size(); ++p) {
+            EXPECT_LE(int64_t(c.times[poses[p].key]), poses[p].t);
+            for (int64_t i = poses[p].from; i < poses[p].to; ++i) {
+                EXPECT_GE(i * 1000, poses[p].t * c.fps) << "frame " << i << " before its pose";
+                if (p + 1 < poses.size()) {
+                    EXPECT_LT(i * 1000, poses[p + 1].t * c.fps) << "frame " << i << " after the next";
+                }
+            }
+        }
+    }
 }
 
 // Keys at 0 and 1000 ms at 25 fps: last frames 0, 6, 13, 19, 25 and two closing frames.

@@ -248,6 +248,51 @@ TEST(RestFrame, SilenceAndQuietNoiseLeaveTheMouthAtRest) {
             << "frame " << i;
 }
 
+// Frame i shows the moment i x 1000 / fps: the mouth rests until the first key that opens
+// it and through a pause between words (keys at rest, as the lip-sync gives over silence),
+// and opens between them.
+TEST(RestFrame, NoFrameShowsAKeysMouthBeforeItsTimeOrThroughAPause) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-pause-"));
+    Photo p;
+    const std::string modelPath = AstronautModel(dir.path(), p);
+    // first sound at 300 ms; a pause from 870 ms to 1060 ms, its first key 16 ms after the
+    // last open one and within 25 ms of the one before
+    const std::string script = WriteScript(dir.path() + "/s.tps",
+                                           {{0, 0, 128}, {300, 102, 127}, {428, 89, 140}, {454, 216, 153},
+                                            {822, 89, 140}, {854, 68, 152}, {870, 0, 128}, {899, 0, 128},
+                                            {1030, 0, 128}, {1060, 166, 171}, {1142, 51, 140}, {1400, 0, 128}},
+                                           1500);
+    struct Case {
+        int fps;
+    };
+    for (const Case c : {Case{25}, Case{30}, Case{12}}) {
+        SCOPED_TRACE(c.fps);
+        kernel::CRenderJob job{0, kernel::MakeJobServices()};
+        job.InitPlayer();
+        ASSERT_TRUE(job.CreateContext(256, 256));
+        ASSERT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+        ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+        ASSERT_EQ(job.SetAnimation(c.fps, p.width, p.height, 256, 1), 1);
+        const std::vector<std::vector<uint8_t>> frames =
+            RenderedFrames(job, dir.path() + "/f" + std::to_string(c.fps) + ".bmp");
+        ASSERT_GE(frames.size(), size_t(c.fps));
+        const double d = std::hypot(p.eyes[2] - p.eyes[0], p.eyes[3] - p.eyes[1]);
+        int open = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const double ms = double(i) * 1000 / c.fps;
+            const double psnr = BoxPsnr(frames[i], p, p.mouth[0] - 0.7 * d, p.mouth[1] - 0.35 * d,
+                                        p.mouth[0] + 0.7 * d, p.mouth[1] + 0.35 * d);
+            if (ms < 300 || (ms >= 870 && ms < 1060)) {
+                EXPECT_GE(psnr, 30) << "frame " << i << " at " << ms << " ms";
+            }
+            if ((ms >= 400 && ms < 850) || (ms >= 1100 && ms < 1400)) open += psnr < 30;
+        }
+        EXPECT_GE(open, c.fps * 6 / 10) << "the frames between the rests open the mouth";
+    }
+}
+
 // A frame of another shape than the photo shows the whole photo in its own proportions,
 // centred between black bars, drawn as a frame of the photo's shape would be.
 TEST(RestFrame, AFrameOfAnotherShapeShowsThePhotoFittedNotStretched) {
