@@ -148,7 +148,7 @@ fail() { echo "FAIL $1"; failures=$((failures + 1)); }
 
 # A short text script and one whose speech runs past 10,000 frames at 100 frames a second.
 "$tpstool" text "Hello." "$work/short.tps" > /dev/null
-long=$(for _ in $(seq 25); do printf 'This sentence is here to make the speech run for a long while. '; done)
+long=$(for _ in $(seq 40); do printf 'This sentence is here to make the speech run for a long while. '; done)
 "$tpstool" text "$long" "$work/long.tps" > /dev/null
 
 # render SOURCE FPS SIZE [ARGS...]: the status, and the count qvrender said in $said
