@@ -185,8 +185,7 @@ int CChoicePage::ChildClick(int index, const char* name) {
         if (owner_) owner_->LaunchQV(target, target == 0 ? 4 : 5, item.data(), cat.data());
         return 0;
     }
-    // The words beside the preview switch flip it as the switch does.
-    if (Is(name, params_.preview) || (name && name[0] == '#' && params_.preview && Is(name + 1, params_.preview + 1))) {
+    if (Is(name, params_.preview)) {
         TogglePreview();
         return 0;
     }
