@@ -170,7 +170,7 @@ ended_with "$voice_pid" 0 "the voice editor after its window was closed"
 
 # ---- The voice editor again, on the saved script: a failed open leaves nothing to save over it ----
 saved=$(sha256sum < "$target")
-head -c 100 "$src/data/samples/speech.wav" > "$HOME/cut-off.wav"
+head -c 30 "$src/data/samples/speech.wav" > "$HOME/cut-off.wav"  # (cut inside its format chunk)
 "$bin/qvvoice" "$target" > "$work/qvvoice2.log" 2>&1 &
 voice_pid=$!
 pids+=("$voice_pid")
