@@ -21,6 +21,16 @@ pairs() {  # prints: median(a) median(b) median(b/a) min(b/a) max(b/a)
   printf '%s %s %s %s %s\n' "$(median "${a[@]}")" "$(median "${b[@]}")" "$(median "${ratios[@]}")" \
     "$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)" "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)"
 }
+# `time_pairs` fills `a` and `b` with the times of the arrays `ours` and `theirs` in $runs
+# alternating pairs after one warm-up each.
+time_pairs() {
+  seconds "${ours[@]}" >/dev/null && seconds "${theirs[@]}" >/dev/null
+  a=() b=()
+  for _ in $(seq "$runs"); do
+    a+=("$(seconds "${ours[@]}")")
+    b+=("$(seconds "${theirs[@]}")")
+  done
+}
 # The header and row of a table printed by `row`, and the load average.
 row_header() {
   printf '%-30s %9s %9s %8s %s\n' "${1:-row}" ours_s "${2:-peer}_s" speed "(pairs' range)"

@@ -25,12 +25,7 @@ for name in model payload5 payload20; do
   cat "$file" >/dev/null
   ours=("$build/bench/package/cabinet-write" "$file" "$work/ours.cab")
   theirs=(gcab -c -z -n "$work/theirs.cab" "$file")
-  seconds "${ours[@]}" >/dev/null && seconds "${theirs[@]}" >/dev/null
-  a=() b=()
-  for _ in $(seq "$runs"); do
-    a+=("$(seconds "${ours[@]}")")
-    b+=("$(seconds "${theirs[@]}")")
-  done
+  time_pairs
   [ "$(stat -c %s "$work/ours.cab")" = "$(stat -c %s "$work/theirs.cab")" ] ||
     echo "cabinet_vs_gcab.sh: the cabinets of $name differ in size" >&2
   read -r ma mb r lo hi <<<"$(pairs)"

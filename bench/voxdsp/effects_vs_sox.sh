@@ -31,12 +31,7 @@ for case in "pitch 2 1200" "pitch 1.5 702" "pitch 0.5 -1200" "tempo 1.5 1.5" "te
   effect=$1 factor=$2 soxarg=$3
   ours=("$tool" "$effect" "$factor" "$work/in.wav" "$work/ours.wav")
   theirs=(sox "$work/in.wav" "$work/sox.wav" "$effect" "$soxarg")
-  seconds "${ours[@]}" >/dev/null && seconds "${theirs[@]}" >/dev/null
-  a=() b=()
-  for _ in $(seq "$runs"); do
-    a+=("$(seconds "${ours[@]}")")
-    b+=("$(seconds "${theirs[@]}")")
-  done
+  time_pairs
   read -r ma mb r lo hi <<<"$(pairs)"
   printf '%s x%s: ours %.3f s, sox %.3f s, sox/ours %.2f (%.2f-%.2f)\n' "$effect" "$factor" "$ma" "$mb" "$r" "$lo" "$hi"
 done
