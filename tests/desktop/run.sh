@@ -74,7 +74,7 @@ window_of() {  # TITLE-REGEX WHAT: the visible window's id (20 s)
 managed() {  # ID: listed by the window manager, as a taskbar shows it
   xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"
 }
-viewable() { xwininfo -id "$1" | grep -q "IsViewable"; }
+viewable() { local info; info=$(xwininfo -id "$1") && [[ $info == *IsViewable* ]]; }
 # ---- The gallery: a managed window, typing and the clipboard ----
 "$gallery" > "$work/gallery.log" 2>&1 &
 gallery_pid=$!

@@ -50,7 +50,7 @@ xdotool mousemove $((TX + 399)) $((TY + 250)); sleep 0.4; xdotool click 1  # Clo
 expect "tips closed" "Close did not end the Tip of the day"
 
 activate() { xdotool windowactivate --sync "$1" 2> /dev/null; sleep 0.3; }  # as a taskbar does
-viewable() { xwininfo -id "$1" | grep -q IsViewable; }
+viewable() { local info; info=$(xwininfo -id "$1") && [[ $info == *IsViewable* ]]; }
 activate "$window"
 xdotool key Return  # the face speaks
 shot 1-main-speaking 2.0

@@ -119,7 +119,9 @@ edit_strip() {
   compare -fuzz 5% -metric AE "$work/strip.png" "$work/flat.png" null: 2>&1 || true
 }
 # (The dialog covers part of the strip while it is up.)
-dialog_up() { xwininfo -root -tree 2> /dev/null | grep -q " 360x220+"; }
+# (The tree is read whole before it is searched: "grep -q" would end at the first match and,
+# under pipefail, the writer's broken pipe would fail the test.)
+dialog_up() { local tree; tree=$(xwininfo -root -tree 2> /dev/null) && [[ $tree == *" 360x220+"* ]]; }
 web_without_edit_buttons() { ! dialog_up && white && [ "$(edit_strip)" -lt 30 ] 2> /dev/null; }
 frame_with_edit_buttons() { ! dialog_up && ! white && [ "$(edit_strip)" -gt 1000 ] 2> /dev/null; }
 wait_for() {  # TENTHS COMMAND...: until COMMAND succeeds, at most TENTHS tenths of a second

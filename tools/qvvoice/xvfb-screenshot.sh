@@ -21,12 +21,15 @@ name=$(basename "$voice")
 DISPLAY=":$n" QV_PRESENTER=x11 QV_AUDIO=${QV_AUDIO:-null} QV_WIN_RENDEZVOUS="$work/rv" \
   "$editor" --data-root "$work/root" "$voice" 2>"$work/editor.log" &
 app=$!
+# (The tree is read whole before it is searched: "grep -q" would end at the first match and,
+# under pipefail, the writer's broken pipe would count as no match.)
+opened() { local tree; tree=$(DISPLAY=":$n" xwininfo -root -tree 2>/dev/null) && [[ $tree == *"$name (not saved)"* ]]; }
 for _ in $(seq 600); do
-  DISPLAY=":$n" xwininfo -root -tree 2>/dev/null | grep -q "$name (not saved)" && break
+  opened && break
   kill -0 $app 2>/dev/null || { echo "qvvoice ended early:"; cat "$work/editor.log"; exit 1; }
   sleep 0.1
 done
-DISPLAY=":$n" xwininfo -root -tree | grep -q "$name (not saved)" || { echo "the voice did not open"; exit 1; }
+opened || { echo "the voice did not open"; exit 1; }
 sleep 0.5
 DISPLAY=":$n" import -window root "$out"
 echo "screenshot: $out"
