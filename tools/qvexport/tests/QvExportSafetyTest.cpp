@@ -23,6 +23,7 @@
 #include "platform/media/BmpImage.h"
 #include "platform/media/tests/MediaTestSupport.h"
 #include "platform/wave/WavFile.h"
+#include "tools/qvexport/tests/OpenHold.h"
 
 namespace {
 
@@ -117,11 +118,12 @@ struct Sources {
         }
         return pid;
     }
-    // Frame 2 becomes a pipe: an export started now waits there until Feed().
-    void makeFramePipe() const {
-        ::unlink(frame(2).c_str());
-        ASSERT_EQ(::mkfifo(frame(2).c_str(), 0600), 0);
+    // Starts an export held at its open of frame 2 until feed(); -1 (with the reason in `why`)
+    // when it cannot be held.
+    pid_t startHeld(const std::string& verb, const std::string& output, const std::string& extra, std::string* why) {
+        return hold.Start(command(verb, output, extra), frame(2), why);
     }
+    void feed() { hold.Release(); }
     // Waits until an export's private folder shows (in the folder, or in the temporary
     // folder for a device export).
     bool waitForWorkFolder() const {
@@ -131,20 +133,7 @@ struct Sources {
         }
         return false;
     }
-    // Gives a waiting export its frame 2; `wait`: until the export opens the pipe.
-    void feed(bool wait) const {
-        // The export may close the pipe before reading it: that is no failure of the test.
-        ::signal(SIGPIPE, SIG_IGN);
-        const int fd = ::open(frame(2).c_str(), O_WRONLY | (wait ? 0 : O_NONBLOCK));
-        if (fd >= 0) {
-            [[maybe_unused]] ssize_t n = ::write(fd, frameBytes.data(), frameBytes.size());
-            ::close(fd);
-        }
-    }
-    void restoreFrame() const {
-        ::unlink(frame(2).c_str());
-        EXPECT_TRUE(platform::io::WriteFileAtomically(frame(2), frameBytes));
-    }
+    qvexporttest::OpenHold hold;
 };
 
 int waitFor(pid_t pid) {
@@ -214,60 +203,53 @@ TEST(QvExportSafety, SourcesAreDeletedOnlyAfterTheMovieIsInPlace) {
 // Ctrl-C in the middle of an export: the folder holds what it held before, the old output
 // included; a kill -9 leaves the private folder, which the next export sweeps.
 TEST(QvExportSafety, AnInterruptedExportLeavesTheFolderAsItWas) {
-    // These runs held the export at its frame 2 by making that frame a pipe; a pipe given as
-    // an input is now refused before the export starts, so they need another way to hold it.
-    GTEST_SKIP() << "no way to hold an export at a frame: a pipe as a frame is refused at once";
     for (const char* verb : kVerbs) {
         SCOPED_TRACE(verb);
         Sources s;
         const std::string output = s.dir.file("out." + extOf(verb));
         ASSERT_TRUE(platform::io::WriteFileAtomically(output, {reinterpret_cast<const uint8_t*>("old"), 3}));
-        s.makeFramePipe();
         const auto before = listing(s.dir.path());
         const bool deletes = verb != std::string("mov") && verb != std::string("device");
-        const pid_t pid = s.start(verb, output, deletes ? "--delete-sources" : "");
+        std::string why;
+        const pid_t pid = s.startHeld(verb, output, deletes ? "--delete-sources" : "", &why);
+        if (pid < 0 && s.hold.Refused()) GTEST_SKIP() << why;
+        ASSERT_GT(pid, 0) << why;
         ASSERT_TRUE(s.waitForWorkFolder());
         ::kill(pid, SIGINT);
-        s.feed(false);
+        s.feed();
         EXPECT_EQ(waitFor(pid), 128 + SIGINT);
         EXPECT_EQ(listing(s.dir.path()), before);
         EXPECT_EQ(slurp(output), "old");
 
         // Killed outright: its folder stays until the next export into the folder.
-        const pid_t killed = s.start(verb, output);
-        ASSERT_TRUE(s.waitForWorkFolder());
-        // Once the export waits at frame 2, past the making of its folders (a folder
-        // killed half-made, before its owner file, is no export's to sweep).
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const pid_t killed = s.startHeld(verb, output, "", &why);
+        ASSERT_GT(killed, 0) << why;
         ::kill(killed, SIGKILL);
         waitFor(killed);
+        s.feed();
         EXPECT_NE(listing(s.dir.path()), before);
-        s.restoreFrame();
         std::string err;
         EXPECT_EQ(s.run(verb, output, "", &err), 0) << err;
         auto after = listing(s.dir.path());
-        for (auto it = after.begin(); it != after.end();)
-            it = it->rfind("out.", 0) == 0 || it->rfind("f0002.bmp", 0) == 0 ? after.erase(it) : std::next(it);
         auto expected = before;
-        for (auto it = expected.begin(); it != expected.end();)
-            it = it->rfind("out.", 0) == 0 || it->rfind("f0002.bmp", 0) == 0 ? expected.erase(it) : std::next(it);
+        for (auto* names : {&after, &expected})
+            for (auto it = names->begin(); it != names->end();) it = it->rfind("out.", 0) == 0 ? names->erase(it) : std::next(it);
         EXPECT_EQ(after, expected);
         EXPECT_NE(slurp(output), "old");
     }
 }
 
 // While one export makes a movie, a second one into the same output (also named through a
-// link) is refused with the reason; the first goes on alone (here to fail at its frame 2,
-// a pipe, so nothing lands).
+// link) is refused with the reason; the first goes on alone and its lock goes with it.
 TEST(QvExportSafety, TwoExportsIntoOneOutputNeverMix) {
-    // (held at frame 2 as the interrupted export above)
-    GTEST_SKIP() << "no way to hold an export at a frame: a pipe as a frame is refused at once";
     for (const char* verb : kVerbs) {
         SCOPED_TRACE(verb);
         Sources s;
         const std::string output = s.dir.file("out." + extOf(verb));
-        s.makeFramePipe();
-        const pid_t first = s.start(verb, output);
+        std::string why;
+        const pid_t first = s.startHeld(verb, output, "", &why);
+        if (first < 0 && s.hold.Refused()) GTEST_SKIP() << why;
+        ASSERT_GT(first, 0) << why;
         ASSERT_TRUE(s.waitForWorkFolder());
         // Through a link to the same folder the output is still the same.
         ASSERT_EQ(::symlink(s.dir.path().c_str(), s.dir.file("again").c_str()), 0);
@@ -275,10 +257,10 @@ TEST(QvExportSafety, TwoExportsIntoOneOutputNeverMix) {
         EXPECT_EQ(s.run(verb, s.dir.file("again/out." + extOf(verb)), "", &err), 1);
         EXPECT_NE(err.find("another export is writing"), std::string::npos) << err;
         EXPECT_FALSE(exists(output));
-        s.feed(true);
-        EXPECT_EQ(waitFor(first), 1);
-        EXPECT_FALSE(exists(output));
-        EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4)) << "the failed export's lock went with it";
+        s.feed();
+        EXPECT_EQ(waitFor(first), 0);
+        EXPECT_TRUE(exists(output));
+        EXPECT_FALSE(holdsName(s.dir.file("home"), "export-output-", 4)) << "the export's lock went with it";
     }
 }
 
