@@ -108,16 +108,6 @@ struct Sources {
         ::unlink(dir.file("home/stderr.txt").c_str());
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
-    // Starts an export in the background; its process id.
-    pid_t start(const std::string& verb, const std::string& output, const std::string& extra = {}) const {
-        const std::string cmd = command(verb, output, extra);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        return pid;
-    }
     // Starts an export held at its open of frame 2 until feed(); -1 (with the reason in `why`)
     // when it cannot be held.
     pid_t startHeld(const std::string& verb, const std::string& output, const std::string& extra, std::string* why) {
