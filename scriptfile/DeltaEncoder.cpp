@@ -27,6 +27,7 @@ int CDeltaEncoder::Close() {
     m_sourceBytes = 0;
     m_format = WAVEFORMATEX{};
     m_open = false;
+    m_begun = false;
     return 1;
 }
 
@@ -85,15 +86,14 @@ inline int encodeSample(scriptfile::DeltaStep& step, int64_t& prediction, int& l
 }  // namespace
 
 // Sample i belongs to output slot i * nOut / nIn; the sample that opens a slot is
-// encoded. The slot is followed incrementally: slot = floor(i * nOut / nIn). The codes
-// go to the writer a block at a time.
+// encoded. The slot is followed incrementally across the pieces: m_rest = (i * nOut) mod
+// nIn, m_opens whether sample i opens a slot. The codes go to the writer a block at a time.
 template <int N, bool Escape>
-void CDeltaEncoder::encodeAll(uint64_t nIn, uint64_t nOut) {
+void CDeltaEncoder::encodeSome(const uint8_t* p, uint64_t n) {
     const size_t frame = m_format.nBlockAlign;
     const bool eightBit = m_format.wBitsPerSample == 8;
-    const uint8_t* p = m_source;
     auto sample = [&] { return eightBit ? int(p[0]) - 128 : int(int16_t(uint16_t(p[0] | (p[1] << 8)))); };
-    if (nOut == 0) return;
+    if (m_nOut == 0) return;
     scriptfile::DeltaStep step = m_step;
     int64_t prediction = m_prediction;
     int lastCode = m_lastCode;
@@ -106,17 +106,20 @@ void CDeltaEncoder::encodeAll(uint64_t nIn, uint64_t nOut) {
             held = 0;
         }
     };
-    if (nOut == nIn) {
-        for (uint64_t i = 0; i < nIn; ++i, p += frame) encode(sample());
+    if (m_nOut == m_nIn) {
+        for (uint64_t i = 0; i < n; ++i, p += frame) encode(sample());
     } else {
-        uint64_t rest = 0;  // (i * nOut) mod nIn
-        bool opens = true;  // sample 0 opens slot 0
-        for (uint64_t i = 0; i < nIn; ++i, p += frame) {
+        const uint64_t nIn = m_nIn, nOut = m_nOut;
+        uint64_t rest = m_rest;
+        bool opens = m_opens;
+        for (uint64_t i = 0; i < n; ++i, p += frame) {
             if (opens) encode(sample());
             rest += nOut;
             opens = rest >= nIn;
             if (opens) rest -= nIn;
         }
+        m_rest = rest;
+        m_opens = opens;
     }
     m_writer.AddAll(codes, held);
     m_step = step;
@@ -126,7 +129,26 @@ void CDeltaEncoder::encodeAll(uint64_t nIn, uint64_t nOut) {
 
 int CDeltaEncoder::Run() {
     if (!m_open) return 2;
-    const uint64_t nIn = m_sourceBytes / m_format.nBlockAlign;
+    const WAVEFORMATEX format = m_format;
+    const uint8_t* source = m_source;
+    const uint64_t bytes = m_sourceBytes;
+    // (a part frame at the end is left out)
+    const uint64_t whole = bytes - bytes % format.nBlockAlign;
+    if (const int r = Begin(&format, bytes); r != 0) return r;
+    Feed(reinterpret_cast<const char*>(source), static_cast<size_t>(whole));
+    return Finish();
+}
+
+int CDeltaEncoder::Begin(const WAVEFORMATEX* format, uint64_t bytes) {
+    Close();
+    // (Open's checks, then the rates)
+    if (bytes == 0) return 2;
+    if (!format || !platform::wave::IsSimplePcm(*format)) return 3;
+    if (m_param.bitsPerCode < 1 || m_param.bitsPerCode > 5 || m_param.sampleRate < 0) return 3;
+    if (bytes / format->nBlockAlign > 2 * kMaxSamples) return 4;
+    m_format = *format;
+    m_param.bitsPerSample = format->wBitsPerSample;
+    const uint64_t nIn = bytes / m_format.nBlockAlign;
     const uint32_t source = m_format.nSamplesPerSec;
     const int32_t target = m_param.sampleRate;
     uint64_t nOut;
@@ -159,22 +181,42 @@ int CDeltaEncoder::Run() {
     m_prediction = 0;
     m_lastCode = -1;
     m_step.Prepare(m_param);
+    m_nIn = nIn;
+    m_nOut = nOut;
+    m_rate = rate;
+    m_fed = m_rest = 0;
+    m_opens = true;
+    m_begun = true;
+    return 0;
+}
 
+bool CDeltaEncoder::Feed(const char* data, size_t bytes) {
+    if (!m_begun || bytes % m_format.nBlockAlign != 0 || (bytes > 0 && !data)) return false;
+    const uint64_t n = bytes / m_format.nBlockAlign;
+    if (n > m_nIn - m_fed) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(data);
     // Escape codes come with run length and codes of three bits or more.
     const bool escape = m_step.Escape();
     switch (m_param.bitsPerCode) {
-    case 1: encodeAll<1, false>(nIn, nOut); break;
-    case 2: encodeAll<2, false>(nIn, nOut); break;
-    case 3: escape ? encodeAll<3, true>(nIn, nOut) : encodeAll<3, false>(nIn, nOut); break;
-    case 4: escape ? encodeAll<4, true>(nIn, nOut) : encodeAll<4, false>(nIn, nOut); break;
-    default: escape ? encodeAll<5, true>(nIn, nOut) : encodeAll<5, false>(nIn, nOut); break;
+    case 1: encodeSome<1, false>(p, n); break;
+    case 2: encodeSome<2, false>(p, n); break;
+    case 3: escape ? encodeSome<3, true>(p, n) : encodeSome<3, false>(p, n); break;
+    case 4: escape ? encodeSome<4, true>(p, n) : encodeSome<4, false>(p, n); break;
+    default: escape ? encodeSome<5, true>(p, n) : encodeSome<5, false>(p, n); break;
     }
+    m_fed += n;
+    return true;
+}
+
+int CDeltaEncoder::Finish() {
+    if (!m_begun || m_fed != m_nIn) return 2;
+    m_begun = false;
     m_writer.Finish();
     const size_t size = m_writer.DataSize();
     m_writer.Data().resize(size);
     m_param.dataSize = static_cast<int32_t>(size);
-    m_param.sampleCount = static_cast<int32_t>(nOut);
-    m_param.sampleRate = static_cast<int32_t>(rate);
+    m_param.sampleCount = static_cast<int32_t>(m_nOut);
+    m_param.sampleRate = static_cast<int32_t>(m_rate);
     return 0;
 }
 

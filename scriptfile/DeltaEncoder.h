@@ -24,6 +24,14 @@ public:
     int Encode(const WAVEFORMATEX* format, const char* data, unsigned bytes);
     // Encodes everything: 0 done, 5 half-rate target (rate 2) on a source below 22000 Hz.
     int Run();
+
+    // The same codes piece by piece, for a voice read as it is encoded: Begin with the format
+    // and the bytes of samples to come (results as Open and Run; a part frame at their end
+    // is left out), Feed them in whole sample frames (false on a part frame or more than
+    // announced), then Finish (0 done, 2 fewer frames fed than announced or no Begin).
+    int Begin(const WAVEFORMATEX* format, uint64_t bytes);
+    bool Feed(const char* data, size_t bytes);
+    int Finish();
     // -1 when no code was written; with out null the data size, else copies the data.
     int GetData(void* out);
     // The packed codes GetData copies, in place (empty when no code was written).
@@ -38,7 +46,7 @@ public:
 
 private:
     template <int N, bool Escape>
-    void encodeAll(uint64_t nIn, uint64_t nOut);
+    void encodeSome(const uint8_t* p, uint64_t n);
 
     const uint8_t* m_source = nullptr;
     uint64_t m_sourceBytes = 0;
@@ -48,4 +56,10 @@ private:
     scriptfile::DeltaCodeWriter m_writer;
     int64_t m_prediction = 0;
     int m_lastCode = -1;  // previous sample's code; -1 = none
+    // Between Begin and Finish: the samples announced and fed, the output slots and the
+    // place of the next sample among them (see encodeSome).
+    bool m_begun = false;
+    uint64_t m_nIn = 0, m_nOut = 0, m_fed = 0, m_rest = 0;
+    bool m_opens = true;
+    uint32_t m_rate = 0;
 };

@@ -91,6 +91,12 @@ public:
     // 1 done, 0 failed (the object is then unchanged).
     int EncodeVoice(const WAVEFORMATEX* format, const char* pcm, unsigned bytes, int quality, int keepPcm,
                     const scriptfile::VoiceProgress& progress = {});
+    // The same with the adaptive-delta codec (quality 1 to 3, no PCM kept) for a voice read
+    // as it is encoded, never whole in memory: `read` fills up to `max` bytes of whole
+    // sample frames and gives how many, 0 at the end, -1 on a failure (the object is then
+    // unchanged). `bytes` is the length of the samples it will give.
+    int EncodeVoiceFrom(const WAVEFORMATEX* format, uint64_t bytes, int quality,
+                        const std::function<long(char* out, size_t max)>& read);
 
     // Voice length in milliseconds: sample count x 1000 / sample rate (0 without a rate).
     int64_t VoiceLengthMs() const;

@@ -19,6 +19,15 @@ struct DeltaQuality {
 };
 constexpr DeltaQuality kDeltaQualities[3] = {{22050, 4}, {11025, 3}, {8000, 3}};
 
+// The encoder's settings for a quality of 1 to 3 and a source rate.
+void SetDeltaQuality(CDeltaEncoder& encoder, int quality, uint32_t sourceRate) {
+    const DeltaQuality q = kDeltaQualities[quality - 1];
+    encoder.m_param.codeMode = 2;
+    encoder.m_param.runLength = 1;
+    encoder.m_param.bitsPerCode = q.bits;
+    encoder.m_param.sampleRate = std::min<int64_t>(q.rate, sourceRate);
+}
+
 // The kept PCM block is mono: stereo frames are averaged.
 std::vector<uint8_t> monoCopy(const WAVEFORMATEX& f, const uint8_t* pcm, unsigned bytes) {
     const size_t frames = bytes / f.nBlockAlign;
@@ -143,11 +152,7 @@ int CScriptFile::EncodeVoice(const WAVEFORMATEX* format, const char* pcm, unsign
         } else {
             if (progress) progress(30);
             CDeltaEncoder encoder;
-            const DeltaQuality q = kDeltaQualities[quality - 1];
-            encoder.m_param.codeMode = 2;
-            encoder.m_param.runLength = 1;
-            encoder.m_param.bitsPerCode = q.bits;
-            encoder.m_param.sampleRate = std::min<int64_t>(q.rate, format->nSamplesPerSec);
+            SetDeltaQuality(encoder, quality, format->nSamplesPerSec);
             if (bytes > 0) {
                 if (encoder.Encode(format, pcm, bytes) != 0) return 0;
                 const std::span<const uint8_t> packed = encoder.Packed();
@@ -169,5 +174,40 @@ int CScriptFile::EncodeVoice(const WAVEFORMATEX* format, const char* pcm, unsign
         return 0;
     }
     if (progress) progress(100);
+    return 1;
+}
+
+int CScriptFile::EncodeVoiceFrom(const WAVEFORMATEX* format, uint64_t bytes, int quality,
+                                 const std::function<long(char* out, size_t max)>& read) {
+    if (!format || !platform::wave::IsSimplePcm(*format) || !read) return 0;
+    if (quality < 1 || quality > 3 || bytes == 0 || bytes > static_cast<uint64_t>(INT32_MAX)) return 0;
+    try {
+        CDeltaEncoder encoder;
+        SetDeltaQuality(encoder, quality, format->nSamplesPerSec);
+        if (encoder.Begin(format, bytes) != 0) return 0;
+        // A piece of whole sample frames, about 256 KiB.
+        const size_t piece = std::max<size_t>(1, (size_t(1) << 18) / format->nBlockAlign) * format->nBlockAlign;
+        std::unique_ptr<char[]> buffer(new char[piece]);
+        for (;;) {
+            const long n = read(buffer.get(), piece);
+            if (n < 0) return 0;
+            if (n == 0) break;
+            if (size_t(n) > piece || !encoder.Feed(buffer.get(), size_t(n))) return 0;
+        }
+        if (encoder.Finish() != 0) return 0;
+        const std::span<const uint8_t> packed = encoder.Packed();
+        std::vector<uint8_t> data(packed.begin(), packed.end());
+        TPSVOICE voice;
+        voice.codec = 1;
+        voice.codec1Bytes = static_cast<uint32_t>(encoder.m_param.dataSize);
+        voice.pcmFlag = 0;
+        m_voice = voice;
+        m_param = encoder.m_param;
+        m_voiceData = std::move(data);
+        m_pcm.clear();
+        m_pcmHeader = TPSPCMHEADER{};
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return 1;
 }

@@ -75,9 +75,6 @@ bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error) 
     return true;
 }
 
-namespace {
-// Opens a WAV file and walks its chunk headers: the checked format and the whole sample
-// frames present; false with the reason (after the path). The file stays open in `fd`.
 bool OpenWavFile(const std::string& path, int& fd, WaveChunks& chunks, uint64_t& n, std::string* error) {
     auto failWith = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
@@ -86,9 +83,15 @@ bool OpenWavFile(const std::string& path, int& fd, WaveChunks& chunks, uint64_t&
     std::string why;
     fd = platform::io::OpenInputFile(path, why);
     if (fd < 0) return failWith("cannot open: " + why);
-    if (!CheckWaveChunks(WalkWaveChunks(fd, chunks), chunks, n, &why)) return failWith(why);
+    if (!CheckWaveChunks(WalkWaveChunks(fd, chunks), chunks, n, &why)) {
+        ::close(fd);
+        fd = -1;
+        return failWith(why);
+    }
     return true;
 }
+
+namespace {
 
 struct Closer {
     int fd = -1;

@@ -48,6 +48,11 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string* error = nul
 // the bytes of whole sample frames present. False with "path: reason".
 bool ReadWavFileHeader(const std::string& path, WAVEFORMATEX& format, uint64_t& dataBytes,
                        std::string* error = nullptr);
+// For a reader of the samples piece by piece (ReadFileAt from chunks.dataOffset): opens the
+// file and walks its chunk headers with the checks of ReadWavFileHeader. The file stays open
+// in `fd` for the caller to close; on a failure it is closed, false with "path: reason".
+bool OpenWavFile(const std::string& path, int& fd, WaveChunks& chunks, uint64_t& dataBytes,
+                 std::string* error = nullptr);
 
 // Everything of a RIFF WAVE file before the samples of its "data" chunk, for a writer that
 // sends dataBytes of samples (and a pad byte when dataBytes is odd) after it.

@@ -349,6 +349,50 @@ TEST(DeltaEncoder, Failures) {
     EXPECT_EQ(enc.GetData(nullptr), -1);
 }
 
+// Fed piece by piece, in pieces of any whole number of frames, the encoder writes the codes
+// it writes for the whole voice at once, at every target rate; a part frame, more than
+// announced or a Finish before all came are refused.
+TEST(DeltaEncoder, PieceByPieceGivesTheSameCodes) {
+    const auto pcm = scripttest::TonePcm(22050, 7000);
+    const char* data = reinterpret_cast<const char*>(pcm.data());
+    const size_t frames = pcm.size() / 2;
+    const WAVEFORMATEX f = platform::wave::MakePcmFormat(22050, 16, 1);
+    struct Case {
+        int32_t rate;
+        int bits;
+        size_t piece;  // in frames
+    };
+    const Case cases[] = {{0, 4, 1}, {0, 4, 4096}, {11025, 3, 777}, {8000, 3, 1}, {8000, 3, 3000}, {2, 5, 1001},
+                          {16000, 2, 4095}, {22050, 1, 513}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("rate " + std::to_string(c.rate) + ", " + std::to_string(c.bits) + " bits, pieces of " +
+                     std::to_string(c.piece));
+        CDeltaEncoder whole, pieces;
+        for (CDeltaEncoder* e : {&whole, &pieces}) {
+            e->m_param.sampleRate = c.rate;
+            e->m_param.bitsPerCode = c.bits;
+            e->m_param.codeMode = 2;
+        }
+        ASSERT_EQ(whole.Encode(&f, data, unsigned(pcm.size())), 0);
+        ASSERT_EQ(pieces.Begin(&f, pcm.size()), 0);
+        for (size_t at = 0; at < frames; at += c.piece)
+            ASSERT_TRUE(pieces.Feed(data + at * 2, std::min(c.piece, frames - at) * 2));
+        ASSERT_EQ(pieces.Finish(), 0);
+        const auto a = whole.Packed(), b = pieces.Packed();
+        EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end()));
+        EXPECT_EQ(pieces.m_param.sampleCount, whole.m_param.sampleCount);
+        EXPECT_EQ(pieces.m_param.sampleRate, whole.m_param.sampleRate);
+        EXPECT_EQ(pieces.m_param.dataSize, whole.m_param.dataSize);
+    }
+    CDeltaEncoder e;
+    EXPECT_FALSE(e.Feed(data, 2));  // no Begin
+    ASSERT_EQ(e.Begin(&f, 100), 0);
+    EXPECT_FALSE(e.Feed(data, 3));    // a part frame
+    EXPECT_FALSE(e.Feed(data, 102));  // more than announced
+    EXPECT_TRUE(e.Feed(data, 50));
+    EXPECT_EQ(e.Finish(), 2);  // 50 bytes still to come
+}
+
 TEST(DeltaEncoder, UsesTheFirstChannelOf8BitStereo) {
     // Left carries a ramp, right noise: the encoding must follow the left channel.
     std::vector<uint8_t> pcm;

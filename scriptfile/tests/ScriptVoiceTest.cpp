@@ -172,3 +172,40 @@ TEST_F(ScriptVoiceTest, RefusedEncodingChangesNothing) {
     EXPECT_EQ(s.m_voice.pcmFlag, 1);
     EXPECT_FALSE(s.m_pcm.empty());
 }
+
+// A voice read as it is encoded becomes the voice the whole samples make; a read that fails
+// part-way, or gives less than announced, leaves the script as it was.
+TEST_F(ScriptVoiceTest, AVoiceReadPieceByPieceIsTheWholeVoice) {
+    const WAVEFORMATEX f = platform::wave::MakePcmFormat(44100, 16, 2);
+    const auto mono = TonePcm(44100, 44100);
+    std::vector<uint8_t> pcm;
+    for (size_t i = 0; i < mono.size(); i += 2) pcm.insert(pcm.end(), {mono[i], mono[i + 1], mono[i], mono[i + 1]});
+    // Reads of an odd size the first time, then the reader's pieces; `failAt` bytes in, -1.
+    const auto reader = [&](size_t failAt, size_t end) {
+        return [&pcm, failAt, end, at = size_t(0)](char* out, size_t max) mutable -> long {
+            if (at >= failAt) return -1;
+            const size_t n = std::min({max, end - at, at == 0 ? size_t(4 * 333) : max});
+            std::memcpy(out, pcm.data() + at, n);
+            at += n;
+            return long(n);
+        };
+    };
+    for (int quality = 1; quality <= 3; ++quality) {
+        SCOPED_TRACE(quality);
+        CScriptFile whole, read;
+        ASSERT_EQ(encode(whole, f, pcm, quality), 1);
+        ASSERT_EQ(read.EncodeVoiceFrom(&f, pcm.size(), quality, reader(SIZE_MAX, pcm.size())), 1);
+        EXPECT_EQ(read.m_voiceData, whole.m_voiceData);
+        EXPECT_EQ(std::memcmp(&read.m_param, &whole.m_param, sizeof read.m_param), 0);
+        EXPECT_EQ(read.m_voice.codec, 1);
+        EXPECT_EQ(read.m_voice.codec1Bytes, whole.m_voice.codec1Bytes);
+    }
+    CScriptFile s;
+    FillScript(s, 2, true);
+    const auto voice = s.m_voiceData;
+    EXPECT_EQ(s.EncodeVoiceFrom(&f, pcm.size(), 3, reader(pcm.size() / 2, pcm.size())), 0);
+    EXPECT_EQ(s.EncodeVoiceFrom(&f, pcm.size(), 3, reader(SIZE_MAX, pcm.size() - 4)), 0);
+    EXPECT_EQ(s.EncodeVoiceFrom(&f, pcm.size(), 4, reader(SIZE_MAX, pcm.size())), 0);  // CELP takes it whole
+    EXPECT_EQ(s.m_voiceData, voice);
+    EXPECT_EQ(s.m_voice.pcmFlag, 1);
+}

@@ -151,28 +151,50 @@ int decode(const std::string& in, const std::string& out) {
 
 int encode(const std::string& in, const std::string& out, int quality) {
     if (const std::string same = platform::io::OutputIsInput(out, {in}); !same.empty()) return fail(same);
-    // The samples are encoded where they lie in the file's bytes, read without clearing first.
-    ByteBuffer bytes;
+    // The samples are read as they are encoded (by the delta codec; CELP takes them whole).
+    int fd = -1;
+    platform::wave::WaveChunks chunks;
+    uint64_t bytes = 0;
     std::string error;
-    if (!platform::io::ReadFileBytes(in, bytes, &error)) return fail(error);
-    WAVEFORMATEX format;
-    std::span<const uint8_t> pcm;
-    if (!platform::wave::FindWavData(bytes, format, pcm, &error))
-        return fail("cannot encode " + quoted(in) + ": " + error);
+    if (!platform::wave::OpenWavFile(in, fd, chunks, bytes, &error)) return fail("cannot encode " + error);
+    const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+    const WAVEFORMATEX format = chunks.format;
     if (!platform::wave::IsSimplePcm(format))
         return fail("cannot encode " + quoted(in) + ": only 8- or 16-bit mono or stereo PCM is supported");
-    if (pcm.size() > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
+    if (bytes > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
     // A voice shorter than any the lip-sync takes is refused here too, as everywhere else.
-    const uint64_t samples = pcm.size() / format.nBlockAlign;
+    const uint64_t samples = bytes / format.nBlockAlign;
     const uint64_t ms = (samples * 1000 + format.nSamplesPerSec - 1) / format.nSamplesPerSec;
     if (ms < uint64_t(lipsync::kShortestSoundMs))
         return fail("cannot encode " + quoted(in) + ": it is " + std::to_string(ms) + " ms long (at least " +
                     std::to_string(lipsync::kShortestSoundMs) + " ms is needed)");
+    uint64_t at = chunks.dataOffset, left = bytes;
+    bool unreadable = false;
+    const auto read = [&](char* to, size_t max) -> long {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(left, max));
+        if (n == 0) return 0;
+        if (!platform::wave::ReadFileAt(fd, at, to, n)) {
+            unreadable = true;
+            return -1;
+        }
+        at += n;
+        left -= n;
+        return static_cast<long>(n);
+    };
     CScriptFile script;
     script.SetText("", 0);
-    if (!script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), static_cast<unsigned>(pcm.size()),
-                            quality, 0))
-        return fail("cannot encode " + quoted(in) + ": voice encoding failed");
+    bool encoded;
+    if (quality <= 3) {
+        encoded = script.EncodeVoiceFrom(&format, bytes, quality, read);
+    } else {
+        ByteBuffer pcm(static_cast<size_t>(bytes));
+        encoded = read(reinterpret_cast<char*>(pcm.data()), pcm.size()) == long(bytes) &&
+                  script.EncodeVoice(&format, reinterpret_cast<const char*>(pcm.data()), static_cast<unsigned>(bytes),
+                                     quality, 0);
+    }
+    if (!encoded)
+        return fail("cannot encode " + quoted(in) + ": " +
+                    (unreadable ? "the samples cannot be read (the file shrank?)" : "voice encoding failed"));
     const int result = script.Write(out.c_str(), 1);
     if (result != 0)
         return fail("cannot write " + quoted(out) + ": " +
