@@ -278,6 +278,10 @@ int CScriptFile::Write(const char* path, int px0) {
     if (m_keyCount < 0 || m_keys.size() < static_cast<size_t>(m_keyCount))
         return refuse(kScriptBadVoice, "key count " + num(m_keyCount) + " does not match the keys held");
     if (!px0 && m_keyCount < 1) return refuse(kScriptBadVoice, "a speech script needs at least one key");
+    // (a level the readers refuse would make the saved script unreadable)
+    for (int32_t i = 0; i < m_keyCount; ++i)
+        if (std::string why = KeyLevelRefusal(size_t(i), m_keys[size_t(i)].expressionLevel); !why.empty())
+            return refuse(kScriptBadVoice, why);
     if (m_param.dataSize < 0 || m_voiceData.size() < static_cast<size_t>(m_param.dataSize))
         return refuse(kScriptBadVoice, "voice data size " + num(m_param.dataSize) + " does not match the voice held");
     const int32_t T = m_header.textLength;

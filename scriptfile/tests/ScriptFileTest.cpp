@@ -265,6 +265,15 @@ TEST_F(ScriptFileTest, FailedWriteLeavesTheOldScriptIntact) {
         s.m_param.dataSize += 1;  // more voice claimed than held
         EXPECT_EQ(s.Write(path.c_str(), 1), 10);
     }
+    // A key level the readers refuse: the script written would not open again.
+    for (const int32_t level : {256, -1, INT32_MAX}) {
+        CScriptFile s;
+        FillScript(s, 3);
+        s.Keys()[2].expressionLevel = level;
+        EXPECT_EQ(s.Write(path.c_str(), 1), 10) << level;
+        EXPECT_NE(s.Why().find("key 2 has the expression level " + std::to_string(level)), std::string::npos)
+            << s.Why();
+    }
     EXPECT_EQ(ReadAll(path), before);
 
     // A write that fails on the disk (file size limit): result 9, the old file stays.

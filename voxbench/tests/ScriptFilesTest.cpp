@@ -239,8 +239,9 @@ TEST(VoxBenchScripts, HostileScriptsAreRefusedOrReadSafely) {
         EXPECT_NE(editor.FileError().find(" ms, at most 600000 ms are taken"), std::string::npos) << editor.FileError();
         EXPECT_EQ(1600u, editor.GetSampleBytes()) << "the content is kept";
     }
-    // Key levels far outside 0 to 255 are shown without overflow; a script that holds them is
-    // refused when it is read, with the key and its level, and the editor keeps its content.
+    // Key levels far outside 0 to 255 are shown without overflow and are not saved (the script
+    // would not open again); a script that holds them is refused when it is read, with the
+    // key and its level, and the editor keeps its content.
     TestEditor writer;
     writer.ApplyWindow(nullptr);
     writer.SetWave(Ramp(8000), 8000);
@@ -252,7 +253,29 @@ TEST(VoxBenchScripts, HostileScriptsAreRefusedOrReadSafely) {
     YKEDITINFO info{};
     writer.GetVisualInfo(&info);
     EXPECT_EQ(-164482508, info.level) << "(level x 100 + 128) / 255 in 64 bits";
+    {
+        MessageBoxes refused;
+        EXPECT_NE(0, writer.SaveTPS(root.file("levels.tps").c_str(), 3, 0));
+        EXPECT_NE(writer.FileError().find("key 0 has the expression level -419430398"), std::string::npos)
+            << writer.FileError();
+        EXPECT_FALSE(std::filesystem::exists(root.file("levels.tps")));
+    }
+    // (saved with the levels 201 and 202, which then become the odd ones in the file)
+    odd.expressionLevel = 201;
+    odder.expressionLevel = 202;
+    writer.SetKeys({odd, odder});
     ASSERT_EQ(0, writer.SaveTPS(root.file("levels.tps").c_str(), 3, 0));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::io::ReadFileBytes(root.file("levels.tps"), bytes));
+    const auto i32At = [&](size_t at) { return int32_t(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24); };
+    // (the first 201 and the first 202 after it; nothing else in this file holds either)
+    size_t first = 0, second = 0;
+    while (first + 4 <= bytes.size() && i32At(first) != 201) ++first;
+    for (second = first + 4; second + 4 <= bytes.size() && i32At(second) != 202;) ++second;
+    ASSERT_LE(second + 4, bytes.size()) << "the two key levels are in the file";
+    for (const auto& [offset, level] : {std::pair<size_t, int32_t>{first, -419430398}, {second, 2147483647}})
+        for (int b = 0; b < 4; ++b) bytes[offset + size_t(b)] = uint8_t(uint32_t(level) >> (8 * b));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(root.file("levels.tps"), bytes));
     MessageBoxes boxes;
     TestEditor reader;
     reader.ApplyWindow(nullptr);
