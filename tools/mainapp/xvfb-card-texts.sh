@@ -43,6 +43,7 @@ for i in 0; do
   xdotool key ctrl+a
   # (shift and the key names: "xdotool type" gives the small letters for these capitals)
   xdotool key --delay 40 shift+acircumflex shift+eacute shift+odiaeresis shift+ucircumflex shift+iacute shift+egrave shift+udiaeresis g
+  wm_settled  # (the keys were bound for the moment: see wm_settled)
   sleep 0.5
   grab "accented-$i" ${fields[$i]}
   cp "$work/accented-$i.png" "$out/field-$i-accented.png"
