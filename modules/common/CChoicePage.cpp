@@ -185,7 +185,8 @@ int CChoicePage::ChildClick(int index, const char* name) {
         if (owner_) owner_->LaunchQV(target, target == 0 ? 4 : 5, item.data(), cat.data());
         return 0;
     }
-    if (Is(name, params_.preview)) {
+    // The words beside the preview switch flip it as the switch does.
+    if (Is(name, params_.preview) || (name && name[0] == '#' && params_.preview && Is(name + 1, params_.preview + 1))) {
         TogglePreview();
         return 0;
     }

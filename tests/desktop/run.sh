@@ -10,7 +10,8 @@
 #    manager's close) ends it with status 0.
 #  - A click into the voice editor gives it the keyboard focus; F12 there opens its save
 #    dialog, a typed path with punctuation, capital and small accented letters saves the
-#    script there; the manager's close (Alt+F4) then asks about the unsaved voice.
+#    script there; a change marks the title with a star, and the manager's close (Alt+F4)
+#    then asks about the unsaved voice.
 #  - Opened on that script, a cut-off WAV refused, a click and Ctrl+S: the script on disk
 #    stays as it was (the editor asks for a file name instead); xkill then ends it with 0.
 #  - A second start while the editor's open dialog is up keeps the dialog in front (stacking
@@ -159,6 +160,8 @@ xdotool mousemove $((X + 200)) $((Y + 200)) mousedown 1 mousemove $((X + 320)) $
 sleep 0.3
 xdotool key Delete
 sleep 0.3
+window_of "^Parlamo talkwriter - Ünïcode name.tps\\*$" "the title shows no changed mark after the voice was changed" > /dev/null
+shot 4-voice-editor-changed
 xdotool windowactivate --sync "$v"
 sleep 0.3
 xdotool key alt+F4

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The card page's receiver field on a private desktop (Xvfb with openbox), driven by real X
 # input through xdotool only: capitals with accents typed into it show their accents (the
-# field's pixels differ from those of the same letters typed without accents).
+# field's pixels differ from those of the same letters typed without accents); a click on the
+# words beside a switch ("Loop", "Play at once") flips the switch as a checkbox's label does,
+# and a second click on them turns it off again.
 # Screenshots go to OUT-DIR; look at them.
 #   xvfb-card-texts.sh <QVZOMain> <out-dir>
 set -euo pipefail
@@ -41,6 +43,7 @@ for i in 0; do
   xdotool key ctrl+a
   # (shift and the key names: "xdotool type" gives the small letters for these capitals)
   xdotool key --delay 40 shift+acircumflex shift+eacute shift+odiaeresis shift+ucircumflex shift+iacute shift+egrave shift+udiaeresis g
+  wm_settled  # (the keys were bound for the moment: see wm_settled)
   sleep 0.5
   grab "accented-$i" ${fields[$i]}
   cp "$work/accented-$i.png" "$out/field-$i-accented.png"
@@ -50,4 +53,33 @@ for i in 0; do
   [ "${changed%% *}" -ge 7 ] || fail "field $i shows no accents over its capitals ($changed pixels differ)"
 done
 shot 2-accented-texts 0.3
+
+# ---- The words beside the switches ----
+# Each switch (X Y W H) and the middle of its words.
+switches=("432 282 24 22 542 293" "432 308 24 22 542 319")
+names=(loop autoplay)
+for i in 0 1; do
+  set -- ${switches[$i]}
+  sx=$1 sy=$2 sw=$3 sh=$4 lx=$5 ly=$6
+  xdotool mousemove $((X + 300)) $((Y + 460))
+  sleep 0.3
+  grab "${names[$i]}-off" "$sx" "$sy" "$sw" "$sh"
+  for click in on off; do
+    click "$lx" "$ly"
+    xdotool mousemove $((X + 300)) $((Y + 460))  # away, so that no hover look is judged
+    sleep 0.5
+    grab "${names[$i]}-$click-after" "$sx" "$sy" "$sw" "$sh"
+    cp "$work/${names[$i]}-$click-after.png" "$out/switch-${names[$i]}-$click.png"
+    changed=$(differ "${names[$i]}-off" "${names[$i]}-$click-after")
+    echo "${names[$i]}: after the click to turn it $click the switch differs from off in $changed pixels"
+    if [ "$click" = on ]; then
+      [ "${changed%% *}" -ge 40 ] || { shot "3-${names[$i]}-not-on" 0; fail "a click on the words beside switch ${names[$i]} did not turn it on ($changed pixels)"; }
+    else
+      [ "${changed%% *}" -le 4 ] || { shot "3-${names[$i]}-not-off" 0; fail "a second click on the words beside switch ${names[$i]} did not turn it off ($changed pixels)"; }
+    fi
+  done
+done
+click 542 293  # Loop on, for the picture
+xdotool mousemove $((X + 300)) $((Y + 460))
+shot 3-loop-on-by-its-words 0.5
 echo "card texts: all steps passed"

@@ -16,7 +16,7 @@ DialogTemplate MakeTemplate() {
     t.cx = 240;
     t.cy = 100;
     t.items.push_back({"EDIT", "", kTypedTextEdit,
-                       WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 8, 8, 224, 64, 0});
+                       WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 8, 8, 224, 64, 0});
     t.items.push_back({"BUTTON", "Speak", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 128, 80, 50, 14, 0});
     t.items.push_back({"BUTTON", "Cancel", IDCANCEL, WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 184, 80, 50, 14, 0});
     return t;

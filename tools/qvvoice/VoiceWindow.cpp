@@ -34,6 +34,9 @@ namespace {
 constexpr UINT kMsgFollowRequest = WM_APP + 1;
 constexpr UINT kMsgHandedOver = WM_APP + 2;
 constexpr UINT_PTR kHandOverTimer = 1;
+// The title's changed mark follows the editor: its edits happen in its own windows too.
+constexpr UINT_PTR kChangedMarkTimer = 2;
+constexpr UINT kChangedMarkMs = 250;
 constexpr int kEditorStyle = 0x9F;
 constexpr int kButtonHeight = 24;
 constexpr int kPreviewSeconds = 5;
@@ -123,6 +126,7 @@ bool VoiceWindow::Create(int x, int y, int width, int height, std::string* error
     accelerators_ = CreateAcceleratorTable(kShortcuts, int(std::size(kShortcuts)));
     ShowStatus("Open a voice (Ctrl+O), record one (Ctrl+R) or follow the main program's request.");
     UpdateTitle();
+    SetTimer(hwnd_, kChangedMarkTimer, kChangedMarkMs, nullptr);
     ShowWindow(hwnd_, SW_SHOW);
     UpdateWindow(hwnd_);
     return true;
@@ -193,6 +197,10 @@ LRESULT VoiceWindow::OnMessage(UINT message, WPARAM w, LPARAM l) {
             return 1;
         }
         case WM_TIMER:
+            if (w == kChangedMarkTimer) {
+                UpdateTitle();
+                return 0;
+            }
             if (w != kHandOverTimer) break;
             KillTimer(hwnd_, kHandOverTimer);
             PostMessage(hwnd_, kMsgHandedOver, 0, 0);
@@ -253,7 +261,9 @@ void VoiceWindow::UpdateTitle() {
     const std::string name = !file_.empty()        ? fs::path(file_).filename().string()
                              : !source_.empty()    ? source_ + " (not saved)"
                                                    : std::string("(untitled)");
-    SetWindowText(hwnd_, (std::string(kWindowTitle) + " - " + name).c_str());
+    // Changes not saved yet are marked with a star after the name.
+    const std::string title = std::string(kWindowTitle) + " - " + name + (editor_.IsChanged() ? "*" : "");
+    if (GetWindowTextString(hwnd_) != title) SetWindowText(hwnd_, title.c_str());
 }
 
 void VoiceWindow::ShowStatus(const std::string& text) {

@@ -229,8 +229,13 @@ bool BuildSkin(const SkinDescription& skin, SkinFiles& out, std::string* error) 
             }
             if (c.lit) {  // face set 1: its normal cell, its hover cell, then its disabled cell
                 const int first = c.disabled ? 2 : 1;
-                p.Box(face, cellRect(own[i], first, cw, ch), "lit", c.label, "text");
-                p.Box(face, cellRect(own[i], first + 1, cw, ch), "lit", c.label, "accent");
+                if (c.litFill.empty()) {
+                    p.Box(face, cellRect(own[i], first, cw, ch), "lit", c.label, "text");
+                    p.Box(face, cellRect(own[i], first + 1, cw, ch), "lit", c.label, "accent");
+                } else {
+                    p.Box(face, cellRect(own[i], first, cw, ch), c.litFill, c.label, "text");
+                    p.Box(face, cellRect(own[i], first + 1, cw, ch), "hover", c.label, "text");
+                }
                 if (c.disabled) p.Box(face, cellRect(own[i], first + 2, cw, ch), "disabled", c.label, "dark");
             }
             if (c.own) {  // face set 1: the plain look the background leaves out, then hover

@@ -170,7 +170,13 @@ bool ParseSkinDescription(const std::string& text, SkinDescription& out, std::st
                     c.label = opt;
                 } else {
                     const std::string key = opt.substr(0, eq), value = opt.substr(eq + 1);
-                    if (key == "text") c.text = value;
+                    if (key == "lit") {
+                        if (c.look != "button" || c.own)
+                            return fail("only buttons that are not own can be lit (" + c.name + ")");
+                        if (!out.palette.count(value)) return fail("no colour named \"" + value + "\"");
+                        c.lit = true;
+                        c.litFill = value;
+                    } else if (key == "text") c.text = value;
                     else if (key == "fill") c.fill = value;
                     else if (key == "resp" || key == "track") {
                         if (!Rect(value, c.resp)) return fail("bad " + key + " rectangle of " + c.name);

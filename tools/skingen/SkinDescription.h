@@ -14,7 +14,8 @@
 // hover N (N frames), placeholder. Keys: text="..." (a profile text), fill=COLOUR,
 // resp=X,Y,W,H (the response rectangle when it differs from the image); `lit` on a button
 // adds face set 1 (normal and hover cells in the `lit` colour, and a disabled cell when the
-// button has one) for SetChildFace; `own` on a button,
+// button has one) for SetChildFace, or with lit=COLOUR a normal cell in that colour and a
+// plain hover cell (a second face that looks like any other enabled button); `own` on a button,
 // toggle or radio leaves its plain look off the background and makes it face set 1 (normal and
 // hover cells), which the profile names ("_face=1"): hiding the child's windows then hides the
 // child (buttons a page shows only at times); `tile` on a frame leaves out its outline (a piece
@@ -42,6 +43,7 @@ struct SkinChild {
     int thumb = 0;  // track thumb length
     bool disabled = false;
     bool lit = false;  // a button's second face set: lit normal and lit hover cells
+    std::string litFill;  // lit=COLOUR: that set's normal cell in COLOUR and its hover cell as a plain hover
     bool own = false;  // its plain look in its own face set 1, not on the background
     bool tile = false;  // a piece the panels repeat side by side: flat, without an outline
     int line = 0;

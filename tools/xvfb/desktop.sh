@@ -27,4 +27,18 @@ ended_with() {  # PID STATUS WHAT
   wait "$1" && status=0 || status=$?
   [ "$status" = "$2" ] || fail "$3: ended with $status"
 }
+# Returns once the window manager has been idle for 0.3 s (its processor time stands still;
+# 15 s at most). A key xdotool finds on no key of the keyboard is typed by binding it to a
+# spare key for the moment and back: openbox grabs all its key bindings again after each
+# change, which takes seconds. A click meanwhile waits in openbox's grab of the button, and
+# the release comes late, where the pointer went next.
+wm_settled() {
+  local before= now
+  for _ in $(seq 50); do
+    now=$(awk '{ print $14 + $15 }' "/proc/$QV_WM_PID/stat" 2> /dev/null) || return 0
+    [ "$now" = "$before" ] && return 0
+    before=$now
+    sleep 0.3
+  done
+}
 qv_desktop "$@"

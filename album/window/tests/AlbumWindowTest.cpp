@@ -280,6 +280,30 @@ TEST_F(AlbumWindow, ToolbarButtonsByNameAndFitOfAScriptAlbum) {
     EXPECT_EQ(heard_.Names(), (std::vector<std::string>{"ClickToolbar", "LaunchExpressionEditor"}));
 }
 
+// The script album's enabled "Fit" shows its second face in the same colour as the other
+// enabled buttons' faces ("View" on the background), not in a pressed-looking colour.
+TEST_F(AlbumWindow, TheFitOfAScriptAlbumLooksLikeTheOtherEnabledButtons) {
+    fs::create_directories(root_ + "/Talks");
+    fs::copy_file(Source("data/samples/greeting.tps"), root_ + "/Talks/greeting.tps");
+    ASSERT_TRUE(Show(1, "album-3.cnt", "toolbar3.cnt", root_ + "/Talks", "greeting.tps"));
+    auto* bar = album_->toolbar();
+    ASSERT_TRUE(album_->EnableToolbarButton("Fit", true));
+    const int fitIndex = bar->GetChildByName("Fit"), viewIndex = bar->GetChildByName("View");
+    const panel::CNTCHILD* fit = bar->GetChild(fitIndex);
+    const panel::CNTCHILD* view = bar->GetChild(viewIndex);
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(view, nullptr);
+    const panel::ImageLook look = bar->ChooseImageLook(fitIndex);
+    ASSERT_EQ(look.kind, panel::ImageLook::Cell);
+    const Surface* strip = BitmapSurface(bar->m_face);
+    const Surface* back = BitmapSurface(bar->m_background);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(back, nullptr);
+    const uint32_t fitFace = strip->at(fit->faceX + 5, fit->faceY + look.cell * fit->image.cy + 5) & 0xFFFFFF;
+    const uint32_t viewFace = back->at(view->image.x + 5, view->image.y + 5) & 0xFFFFFF;
+    EXPECT_EQ(fitFace, viewFace);
+}
+
 TEST_F(AlbumWindow, ARefreshListsANewFile) {
     ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/Faces"));
     EXPECT_EQ(album_->ItemCount(), 3);

@@ -47,8 +47,17 @@ int CCardMainCnt::ChildClick(int index, const char* name) {
     const panel::CNTCHILD* child = GetChild(index);
     const int code = child ? child->mappingCode : -1;
     if (!parts_) return CQVZOProcBase::ChildClick(index, name);
-    // The words beside a button ("Send by mail", "Back to the main page") act as the button.
+    // The words beside a button ("Send by mail", "Back to the main page") act as the button,
+    // and the words beside a switch ("Loop", "Play at once") flip the switch.
     switch (code) {
+    case kCmdLoopTitle:
+    case kCmdAutoPlayTitle: {
+        const int toggle = ChildOf(code - 1);
+        if (toggle < 0 || !win::IsWindowEnabled(GetChildResponseHWND(toggle))) return 0;
+        ChildClick(toggle, GetChild(toggle)->name);
+        SetChildChecked(toggle, code == kCmdLoopTitle ? loop_ : autoPlay_);
+        return 0;
+    }
     case kCmdSaveDefaultTitle:
     case kCmdSaveTitle:
     case kCmdSendTitle:

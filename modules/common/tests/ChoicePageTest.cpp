@@ -3,6 +3,10 @@
 // switch remembered from a former visit.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <thread>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -218,6 +222,39 @@ TEST_F(ChoicePageTest, ThePreviewSwitchShowsThePreviewStateFromTheStart) {
             win::input::Click(win::input::Button::Left, centre.x, centre.y);
             wintest::Pump();
             on = !on;
+        }
+        page_.reset();
+        wintest::Pump();
+    }
+}
+
+// The words "Hear the script" beside the switch flip it as a checkbox's label does: a
+// click on them turns the preview on and shows the switch latched, a second one off.
+TEST_F(ChoicePageTest, TheWordsBesideThePreviewSwitchFlipIt) {
+    for (const ChoicePageParams* params : {&CardChoicePage(ChoiceKind::Script), &MessengerChoicePage(ChoiceKind::Script)}) {
+        SCOPED_TRACE(params == &CardChoicePage(ChoiceKind::Script) ? "card" : "messenger");
+        owner_.previewWasOn = 0;
+        Open(*params);
+        ASSERT_EQ(page_->SetUp("/albums/tps", "hello.tps"), 1);
+        const int index = page_->GetChildByName("%preview");
+        const int label = page_->GetChildByName("#preview");
+        ASSERT_GE(index, 0);
+        ASSERT_GE(label, 0);
+        win::HWND words = page_->GetChildResponseHWND(label);
+        ASSERT_NE(words, nullptr);
+        win::RECT r{};
+        win::GetClientRect(words, &r);
+        win::POINT centre{r.right / 2, r.bottom / 2};
+        win::ClientToScreen(words, &centre);
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on ? "first click" : "second click");
+            // Two clicks of their own, not a double click.
+            std::this_thread::sleep_for(std::chrono::milliseconds(win::GetDoubleClickTime() + 50));
+            win::input::MouseMove(centre.x, centre.y);
+            win::input::Click(win::input::Button::Left, centre.x, centre.y);
+            wintest::Pump();
+            EXPECT_EQ(page_->previewOn(), on);
+            EXPECT_EQ(page_->IsChildChecked(index), on ? 1 : 0);
         }
         page_.reset();
         wintest::Pump();

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
+#include <chrono>
 
 #include "mainapp/editors/CommunicationWindow.h"
 #include "platform/win/CommonDialogs.h"
@@ -241,6 +243,72 @@ TEST_F(Window, ASaveWritesTheReplyAndReachesTheMainProgramInAnotherProcess) {
 
 // However small the window is made (by the program or through the window manager, which
 // sizes it the same way), the wave keeps a visible height.
+// The title marks changes not saved yet with a star after the name, for an opened script
+// and for typed text, from the first edit until the save.
+TEST_F(Window, TheTitleMarksChangesUntilTheyAreSaved) {
+    const std::string script = MakeScript("marked.tps");
+    const auto title = [&] { return GetWindowTextString(window->hwnd()); };
+    // The mark follows the editor shortly.
+    const auto settle = [&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < limit) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::string name;
+    } cases[] = {
+        {"a script opened", [&] { ASSERT_TRUE(window->OpenFile(script)); }, "marked.tps"},
+        {"typed text spoken",
+         [&] {
+             WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"TpsName", "-"}});
+             answer = [](HWND dialog) {
+                 SetDlgItemText(dialog, qvvoice::kTypedTextEdit, "Hello there.");
+                 SendMessage(dialog, WM_COMMAND, IDOK, 0);
+             };
+             ASSERT_TRUE(window->FollowRequest());
+             answer = nullptr;
+         },
+         "(untitled)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        settle();
+        ASSERT_TRUE(window->editor().IsWaveData());
+        EXPECT_EQ(title(), std::string(qvvoice::kWindowTitle) + " - " + c.name);
+        window->editor().SetSelection(200, 600);
+        Shortcut('X');
+        settle();
+        EXPECT_EQ(title(), std::string(qvvoice::kWindowTitle) + " - " + c.name + "*");
+        if (c.name == "marked.tps") {
+            ASSERT_TRUE(window->Save(false));
+            settle();
+            EXPECT_EQ(title(), std::string(qvvoice::kWindowTitle) + " - marked.tps");
+        }
+        window->editor().NewFile(0);
+    }
+}
+
+// The typed text wraps at the box's width: a long sentence takes several lines and no
+// line runs on out of sight.
+TEST_F(Window, TheTypedTextWrapsAtTheBoxWidth) {
+    WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"TpsName", "-"}});
+    LRESULT lines = 0;
+    answer = [&](HWND dialog) {
+        const std::string text = "Dear grandma, happy birthday to you, and many happy returns of the day from all of us here.";
+        SetDlgItemText(dialog, qvvoice::kTypedTextEdit, text.c_str());
+        lines = SendDlgItemMessage(dialog, qvvoice::kTypedTextEdit, EM_GETLINECOUNT, 0, 0);
+        EXPECT_EQ(GetWindowTextString(GetDlgItem(dialog, qvvoice::kTypedTextEdit)), text) << "wrapping adds no breaks";
+        EndDialog(dialog, IDCANCEL);
+    };
+    ASSERT_TRUE(window->FollowRequest());
+    EXPECT_GE(lines, 2);
+}
+
 TEST_F(Window, CannotBeShrunkUntilTheWaveGoes) {
     ASSERT_TRUE(window->OpenFile(voice_));
     const HWND wave = FindWindowEx(window->editor().GetEditorWindow(), nullptr, "YKWaveForm", nullptr);

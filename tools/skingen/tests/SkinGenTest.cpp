@@ -178,6 +178,48 @@ TEST_F(SkinFolder, LitButtonsHaveASecondFaceSet) {
     }
 }
 
+// lit=COLOUR: the second face set's normal cell in that colour and its hover cell as a
+// plain hover, so that the second face looks like any other enabled button.
+TEST_F(SkinFolder, LitButtonsInAColourOfTheirOwn) {
+    const struct {
+        const char* options;
+        int frames;
+    } cases[] = {{"lit=face", 0}, {"disabled lit=face", 1}, {"lit=face disabled", 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.options);
+        const std::string desc = std::string("skin t\nsize 60 40\ncolour face 112233\ncolour hover 00ff00\n"
+                                             "colour lit ffaa00\ncolour disabled 777777\nchild B button 4 4 20 10 ") +
+                                 k.options + "\n";
+        SkinFiles files;
+        std::string error;
+        ASSERT_TRUE(Make(desc, files, error)) << error;
+        EXPECT_EQ(files.content.records[0].frames, k.frames);
+        panel::CContent content;
+        ASSERT_NE(content.Create(nullptr, 0, 0, WS_POPUP, dir.path().c_str(), "t.cnt", dir.path().c_str(), "bmp", 0),
+                  nullptr)
+            << content.lastErrorDetail();
+        const panel::CNTCHILD& c = content.m_children[0];
+        const Surface* s = BitmapSurface(content.m_face);
+        ASSERT_NE(s, nullptr);
+        auto cellPixel = [&](int cell) {
+            const int y = c.faceY + cell * c.image.cy + 5;
+            return y < s->height() ? s->at(c.faceX + 5, y) & 0xFFFFFF : 0xDEADu;
+        };
+        EXPECT_EQ(cellPixel(panel::NormalCell(k.frames, 1)), 0x112233u);
+        EXPECT_EQ(cellPixel(panel::HoverCell(k.frames, 1)), 0x00FF00u);
+        if (k.frames) {
+            EXPECT_EQ(cellPixel(panel::DisabledCell(k.frames, 1)), 0x777777u);
+        }
+    }
+    std::string error;
+    for (const char* bad : {"child B button 4 4 20 10 lit=nosuch\n", "child #P panel 4 4 20 10 lit=face\n",
+                            "child B button 4 4 20 10 own lit=face\n"}) {
+        SkinDescription no;
+        EXPECT_FALSE(ParseSkinDescription(std::string("skin t\nsize 60 40\ncolour face 112233\n") + bad, no, &error))
+            << bad;
+    }
+}
+
 TEST_F(SkinFolder, OwnChildrenKeepTheirPlainLookOffTheBackground) {
     // A radio whose page hides it at times, in a panel of two columns, beside a plain button.
     const std::string desc =

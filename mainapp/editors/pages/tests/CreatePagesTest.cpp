@@ -16,6 +16,7 @@
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/headless/HeadlessPresenter.h"
 
@@ -91,6 +92,32 @@ protected:
     Request seen;
     int answer = 1;
 };
+
+// Each page fills the main window as the main page does (no strip left unpainted below it)
+// and says in its head strip what it is for.
+TEST_F(CreatePages, FillTheMainWindowAndNameThemselves) {
+    TestPage<CCreateTJMMainCnt> tjm;
+    TestPage<CCreateTPSMainCnt> tps;
+    Start(tjm);
+    Start(tps);
+    for (CQVZOProcBase* page : {static_cast<CQVZOProcBase*>(&tjm), static_cast<CQVZOProcBase*>(&tps)}) {
+        SCOPED_TRACE(page == &tjm ? "tjmpage" : "tpspage");
+        const Surface* back = BitmapSurface(page->m_background);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->width(), 640);
+        EXPECT_EQ(back->height(), 480) << "the main window's height";
+        const panel::CNTCHILD* head = page->GetChild(page->GetChildByName("#HEAD"));
+        ASSERT_NE(head, nullptr);
+        // Words in the strip: pixels of another colour than its fill, left of the buttons.
+        const uint32_t fill = back->at(head->image.x + 4, head->image.y + head->image.cy / 2) & 0xFFFFFF;
+        int ink = 0;
+        for (int y = head->image.y + 2; y < head->image.y + head->image.cy - 2; ++y)
+            for (int x = head->image.x + 4; x < 430; ++x) ink += (back->at(x, y) & 0xFFFFFF) != fill;
+        EXPECT_GT(ink, 100);
+    }
+    tjm.Close();
+    tps.Close();
+}
 
 struct ButtonCase {
     bool scriptPage;

@@ -101,6 +101,32 @@ TEST_F(CardPageTest, TheWordsBesideAButtonActAsTheButtonWhileItIsEnabled) {
     EXPECT_TRUE(page->messages().empty()) << ::testing::PrintToString(page->messages());
 }
 
+// The words beside a switch ("Loop", "Play at once") flip the switch as a checkbox's label
+// does, and the switch shows the new state.
+TEST_F(CardPageTest, TheWordsBesideASwitchFlipIt) {
+    Make();
+    Enter();
+    const struct {
+        const char* label;
+        const char* toggle;
+        int (CCardMainCnt::*state)() const;
+    } cases[] = {
+        {"#Loop", "%Loop", &CCardMainCnt::loop},
+        {"#AutoPlay", "%AutoPlay", &CCardMainCnt::autoPlay},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int toggle = page->GetChildByName(c.toggle);
+        const int before = (page.get()->*c.state)();
+        Click(c.label);
+        EXPECT_EQ((page.get()->*c.state)(), 1 - before);
+        EXPECT_EQ(page->IsChildChecked(toggle), 1 - before);
+        Click(c.label);
+        EXPECT_EQ((page.get()->*c.state)(), before);
+        EXPECT_EQ(page->IsChildChecked(toggle), before);
+    }
+}
+
 TEST_F(CardPageTest, ChoicePagesOpenOverThePageAndCloseAgain) {
     Make();
     Enter();
