@@ -446,8 +446,16 @@ int CMsgMainCnt::ChildMouseUp(int index, const char* name, UINT keyFlags, short 
 
 int CMsgMainCnt::ChildClick(int index, const char* name) {
     // The words beside a button ("Save a package", "Send by mail", "Back to the main page")
-    // act as the button.
+    // act as the button, and the words beside a switch ("Loop", "Play at once") flip the switch.
     switch (MappingCode(index)) {
+    case kCmdLoopLabel:
+    case kCmdAutoPlayLabel: {
+        const int toggle = ChildOf(MappingCode(index) - 1);
+        if (toggle < 0 || !win::IsWindowEnabled(GetChildResponseHWND(toggle))) return 0;
+        ChildClick(toggle, GetChild(toggle)->name);
+        ShowPressed(*this, toggle, (MappingCode(index) == kCmdLoopLabel ? settings_.loop : settings_.autoPlay) != 0);
+        return 0;
+    }
     case kCmdSaveDefaultLabel:
     case kCmdSaveLabel:
     case kCmdSendLabel:

@@ -179,6 +179,8 @@ private:
     void ExportEnded();
     platform::win::HWND FrameArea() const;
     std::string ProgramFolder() const;
+    // The albums the settings file names its model and script in.
+    card::settings::CardFolders SettingsFolders() const;
     std::string ContentFolder() const;
     std::string TempFolder() const;
 

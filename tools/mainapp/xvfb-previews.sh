@@ -7,8 +7,9 @@
 # clicked first), and the desktop's browser must not have been started but by the card
 # preview's "Open in the web browser", which hands it the card's page. The messenger's
 # four edit buttons (Home, Zoom, Turn, Move) go with the frame in the web formats 1 and 2 and
-# come back with it in format 4 (1, then 4, 2 and 4 again). Screenshots go to OUT-DIR; look at
-# them.
+# come back with it in format 4 (1, then 4, 2 and 4 again). A click on the words beside the
+# messenger's Loop switch latches it, a second one releases it. Screenshots go to OUT-DIR; look
+# at them.
 #   xvfb-previews.sh <QVZOMain> <out-dir>
 set -euo pipefail
 main=$1
@@ -164,5 +165,26 @@ echo "format 2: no edit buttons ($(edit_strip) pixels of their strip differ)"
 shot 10-messenger-format-2 0
 choose_format 64 frame_with_edit_buttons "format 4 again: the frame or its edit buttons did not come back"
 shot 11-messenger-format-4-again 0
+# A click on the words "Loop" beside the messenger's switch latches it as a checkbox's label
+# does, and a second one releases it (the switch's square against its look before).
+loop_switch() { import -window root -crop "24x24+$((X + 472))+$((Y + 56))" +repage "$work/loop-$1.png"; }
+xdotool mousemove $((X + 300)) $((Y + 460))
+sleep 0.5
+loop_switch off
+for turn in on off; do
+  click 556 68  # the words "Loop"
+  xdotool mousemove $((X + 300)) $((Y + 460))  # away, so that no hover look is judged
+  sleep 0.5
+  loop_switch "$turn-after"
+  cp "$work/loop-$turn-after.png" "$out/12-messenger-loop-$turn.png"
+  changed=$(compare -metric AE "$work/loop-off.png" "$work/loop-$turn-after.png" null: 2>&1 || true)
+  echo "messenger loop: after the click to turn it $turn the switch differs from off in $changed pixels"
+  if [ "$turn" = on ]; then
+    [ "${changed%% *}" -ge 40 ] 2>/dev/null || fail "a click on the words beside the messenger's Loop switch did not latch it ($changed pixels)"
+    shot 12-messenger-loop-on-by-its-words 0
+  else
+    [ "${changed%% *}" -le 4 ] 2>/dev/null || fail "a second click on the words beside the messenger's Loop switch did not release it ($changed pixels)"
+  fi
+done
 [ -s "$work/browser.log" ] && fail "the desktop's browser was started: $(cat "$work/browser.log")"
 echo "previews: all steps passed"

@@ -196,9 +196,13 @@ void CMsgMainCnt::ExportEnded() {
 
 // ---- The settings file ------------------------------------------------------------------------
 
+card::settings::CardFolders CMsgMainCnt::SettingsFolders() const {
+    return card::settings::CardFolders{ProgramFolder(), UserAlbum(modules::AlbumRoot::Model),
+                                       UserAlbum(modules::AlbumRoot::Script)};
+}
+
 int CMsgMainCnt::GetDefaultIni() {
-    card::settings::CardFolders folders{ProgramFolder(), UserAlbum(modules::AlbumRoot::Model),
-                                        UserAlbum(modules::AlbumRoot::Script)};
+    const card::settings::CardFolders folders = SettingsFolders();
     bool ok = false;
     const std::string settingsFile = SettingsFile(ProgramFolder());
     ms::FrameState state = settingsFile.empty() ? ms::FrameState{}
@@ -223,7 +227,7 @@ int CMsgMainCnt::SetDefaultIni() {
     settings_.edit = messenger::FromPlayer(player_->GetEditInfo());
     std::string error;
     const std::string settingsFile = SettingsFile(ProgramFolder());
-    const int written = settingsFile.empty() ? ms::kWriteError : ms::WriteFrameSettings(settingsFile, settings_, &error);
+    const int written = settingsFile.empty() ? ms::kWriteError : ms::WriteFrameSettings(settingsFile, settings_, SettingsFolders(), &error);
     if (settingsFile.empty()) error = "the user config folder cannot be made";
     if (written == 0) return 1;
     if (written == ms::kWriteError) {

@@ -16,6 +16,17 @@ namespace {
 
 using card::settings::Quoted;
 using card::settings::StoredName;
+using card::settings::StoredPathName;
+
+// The stored name of a model or script: below the user's album when it lies there, else as
+// the program folder's album stores it.
+std::string StoredAlbumName(const std::string& userAlbum, const std::string& album, const std::string& path) {
+    if (!userAlbum.empty()) {
+        const std::string inUserAlbum = StoredPathName(userAlbum, path);
+        if (!inUserAlbum.empty() && inUserAlbum[0] != '/') return inUserAlbum;
+    }
+    return StoredPathName(album, path);
+}
 
 constexpr size_t kFractionChars = 9;  // what a ten-byte buffer holds
 constexpr size_t kMaxPath = 259;
@@ -120,9 +131,11 @@ bool WriteFrameKeys(const std::string& path, std::initializer_list<std::pair<con
         error);
 }
 
-int WriteFrameSettings(const std::string& path, const FrameSettings& c, std::string* error) {
-    const std::string layout = StoredName(c.layoutPath), model = StoredName(c.modelPath),
-                      script = StoredName(c.scriptPath);
+int WriteFrameSettings(const std::string& path, const FrameSettings& c, const card::settings::CardFolders& folders,
+                       std::string* error) {
+    const std::string layout = StoredName(c.layoutPath),
+                      model = StoredAlbumName(folders.userModels, folders.Models(), c.modelPath),
+                      script = StoredAlbumName(folders.userScripts, folders.Scripts(), c.scriptPath);
     // A name with a line break or another control character would end its line early and
     // smuggle keys into the file: such a name is refused like one without a folder.
     auto storable = [](const std::string& stored, const std::string& full) {

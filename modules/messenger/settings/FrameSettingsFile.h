@@ -1,9 +1,12 @@
 #pragma once
 // The messenger's own settings, "DefaultFrameTemp.ini" ([Main]): the frame, model and script
-// last used (stored "folder\file"), the format, the frame's font and colours, the player
+// last used (the frame stored "folder\file", a model or script inside an album by its path there,
+// one from elsewhere by its full path), the format, the frame's font and colours, the player
 // switches and where the head sits in the frame. Numbers with a fraction are written and
 // read the same under every locale ("1.50").
 #include <string>
+
+#include "modules/card/settings/CardFolders.h"
 
 namespace messenger::settings {
 
@@ -57,8 +60,12 @@ float ReadFraction(const std::string& text, float fallback);
 // does not exist). The layout, model and script must each lie in a folder and hold no
 // control character (a line break would add keys); the first that does not answers its
 // message (5073, 5074, 5075) and nothing is written. 0 when written,
-// kWriteError (with the reason) when the file could not be written.
-int WriteFrameSettings(const std::string& path, const FrameSettings& settings, std::string* error = nullptr);
+// kWriteError (with the reason) when the file could not be written. The model and script
+// are stored as card::settings::StoredPathName gives them for the user's album of their kind
+// when they lie in it, else for the program folder's album of `folders` (a file from
+// anywhere else by its full path).
+int WriteFrameSettings(const std::string& path, const FrameSettings& settings,
+                       const card::settings::CardFolders& folders, std::string* error = nullptr);
 
 // Sets single keys (values as they are to stand in the file) in one replace.
 bool WriteFrameKeys(const std::string& path, std::initializer_list<std::pair<const char*, std::string>> keys,

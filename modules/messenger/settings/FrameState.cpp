@@ -13,10 +13,12 @@ using card::settings::FileCheck;
 using card::settings::FindFirstFileOfType;
 using card::settings::FindPlainFile;
 using card::settings::FindStoredFile;
+using card::settings::FindStoredPath;
 using card::settings::FolderOf;
 using card::settings::BaseNameOf;
 using card::settings::Quoted;
 using card::settings::StoredName;
+using card::settings::StoredPathName;
 
 // Points the settings at the first complete frame: its layout, window shape and mask, the
 // frame name its base name. False when there is none.
@@ -81,15 +83,16 @@ FrameState LoadFrameState(const card::settings::CardFolders& folders, const std:
              FrameAvailability::NoScript},
         };
         for (const auto& k : kinds) {
-            // A name from the user's own albums first, then the program folder's.
-            std::string path = k.userRoot.empty() ? std::string() : FindStoredFile(k.userRoot, k.stored);
-            if (path.empty()) path = FindStoredFile(k.root, k.stored);
+            // A name from the user's own albums first, then the program folder's; a full path
+            // names that file.
+            std::string path = k.userRoot.empty() ? std::string() : FindStoredPath(k.userRoot, k.stored);
+            if (path.empty()) path = FindStoredPath(k.root, k.stored);
             if (path.empty()) {
                 path = FindFirstFileOfType(k.root, k.ext, FileCheck::None);
                 if (path.empty()) {
                     if (state.availability == FrameAvailability::Ready) state.availability = k.missing;
                 } else {
-                    WriteFrameKeys(settingsPath, {{k.key, Quoted(StoredName(path))}});
+                    WriteFrameKeys(settingsPath, {{k.key, Quoted(StoredPathName(k.root, path))}});
                 }
             }
             s.*k.path = path;

@@ -341,6 +341,45 @@ TEST_F(MsgPageTest, TheWordsBesideAButtonActAsTheButtonWhileItIsEnabled) {
     }
 }
 
+// The words beside a switch ("Loop", "Play at once") flip the switch as a checkbox's label
+// does: the page's setting, the export control and the switch's look follow; not while the
+// switch is disabled.
+TEST_F(MsgPageTest, TheWordsBesideASwitchFlipIt) {
+    const struct {
+        const char* label;
+        const char* toggle;
+        int messenger::settings::FrameSettings::*state;
+        const char* on;
+        const char* off;
+    } cases[] = {
+        {"#Loop", "%Loop", &messenger::settings::FrameSettings::loop, "AutoLoop=true;", "AutoLoop=false;"},
+        {"#AutoPlay", "%AutoPlay", &messenger::settings::FrameSettings::autoPlay, "AutoPlay=1;", "AutoPlay=0;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Fresh();
+        Enter();
+        const int toggle = page_->GetChildByName(c.toggle);
+        ASSERT_GE(toggle, 0);
+        ASSERT_EQ(page_->settings().*c.state, 0);
+        for (const int expected : {1, 0}) {
+            SCOPED_TRACE(expected ? "first click" : "second click");
+            ClearExport();
+            Click(c.label);
+            EXPECT_EQ(page_->settings().*c.state, expected);
+            EXPECT_EQ(page_->IsChildChecked(toggle), expected);
+            EXPECT_EQ(ExportLog(), expected ? c.on : c.off);
+        }
+        ClearExport();
+        win::EnableWindow(page_->GetChildResponseHWND(toggle), false);
+        Click(c.label);
+        EXPECT_EQ(page_->settings().*c.state, 0);
+        EXPECT_EQ(page_->IsChildChecked(toggle), 0);
+        EXPECT_EQ(ExportLog(), "");
+        EXPECT_TRUE(page_->messages().empty()) << ::testing::PrintToString(page_->messages());
+    }
+}
+
 TEST_F(MsgPageTest, MenuCommandsThatClose) {
     Enter();
     const struct {

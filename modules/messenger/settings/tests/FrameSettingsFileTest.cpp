@@ -42,6 +42,9 @@ FrameSettings SomeSettings(const std::string& root) {
     return s;
 }
 
+// The albums of a program folder at `root` (no user albums).
+card::settings::CardFolders Folders(const std::string& root) { return card::settings::CardFolders(root); }
+
 }  // namespace
 
 TEST(FrameSettingsFile, TemplateBytes) {
@@ -111,7 +114,7 @@ TEST(FrameSettingsFile, OverLongValues) {
 
 TEST(FrameSettingsFile, NewFileStartsFromTheTemplateAndKeepsItsOrder) {
     Scratch s;
-    ASSERT_EQ(WriteFrameSettings(s.file, SomeSettings("/p")), 0);
+    ASSERT_EQ(WriteFrameSettings(s.file, SomeSettings("/p"), Folders("/p")), 0);
     EXPECT_EQ(Get(s.file),
               "[Main]\r\nFrameName=\"f2\"\r\nTjmFile=\"people\\b.tjm\"\r\nTpsFile=\"hello\\b.tps\"\r\n"
               "content=\"classic\\f2.cnt\"\r\nimage=.jpg\r\nrgn=\"classic\\f2.rgn\"\r\nmask=\"classic\\f2_m.jpg\"\r\n"
@@ -121,7 +124,7 @@ TEST(FrameSettingsFile, NewFileStartsFromTheTemplateAndKeepsItsOrder) {
     // A second write replaces the values in place.
     FrameSettings again = SomeSettings("/p");
     again.edit.scale = 2.0f;
-    ASSERT_EQ(WriteFrameSettings(s.file, again), 0);
+    ASSERT_EQ(WriteFrameSettings(s.file, again, Folders("/p")), 0);
     EXPECT_NE(Get(s.file).find("FPRotate=90.00\r\nFPScale=2.00\r\n"), std::string::npos);
     EXPECT_EQ(Get(s.file).find("1.50"), std::string::npos);
 }
@@ -148,21 +151,21 @@ TEST(FrameSettingsFile, PathWithoutFolderOrWithControlCharactersRefusesBeforeAny
         Put(s.file, before);
         FrameSettings bad = SomeSettings("/p");
         bad.*c.path = c.value;
-        EXPECT_EQ(WriteFrameSettings(s.file, bad), c.message);
+        EXPECT_EQ(WriteFrameSettings(s.file, bad, Folders("/p")), c.message);
         EXPECT_EQ(Get(s.file), before) << c.message;
     }
     // The first path without a folder is the one named.
     Scratch s;
     FrameSettings bad = SomeSettings("/p");
     bad.scriptPath = bad.modelPath = "x";
-    EXPECT_EQ(WriteFrameSettings(s.file, bad), kModelNameError);
+    EXPECT_EQ(WriteFrameSettings(s.file, bad, Folders("/p")), kModelNameError);
     EXPECT_FALSE(cardtest::Exists(s.file));
 }
 
 TEST(FrameSettingsFile, UnwritableFolderAnswersTheWriteError) {
     Scratch s;
     std::string why;
-    EXPECT_EQ(WriteFrameSettings(s.dir.file("no/such/DefaultFrameTemp.ini"), SomeSettings("/p"), &why), kWriteError);
+    EXPECT_EQ(WriteFrameSettings(s.dir.file("no/such/DefaultFrameTemp.ini"), SomeSettings("/p"), Folders("/p"), &why), kWriteError);
     EXPECT_FALSE(why.empty());
 }
 
@@ -172,7 +175,7 @@ TEST(FrameSettingsFile, FractionsRoundTripUnderACommaLocale) {
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.2f", 1.5);
     EXPECT_STREQ(probe, "1,50");  // the locale is in force
-    ASSERT_EQ(WriteFrameSettings(s.file, SomeSettings("/p")), 0);
+    ASSERT_EQ(WriteFrameSettings(s.file, SomeSettings("/p"), Folders("/p")), 0);
     const std::string text = Get(s.file);
     const StoredFrameSettings r = ReadFrameSettings(s.file);
     std::setlocale(LC_ALL, "C");

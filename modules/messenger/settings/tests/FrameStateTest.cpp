@@ -191,7 +191,7 @@ TEST(FrameState, SavedSettingsReadBackTheSame) {
     s.fontSize = 222;
     s.format = 1;
     s.edit = {1.25f, 2.5f, -45.0f, 0.75f};
-    ASSERT_EQ(WriteFrameSettings(p.settings, s), 0);
+    ASSERT_EQ(WriteFrameSettings(p.settings, s, p.folders), 0);
     const FrameState back = p.Load(ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(back.settings.layoutPath, s.layoutPath);
@@ -202,6 +202,57 @@ TEST(FrameState, SavedSettingsReadBackTheSame) {
     EXPECT_EQ(back.settings.format, 1);
     EXPECT_FLOAT_EQ(back.settings.edit.rotate, -45.0f);
     EXPECT_FLOAT_EQ(back.settings.edit.scale, 0.75f);
+}
+
+// "Keep settings" stores a model or script so that the next entry finds it again: inside an
+// album by its path there (the user's album first, as it is read), from anywhere else by its
+// full path; one deleted since gives way to the first of the program folder's album.
+TEST(FrameState, KeptModelsAndScriptsAreFoundAgain) {
+    const struct {
+        const char* name;
+        std::string model, script;              // below the program folder
+        std::string storedModel, storedScript;  // empty: the full path
+        bool removed;                           // the files are gone before the next entry
+    } cases[] = {
+        {"in the albums", "/tjm/people/a.tjm", "/tps/hello/a.tps", "people\\a.tjm", "hello\\a.tps", false},
+        {"deeper in the albums", "/tjm/people/own/me.tjm", "/tps/hello/own/hi.tps", "people\\own\\me.tjm",
+         "hello\\own\\hi.tps", false},
+        {"in the user's albums", "/user/tjm/mine/me.tjm", "/user/tps/mine/hi.tps", "mine\\me.tjm", "mine\\hi.tps", false},
+        {"in the documents", "/Documents/me.tjm", "/Documents/hi.tps", "", "", false},
+        {"a folder with blanks and accents", "/My Files/\xC3\x89mile.tjm", "/My Files/\xC3\x89mile.tps", "", "", false},
+        {"in the documents, then deleted", "/Documents/me.tjm", "/Documents/hi.tps", "", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder p;
+        p.folders.userModels = p.dir.path() + "/user/tjm";
+        p.folders.userScripts = p.dir.path() + "/user/tps";
+        bool ok = false;
+        FrameState st = p.Load(ok);
+        ASSERT_TRUE(ok);
+        const std::string model = p.dir.path() + c.model, script = p.dir.path() + c.script;
+        Put(model, "own model");
+        Put(script, "own script");
+        FrameSettings s = st.settings;
+        s.modelPath = model;
+        s.scriptPath = script;
+        ASSERT_EQ(WriteFrameSettings(p.settings, s, p.folders), 0);
+        EXPECT_EQ(p.Key("TjmFile"), c.storedModel.empty() ? model : c.storedModel);
+        EXPECT_EQ(p.Key("TpsFile"), c.storedScript.empty() ? script : c.storedScript);
+        if (c.removed) {
+            std::remove(model.c_str());
+            std::remove(script.c_str());
+        }
+        const FrameState back = p.Load(ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(back.availability, FrameAvailability::Ready);
+        EXPECT_EQ(back.settings.modelPath, c.removed ? p.dir.file("tjm/people/a.tjm") : model);
+        EXPECT_EQ(back.settings.scriptPath, c.removed ? p.dir.file("tps/hello/a.tps") : script);
+        if (c.removed) {
+            EXPECT_EQ(p.Key("TjmFile"), "people\\a.tjm");
+            EXPECT_EQ(p.Key("TpsFile"), "hello\\a.tps");
+        }
+    }
 }
 
 // The frames, models and scripts the program ships are found by a first start.
