@@ -154,6 +154,12 @@ Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canv
     }
     for (EyeOpening& e : features.eyes) e.found = true;
     lips.found = true;
+    // the chin: where the line down the face through the mouth leaves the skin oval
+    const Point axis{std::cos(roll), std::sin(roll)};
+    const double a = Dot(mo - ovalCentre, axis) / halfWidth, b = Dot(mo - ovalCentre, down);
+    features.chin.at = mo + down * (-b + halfHeight * std::sqrt(std::max(0.0, 1 - a * a)));
+    features.chin.found = features.chin.at.x >= 0 && features.chin.at.y >= 0 && features.chin.at.x < c.w &&
+                          features.chin.at.y < c.h - 2;
     if (painted) *painted = features;
     return {le, re, mo};
 }
