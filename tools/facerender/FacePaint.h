@@ -56,6 +56,7 @@ struct FaceLook {
     enum class Mouth { kParted, kClosed, kTeeth } mouth = Mouth::kParted;
     bool beard = false;
     double chin = 0;
+    bool glasses = false;  // dark rims around the eyes over the brows' lower edge, a bridge and the arms
 };
 
 struct FaceFeatures;

@@ -46,6 +46,7 @@ struct Photo {
 const Photo kSynthetic{"data/faces/synthetic-face.bmp", {96.7, 113.9}, {155.7, 113.9}, {126.2, 179.9}};
 const Photo kRolled{"data/faces/synthetic-face-rolled.bmp", {104.5, 112.0}, {163.3, 123.9}, {122.8, 173.0}};
 const Photo kAstronaut{"data/faces/astronaut.png", {99, 103.5}, {158, 106.5}, {127, 160}};
+const Photo kGlasses{"data/faces/synthetic-face-glasses.png", {101.8, 115.4}, {156.8, 118.2}, {126.1, 180.9}};
 
 struct Box {
     double x0, y0, x1, y1;
@@ -199,7 +200,8 @@ TEST(FaceRender, TheEyesAreThePhotosAndTheLidsCloseOverThem) {
 // A blink: the upper lid comes down over the eye and shut covers the whole opening (no white,
 // no iris left in it), while the skin above the lid fold stays as the photo has it.
 TEST(FaceRender, TheLidsCloseOverTheOpeningAndLeaveTheSkinAboveThem) {
-    for (const Photo& p : {kSynthetic, kAstronaut}) {
+    // (the glasses' rims run through the band above the eyes)
+    for (const Photo& p : {kSynthetic, kAstronaut, kGlasses}) {
         SCOPED_TRACE(p.file);
         Placed s(p, 512);
         const std::vector<uint32_t> open = s.Render({});
