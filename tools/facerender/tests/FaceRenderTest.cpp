@@ -61,7 +61,10 @@ struct Placed {
     Photo photo;
     std::vector<Point> pixels;  // face vertices in pixels, neutral
 
-    Placed(const Photo& p, int side = 256, const std::string& eyes = "data/faces/eyeball.bmp") : size(side), photo(p) {
+    // fitted: placed as models are made (the openings fitted to the photo's), else by the
+    // similarity of the landmarks alone
+    Placed(const Photo& p, int side = 256, const std::string& eyes = "data/faces/eyeball.bmp", bool fitted = false)
+        : size(side), photo(p) {
         temp.Create("QVR-");
         show->SetTempFolder(temp.path() + "/");
         show->SetWindowSize(side, side);
@@ -74,7 +77,11 @@ struct Placed {
         const auto t = facerig::FitSimilarity({n.leftEye, n.rightEye, n.mouth},
                                               {facerig::SceneFromPixel(p.leftEye, w, h), facerig::SceneFromPixel(p.rightEye, w, h),
                                                facerig::SceneFromPixel(p.mouth, w, h)});
-        facerig::PlaceFace(*show, t);
+        std::string why;
+        if (fitted)
+            EXPECT_TRUE(facerig::PlaceOnPhoto(*show, {p.leftEye, p.rightEye, p.mouth}, nullptr, &why)) << why;
+        else
+            facerig::PlaceFace(*show, t);
         EXPECT_TRUE(facerig::FinishModel(*show, Source(p.file), Source(eyes), "", 0));
         RKShape* f = show->FaceShape();
         for (int i = 0; i < f->vertexCount; ++i)
@@ -247,6 +254,40 @@ TEST(FaceRender, TheLidsCloseOverTheOpeningAndLeaveTheSkinAboveThem) {
             }
         }
     }
+}
+
+// Shut lids on painted faces (white eyes with a green or a brown iris) placed as models are
+// made: nothing of the eye shows around the lid's edge or at the corners, at the sizes
+// frames are made.
+TEST(FaceRender, AShutLidLeavesNoWhiteOrIrisAtItsEdgeAndCorners) {
+    const Photo kLong{"data/faces/synthetic-face-long.png", {103.6, 122.0}, {152.4, 122.0}, {128.0, 186.4}};
+    for (const Photo& p : {kSynthetic, kLong, kGlasses})
+        for (int side : {256, 512}) {
+            SCOPED_TRACE(std::string(p.file) + " at " + std::to_string(side));
+            Placed s(p, side, "data/faces/eyeball.bmp", true);
+            const std::vector<uint32_t> open = s.Render({}), shut = s.Render([] {
+                facerig::Pose pose;
+                pose.eyelids = 256;
+                return pose;
+            }());
+            const double d = s.EyeDistance();
+            const auto eyeColoured = [](uint32_t c) {
+                const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), b = int(c & 255);
+                return std::min({r, g, b}) > 200 || g > r + 15 || 0.299 * r + 0.587 * g + 0.114 * b < 90;
+            };
+            for (const Point& eye : {p.leftEye, p.rightEye}) {
+                int before = 0, after = 0;
+                std::string where;
+                for (int y = int(eye.y * s.Scale() - 0.1 * d); y <= int(eye.y * s.Scale() + 0.1 * d); ++y)
+                    for (int x = int(eye.x * s.Scale() - 0.3 * d); x <= int(eye.x * s.Scale() + 0.3 * d); ++x) {
+                        before += eyeColoured(open[size_t(y * side + x)]);
+                        if (!eyeColoured(shut[size_t(y * side + x)])) continue;
+                        if (++after <= 4) where += " " + std::to_string(x) + "," + std::to_string(y);
+                    }
+                EXPECT_GT(before, int(0.01 * d * d));
+                EXPECT_EQ(after, 0) << where;
+            }
+        }
 }
 
 TEST(FaceRender, EachExpressionChangesWhereItsNameSays) {
