@@ -498,6 +498,7 @@ TEST(RestFrame, TheJawOpensDownToTheChinsEdgeAndLeavesWhatIsUnderIt) {
             if (changed > most) most = changed, widest = std::move(frame);
         }
         ASSERT_GT(most, int(0.05 * d * d)) << "the mouth opens";
+        // the photo and the widest-open frame, for looking at
         std::string error;
         const char* build = std::getenv("QV_BUILD_DIR");
         std::vector<uint32_t> look(size_t(p.width) * size_t(p.height));
@@ -506,6 +507,7 @@ TEST(RestFrame, TheJawOpensDownToTheChinsEdgeAndLeavesWhatIsUnderIt) {
             for (int x = 0; x < p.width; ++x)
                 look[size_t(y) * size_t(p.width) + size_t(x)] = 0xFF000000u | uint32_t(at(x, y)[2]) << 16 | uint32_t(at(x, y)[1]) << 8 | at(x, y)[0];
         WriteFrameImage(std::string(build ? build : ".") + "/chin-" + sample.name + "-open.png", look.data(), p.width, p.height, &error);
+        WriteFrameImage(std::string(build ? build : ".") + "/chin-" + sample.name + "-photo.png", canvas.px.data(), p.width, p.height, &error);
         // under the chin: the neck or the background as the photo has them
         int under = 0;
         for (int y = int(painted.chin.at.y) + 2; y < std::min(p.height, int(painted.chin.at.y + 0.4 * d)); ++y)
