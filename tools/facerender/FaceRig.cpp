@@ -115,7 +115,15 @@ void PlaceOnLandmarks(CShow& show, const Landmarks& l, const ChinEdge& chin, int
     const auto u = [&](Point p) { return Dot(p - origin, axis); };
     const auto v = [&](Point p) { return Dot(p - origin, normal); };
     const Point mouth = byEyes.Apply(pixel(n.mouth));
-    const double um = u(mouth), vm = v(mouth), toMouth = v(l.mouth) / vm, across = u(l.mouth) - um;
+    const double um = u(mouth), vm = v(mouth);
+    if (!(vm > 0.1 * d)) {
+        // eyes given the other way round: the face turned by its eyes has its mouth above
+        // them; placed by the three landmarks alone
+        PlaceFace(show, FitSimilarity({n.leftEye, n.rightEye, n.mouth}, {SceneFromPixel(l.leftEye, w, h),
+                                                                         SceneFromPixel(l.rightEye, w, h), SceneFromPixel(l.mouth, w, h)}));
+        return;
+    }
+    const double toMouth = v(l.mouth) / vm, across = u(l.mouth) - um;
     double below = toMouth;
     if (RKShape* f = show.FaceShape(); f && chin.found) {
         double lowest = vm;
