@@ -102,7 +102,12 @@ bool ReadShowPhoto(CShow& show, std::vector<uint8_t>& rgb, int& width, int& heig
     return true;
 }
 
-void PlaceOnLandmarks(CShow& show, const Landmarks& l, const ChinEdge& chin, int w, int h) {
+void PlaceOnLandmarks(CShow& show, const Landmarks& given, const ChinEdge& chin, int w, int h) {
+    // the eyes in the face's own order: from the first to the second, the mouth lies to the
+    // right (below, on an upright face), whichever way round they were given
+    Landmarks l = given;
+    const Point e = l.rightEye - l.leftEye, m = l.mouth - l.leftEye;
+    if (e.x * m.y - e.y * m.x < 0) std::swap(l.leftEye, l.rightEye);
     const Landmarks n = FaceLandmarks(show);
     const auto pixel = [&](Point scene) { return PixelFromScene(scene, w, h); };
     const Similarity byEyes = FitSimilarity({pixel(n.leftEye), pixel(n.rightEye)}, {l.leftEye, l.rightEye});
@@ -115,15 +120,7 @@ void PlaceOnLandmarks(CShow& show, const Landmarks& l, const ChinEdge& chin, int
     const auto u = [&](Point p) { return Dot(p - origin, axis); };
     const auto v = [&](Point p) { return Dot(p - origin, normal); };
     const Point mouth = byEyes.Apply(pixel(n.mouth));
-    const double um = u(mouth), vm = v(mouth);
-    if (!(vm > 0.1 * d)) {
-        // eyes given the other way round: the face turned by its eyes has its mouth above
-        // them; placed by the three landmarks alone
-        PlaceFace(show, FitSimilarity({n.leftEye, n.rightEye, n.mouth}, {SceneFromPixel(l.leftEye, w, h),
-                                                                         SceneFromPixel(l.rightEye, w, h), SceneFromPixel(l.mouth, w, h)}));
-        return;
-    }
-    const double toMouth = v(l.mouth) / vm, across = u(l.mouth) - um;
+    const double um = u(mouth), vm = v(mouth), toMouth = v(l.mouth) / vm, across = u(l.mouth) - um;
     double below = toMouth;
     if (RKShape* f = show.FaceShape(); f && chin.found) {
         double lowest = vm;

@@ -368,6 +368,8 @@ TEST(RestFrame, AnOpenMouthShowsAnInsideNotAHole) {
         {"data/faces/synthetic-face-beard.png", {98.5, 115.0, 156.2, 116.7}, {125.4, 180.4}},
         {"data/faces/synthetic-face-teeth.png", {99.8, 116.3, 159.0, 114.0}, {132.0, 178.3}},
         {"data/faces/synthetic-face-long.png", {103.6, 122.0, 152.4, 122.0}, {128.0, 186.4}},
+        // the eyes given the other way round
+        {"data/faces/astronaut.png", {158, 106.5, 99, 103.5}, {127, 160}},
     };
     const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {100, 255, 128}, {300, 120, 150}, {500, 0, 128}}, 600);
     for (const Sample& sample : samples) {
@@ -419,6 +421,18 @@ TEST(RestFrame, AnOpenMouthShowsAnInsideNotAHole) {
         }
         EXPECT_GT(widest, int(0.05 * d * d)) << "the mouth opens";
         EXPECT_LT(darkest, widest / 10) << "near-black pixels of " << widest << " changed";
+        // the face placed the right way up: nothing moves on the forehead above the brows
+        const double eyeY = std::min(sample.eyes[1], sample.eyes[3]);
+        for (int f = 1; f < 15; ++f) {
+            const std::vector<uint8_t> bmp = ReadBytes(FrameFileName(frames, f));
+            int moved = 0;
+            for (int y = std::max(0, int(eyeY - 0.75 * d)); y < int(eyeY - 0.4 * d); ++y)
+                for (int x = int(sample.mouth[0] - 0.5 * d); x < int(sample.mouth[0] + 0.5 * d); ++x)
+                    for (int k = 0; k < 3; ++k)
+                        moved += std::abs(int(bmp[54 + size_t(p.height - 1 - y) * stride + size_t(x) * 3 + size_t(2 - k)]) -
+                                          int(p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(k)])) > 16;
+            EXPECT_EQ(moved, 0) << "frame " << f;
+        }
     }
 }
 
