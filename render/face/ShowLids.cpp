@@ -18,6 +18,9 @@ constexpr float kLineAbove = 0.35f;
 // How far a lid reaches past each corner of its opening, in the opening's widths: an
 // opening found in a photo may stop short of where the eye's white ends.
 constexpr float kPastCorner = 0.12f;
+// The mean of a packed colour's three channels.
+float Brightness(uint32_t c) { return float((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) / 3; }
+
 // Points of a lid's edge: a point past each corner, the five contour points and the four
 // points between them.
 constexpr int kLidColumns = 2 * 5 - 1 + 2;
@@ -86,11 +89,18 @@ void CShow::DrawLids() {
             const float ey = upper[c][1] + shut * (lower[c][1] - upper[c][1]) - shut * kLineAbove * upY;
             // the photo just above the lash line, and on the lash line a little above the
             // opening's edge (an edge found in a photo may lie a pixel inside the opening)
-            const float skin[3] = {restUpper[c][0] + upX, restUpper[c][1] + upY, 0};
-            const float line[3] = {restUpper[c][0] + kLineAbove * upX, restUpper[c][1] + kLineAbove * upY, 0};
+            const float above[3] = {restUpper[c][0] + upX, restUpper[c][1] + upY, 0};
             float su, sv, lu, lv;
-            ProjectToUV(skin, &su, &sv);
-            ProjectToUV(line, &lu, &lv);
+            ProjectToUV(above, &su, &sv);
+            // a lash line is never lighter than the lid's skin: where it is, the line lies in
+            // the eye's white (near a corner the lines found stop short of where the white
+            // ends), and the edge takes the photo from higher up
+            const float skin = Brightness(PhotoColour(su, sv));
+            for (float height = kLineAbove;; height += 0.15f) {
+                const float line[3] = {restUpper[c][0] + height * upX, restUpper[c][1] + height * upY, 0};
+                ProjectToUV(line, &lu, &lv);
+                if (height >= 1 || Brightness(PhotoColour(lu, lv)) <= skin + 8) break;
+            }
             // top: where the lid skin meets the photo; then the skin drawn out down to the
             // lash line, which ends on the lid's edge
             const float rows[3][4] = {{upper[c][0] + upX, upper[c][1] + upY, su, sv},

@@ -453,6 +453,48 @@ LipLines FindMouth(const PhotoSampler& photo, const Frame& f, double d, const Co
     return out;
 }
 
+// The chin below the mouth (the frame's origin): the colour down the middle of the face,
+// each row the mean across a third of an eye distance; where the mean of a short stretch
+// below differs most from that above it, the first such step going down that is at least
+// a third as marked as the most marked one (the chin's shadow line before a dark collar).
+ChinEdge FindChinEdge(const PhotoSampler& photo, const Frame& f, double d) {
+    const double step = std::max(0.25, 0.01 * d), half = std::max(1.5, 0.04 * d);
+    const double first = 0.3 * d, last = 1.55 * d;
+    std::vector<Colour> rows;
+    for (double v = first; v <= last; v += step) {
+        Colour sum;
+        constexpr int kAcross = 9;
+        for (int i = 0; i < kAcross; ++i) sum = sum + photo.At(f.At((i - (kAcross - 1) / 2.0) / (kAcross - 1) * 0.34 * d, v));
+        rows.push_back(sum * (1.0 / kAcross));
+    }
+    const int reach = std::max(1, int(std::lround(half / step)));
+    const auto mean = [&](int from, int to) {
+        Colour sum;
+        for (int k = from; k < to; ++k) sum = sum + rows[size_t(k)];
+        return sum * (1.0 / (to - from));
+    };
+    // the step at row k: between the rows just above it and those from it down
+    std::vector<double> score(rows.size(), 0);
+    for (int k = reach; k + reach <= int(rows.size()); ++k) score[size_t(k)] = Distance(mean(k - reach, k), mean(k, k + reach));
+    const auto vOf = [&](double k) { return first + (k - 0.5) * step; };  // between row k - 1 and row k
+    double peak = 0;
+    for (size_t k = 0; k < score.size(); ++k)
+        if (vOf(double(k)) >= 0.45 * d && vOf(double(k)) <= 1.4 * d) peak = std::max(peak, score[k]);
+    ChinEdge out;
+    if (peak < 12) return out;  // no edge there: a face running off the photo, or a chin like its surroundings
+    for (size_t k = 1; k + 1 < score.size(); ++k) {
+        const double v = vOf(double(k));
+        if (v < 0.45 * d || v > 1.4 * d || score[k] < peak / 3 || score[k] < score[k - 1] || score[k] < score[k + 1]) continue;
+        // the top of the step between its neighbours
+        const double a = score[k - 1], b = score[k], c = score[k + 1], curve = a - 2 * b + c;
+        const double off = curve < 0 ? std::clamp(0.5 * (a - c) / curve, -0.5, 0.5) : 0.0;
+        out.at = f.At(0, vOf(double(k) + off));
+        out.found = true;
+        return out;
+    }
+    return out;
+}
+
 }  // namespace
 
 FaceFeatures FeaturesOfVertices(const std::vector<Point>& p) {
@@ -484,7 +526,15 @@ FaceFeatures FindFaceFeatures(const PhotoPixels& pixels, const Landmarks& l, con
     const Colour skinColour = Median(skin);
     for (int e = 0; e < 2; ++e) out.eyes[size_t(e)] = FindEye(photo, {eyes[e], axis, normal}, d, skinColour, placed.eyes[size_t(e)]);
     out.mouth = FindMouth(photo, {l.mouth, axis, normal}, d, skinColour, placed.mouth);
+    out.chin = FindChinEdge(photo, {l.mouth, axis, normal}, d);
     return out;
+}
+
+ChinEdge FindChin(const PhotoPixels& pixels, const Landmarks& l) {
+    Frame f;
+    double d = 0;
+    if (!FaceFrame(l, l.mouth, f, d) || pixels.width <= 0 || pixels.height <= 0 || !pixels.rgb) return {};
+    return FindChinEdge(PhotoSampler(pixels), f, d);
 }
 
 void FitOpenings(CShow& show, const FaceFeatures& features, int width, int height) {

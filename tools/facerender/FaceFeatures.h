@@ -30,9 +30,17 @@ struct LipLines {
     bool found = false;  // false: nothing stood out; taken as closed on the placed face's mouth line
 };
 
+// The lower edge of the chin in photo pixels, on the line down the face through the mouth:
+// where the face meets what lies under it (the shadow of the neck, a collar, the background).
+struct ChinEdge {
+    Point at{};
+    bool found = false;  // false: nothing stood out; the face keeps the placed face's chin
+};
+
 struct FaceFeatures {
     std::array<EyeOpening, 2> eyes{};  // the eye on the left of the picture first
     LipLines mouth;
+    ChinEdge chin;
 };
 
 // The openings of the face as it is placed on a photo of the given size, and of the face's
@@ -44,6 +52,11 @@ FaceFeatures FeaturesOfVertices(const std::vector<Point>& faceVertices);
 // the face placed on the landmarks) sets the sizes looked for and stands in for what is not
 // found. Deterministic: the same photo and landmarks give the same features.
 FaceFeatures FindFaceFeatures(const PhotoPixels& photo, const Landmarks& landmarks, const FaceFeatures& placed);
+
+// The chin's edge below the mouth landmark: the first marked change of colour down the
+// middle of the face between half an eye distance and 1.4 eye distances under the mouth
+// (a shadow line under the chin comes before the collar). Deterministic.
+ChinEdge FindChin(const PhotoPixels& photo, const Landmarks& landmarks);
 
 // The colour of the lips around the mouth landmark (black when the landmarks are unusable).
 Colour FindLipColour(const PhotoPixels& photo, const Landmarks& landmarks);

@@ -128,6 +128,33 @@ Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canv
                     continue;
                 c.Put(x, y, r < 0.45 ? Rgb(20, 15, 15) : look.iris ? *look.iris : Rgb(70 + 40 * r, 110 + 30 * r, 60));
             }
+    if (look.glasses) {
+        // a rim around each eye whose top runs a quarter of the eye distance above it, wide
+        // enough to leave the eye's corners clear; a bridge between the rims and the arms
+        // from their outer sides to the face's edge
+        const uint32_t frame = Rgb(38, 32, 34);
+        const double ra = 0.4 * eyeDist, rb = 0.25 * eyeDist, thick = 0.035 * eyeDist;
+        const double ca = std::cos(roll), sa = std::sin(roll);
+        for (const Point& e : {le, re})
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const double dx = x + 0.5 - e.x, dy = y + 0.5 - e.y;
+                    const double u = dx * ca + dy * sa, v = -dx * sa + dy * ca;
+                    const double outer = (u / ra) * (u / ra) + (v / rb) * (v / rb);
+                    const double inner = (u / (ra - thick)) * (u / (ra - thick)) + (v / (rb - thick)) * (v / (rb - thick));
+                    if (outer <= 1 && inner > 1) c.Put(x, y, frame);
+                }
+        const Point axis{ca, sa};
+        const auto bar = [&](Point from, Point to) {
+            const Point n{-(to.y - from.y), to.x - from.x};
+            const double l = Length(n);
+            Polygon(c, {from + n * (thick / 2 / l), to + n * (thick / 2 / l), to - n * (thick / 2 / l), from - n * (thick / 2 / l)}, frame);
+        };
+        const Point up = down * (-0.08 * eyeDist);
+        bar(le + axis * (ra - thick / 2) + up, re - axis * (ra - thick / 2) + up);
+        bar(le - axis * (ra - thick / 2) + up, le - axis * (0.95 * halfWidth + Dot(le - ovalCentre, axis)) + up);
+        bar(re + axis * (ra - thick / 2) + up, re + axis * (0.95 * halfWidth - Dot(re - ovalCentre, axis)) + up);
+    }
     // lips: a red oval over the mouth, the opening dark, a dark line or teeth
     Ellipse(c, mo, eyeDist * 0.42, eyeDist * 0.16, roll, [](double u, double v) {
         return Rgb(190 - 30 * v * v, 70 - 20 * u * u, 80);
@@ -154,6 +181,12 @@ Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canv
     }
     for (EyeOpening& e : features.eyes) e.found = true;
     lips.found = true;
+    // the chin: where the line down the face through the mouth leaves the skin oval
+    const Point axis{std::cos(roll), std::sin(roll)};
+    const double a = Dot(mo - ovalCentre, axis) / halfWidth, b = Dot(mo - ovalCentre, down);
+    features.chin.at = mo + down * (-b + halfHeight * std::sqrt(std::max(0.0, 1 - a * a)));
+    features.chin.found = features.chin.at.x >= 0 && features.chin.at.y >= 0 && features.chin.at.x < c.w &&
+                          features.chin.at.y < c.h - 2;
     if (painted) *painted = features;
     return {le, re, mo};
 }

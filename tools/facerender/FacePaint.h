@@ -48,19 +48,21 @@ std::vector<std::vector<Point>> EyeOpenings(const std::vector<Point>& faceVertic
 // the eye openings at a part of the face's own height; the lips parted on a dark opening,
 // closed on a dark line between them, or parted on teeth.
 // A beard covers the chin, the cheeks below the mouth and the lip above it, around the lips;
-// `chin` lengthens the face below the mouth by that many eye distances, down to a neck.
+// `chin` lengthens the face below the mouth by that many eye distances, down to a neck (or
+// shortens it, less than 0, over the background).
 struct FaceLook {
     std::optional<uint32_t> iris;
     double lids = 1;
     enum class Mouth { kParted, kClosed, kTeeth } mouth = Mouth::kParted;
     bool beard = false;
     double chin = 0;
+    bool glasses = false;  // dark rims around the eyes over the brows' lower edge, a bridge and the arms
 };
 
 struct FaceFeatures;
 // A face painted from the built-in face's vertices placed by `t` (scene units) with the
-// stretch applied first; returns the landmarks in pixels, and in *painted the eye openings
-// and lip lines as painted.
+// stretch applied first; returns the landmarks in pixels, and in *painted the eye openings,
+// lip lines and chin edge as painted (the chin found when it is inside the picture).
 Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canvas& c, const FaceLook& look = {},
                     FaceFeatures* painted = nullptr);
 

@@ -1,7 +1,7 @@
 // facephotos: paints the synthetic sample faces (skin oval, eyes, brows, lips) at the built-in
-// face's landmark positions after a chosen transform (a beard, teeth, a long face among
-// them), with an eyeball and an inner-mouth picture. Writes into the given folder and prints
-// each face's landmarks in pixels.
+// face's landmark positions after a chosen transform (a beard, teeth, a long face, glasses
+// among them), with an eyeball and an inner-mouth picture. Writes into the given folder and
+// prints each face's landmarks in pixels.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
         {"synthetic-face-beard.png", 0.9, 0.03, 2, 8, 1, 1, {Rgb(90, 70, 50), 0.8, Mouth::kClosed, true, 0}},
         {"synthetic-face-teeth.png", 0.88, -0.04, -4, 10, 1.05, 1, {Rgb(60, 90, 130), 0.7, Mouth::kTeeth, false, 0}},
         {"synthetic-face-long.png", 0.8, 0.0, 0, -6, 0.95, 1.12, {{}, 0.85, Mouth::kClosed, false, 0.45}},
+        // glasses, their rims over the skin above the eyes
+        {"synthetic-face-glasses.png", 0.86, 0.05, -2, 6, 1, 1.04, {Rgb(95, 75, 55), 0.85, Mouth::kClosed, false, 0.1, true}},
     };
     for (const Variant& v : variants) {
         facerig::Similarity t{v.scale * std::cos(v.roll), v.scale * std::sin(v.roll), v.tx, v.ty};

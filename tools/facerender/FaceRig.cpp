@@ -1,5 +1,6 @@
 #include "tools/facerender/FaceRig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -101,18 +102,61 @@ bool ReadShowPhoto(CShow& show, std::vector<uint8_t>& rgb, int& width, int& heig
     return true;
 }
 
+void PlaceOnLandmarks(CShow& show, const Landmarks& given, const ChinEdge& chin, int w, int h) {
+    // the eyes in the face's own order: from the first to the second, the mouth lies to the
+    // right (below, on an upright face), whichever way round they were given
+    Landmarks l = given;
+    const Point e = l.rightEye - l.leftEye, m = l.mouth - l.leftEye;
+    if (e.x * m.y - e.y * m.x < 0) std::swap(l.leftEye, l.rightEye);
+    const Landmarks n = FaceLandmarks(show);
+    const auto pixel = [&](Point scene) { return PixelFromScene(scene, w, h); };
+    const Similarity byEyes = FitSimilarity({pixel(n.leftEye), pixel(n.rightEye)}, {l.leftEye, l.rightEye});
+    // the photo's face frame: u along the eyes from their middle, v down the face
+    const Point origin = (l.leftEye + l.rightEye) * 0.5;
+    const double d = Length(l.rightEye - l.leftEye);
+    const Point axis = (l.rightEye - l.leftEye) * (1 / d);
+    Point normal{-axis.y, axis.x};
+    if (Dot(normal, l.mouth - origin) < 0) normal = normal * -1;
+    const auto u = [&](Point p) { return Dot(p - origin, axis); };
+    const auto v = [&](Point p) { return Dot(p - origin, normal); };
+    const Point mouth = byEyes.Apply(pixel(n.mouth));
+    const double um = u(mouth), vm = v(mouth), toMouth = v(l.mouth) / vm, across = u(l.mouth) - um;
+    double below = toMouth;
+    if (RKShape* f = show.FaceShape(); f && chin.found) {
+        double lowest = vm;
+        for (int i = 0; i < f->vertexCount; ++i) lowest = std::max(lowest, v(byEyes.Apply(pixel({f->vertices[i].x, f->vertices[i].y}))));
+        // the chin a little inside its edge, so that the edge itself stays with what is under it
+        const double want = v(chin.at) - 0.03 * d - v(l.mouth);
+        if (lowest > vm && want > 0) below = std::clamp(want / (lowest - vm), 0.5, 2.0);
+    }
+    const auto place = [&](Point p) {
+        const Point q = byEyes.Apply(p);
+        const double qu = u(q), qv = v(q);
+        const double nv = qv <= 0 ? qv : qv <= vm ? qv * toMouth : vm * toMouth + (qv - vm) * below;
+        const double nu = qu + across * std::clamp(qv / vm, 0.0, 1.0);
+        return origin + axis * nu + normal * nv;
+    };
+    for (const char* name : {"normal", "leye", "reye", "inmouth"}) {
+        RKShape* s = show.MeshShape(show.FindMesh(name));
+        if (!s) continue;
+        for (int i = 0; i < s->vertexCount; ++i) {
+            const Point p = SceneFromPixel(place(pixel({s->vertices[i].x, s->vertices[i].y})), w, h);
+            s->vertices[i].x = float(p.x), s->vertices[i].y = float(p.y);
+        }
+    }
+}
+
 bool PlaceOnPhoto(CShow& show, const Landmarks& l, const FaceFeatures* features, std::string* error, FaceFeatures* used) {
     const int w = show.TextureWidth(), h = show.TextureHeight();
     if (!CheckLandmarks(l, w, h, error)) return false;
-    const Landmarks n = FaceLandmarks(show);
-    PlaceFace(show, FitSimilarity({n.leftEye, n.rightEye, n.mouth}, {SceneFromPixel(l.leftEye, w, h),
-                                                                     SceneFromPixel(l.rightEye, w, h), SceneFromPixel(l.mouth, w, h)}));
+    std::vector<uint8_t> rgb;
+    int pw = 0, ph = 0;
+    if (!features && !ReadShowPhoto(show, rgb, pw, ph, error)) return false;
+    const PhotoPixels photo{pw, ph, rgb.data()};
+    PlaceOnLandmarks(show, l, features ? features->chin : FindChin(photo, l), w, h);
     FaceFeatures found;
     if (!features) {
-        std::vector<uint8_t> rgb;
-        int pw = 0, ph = 0;
-        if (!ReadShowPhoto(show, rgb, pw, ph, error)) return false;
-        found = FindFaceFeatures({pw, ph, rgb.data()}, l, MeshFeatures(show, w, h));
+        found = FindFaceFeatures(photo, l, MeshFeatures(show, w, h));
         features = &found;
     }
     FitOpenings(show, *features, w, h);

@@ -41,10 +41,19 @@ bool CheckLandmarks(const Landmarks& pixels, int width, int height, std::string*
 // separate x and y stretch before it (1 for a similarity).
 void PlaceFace(CShow& show, const Similarity& t, double stretchX = 1, double stretchY = 1);
 
+struct ChinEdge;
+// Places the face on the landmarks (photo pixels) of a photo of the given size: scaled and
+// turned by the eyes, then stretched down the face below the eyes so that its mouth lands
+// on the mouth landmark, and below the mouth so that its chin lands just inside the chin's
+// edge when one is known. Above the eyes it keeps its shape, so a face long below the eyes
+// does not grow the forehead into the hair; a chin fitted to its edge keeps the moving jaw
+// off the neck.
+void PlaceOnLandmarks(CShow& show, const Landmarks& landmarks, const ChinEdge& chin, int width, int height);
+
 struct FaceFeatures;
 // Places the face on the photo that `show` holds by the landmarks (photo pixels; checked
-// first): the similarity of the face's own landmarks to them, then the eye and mouth
-// contours on the openings found in the photo, or on `features` when given. The features
+// first) and the chin found in the photo (PlaceOnLandmarks), then the eye and mouth
+// contours on the openings found in the photo; or all of it by `features` when given. The features
 // used go to *used when asked for. false with the reason.
 bool PlaceOnPhoto(CShow& show, const Landmarks& pixels, const FaceFeatures* features, std::string* error,
                   FaceFeatures* used = nullptr);

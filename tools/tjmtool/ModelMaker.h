@@ -1,8 +1,10 @@
 #pragma once
-// Making a model from a photo: the built-in face placed on the photo by three landmarks (a
-// similarity transform, then its eye and mouth openings fitted to the photo's), the photo as
-// the face texture, an eyeball texture built from the photo's own eyes (or a given picture),
-// the given mouth picture or else the built-in inner mouth in the hue of the photo's lips. Used by `tjmtool make`, the fitting editor and the tests.
+// Making a model from a photo: the built-in face placed on the photo by three landmarks and
+// the chin's edge (sized and turned by the eyes, stretched down to the mouth and the chin,
+// then its eye and mouth openings fitted to the photo's), the photo as the face texture, an
+// eyeball texture built from the photo's own eyes (or a given picture), the given mouth
+// picture or else the built-in inner mouth in the hue of the photo's lips. Used by
+// `tjmtool make`, the fitting editor and the tests.
 #include <optional>
 #include <string>
 

@@ -75,6 +75,7 @@ FaceFeatures Mirrored(FaceFeatures f, int w) {
     std::swap(f.mouth.corners[0], f.mouth.corners[1]);
     std::reverse(f.mouth.upper.begin(), f.mouth.upper.end());
     std::reverse(f.mouth.lower.begin(), f.mouth.lower.end());
+    flip(f.chin.at);
     return f;
 }
 
@@ -145,6 +146,8 @@ TEST(FaceFeatures, PaintedOpeningsAreFoundWhereTheyArePainted) {
         {"closed lips in a beard", 0.9, 0.03, 2, 8, 1, 1, 0.8, Mouth::kClosed, false, true},
         {"closed lips in a beard, small, rolled, mirrored", 0.8, -0.08, 6, 4, 1, 1, 0.8, Mouth::kClosed, true, true},
         {"a long face", 0.8, 0.0, 0, -6, 0.95, 1.12, 0.85, Mouth::kClosed, false, false, 0.45},
+        {"a short chin, rolled", 0.85, 0.06, 2, 0, 1, 1, 0.8, Mouth::kParted, false, false, -0.25},
+        {"a long face, small, rolled, mirrored", 0.7, -0.07, 4, -8, 1, 1.1, 0.85, Mouth::kTeeth, true, false, 0.35},
     };
     for (const PaintedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +172,12 @@ TEST(FaceFeatures, PaintedOpeningsAreFoundWhereTheyArePainted) {
                 << want[k].name << ": found (" << got[k].p.x << ", " << got[k].p.y << "), painted (" << want[k].p.x << ", "
                 << want[k].p.y << ")";
         }
+        // the chin's edge where it is painted inside the picture
+        if (!painted.chin.found) continue;
+        EXPECT_TRUE(found.chin.found);
+        EXPECT_LT(std::hypot(found.chin.at.x - painted.chin.at.x, found.chin.at.y - painted.chin.at.y), 2.5)
+            << "chin: found (" << found.chin.at.x << ", " << found.chin.at.y << "), painted (" << painted.chin.at.x << ", "
+            << painted.chin.at.y << ")";
     }
 }
 

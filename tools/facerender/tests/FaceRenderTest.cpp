@@ -46,6 +46,7 @@ struct Photo {
 const Photo kSynthetic{"data/faces/synthetic-face.bmp", {96.7, 113.9}, {155.7, 113.9}, {126.2, 179.9}};
 const Photo kRolled{"data/faces/synthetic-face-rolled.bmp", {104.5, 112.0}, {163.3, 123.9}, {122.8, 173.0}};
 const Photo kAstronaut{"data/faces/astronaut.png", {99, 103.5}, {158, 106.5}, {127, 160}};
+const Photo kGlasses{"data/faces/synthetic-face-glasses.png", {101.8, 115.4}, {156.8, 118.2}, {126.1, 180.9}};
 
 struct Box {
     double x0, y0, x1, y1;
@@ -60,7 +61,10 @@ struct Placed {
     Photo photo;
     std::vector<Point> pixels;  // face vertices in pixels, neutral
 
-    Placed(const Photo& p, int side = 256, const std::string& eyes = "data/faces/eyeball.bmp") : size(side), photo(p) {
+    // fitted: placed as models are made (the openings fitted to the photo's), else by the
+    // similarity of the landmarks alone
+    Placed(const Photo& p, int side = 256, const std::string& eyes = "data/faces/eyeball.bmp", bool fitted = false)
+        : size(side), photo(p) {
         temp.Create("QVR-");
         show->SetTempFolder(temp.path() + "/");
         show->SetWindowSize(side, side);
@@ -73,7 +77,11 @@ struct Placed {
         const auto t = facerig::FitSimilarity({n.leftEye, n.rightEye, n.mouth},
                                               {facerig::SceneFromPixel(p.leftEye, w, h), facerig::SceneFromPixel(p.rightEye, w, h),
                                                facerig::SceneFromPixel(p.mouth, w, h)});
-        facerig::PlaceFace(*show, t);
+        std::string why;
+        if (fitted)
+            EXPECT_TRUE(facerig::PlaceOnPhoto(*show, {p.leftEye, p.rightEye, p.mouth}, nullptr, &why)) << why;
+        else
+            facerig::PlaceFace(*show, t);
         EXPECT_TRUE(facerig::FinishModel(*show, Source(p.file), Source(eyes), "", 0));
         RKShape* f = show->FaceShape();
         for (int i = 0; i < f->vertexCount; ++i)
@@ -199,7 +207,8 @@ TEST(FaceRender, TheEyesAreThePhotosAndTheLidsCloseOverThem) {
 // A blink: the upper lid comes down over the eye and shut covers the whole opening (no white,
 // no iris left in it), while the skin above the lid fold stays as the photo has it.
 TEST(FaceRender, TheLidsCloseOverTheOpeningAndLeaveTheSkinAboveThem) {
-    for (const Photo& p : {kSynthetic, kAstronaut}) {
+    // (the glasses' rims run through the band above the eyes)
+    for (const Photo& p : {kSynthetic, kAstronaut, kGlasses}) {
         SCOPED_TRACE(p.file);
         Placed s(p, 512);
         const std::vector<uint32_t> open = s.Render({});
@@ -245,6 +254,40 @@ TEST(FaceRender, TheLidsCloseOverTheOpeningAndLeaveTheSkinAboveThem) {
             }
         }
     }
+}
+
+// Shut lids on painted faces (white eyes with a green or a brown iris) placed as models are
+// made: nothing of the eye shows around the lid's edge or at the corners, at the sizes
+// frames are made.
+TEST(FaceRender, AShutLidLeavesNoWhiteOrIrisAtItsEdgeAndCorners) {
+    const Photo kLong{"data/faces/synthetic-face-long.png", {103.6, 122.0}, {152.4, 122.0}, {128.0, 186.4}};
+    for (const Photo& p : {kSynthetic, kLong, kGlasses})
+        for (int side : {256, 512}) {
+            SCOPED_TRACE(std::string(p.file) + " at " + std::to_string(side));
+            Placed s(p, side, "data/faces/eyeball.bmp", true);
+            const std::vector<uint32_t> open = s.Render({}), shut = s.Render([] {
+                facerig::Pose pose;
+                pose.eyelids = 256;
+                return pose;
+            }());
+            const double d = s.EyeDistance();
+            const auto eyeColoured = [](uint32_t c) {
+                const int r = int(c >> 16 & 255), g = int(c >> 8 & 255), b = int(c & 255);
+                return std::min({r, g, b}) > 200 || g > r + 15 || 0.299 * r + 0.587 * g + 0.114 * b < 90;
+            };
+            for (const Point& eye : {p.leftEye, p.rightEye}) {
+                int before = 0, after = 0;
+                std::string where;
+                for (int y = int(eye.y * s.Scale() - 0.1 * d); y <= int(eye.y * s.Scale() + 0.1 * d); ++y)
+                    for (int x = int(eye.x * s.Scale() - 0.3 * d); x <= int(eye.x * s.Scale() + 0.3 * d); ++x) {
+                        before += eyeColoured(open[size_t(y * side + x)]);
+                        if (!eyeColoured(shut[size_t(y * side + x)])) continue;
+                        if (++after <= 4) where += " " + std::to_string(x) + "," + std::to_string(y);
+                    }
+                EXPECT_GT(before, int(0.01 * d * d));
+                EXPECT_EQ(after, 0) << where;
+            }
+        }
 }
 
 TEST(FaceRender, EachExpressionChangesWhereItsNameSays) {

@@ -73,6 +73,8 @@ TEST(MovingFrames, BlinksCloseTheLidsOnlyAndNothingOutsideTheMovingPartsChanges)
     const Sample samples[] = {
         {"data/faces/astronaut.png", 20, {99, 103.5, 158, 106.5}, {127, 160}},
         {"data/faces/synthetic-face.bmp", 40, {96.7, 113.9, 155.7, 113.9}, {126.2, 179.9}},
+        // the rims of glasses run through the skin above the eyes: they stay still through a blink
+        {"data/faces/synthetic-face-glasses.png", 40, {101.8, 115.4, 156.8, 118.2}, {126.1, 180.9}},
     };
     // the mouth opening and closing for eight seconds
     std::vector<kernel::testing::Key> keys;

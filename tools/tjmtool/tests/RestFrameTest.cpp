@@ -22,6 +22,10 @@
 #include "platform/image/ImageLibrary.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
+#include "render/demo/FrameImage.h"
+#include "render/face/Show.h"
+#include "render/scn/DefaultSceneBytes.h"
+#include "tools/facerender/FacePaint.h"
 #include "tools/tjmtool/ModelMaker.h"
 
 namespace {
@@ -364,6 +368,8 @@ TEST(RestFrame, AnOpenMouthShowsAnInsideNotAHole) {
         {"data/faces/synthetic-face-beard.png", {98.5, 115.0, 156.2, 116.7}, {125.4, 180.4}},
         {"data/faces/synthetic-face-teeth.png", {99.8, 116.3, 159.0, 114.0}, {132.0, 178.3}},
         {"data/faces/synthetic-face-long.png", {103.6, 122.0, 152.4, 122.0}, {128.0, 186.4}},
+        // the eyes given the other way round
+        {"data/faces/astronaut.png", {158, 106.5, 99, 103.5}, {127, 160}},
     };
     const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {100, 255, 128}, {300, 120, 150}, {500, 0, 128}}, 600);
     for (const Sample& sample : samples) {
@@ -415,6 +421,125 @@ TEST(RestFrame, AnOpenMouthShowsAnInsideNotAHole) {
         }
         EXPECT_GT(widest, int(0.05 * d * d)) << "the mouth opens";
         EXPECT_LT(darkest, widest / 10) << "near-black pixels of " << widest << " changed";
+        // the face placed the right way up: nothing moves on the forehead above the brows
+        const double eyeY = std::min(sample.eyes[1], sample.eyes[3]);
+        for (int f = 1; f < 15; ++f) {
+            const std::vector<uint8_t> bmp = ReadBytes(FrameFileName(frames, f));
+            int moved = 0;
+            for (int y = std::max(0, int(eyeY - 0.75 * d)); y < int(eyeY - 0.4 * d); ++y)
+                for (int x = int(sample.mouth[0] - 0.5 * d); x < int(sample.mouth[0] + 0.5 * d); ++x)
+                    for (int k = 0; k < 3; ++k)
+                        moved += std::abs(int(bmp[54 + size_t(p.height - 1 - y) * stride + size_t(x) * 3 + size_t(2 - k)]) -
+                                          int(p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(k)])) > 16;
+            EXPECT_EQ(moved, 0) << "frame " << f;
+        }
+    }
+}
+
+// Painted faces longer and shorter below the mouth than the built-in face: the jaw of a
+// model made from them opens down to the chin's edge, with no crease across the skin
+// between the lips and the chin, and leaves the neck and background under the chin as the
+// photo has them.
+TEST(RestFrame, TheJawOpensDownToTheChinsEdgeAndLeavesWhatIsUnderIt) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-chin-"));
+    using Mouth = facerig::FaceLook::Mouth;
+    struct Sample {
+        const char* name;
+        double scale, roll, tx, ty, sx, sy;
+        facerig::FaceLook look;
+    };
+    const Sample samples[] = {
+        // as data/faces/synthetic-face-long.png
+        {"long", 0.8, 0.0, 0, -6, 0.95, 1.12, {{}, 0.85, Mouth::kClosed, false, 0.45}},
+        {"short", 0.85, 0.06, 2, 0, 1, 1, {{}, 0.8, Mouth::kParted, false, -0.25}},
+    };
+    const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {100, 255, 128}, {300, 120, 150}, {500, 0, 128}}, 600);
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        CShow show;
+        show.SetSceneBytes(render::DefaultSceneBytes());
+        ASSERT_EQ(show.InitScene(), 1);
+        facerig::Canvas canvas(256, 256, 0);
+        facerig::FaceFeatures painted;
+        const facerig::Similarity t{sample.scale * std::cos(sample.roll), sample.scale * std::sin(sample.roll), sample.tx,
+                                    sample.ty};
+        const facerig::Landmarks l = facerig::PaintFace(show, t, sample.sx, sample.sy, canvas, sample.look, &painted);
+        show.UnloadScene();
+        facerig::Soften(canvas);
+        ASSERT_TRUE(painted.chin.found);
+        Photo p;
+        p.width = canvas.w, p.height = canvas.h;
+        for (uint32_t px : canvas.px) p.rgb.insert(p.rgb.end(), {uint8_t(px >> 16), uint8_t(px >> 8), uint8_t(px)});
+        std::vector<uint8_t> bmp;
+        ASSERT_TRUE(platform::image::EncodePicture(p.rgb.data(), p.width, p.height, "RGB", platform::image::PictureFormat::Bmp, bmp));
+        tjm::MakeOptions options;
+        options.photo = dir.path() + "/photo.bmp";
+        ASSERT_TRUE(platform::io::WriteFileAtomically(options.photo, bmp));
+        const double eyes[4] = {l.leftEye.x, l.leftEye.y, l.rightEye.x, l.rightEye.y};
+        std::copy(eyes, eyes + 4, options.eyes);
+        options.mouth[0] = l.mouth.x, options.mouth[1] = l.mouth.y;
+        tjm::TjmModel model;
+        std::string why;
+        ASSERT_TRUE(tjm::MakeModel(options, model, &why)) << why;
+        const std::string modelPath = dir.path() + "/m.tjm";
+        ASSERT_TRUE(tjm::WriteTjmFile(modelPath, model, &why)) << why;
+
+        kernel::CRenderJob job{0, kernel::MakeJobServices()};
+        job.InitPlayer();
+        ASSERT_TRUE(job.CreateContext(256, 256));
+        ASSERT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+        ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+        ASSERT_EQ(job.SetAnimation(25, p.width, p.height, 256, 1), 1);
+        const std::string frames = dir.path() + "/f.bmp";
+        ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+
+        const double d = std::hypot(l.rightEye.x - l.leftEye.x, l.rightEye.y - l.leftEye.y);
+        const size_t stride = (size_t(p.width) * 3 + 3) & ~size_t(3);
+        const auto luma = [](const uint8_t* rgb, int r, int g, int b) { return 0.299 * rgb[r] + 0.587 * rgb[g] + 0.114 * rgb[b]; };
+        // the widest-open frame: the most pixels changed around the mouth
+        std::vector<uint8_t> widest;
+        int most = -1;
+        for (int f = 1; f < 15; ++f) {
+            std::vector<uint8_t> frame = ReadBytes(FrameFileName(frames, f));
+            ASSERT_EQ(frame.size(), 54 + stride * size_t(p.height));
+            int changed = 0;
+            for (int y = int(l.mouth.y - 0.3 * d); y < int(painted.chin.at.y); ++y)
+                for (int x = int(l.mouth.x - 0.6 * d); x < int(l.mouth.x + 0.6 * d); ++x)
+                    changed += std::abs(luma(&frame[54 + size_t(p.height - 1 - y) * stride + size_t(x) * 3], 2, 1, 0) -
+                                        luma(&p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3], 0, 1, 2)) > 16;
+            if (changed > most) most = changed, widest = std::move(frame);
+        }
+        ASSERT_GT(most, int(0.05 * d * d)) << "the mouth opens";
+        // the photo and the widest-open frame, for looking at
+        std::string error;
+        const char* build = std::getenv("QV_BUILD_DIR");
+        std::vector<uint32_t> look(size_t(p.width) * size_t(p.height));
+        const auto at = [&](int x, int y) { return &widest[54 + size_t(p.height - 1 - y) * stride + size_t(x) * 3]; };
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                look[size_t(y) * size_t(p.width) + size_t(x)] = 0xFF000000u | uint32_t(at(x, y)[2]) << 16 | uint32_t(at(x, y)[1]) << 8 | at(x, y)[0];
+        WriteFrameImage(std::string(build ? build : ".") + "/chin-" + sample.name + "-open.png", look.data(), p.width, p.height, &error);
+        WriteFrameImage(std::string(build ? build : ".") + "/chin-" + sample.name + "-photo.png", canvas.px.data(), p.width, p.height, &error);
+        // under the chin: the neck or the background as the photo has them
+        int under = 0;
+        for (int y = int(painted.chin.at.y) + 2; y < std::min(p.height, int(painted.chin.at.y + 0.4 * d)); ++y)
+            for (int x = int(l.mouth.x - 0.6 * d); x < int(l.mouth.x + 0.6 * d); ++x)
+                for (int k = 0; k < 3; ++k)
+                    under += std::abs(int(at(x, y)[2 - k]) - int(p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(k)])) > 3;
+        EXPECT_EQ(under, 0) << "pixels changed under the chin at y " << painted.chin.at.y;
+        // from below the opened lips to the chin the skin is squeezed smoothly: no step from
+        // one row to the next much larger than the photo has there
+        double photoStep = 0, frameStep = 0, where = 0;
+        for (int x = int(l.mouth.x - 0.15 * d); x <= int(l.mouth.x + 0.15 * d); ++x)
+            for (int y = int(l.mouth.y + 0.6 * d); y + 1 < int(painted.chin.at.y) - 1; ++y) {
+                const auto photo = [&](int row) { return luma(&p.rgb[(size_t(row) * size_t(p.width) + size_t(x)) * 3], 0, 1, 2); };
+                photoStep = std::max(photoStep, std::abs(photo(y + 1) - photo(y)));
+                const double step = std::abs(luma(at(x, y + 1), 2, 1, 0) - luma(at(x, y), 2, 1, 0));
+                if (step > frameStep) frameStep = step, where = y;
+            }
+        EXPECT_LT(frameStep, photoStep + 8) << "a crease at y " << where << " (the chin at " << painted.chin.at.y << ")";
     }
 }
 
