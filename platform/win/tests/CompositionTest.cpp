@@ -222,3 +222,67 @@ TEST_F(Composition, SurfacesAreCutAboveAndLeftToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the presenter shows of a top-level window: nothing while it is hidden, its content once
+// it is shown (painted while it was hidden too), and what was drawn into it while it was
+// minimised once it is brought back.
+TEST_F(Composition, ShownWindowsArePresentedWithWhatWasDrawnWhileUnseen) {
+    const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu;
+    const auto drawBlue = [](HWND w) {
+        HDC dc = GetDC(w);
+        RECT rc{0, 0, 100, 60};
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &rc, b);
+        DeleteObject(b);
+        ReleaseDC(w, dc);
+    };
+    top = Painter(nullptr, 0, 0, 100, 60, RGB(255, 0, 0), true);
+    ShowWindow(top, SW_HIDE);
+    PaintPendingNow();
+    const int before = presenter->presentCount();
+    drawBlue(top);  // drawn while hidden: nothing to present
+    PaintPendingNow();
+    EXPECT_EQ(presenter->presentCount(), before);
+    EXPECT_FALSE(IsWindowVisible(top));
+    ShowWindow(top, SW_SHOWNA);
+    PaintPendingNow();
+    auto shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(50, 30), red) << "shown: painted whole";
+
+    ShowWindow(top, SW_MINIMIZE);
+    drawBlue(top);
+    PaintPendingNow();
+    ShowWindow(top, SW_RESTORE);
+    PaintPendingNow();
+    shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(50, 30), blue) << "what was drawn while minimised shows once it is back";
+}
+
+// Each present composes the whole tree again into the window's kept picture: what a hidden
+// child covered shows its parent, and a new size gives a picture of that size.
+TEST_F(Composition, EachPresentShowsTheTreeAsItIsNow) {
+    const uint32_t white = 0xFFFFFFFFu, red = 0xFFFF0000u;
+    top = Painter(nullptr, 0, 0, 100, 60, RGB(255, 255, 255), true);
+    HWND child = Painter(top, 10, 10, 30, 30, RGB(255, 0, 0), true);
+    PaintPendingNow();
+    auto shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(20, 20), red);
+    ShowWindow(child, SW_HIDE);
+    PaintPendingNow();
+    shown = presenter->lastImage(top);
+    EXPECT_EQ(shown->at(20, 20), white);
+    SetWindowPos(top, nullptr, 0, 0, 120, 80, SWP_NOMOVE | SWP_NOZORDER);
+    PaintPendingNow();
+    shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width(), 120);
+    EXPECT_EQ(shown->height(), 80);
+    EXPECT_EQ(shown->at(110, 70), white);
+}
+
+}  // namespace
