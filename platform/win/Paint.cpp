@@ -1,5 +1,6 @@
 // Update regions, WM_PAINT and the composition of a top-level window's tree.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "platform/win/Gdi.h"
@@ -352,6 +353,8 @@ void PaintPendingNow() {
 
 namespace {
 
+std::atomic<uint64_t> g_presentComposes{0};
+
 // Composes a shown top-level window into the surface it keeps for that (made again only when
 // the window's size changed) and takes that surface out of the window for presenting; NULL
 // for a window that cannot be seen, which stays marked so that it is composed once shown.
@@ -367,10 +370,13 @@ std::unique_ptr<Surface> ComposeForPresent(HWND h) {
     else
         out->fill(0);
     ComposeTree(w, *out, 0, 0, Region(RECT{0, 0, cx, cy}));
+    ++g_presentComposes;
     return out;
 }
 
 }  // namespace
+
+uint64_t PresentComposeCount() { return g_presentComposes; }
 
 namespace detail {
 void PresentDirty() {

@@ -225,10 +225,10 @@ TEST_F(Composition, SurfacesAreCutAboveAndLeftToo) {
 
 namespace {
 
-// What the presenter shows of a top-level window: nothing while it is hidden, its content once
-// it is shown (painted while it was hidden too), and what was drawn into it while it was
-// minimised once it is brought back.
-TEST_F(Composition, ShownWindowsArePresentedWithWhatWasDrawnWhileUnseen) {
+// A top-level window is composed for the presenter only while it can be seen: nothing is
+// composed or presented while it is hidden, however it is drawn; once shown it is composed
+// with what it holds then. What is drawn into a minimised window shows once it is back.
+TEST_F(Composition, OnlyWindowsThatCanBeSeenAreComposed) {
     const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu;
     const auto drawBlue = [](HWND w) {
         HDC dc = GetDC(w);
@@ -241,20 +241,34 @@ TEST_F(Composition, ShownWindowsArePresentedWithWhatWasDrawnWhileUnseen) {
     top = Painter(nullptr, 0, 0, 100, 60, RGB(255, 0, 0), true);
     ShowWindow(top, SW_HIDE);
     PaintPendingNow();
-    const int before = presenter->presentCount();
-    drawBlue(top);  // drawn while hidden: nothing to present
+    const int presents = presenter->presentCount();
+    const uint64_t composes = PresentComposeCount();
+    drawBlue(top);  // drawn while hidden
+    SetWindowPos(top, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     PaintPendingNow();
-    EXPECT_EQ(presenter->presentCount(), before);
+    EXPECT_EQ(presenter->presentCount(), presents);
+    EXPECT_EQ(PresentComposeCount(), composes) << "a hidden window is not composed";
     EXPECT_FALSE(IsWindowVisible(top));
     ShowWindow(top, SW_SHOWNA);
     PaintPendingNow();
+    EXPECT_EQ(PresentComposeCount(), composes + 1);
     auto shown = presenter->lastImage(top);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->at(50, 30), red) << "shown: painted whole";
+    // A picture of the hidden window can still be asked for.
+    ShowWindow(top, SW_HIDE);
+    drawBlue(top);
+    auto picture = ComposeWindow(top);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->at(50, 30), blue);
+    ShowWindow(top, SW_SHOWNA);
+    PaintPendingNow();
 
     ShowWindow(top, SW_MINIMIZE);
+    const uint64_t minimised = PresentComposeCount();
     drawBlue(top);
     PaintPendingNow();
+    EXPECT_EQ(PresentComposeCount(), minimised) << "a minimised window is not composed";
     ShowWindow(top, SW_RESTORE);
     PaintPendingNow();
     shown = presenter->lastImage(top);
