@@ -160,6 +160,9 @@ win::INT_PTR CMainHostDlg::DialogProc(win::HWND h, win::UINT msg, win::WPARAM w,
     case kGotoPageMessage:
         self->iGotoProcedure(int(w));
         return 1;
+    case kLoadWelcomeMessage:
+        self->LoadWelcome();
+        return 1;
     case win::WM_SYSCOMMAND:
         if ((w & 0xFFF0) == win::SC_CLOSE) {
             self->OnSystemClose();
@@ -525,9 +528,16 @@ void CMainHostDlg::CreateWelcome() {
         win::MessageBox(dialog_, "Create player failed !", nullptr, win::MB_OK);
         return;
     }
-    welcome_->Load(ProgramFile("mainface.tjm"), ProgramFile("welcome.tps"));
+    welcomePending_ = true;
+    win::PostMessage(dialog_, kLoadWelcomeMessage, 0, 0);
     playing_ = false;
     faces_.Reset();
+}
+
+void CMainHostDlg::LoadWelcome() {
+    if (!welcome_ || !welcomePending_) return;
+    welcomePending_ = false;
+    welcome_->Load(ProgramFile("mainface.tjm"), ProgramFile("welcome.tps"));
 }
 
 void CMainHostDlg::DeactiveProc() {
@@ -617,6 +627,7 @@ void CMainHostDlg::StopWelcome() {
 }
 
 void CMainHostDlg::PlayWelcome() {
+    LoadWelcome();  // (asked for before the face's own message came)
     if (welcome_) welcome_->player().Play(0);
 }
 

@@ -43,6 +43,9 @@ public:
     static constexpr platform::win::UINT kExitCommand = 1024;
     // A page switch asked for by another process, run after its request has been answered.
     static constexpr platform::win::UINT kGotoPageMessage = kQVZOGotoPageMessage;
+    // Loads the welcome face, posted as the main page starts: the main window shows first, and
+    // the face is there before the window's first paint (posted messages come before paints).
+    static constexpr platform::win::UINT kLoadWelcomeMessage = platform::win::WM_APP + 2;
     static constexpr platform::win::UINT_PTR kTipsTimer = 150;
     static constexpr platform::win::UINT_PTR kCaptureTimer = 151;
     // iErrorExit and a failed start end the process with this status.
@@ -130,6 +133,7 @@ private:
     void StopWelcome();
     void PlayWelcome();
     void CreateWelcome();
+    void LoadWelcome();  // the face and greeting of a welcome player made since the last load
     void TearDownPages();
     void EndDialog(int result);
     void OpenGettingStarted();
@@ -157,6 +161,7 @@ private:
     // Why the main page could not be shown (its skin missing or damaged); empty when it was.
     std::string mainPageError_;
     bool playing_ = false;
+    bool welcomePending_ = false;  // the welcome player waits for kLoadWelcomeMessage
     bool asking_ = false;
     bool tornDown_ = false;
     bool readyWritten_ = false;

@@ -41,6 +41,7 @@ watch_core=$(( (core + 1) % $(nproc) ))
 taskset -pc "$watch_core" $$ > /dev/null
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
+limit=${QV_START_LIMIT:-30}  # seconds a start may take before the bench gives up on it
 measure() {  # LABEL [--data-root DIR]
   local label=$1; shift
   local all=() worst=0 rss=0
@@ -52,6 +53,11 @@ measure() {  # LABEL [--data-root DIR]
     pid=$!
     while [ ! -s "$work/ready" ]; do
       kill -0 $pid 2>/dev/null || { echo "$label: the program ended early"; exit 1; }
+      if [ $(( ($(date +%s%N) - start) / 1000000000 )) -ge "$limit" ]; then
+        kill $pid 2>/dev/null || true
+        echo "$label: no first paint within $limit s (a modal error box?)"
+        exit 1
+      fi
       sleep 0.005
     done
     end=$(date +%s%N)

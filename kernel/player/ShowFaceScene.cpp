@@ -106,7 +106,8 @@ public:
         }
         show_.CaptureMorphBase();
 
-        // Sizes from the pictures' headers before a byte is written or decoded.
+        // Sizes from the pictures' headers before a byte is written or decoded. The textures go
+        // through working files that the next load makes again: they are not flushed.
         if (!tjm::CheckTextureSizes(model, &loadError_)) return kPlayerTextureFailed;
         if (model.header.BmpTextures()) {
             const std::string face = show_.MakeTempFileName("texforrk.bmp");
@@ -117,12 +118,12 @@ public:
                 return kPlayerTextureFailed;
         } else {
             const std::string face = show_.MakeTempFileName("texforrk.jpg");
-            if (!platform::io::WriteFileAtomically(face, model.face.jpeg, &loadError_) || !show_.LoadFaceImage(face)) {
+            if (!platform::io::WriteFileReplacing(face, model.face.jpeg, &loadError_) || !show_.LoadFaceImage(face)) {
                 if (loadError_.empty()) loadError_ = show_.ImageError();
                 return kPlayerTextureFailed;
             }
             const std::string jpg = show_.MakeTempFileName("eyeball.jpg"), eye = show_.MakeTempFileName("eyeball.BMP");
-            if (!platform::io::WriteFileAtomically(jpg, model.eyeball.jpeg, &loadError_) ||
+            if (!platform::io::WriteFileReplacing(jpg, model.eyeball.jpeg, &loadError_) ||
                 !show_.ConvertImageToBmp(eye, jpg) || !show_.SetEyeTexture(eye) || !show_.EyeballTexture()) {
                 if (loadError_.empty()) loadError_ = show_.ImageError();
                 return kPlayerTextureFailed;
@@ -136,7 +137,7 @@ public:
             const std::string jpg = show_.MakeTempFileName("mouth_expression.jpg");
             const std::string bmp = show_.MakeTempFileName("mouth_expression.BMP");
             // a mouth picture that does not decode leaves the model without one
-            if (platform::io::WriteFileAtomically(jpg, model.mouthJpeg) && show_.ConvertImageToBmp(bmp, jpg)) {
+            if (platform::io::WriteFileReplacing(jpg, model.mouthJpeg) && show_.ConvertImageToBmp(bmp, jpg)) {
                 show_.SetMouthTexture(bmp.c_str());
                 mouth = true;
             } else {

@@ -196,9 +196,38 @@ TEST_F(MainHost, ADamagedMainPageSkinEndsTheProgramWithABox) {
     EXPECT_NE(fatal[0].find("0.cnt"), std::string::npos) << fatal[0];
 }
 
+// The main window shows before the welcome face is loaded (the player is made, the face is
+// not read yet), and the face is there by the window's first paint, which writes --ready.
+TEST_F(MainHost, TheWindowShowsBeforeTheWelcomeFaceLoadsAndPaintsWithIt) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-ready-"));
+    MainOptions o;
+    o.ready = dir.path() + "/ready";
+    bool checked = false;
+    Run(
+        [&] {
+            ASSERT_NE(host->welcome(), nullptr);
+            EXPECT_TRUE(win::IsWindowVisible(host->dialog()));
+            EXPECT_EQ(host->welcome()->player().ModelLoaded(), 0);
+            EXPECT_FALSE(std::filesystem::exists(o.ready));
+            win::MSG m;
+            ASSERT_TRUE(win::PeekMessage(&m, host->dialog(), 0, 0, win::PM_REMOVE));
+            EXPECT_EQ(m.message, CMainHostDlg::kLoadWelcomeMessage) << "the first message of the shown window";
+            win::DispatchMessage(&m);
+            EXPECT_EQ(host->welcome()->player().ModelLoaded(), 1);
+            EXPECT_EQ(host->welcome()->player().ScriptLoaded(), 1);
+            Pump();
+            EXPECT_TRUE(std::filesystem::exists(o.ready));
+            checked = true;
+        },
+        o);
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(MainHost, WelcomePlayerButtonsAndFaceEvents) {
     Run([&] {
         ASSERT_NE(host->welcome(), nullptr);
+        Pump();  // the face loads once the window shows
         auto* ctrl = static_cast<photoplayer::CPhotoPlayerCtrl*>(
             static_cast<platform::dispatch::ControlBase*>(host->welcome()->player().Control()));
         EXPECT_EQ(host->welcome()->player().ModelLoaded(), 1);

@@ -99,6 +99,7 @@ int CContent::Close() {
     m_faceBorrowed = 0;
     m_backgroundFolder.clear();
     m_backgroundFile.clear();
+    m_faceFile.clear();
     return 1;
 }
 
@@ -149,6 +150,7 @@ HWND CContent::Create(HWND parent, int x, int y, DWORD style, const char* conten
         m_region = loaded.region;
         m_backgroundFolder = imagePath ? imagePath : "";
         m_backgroundFile = JoinImageExtension(loaded.file.backgroundName, imageExt ? imageExt : "");
+        m_faceFile = JoinImageExtension(loaded.file.faceName, imageExt ? imageExt : "");
         loaded.background = loaded.face = nullptr;
         loaded.region = nullptr;
         m_children = MakeChildren(loaded.file);

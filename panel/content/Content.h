@@ -249,6 +249,9 @@ public:
     // region cache.
     std::string m_backgroundFolder;
     std::string m_backgroundFile;
+    // The face strip's file name in that folder (empty for a face from elsewhere), the key of
+    // its cells' region caches.
+    std::string m_faceFile;
 
     // The window procedures of the three classes.
     static LRESULT PanelProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l);

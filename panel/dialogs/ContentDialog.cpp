@@ -177,6 +177,7 @@ int CContentDialog::OnInitDialog(HWND hwnd) {
     MeasureDialog(&rc);
     m_face = m_skin.preload->face;
     m_faceBorrowed = 1;
+    m_faceFile.clear();
     const int width = rc.width(), height = rc.height();
     BuildBackground(width, height);
     // The caption, the close button and its pressed image.

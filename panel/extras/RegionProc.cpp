@@ -3,6 +3,7 @@
 #include "panel/extras/RegionProc.h"
 
 #include <algorithm>
+#include <string>
 
 #include "panel/content/Content.h"
 #include "panel/draw/CellTable.h"
@@ -85,6 +86,9 @@ void CContent::EndRegionProc(CRegionProc* proc) {
     }
     HBITMAP face = preload ? preload->face : m_face;
     CNTCHILD* children = preload ? preload->children : m_children;
+    // A face strip read from a file has its cells' regions cached: its pixels are then not
+    // decoded before a cell is drawn.
+    const bool cached = !preload && !m_faceFile.empty();
     for (const auto& e : proc->Entries()) {
         CNTCHILD& c = children[e.index];
         if (c.faceX < 0) continue;
@@ -94,12 +98,19 @@ void CContent::EndRegionProc(CRegionProc* proc) {
         if (cell < 0) cell = HoverCell(c.frames, c.faceSet);
         const int columns = std::max(1, int(m_columns));
         const int x = c.faceX + (cell % columns) * w, y = c.faceY + (cell / columns) * h;
-        Shape(c.hImage, CellRegion(face, x, y, w, h), &c.pendingImageRgn);
-        if (HRGN resp = CellRegion(face, x, y, w, h)) {
-            // The response window's region in its own coordinates.
-            OffsetRgn(resp, c.image.x - c.resp.x, c.image.y - c.resp.y);
-            Shape(c.hResp, resp, &c.pendingRespRgn);
-        }
+        if (!face || w <= 0 || h <= 0) continue;
+        const auto compute = [&] { return CellRegion(face, x, y, w, h); };
+        const std::string part = "cell-" + std::to_string(x) + "-" + std::to_string(y) + "-" + std::to_string(w) + "x" +
+                                 std::to_string(h);
+        HRGN region = cached ? CachedPartRegion(m_backgroundFolder, m_faceFile, part, RECT{0, 0, w, h}, compute)
+                             : compute();
+        if (!region) continue;
+        // The response window's region in its own coordinates.
+        HRGN resp = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(resp, region, nullptr, RGN_COPY);
+        OffsetRgn(resp, c.image.x - c.resp.x, c.image.y - c.resp.y);
+        Shape(c.hImage, region, &c.pendingImageRgn);
+        Shape(c.hResp, resp, &c.pendingRespRgn);
     }
     delete proc;
 }

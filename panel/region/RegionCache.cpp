@@ -84,14 +84,21 @@ std::string RegionCachePathBeside(const std::string& bitmapPath) {
     return bitmapPath.substr(0, dot + 1) + "rgn";
 }
 
-std::string RegionCachePathForUser(const std::string& bitmapPath) {
+namespace {
+
+// The user's cache of the bitmap (empty `part`) or of a part of it.
+std::string UserCacheName(const std::string& bitmapPath, const std::string& part) {
     std::error_code ec;
     const std::string absolute = std::filesystem::absolute(bitmapPath, ec).lexically_normal().string();
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(absolute)));
     const std::string stem = std::filesystem::path(bitmapPath).stem().string();
-    return std::string("regions/") + hash + "-" + stem + ".rgn";
+    return std::string("regions/") + hash + "-" + stem + (part.empty() ? "" : "-" + part) + ".rgn";
 }
+
+}  // namespace
+
+std::string RegionCachePathForUser(const std::string& bitmapPath) { return UserCacheName(bitmapPath, ""); }
 
 std::string UserRegionCacheFile(const std::string& bitmapPath, std::string* error) {
     return platform::io::UserFilePath(platform::io::UserFolderKind::Cache, RegionCachePathForUser(bitmapPath), error);
@@ -193,6 +200,45 @@ int WriteRegionFileBeside(const std::string& folder, const std::string& name, HR
     std::vector<uint8_t> bytes;
     if (!EncodeRegionCache(bitmapPath, region, false, bytes)) return 0;
     return platform::io::WriteFileAtomically(RegionCachePathBeside(bitmapPath), bytes, error) ? 1 : 0;
+}
+
+HRGN CachedPartRegion(const std::string& folder, const std::string& name, const std::string& part, const RECT& bounds,
+                      const std::function<HRGN()>& compute) {
+    const std::string bitmapPath = BitmapFilePath(folder, name);
+    const std::string cacheName = UserCacheName(bitmapPath, part);
+    uint64_t bitmapTime = 0;
+    std::error_code ec;
+    const uint64_t bitmapSize = std::filesystem::file_size(bitmapPath, ec);
+    const bool known = !ec && FileWriteTime(bitmapPath, bitmapTime);
+    const std::string cached =
+        known ? platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), cacheName) : "";
+    RgnFile cache;
+    bool exists = false;
+    if (!cached.empty() && ReadCacheFile(cached, cache, exists)) {
+        std::string why;
+        if (cache.fileTime != bitmapTime)
+            why = "the bitmap changed";
+        else if (!cache.hasBitmapHash || cache.bitmap.size != bitmapSize)
+            why = "it was computed from a bitmap of another size";
+        else if (cache.count == 0 || cache.bounds[0] < bounds.left || cache.bounds[1] < bounds.top ||
+                 cache.bounds[2] > bounds.right || cache.bounds[3] > bounds.bottom)
+            why = "its rectangles leave the part";
+        else if (HRGN region = ExtCreateRegion(nullptr, DWORD(cache.regionData.size()), cache.regionData.data()))
+            return region;
+        else
+            why = "it holds no region";
+        platform::diag::Printf("Region cache %s not used: %s\n", cached.c_str(), why.c_str());
+    }
+    HRGN computed = compute();
+    if (!computed || !known) return computed;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!EncodeRegionCache(bitmapPath, computed, true, bytes)) return computed;
+    const std::string userPath =
+        platform::io::UserFilePath(platform::io::UserFolderKind::Cache, cacheName, &error);
+    if (userPath.empty() || !platform::io::WriteFileAtomically(userPath, bytes, &error))
+        platform::diag::Printf("Region cache of %s not written: %s\n", bitmapPath.c_str(), error.c_str());
+    return computed;
 }
 
 HRGN ContentBackgroundRegion(const std::string& folder, const std::string& name, HWND hwnd, HBITMAP bitmap) {

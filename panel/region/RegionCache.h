@@ -4,6 +4,7 @@
 // "rgn") is read but never written. A cache is taken only when it names the bitmap's time
 // and the size of its bytes, and one beside the bitmap only when it also names their hash.
 // A cache that cannot be written never fails a load.
+#include <functional>
 #include <string>
 
 #include "platform/win/WinTypes.h"
@@ -34,5 +35,13 @@ int WriteRegionFileBeside(const std::string& folder, const std::string& name, pl
 // (written to the cache when possible). NULL only when the bitmap gives an empty region.
 platform::win::HRGN ContentBackgroundRegion(const std::string& folder, const std::string& name,
                                             platform::win::HWND hwnd, platform::win::HBITMAP bitmap);
+
+// The region of a part of the bitmap `folder`\`name` (`part` names it, e.g. the cell's
+// rectangle) from the user's cache, taken only when it names the bitmap's time and size and
+// lies within `bounds`, so that the bitmap's pixels are not read; else `compute`'s region,
+// written to that cache when there is one.
+platform::win::HRGN CachedPartRegion(const std::string& folder, const std::string& name, const std::string& part,
+                                     const platform::win::RECT& bounds,
+                                     const std::function<platform::win::HRGN()>& compute);
 
 }  // namespace panel

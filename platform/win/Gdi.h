@@ -342,8 +342,12 @@ BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-// The window and its visible children composed back to front (window size).
+// The window and its visible children composed back to front (window size), also while the
+// window is hidden.
 std::unique_ptr<Surface> ComposeWindow(HWND hwnd);
+// How many pictures of top-level windows the layer has composed to hand to the presenter in
+// this process (tests check that what cannot be seen is not composed).
+uint64_t PresentComposeCount();
 // The whole screen as a display would show it: the desktop colour, then every visible
 // top-level window back to front, cut to its window region.
 std::unique_ptr<Surface> ComposeScreen(COLORREF desktop = 0);

@@ -64,7 +64,8 @@ struct Window {
     std::unique_ptr<Surface> surface;  // the part of the window that can be seen, retained (SurfaceRect)
     POINT surfaceAt{};                 // where the surface's corner lies in the window
     std::unique_ptr<Region> windowRegion;  // window coordinates
-    bool composeDirty = true;
+    bool composeDirty = true;       // of a top-level window: its tree changed since it was last presented
+    std::unique_ptr<Surface> composed;  // of a top-level window: what it was last composed into, reused
     HWND lastFocusChild = nullptr;  // dialogs remember the control that had the focus
     HICON icons[2] = {};  // WM_SETICON: ICON_SMALL, ICON_BIG
     // FlashWindow: the caption drawn in the other state.

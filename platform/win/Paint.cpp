@@ -1,5 +1,6 @@
 // Update regions, WM_PAINT and the composition of a top-level window's tree.
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "platform/win/Gdi.h"
@@ -350,6 +351,33 @@ void PaintPendingNow() {
     PresentDirty();
 }
 
+namespace {
+
+std::atomic<uint64_t> g_presentComposes{0};
+
+// Composes a shown top-level window into the surface it keeps for that (made again only when
+// the window's size changed) and takes that surface out of the window for presenting; NULL
+// for a window that cannot be seen, which stays marked so that it is composed once shown.
+std::unique_ptr<Surface> ComposeForPresent(HWND h) {
+    std::lock_guard lock(S().m);
+    Window* w = Find(h);
+    if (!w || !w->composeDirty || !IsReallyVisible(w)) return nullptr;
+    w->composeDirty = false;
+    std::unique_ptr<Surface> out = std::move(w->composed);
+    const int cx = w->rect.width(), cy = w->rect.height();
+    if (!out || out->width() != cx || out->height() != cy)
+        out = std::make_unique<Surface>(cx, cy, 0);
+    else
+        out->fill(0);
+    ComposeTree(w, *out, 0, 0, Region(RECT{0, 0, cx, cy}));
+    ++g_presentComposes;
+    return out;
+}
+
+}  // namespace
+
+uint64_t PresentComposeCount() { return g_presentComposes; }
+
 namespace detail {
 void PresentDirty() {
     std::vector<HWND> dirty;
@@ -360,12 +388,13 @@ void PresentDirty() {
             if (Window* w = Find(h); w && w->composeDirty && w->threadId == me) dirty.push_back(h);
     }
     for (HWND h : dirty) {
-        auto img = ComposeWindow(h);
-        {
-            std::lock_guard lock(S().m);
-            if (Window* w = Find(h)) w->composeDirty = false;
-        }
-        if (img && IsWindowVisible(h)) ActivePresenter().present(h, *img);
+        std::unique_ptr<Surface> img = ComposeForPresent(h);
+        if (!img) continue;
+        // Presented without the state lock (the presenter takes its own); the surface goes
+        // back to its window for the next compose.
+        ActivePresenter().present(h, *img);
+        std::lock_guard lock(S().m);
+        if (Window* w = Find(h); w && !w->composed) w->composed = std::move(img);
     }
 }
 }  // namespace detail

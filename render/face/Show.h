@@ -94,7 +94,9 @@ public:
     int ConvertFaceImage(const std::string& path);
     bool WriteJpegCopy(const std::string& path);
     int ConvertImageToBmp(const std::string& target, const std::string& source);
-    // 1 written; 0 with the reason, naming the file, in `error`.
+    // 1 written; 0 with the reason, naming the file, in `error`. For the scene's working files:
+    // complete once renamed into place, not waited for on the disk (they are made again from
+    // the model at every load).
     static int WriteBmpFile(const ShowBitmapInfoHeader& info, const uint8_t* bits, const std::string& path,
                             std::string* error = nullptr);
     int CreateEyeballTexture();

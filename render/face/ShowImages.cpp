@@ -130,7 +130,7 @@ int CShow::WriteBmpFile(const ShowBitmapInfoHeader& header, const uint8_t* bits,
         put32(uint32_t(info.yPelsPerMeter)), put32(info.clrUsed), put32(info.clrImportant);
     // palette (if any) and pixels follow each other in `bits`
     file.insert(file.end(), bits, bits + (headerAndPalette - 40) + imageSize);
-    return platform::io::WriteFileAtomically(path, file, error) ? 1 : 0;
+    return platform::io::WriteFileReplacing(path, file, error) ? 1 : 0;
 }
 
 RKTexture* CShow::CreateTex(const std::string& path) {
@@ -285,7 +285,7 @@ bool CShow::WriteJpegCopy(const std::string& path) {
     if (!image::ReadPictureFile(path, "RGB", picture, &error) ||
         !image::EncodePicture(picture.pixels.data(), picture.width, picture.height, "RGB", image::PictureFormat::Jpeg,
                               jpeg, &error, 100) ||
-        !platform::io::WriteFileAtomically(MakeTempFileName("texforrk.jpg"), jpeg, &error)) {
+        !platform::io::WriteFileReplacing(MakeTempFileName("texforrk.jpg"), jpeg, &error)) {
         diag::Printf("Cannot write the JPEG copy : %s\n", error.c_str());
         return false;
     }

@@ -114,5 +114,39 @@ TEST_F(RegionPass, ThePanelsBackgroundRegionGoesThroughTheCache) {
     }
 }
 
+TEST_F(RegionPass, AShapedChildsRegionGoesThroughTheCache) {
+    // A child's cell region is computed (from the face strip's pixels) on the first load only;
+    // a rewritten strip is read again. Each load shapes the child as its cell is now.
+    const struct {
+        const char* what;
+        bool rewriteFace;
+        uint64_t computed;
+        bool cornerClear;
+    } cases[] = {{"first load", false, 1, true}, {"unchanged strip", false, 0, true}, {"strip rewritten", true, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rewriteFace) {
+            // Only the key pixel is left transparent in the cell (a strip of the same size).
+            const auto before = std::filesystem::last_write_time(folder.file("face.bmp"));
+            folder.WriteBmp("face.bmp", 20, 40, [](int x, int y) { return x == 0 && y == 0 ? RGB(255, 255, 255) : RGB(200, 40, 40); });
+            std::filesystem::last_write_time(folder.file("face.bmp"), before + std::chrono::seconds(5));
+        }
+        const uint64_t before = panel::BitmapToRegionCount();
+        ASSERT_TRUE(panel.Create(nullptr, 0, 0, WS_POPUP | WS_VISIBLE, folder.path().c_str(), "shape.cnt",
+                                 folder.path().c_str(), "bmp", panel::kNoWindowRegion));
+        EXPECT_EQ(panel::BitmapToRegionCount() - before, c.computed);
+        for (HWND child : {panel.GetChildImageHWND(0), panel.GetChildResponseHWND(0)}) {
+            HRGN r = CreateRectRgn(0, 0, 0, 0);
+            ASSERT_NE(GetWindowRgn(child, r), 0);
+            EXPECT_FALSE(PtInRegion(r, 0, 0));
+            EXPECT_EQ(PtInRegion(r, 3, 3), !c.cornerClear);
+            EXPECT_TRUE(PtInRegion(r, 10, 10));
+            DeleteObject(r);
+        }
+        panel.Close();
+        wintest::Pump();
+    }
+}
+
 }  // namespace
 }  // namespace paneltest

@@ -222,3 +222,81 @@ TEST_F(Composition, SurfacesAreCutAboveAndLeftToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// A top-level window is composed for the presenter only while it can be seen: nothing is
+// composed or presented while it is hidden, however it is drawn; once shown it is composed
+// with what it holds then. What is drawn into a minimised window shows once it is back.
+TEST_F(Composition, OnlyWindowsThatCanBeSeenAreComposed) {
+    const uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu;
+    const auto drawBlue = [](HWND w) {
+        HDC dc = GetDC(w);
+        RECT rc{0, 0, 100, 60};
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &rc, b);
+        DeleteObject(b);
+        ReleaseDC(w, dc);
+    };
+    top = Painter(nullptr, 0, 0, 100, 60, RGB(255, 0, 0), true);
+    ShowWindow(top, SW_HIDE);
+    PaintPendingNow();
+    const int presents = presenter->presentCount();
+    const uint64_t composes = PresentComposeCount();
+    drawBlue(top);  // drawn while hidden
+    SetWindowPos(top, nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PaintPendingNow();
+    EXPECT_EQ(presenter->presentCount(), presents);
+    EXPECT_EQ(PresentComposeCount(), composes) << "a hidden window is not composed";
+    EXPECT_FALSE(IsWindowVisible(top));
+    ShowWindow(top, SW_SHOWNA);
+    PaintPendingNow();
+    EXPECT_EQ(PresentComposeCount(), composes + 1);
+    auto shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(50, 30), red) << "shown: painted whole";
+    // A picture of the hidden window can still be asked for.
+    ShowWindow(top, SW_HIDE);
+    drawBlue(top);
+    auto picture = ComposeWindow(top);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->at(50, 30), blue);
+    ShowWindow(top, SW_SHOWNA);
+    PaintPendingNow();
+
+    ShowWindow(top, SW_MINIMIZE);
+    const uint64_t minimised = PresentComposeCount();
+    drawBlue(top);
+    PaintPendingNow();
+    EXPECT_EQ(PresentComposeCount(), minimised) << "a minimised window is not composed";
+    ShowWindow(top, SW_RESTORE);
+    PaintPendingNow();
+    shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(50, 30), blue) << "what was drawn while minimised shows once it is back";
+}
+
+// Each present composes the whole tree again into the window's kept picture: what a hidden
+// child covered shows its parent, and a new size gives a picture of that size.
+TEST_F(Composition, EachPresentShowsTheTreeAsItIsNow) {
+    const uint32_t white = 0xFFFFFFFFu, red = 0xFFFF0000u;
+    top = Painter(nullptr, 0, 0, 100, 60, RGB(255, 255, 255), true);
+    HWND child = Painter(top, 10, 10, 30, 30, RGB(255, 0, 0), true);
+    PaintPendingNow();
+    auto shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->at(20, 20), red);
+    ShowWindow(child, SW_HIDE);
+    PaintPendingNow();
+    shown = presenter->lastImage(top);
+    EXPECT_EQ(shown->at(20, 20), white);
+    SetWindowPos(top, nullptr, 0, 0, 120, 80, SWP_NOMOVE | SWP_NOZORDER);
+    PaintPendingNow();
+    shown = presenter->lastImage(top);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width(), 120);
+    EXPECT_EQ(shown->height(), 80);
+    EXPECT_EQ(shown->at(110, 70), white);
+}
+
+}  // namespace
