@@ -31,12 +31,18 @@ int CDeltaEncoder::Close() {
     return 1;
 }
 
-int CDeltaEncoder::Open(const WAVEFORMATEX* format, const char* data, unsigned bytes) {
-    Close();
-    if (!data || bytes == 0) return 2;
+int CDeltaEncoder::Check(const WAVEFORMATEX* format, uint64_t bytes) const {
+    if (bytes == 0) return 2;
     if (!format || !platform::wave::IsSimplePcm(*format)) return 3;
     if (m_param.bitsPerCode < 1 || m_param.bitsPerCode > 5 || m_param.sampleRate < 0) return 3;
     if (bytes / format->nBlockAlign > 2 * kMaxSamples) return 4;
+    return 0;
+}
+
+int CDeltaEncoder::Open(const WAVEFORMATEX* format, const char* data, unsigned bytes) {
+    Close();
+    if (!data) return 2;
+    if (const int r = Check(format, bytes); r != 0) return r;
     m_format = *format;
     m_source = reinterpret_cast<const uint8_t*>(data);
     m_sourceBytes = bytes;
@@ -141,11 +147,7 @@ int CDeltaEncoder::Run() {
 
 int CDeltaEncoder::Begin(const WAVEFORMATEX* format, uint64_t bytes) {
     Close();
-    // (Open's checks, then the rates)
-    if (bytes == 0) return 2;
-    if (!format || !platform::wave::IsSimplePcm(*format)) return 3;
-    if (m_param.bitsPerCode < 1 || m_param.bitsPerCode > 5 || m_param.sampleRate < 0) return 3;
-    if (bytes / format->nBlockAlign > 2 * kMaxSamples) return 4;
+    if (const int r = Check(format, bytes); r != 0) return r;
     m_format = *format;
     m_param.bitsPerSample = format->wBitsPerSample;
     const uint64_t nIn = bytes / m_format.nBlockAlign;

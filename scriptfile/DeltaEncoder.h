@@ -45,6 +45,8 @@ public:
     TPSVOICEPARAM m_param;
 
 private:
+    // Open's and Begin's checks of the format, the length and the settings (their results).
+    int Check(const WAVEFORMATEX* format, uint64_t bytes) const;
     template <int N, bool Escape>
     void encodeSome(const uint8_t* p, uint64_t n);
 
