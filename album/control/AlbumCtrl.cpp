@@ -6,6 +6,7 @@
 #include "album/data/AlbumFrameItem.h"
 #include "album/window/AlbumContent.h"
 #include "album/window/ResourceDll.h"
+#include "platform/diag/Diagnostics.h"
 #include "platform/win/Resources.h"
 #include "platform/win/User.h"
 
@@ -38,19 +39,26 @@ CAlbumCtrl::~CAlbumCtrl() {
 
 bool CAlbumCtrl::ShowContent() {
     panel::RegisterContentWindowClasses(nullptr);
-    if (!window()) return false;
+    // (each way the album stays empty is traced: the page around it shows nothing else)
+    const auto fail = [](const char* why) {
+        platform::diag::Printf("album: not shown: %s\n", why);
+        return false;
+    };
+    if (!window()) return fail("no window");
     if (!content_->m_hwnd &&
         !content_->Create(window(), 0, 0, WS_CHILD, contentPath_.c_str(), contentFile_.c_str(), contentPath_.c_str(),
                           imageExt_.c_str(), panel::kNoWindowRegion))
-        return false;
+        return fail("its layout cannot be loaded");
     ShowWindow(window(), SW_SHOW);
     content_->ShowContent(SW_SHOW);
     SetMessageBoxContent(contentPath_, "message.cnt", contentPath_, ".bmp");
     content_->SetCategoryIniFile(categoryIni_);
     content_->SetupSkins();
     content_->SetNotify(this);
-    if (!content_->PrepareRoot()) return false;
-    return content_->FillAlbum();
+    if (!content_->PrepareRoot()) return fail("its root folder cannot be read or made");
+    if (!content_->FillAlbum()) return fail("its lists cannot be filled");
+    platform::diag::Printf("album: shown, category %s\n", content_->core().currentCategoryPath().c_str());
+    return true;
 }
 
 void CAlbumCtrl::SetDisplayType(int type) {
