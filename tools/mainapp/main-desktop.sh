@@ -2,7 +2,7 @@
 # screenshot folder) and `what` (the word their messages start with): checks the tools they
 # use, makes `out` absolute, makes a work folder `work` that goes at the end together with the
 # program (`app`) and the desktop, starts a private desktop (Xvfb with openbox), gives the
-# program a home, XDG folders and rendezvous folder of its own, and defines `fail`, `expect`
+# program a home, XDG folders, registry and rendezvous folder of its own, and defines `fail`, `expect`
 # and `shot`.
 for tool in Xvfb openbox xdotool xwininfo import compare convert; do
   command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/install-deps.sh)"; exit 1; }
@@ -17,7 +17,11 @@ trap '[ -n "$app" ] && kill $app 2>/dev/null; kill $QV_WM_PID $QV_XVFB_PID 2>/de
 unset QV_PRESENTER
 export QV_AUDIO=${QV_AUDIO:-null} HOME=$work/home QV_WIN_RENDEZVOUS=$work/rendezvous
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-mkdir -p "$HOME/Documents"
+# A registry of its own too: what other tests of the run register (a test control under a real
+# control's class, file types opened by their own stand-ins) must not reach the program; the
+# install's own registrations are read beneath it.
+export QV_REGISTRY_DIR=$work/registry
+mkdir -p "$HOME/Documents" "$QV_REGISTRY_DIR"
 fail() { echo "$what: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
 expect() {  # LINE WHAT: waits up to 10 s for a trace line
   for _ in $(seq 100); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done

@@ -23,10 +23,6 @@ for b in xdg-open x-www-browser sensible-browser chromium firefox; do
   chmod +x "$work/bin/$b"
 done
 export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
-# A registry of its own: file types that other tests of the run set up (pages opened by their
-# own stand-in scripts) must not decide which program opens the card's page.
-mkdir -p "$work/registry"
-export QV_REGISTRY_DIR=$work/registry
 # The pixels of the screen rectangle X Y W H that differ between a screenshot and the next
 # ones: screenshots are taken until one differs in more than 20 (the head has moved there; a
 # busy machine may draw its first frames late), for at most 10 s. Prints the last count.

@@ -19,6 +19,7 @@
 #include "panel/tests/PanelFixture.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/io/UserFolders.h"
+#include "platform/tests/ScopedEnv.h"
 #include "platform/win/Cursor.h"
 #include "platform/win/CursorFile.h"
 #include "platform/win/Dialog.h"
@@ -72,6 +73,9 @@ protected:
     void SetUp() override {
         PanelTest::SetUp();
         paneltest::WriteStandardBitmaps(folder);
+        // A registry of this test's own: the fake album takes the album's class, which the other
+        // tests of the run (the desktop runs of the main program among them) must not meet.
+        env_.Set("QV_REGISTRY_DIR", folder.file("registry"));
         std::string error;
         ASSERT_TRUE(platform::dispatch::Succeeded(platform::dispatch::RegisterLibrary(FAKE_ALBUM_PATH, false, &error)))
             << error;
@@ -128,6 +132,7 @@ protected:
     }
 
     fs::path program_;
+    testenv::Env env_;
     Owner owner_;
     ModuleStrings strings_{"[Strings]\n", "/nonexistent"};
     std::unique_ptr<CChoicePage> page_;
