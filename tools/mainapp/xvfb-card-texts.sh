@@ -16,16 +16,7 @@ grab() { import -window root -crop "$4x$5+$((X + $2))+$((Y + $3))" +repage "$wor
 differ() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
 
 . "$(dirname "$0")/main-window.sh"
-expect "tips" "the Tip of the day did not open at start"
-tips=
-for _ in $(seq 100); do tips=$(xdotool search --onlyvisible --name "^Parlamo$" 2> /dev/null | head -1) && [ -n "$tips" ] && break; sleep 0.1; done
-[ -n "$tips" ] || fail "no Tip of the day window"
-sleep 0.5
-xdotool windowactivate --sync "$tips" 2> /dev/null || true
-xdotool key Escape
-expect "tips closed" "Esc did not end the Tip of the day"
-xdotool windowactivate --sync "$window" 2> /dev/null || true
-sleep 0.3
+close_tips_with_escape
 click 124 82  # ECARD
 expect "switch 0 -> 1" "ECARD did not open the card page"
 shot 1-card-page 1.5
