@@ -129,3 +129,53 @@ copy('data/QVZOResource/hand.cur', 'platform/win/tests/cursor_corpus', 'sample-h
 for name in ('parlamo28.prx', 'parlamo128.prx', 'parlamodsl.prx'):
     copy('data/Profile/' + name, 'exporters/wmv/tests/fuzz/corpus', 'sample-' + name)
 copy('data/General.bin', 'exporters/mov/tests/fuzz/corpus', 'sample-General.bin')
+
+
+# ---- models drawn to frames: the bundled model with small textures, coordinates at their
+# limits (drawn) and past them (refused) ----
+def small_model(source, variant=None, changes=()):
+    """The model at `source` with its BMP textures cut to every 8th texel (32 x 32 face,
+    8 x 8 eyeball); `changes` are (mesh, vertex, byte offset in the vertex, float value)."""
+    data = open(os.path.join(ROOT, source), 'rb').read()
+    out = bytearray(data[:49])
+    at = 49
+    meshes = []
+    for _ in range(4):
+        count = struct.unpack_from('<i', data, at)[0]
+        meshes.append(bytearray(data[at + 4:at + 4 + 44 * count]))
+        at += 4 + 44 * count
+    for mesh, vertex, offset, value in changes:
+        struct.pack_into('<f', meshes[mesh], 44 * vertex + offset, value)
+    for mesh in meshes:
+        out += struct.pack('<i', len(mesh) // 44) + mesh
+    for _ in range(2):
+        width, height = struct.unpack_from('<ii', data, at + 18)
+        stride = (width + 3) // 4 * 4 * 3
+        pixels = data[at + 54:at + 54 + stride * height]
+        small_w, small_h = width // 8, height // 8
+        block = bytearray()
+        for y in range(small_h):
+            row = bytearray()
+            for x in range(small_w):
+                row += pixels[8 * y * stride + 24 * x:8 * y * stride + 24 * x + 3]
+            block += row + bytes(-len(row) % 4)
+        out += data[at:at + 14] + struct.pack('<IiiHHIIiiII', 40, small_w, small_h, 1, 24, 0, 0, 0, 0, 0, 0) + block
+        at += 54 + stride * height
+    rest = data[at:]
+    if variant is not None and rest[:8] == b'TJMext25':
+        rest = rest[:8] + struct.pack('<i', variant) + rest[12:]
+    return bytes(out + rest)
+
+
+MODELS = 'kernel/player/tests/fuzz/model_frame_corpus'
+NAN, INF = float('nan'), float('inf')
+write(MODELS, 'sample-astronaut-small.tjm', small_model('data/models/astronaut.tjm'))
+write(MODELS, 'sample-synthetic-small-refined.tjm', small_model('data/models/synthetic.tjm', variant=1))
+# (x at 0, y at 4, z at 8, u at 28, v at 32 in a vertex)
+write(MODELS, 'limits-positions.tjm', small_model('data/models/astronaut.tjm', changes=[
+    (0, 40, 0, 1e6), (0, 41, 4, -1e6), (0, 57, 8, 1e6), (1, 3, 0, -1e6), (3, 1, 4, 1e6)]))
+write(MODELS, 'limits-texture-coordinates.tjm', small_model('data/models/astronaut.tjm', variant=1, changes=[
+    (1, 0, 28, 1024.0), (1, 1, 32, -1024.0), (2, 5, 28, -1024.0), (3, 2, 32, 1024.0)]))
+write(MODELS, 'hostile-nan-x.tjm', small_model('data/models/astronaut.tjm', changes=[(0, 40, 0, NAN)]))
+write(MODELS, 'hostile-inf-v.tjm', small_model('data/models/astronaut.tjm', changes=[(1, 7, 32, -INF)]))
+write(MODELS, 'hostile-huge-z.tjm', small_model('data/models/astronaut.tjm', changes=[(0, 3, 8, 1e32)]))

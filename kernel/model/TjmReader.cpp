@@ -1,5 +1,7 @@
 #include "kernel/model/TjmReader.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -50,6 +52,23 @@ void ReadMesh(ByteReader& r, std::vector<RKVertex>& mesh, const char* name, int 
         r.f32(v.nx), r.f32(v.ny), r.f32(v.nz);
         r.u32(v.color);
         r.f32(v.u), r.f32(v.v), r.f32(v.u2), r.f32(v.v2);
+    }
+    for (size_t i = 0; i < mesh.size(); ++i) {
+        const RKVertex& v = mesh[i];
+        const struct {
+            const char* what;
+            float value, limit;
+        } fields[] = {{"x", v.x, kMaxPosition},  {"y", v.y, kMaxPosition},
+                      {"z", v.z, kMaxPosition},  {"texture coordinate u", v.u, kMaxTextureCoordinate},
+                      {"texture coordinate v", v.v, kMaxTextureCoordinate}};
+        for (const auto& f : fields) {
+            if (std::isfinite(f.value) && std::fabs(f.value) <= f.limit) continue;
+            char value[32], limit[32];
+            std::snprintf(value, sizeof value, "%g", double(f.value));
+            std::snprintf(limit, sizeof limit, "%g", double(f.limit));
+            Refuse(std::string("mesh \"") + name + "\" vertex " + std::to_string(i) + ": " + f.what + " is " + value +
+                   (std::isfinite(f.value) ? std::string(", outside -") + limit + " to " + limit : ", not a finite number"));
+        }
     }
 }
 

@@ -11,6 +11,11 @@ namespace tjm {
 // Limits beyond which a model is refused whatever the file holds.
 constexpr int32_t kMaxTextureSide = int32_t(platform::image::kMaxTextureSide);
 constexpr uint64_t kMaxModelBytes = uint64_t(512) << 20;
+// Vertex positions, in scene units: the built-in face spans a few hundred.
+constexpr float kMaxPosition = 1e6f;
+// Texture coordinates run 0..1 across a texture; the rasteriser's 24.8 texel units of the
+// widest texture hold up to 1024 textures either way.
+constexpr float kMaxTextureCoordinate = 1024.0f;
 
 struct TjmReadOptions {
     // Vertex counts the blocks must have (those of the scene they are loaded into).
@@ -19,7 +24,8 @@ struct TjmReadOptions {
 
 // Reads a model image. Returns kStatusOk, kStatusBadModel (with a one-line reason in
 // `error`) or kStatusNoMemory. Every count and size is checked against the bytes present
-// before it is used; `out` is only written on success.
+// before it is used, and every vertex position and texture coordinate (u, v) must be a
+// finite number within its limit; `out` is only written on success.
 int ReadTjm(std::span<const uint8_t> bytes, TjmModel& out, std::string* error = nullptr,
             const TjmReadOptions& options = {});
 // The sizes of the model's textures against kMaxTextureSide: a BMP's from its info header,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "kernel/model/TjmReader.h"
@@ -11,6 +12,7 @@
 #include "kernel/player/SystemWavePlayer.h"
 #include "kernel/player/WavePlayer.h"
 #include "platform/diag/Diagnostics.h"
+#include "platform/io/InputFile.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 
@@ -122,17 +124,31 @@ int CHeadPlayer::LoadModel(const char* path, std::span<const uint8_t> sceneData)
     int status = kPlayerBadModel;
     std::string error;
     bool found = false;
+    // What is there under a tried name (or the name given) that is no file to read: a pipe, a
+    // folder, a device.
+    std::string notAFile;
+    const auto noteNotAFile = [&](const std::string& file, const std::string& shown) {
+        std::string why;
+        if (const int fd = platform::io::OpenInputFile(file, why); fd >= 0) ::close(fd);
+        else if (notAFile.empty()) notAFile = platform::io::AboutFile(shown, why);
+    };
     for (const std::string& candidate : ModelPathCandidates(*normal)) {
         struct stat st {};
-        if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::stat(candidate.c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode)) {
+            noteNotAFile(candidate, candidate);
+            continue;
+        }
         found = true;
         status = tjm::ReadTjmFile(candidate, model, &error);
         break;
     }
+    if (struct stat st {}; !found && ::stat(normal->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) noteNotAFile(*normal, path);
     if (status != tjm::kStatusOk) {
         if (!error.empty()) platform::diag::Print("TJM: " + error + "\n");
-        modelError_ = !found ? std::string(path) + ": no such model file"
-                     : platform::io::AboutFile(path, error.empty() ? "not a readable model" : error);
+        modelError_ = found               ? platform::io::AboutFile(path, error.empty() ? "not a readable model" : error)
+                      : !notAFile.empty() ? notAFile
+                                          : std::string(path) + ": no such model file";
         return fail(status);
     }
     header_ = model.header;

@@ -26,15 +26,59 @@ void FileFlusher::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
+        if (waiting_.empty()) break;
         std::vector<std::string> batch;
         batch.swap(waiting_);
         lock.unlock();
         std::string why;
-        const bool ok = SyncWrittenFiles(batch, &why);
+        const bool ok = SyncWrittenFiles(batch, &why, [this](const std::function<void()>& work) { RunTogether(work); });
         lock.lock();
         if (!ok && failure_.empty()) failure_ = why;
         changed_.notify_all();
+    }
+    lock.unlock();
+    {
+        std::lock_guard crew(crewMutex_);
+        crewStopping_ = true;
+        crewChanged_.notify_all();
+    }
+    for (std::thread& t : helpers_) t.join();
+    helpers_.clear();
+}
+
+void FileFlusher::RunTogether(const std::function<void()>& work) {
+    // (Only the flushing thread comes here: the crew is its own.)
+    while (helpers_.size() + 1 < kThreads) {
+        try {
+            helpers_.emplace_back([this, from = round_] { Help(from); });
+        } catch (const std::system_error&) {
+            break;  // the helpers there (and this thread) do the work
+        }
+    }
+    {
+        std::lock_guard crew(crewMutex_);
+        work_ = &work;
+        ++round_;
+        running_ = helpers_.size();
+        crewChanged_.notify_all();
+    }
+    work();
+    std::unique_lock crew(crewMutex_);
+    crewChanged_.wait(crew, [&] { return running_ == 0; });
+    work_ = nullptr;
+}
+
+void FileFlusher::Help(uint64_t done) {
+    std::unique_lock crew(crewMutex_);
+    for (;;) {
+        crewChanged_.wait(crew, [&] { return crewStopping_ || round_ != done; });
+        if (round_ == done) return;  // stopping, with no round left to run
+        done = round_;
+        const std::function<void()>* work = work_;
+        crew.unlock();
+        (*work)();
+        crew.lock();
+        if (--running_ == 0) crewChanged_.notify_all();
     }
 }
 

@@ -307,11 +307,28 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     return w.Commit(error);
 }
 
-bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error) {
+namespace {
+// `work` on `count` threads (at most 16), this one and others started for the purpose.
+void RunOnNewThreads(const std::function<void()>& work, size_t count) {
+    constexpr size_t kFlushThreads = 16;
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < std::min(count, kFlushThreads); ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads: the ones there (and this one) do the rest
+        }
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+}  // namespace
+
+bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error, const RunTogether& together) {
     // In groups of open files: first every file's write-back is started, then the files
     // are flushed from several threads at once. One flush after another would wait for a
     // journal commit and a disk cache flush each; flushes that run together share them.
-    constexpr size_t kGroup = 256, kFlushThreads = 16;
+    constexpr size_t kGroup = 256;
     std::vector<int> open;
     auto closeAll = [&] {
         for (int fd : open) ::close(fd);
@@ -340,16 +357,9 @@ bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error) {
                 }
             }
         };
-        std::vector<std::thread> helpers;
-        for (size_t t = 1; t < std::min<size_t>(kFlushThreads, errs.size()); ++t) {
-            try {
-                helpers.emplace_back(flushSome);
-            } catch (const std::system_error&) {
-                break;  // no more threads: the ones there (and this one) do the rest
-            }
-        }
-        flushSome();
-        for (std::thread& t : helpers) t.join();
+        if (errs.size() == 1) flushSome();
+        else if (together) together(flushSome);
+        else RunOnNewThreads(flushSome, errs.size());
         closeAll();
         for (size_t k = 0; k < errs.size(); ++k) {
             if (errs[k]) {

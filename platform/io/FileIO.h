@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -30,10 +31,17 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data,
 // them mostly on the disk. A failure still leaves the old file untouched.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
+// Runs `work` on several threads at once (the calling one among them) and returns once
+// every run of it has ended.
+using RunTogether = std::function<void(const std::function<void()>& work)>;
+
 // Flushes the given files to the disk, then each folder that holds them (once), so that
 // the files and their names survive a crash. Only these files are waited for, never
-// what other programs write to the same volume.
-bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error = nullptr);
+// what other programs write to the same volume. The files are flushed on several threads
+// at once: those of `together` when given (a writer that flushes again and again keeps
+// its own), else threads started for the call.
+bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error = nullptr,
+                      const RunTogether& together = {});
 
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
 // removes the temporary file. With `flush` Commit flushes the file before the rename and

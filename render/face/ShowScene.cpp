@@ -462,6 +462,8 @@ void CShow::AddTurnedTriangle(RKShape* shape, bool turn, int a, int b, int c) {
 uint32_t CShow::PhotoColour(float u, float v) const {
     const RKTexture* t = faceTexture_;
     if (!t || !t->pixels || t->width < 1 || t->height < 1) return 0;
+    // a coordinate that is no number lies outside every texture: nothing to sample
+    if (!std::isfinite(u) || !std::isfinite(v)) return 0;
     // as the rasteriser samples: half a texel past the scaled coordinate, bilinear
     const float x = std::clamp(u * float(t->width - 1) + 0.5f, 0.0f, float(t->width - 1));
     const float y = std::clamp(v * float(t->height - 1) + 0.5f, 0.0f, float(t->height - 1));
@@ -683,6 +685,17 @@ uint32_t Blend(uint32_t photo, uint32_t drawn, float a) {
     return out;
 }
 
+// The pixels first..last of a row or column `size` long that the span lo..hi reaches, with
+// a pixel more either side; false when it reaches none, or when an end is no finite number
+// (a vertex off in the wild lies outside).
+bool PixelSpan(float lo, float hi, int size, int& first, int& last) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+    const float a = std::max(std::floor(lo) - 1, 0.0f), b = std::min(std::ceil(hi) + 1, float(size - 1));
+    if (!(a <= b)) return false;
+    first = int(a), last = int(b);
+    return true;
+}
+
 // Scene positions to the screen, as the rasteriser places vertices: onto the view rectangle.
 class ScreenMap {
 public:
@@ -735,10 +748,10 @@ void CShow::KeepStillPixels(const std::vector<uint16_t>& drawn) {
         if (std::abs(area) < 1e-6f) continue;
         // the rasteriser places corners on whole pixels: what it drew reaches up to a pixel
         // past the triangle's true edges
-        const int x0 = std::max(0, int(std::floor(std::min({x[0], x[1], x[2]}))) - 1),
-                  x1 = std::min(c->width - 1, int(std::ceil(std::max({x[0], x[1], x[2]}))) + 1);
-        const int y0 = std::max(0, int(std::floor(std::min({y[0], y[1], y[2]}))) - 1),
-                  y1 = std::min(c->height - 1, int(std::ceil(std::max({y[0], y[1], y[2]}))) + 1);
+        int x0, x1, y0, y1;
+        if (!PixelSpan(std::min({x[0], x[1], x[2]}), std::max({x[0], x[1], x[2]}), c->width, x0, x1) ||
+            !PixelSpan(std::min({y[0], y[1], y[2]}), std::max({y[0], y[1], y[2]}), c->height, y0, y1))
+            continue;
         // per corner: the pixels from the opposite edge to the corner, in barycentric units
         float reach[3];
         for (int k = 0; k < 3; ++k) {
@@ -783,8 +796,8 @@ void CShow::ClipEyeToOpening(const RKShape* eye, const int (&ring)[8]) {
     }
     float ring2d[8][2];
     for (int k = 0; k < 8; ++k) screen(f->vertices[ring[k]], &ring2d[k][0], &ring2d[k][1]);
-    const int x0 = std::max(0, int(std::floor(box[0])) - 1), y0 = std::max(0, int(std::floor(box[1])) - 1);
-    const int x1 = std::min(c->width - 1, int(std::ceil(box[2])) + 1), y1 = std::min(c->height - 1, int(std::ceil(box[3])) + 1);
+    int x0, x1, y0, y1;
+    if (!PixelSpan(box[0], box[2], c->width, x0, x1) || !PixelSpan(box[1], box[3], c->height, y0, y1)) return;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             // the pixel's signed distance from the opening's border (inside positive), for

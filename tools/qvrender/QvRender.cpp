@@ -273,9 +273,11 @@ int main(int argc, char** argv) {
     if (model.empty() || source.empty() || out.empty() || fps < 1 || fps > 100) return Usage();
 
     // The output folder is made (with its parents) when missing.
-    std::error_code madeError;
+    if (const std::string why = platform::io::WhyNameDoesNotFit(out); !why.empty())
+        return std::fprintf(stderr, "qvrender: cannot make the output folder %s\n", why.c_str()), 1;
+    std::error_code madeError, kindError;
     std::filesystem::create_directories(out, madeError);
-    if (!std::filesystem::is_directory(out))
+    if (!std::filesystem::is_directory(out, kindError))
         return std::fprintf(stderr, "qvrender: cannot make the output folder %s: %s\n", out.c_str(),
                             madeError ? madeError.message().c_str() : "a file of that name is in the way"),
                1;
@@ -295,7 +297,11 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "qvrender: %s: another qvrender job is writing into this folder\n", shown.c_str()), 1;
     // The render replaces the whole folder: one that holds anything but an earlier render
     // (or holds the model or the source) is refused before anything is rendered.
-    const auto unfit = [&] { return platform::io::WhyFolderCannotBeReplaced(out, shown, IsRenderFile, {model, source}); };
+    // (The files found are those of the earlier render: only they go once the render is in place.)
+    std::vector<platform::io::CheckedFile> earlier;
+    const auto unfit = [&] {
+        return platform::io::WhyFolderCannotBeReplaced(out, shown, IsRenderFile, {model, source}, &earlier);
+    };
     if (const std::string why = unfit(); !why.empty())
         return std::fprintf(stderr, "qvrender: %s; a render replaces its whole output folder, so it goes only into a "
                                     "new or empty folder or one that holds an earlier render\n", why.c_str()),
@@ -396,10 +402,30 @@ int main(int argc, char** argv) {
     {
         std::lock_guard placing(interrupts.Placing());
         if (g_interrupted) return cancelled();
-        if (std::string why; !platform::io::ReplaceFolder(made, out, staging.file("earlier"), &why))
+        std::string replaced;
+        if (std::string why; !platform::io::ReplaceFolder(made, out, staging.file("earlier"), &why, &replaced))
             return std::fprintf(stderr, "qvrender: cannot put the render in place at %s: %s; %s is as it was\n",
                                 shown.c_str(), why.c_str(), shown.c_str()),
                    1;
+        // Of the folder it replaced only the earlier render's files go: what a program put
+        // into it meanwhile joins the render, or the render is taken back out.
+        std::string why;
+        switch (platform::io::RemoveReplacedFolder(replaced, out, made, shown, earlier, &why)) {
+            case platform::io::ReplacedFolderEnd::kRemoved: break;
+            case platform::io::ReplacedFolderEnd::kRestored:
+                interrupts.SetPlaced();
+                return std::fprintf(stderr, "qvrender: %s, so the render is not put in place; %s holds the earlier "
+                                            "render and what was put into it\n",
+                                    why.c_str(), shown.c_str()),
+                       1;
+            case platform::io::ReplacedFolderEnd::kLeft:
+                interrupts.SetPlaced();
+                staging.Keep();
+                return std::fprintf(stderr, "qvrender: the render is in place in %s, but the folder it replaced is "
+                                            "not removed: %s\n",
+                                    shown.c_str(), why.c_str()),
+                       1;
+        }
         interrupts.SetPlaced();
     }
     std::printf("qvrender: wrote %d frames (f0000.bmp to %s) and voice.wav%s%s in %s\n", count,

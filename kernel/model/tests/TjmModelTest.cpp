@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
@@ -250,6 +251,53 @@ TEST(TjmModel, TextureSizesAreCheckedFromTheirHeaders) {
             std::string again;
             EXPECT_FALSE(CheckTextureSizes(m, &again));
         }
+    }
+}
+
+// A vertex position or texture coordinate that is not a finite number, or lies past its
+// limit, is refused naming the mesh, the vertex and the coordinate; values at the limits read.
+TEST(TjmModel, CoordinatesThatAreNotFiniteOrOutOfRangeAreRefused) {
+    const auto base = WriteTjm(SampleModel());
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        size_t mesh;   // its vertex count's offset
+        int vertex;
+        size_t field;  // byte offset in the vertex
+        float value;
+        const char* refusal;  // empty: read
+    };
+    const Case cases[] = {
+        {kMesh0, 0, 0, nan, "mesh \"normal\" vertex 0: x is nan, not a finite number"},
+        {kMesh0, 113, 4, inf, "mesh \"normal\" vertex 113: y is inf, not a finite number"},
+        {kMesh1, 7, 8, -inf, "mesh \"leye\" vertex 7: z is -inf, not a finite number"},
+        {kMesh2, 33, 0, 1e32f, "mesh \"reye\" vertex 33: x is 1e+32, outside -1e+06 to 1e+06"},
+        {kMesh3, 3, 4, -1e32f, "mesh \"inmouth\" vertex 3: y is -1e+32, outside -1e+06 to 1e+06"},
+        {kMesh0, 50, 8, 1e32f, "mesh \"normal\" vertex 50: z is 1e+32, outside"},
+        {kMesh0, 12, 28, nan, "mesh \"normal\" vertex 12: texture coordinate u is nan, not a finite number"},
+        {kMesh1, 0, 32, nan, "mesh \"leye\" vertex 0: texture coordinate v is nan, not a finite number"},
+        {kMesh2, 1, 28, inf, "mesh \"reye\" vertex 1: texture coordinate u is inf, not a finite number"},
+        {kMesh3, 2, 32, -inf, "mesh \"inmouth\" vertex 2: texture coordinate v is -inf, not a finite number"},
+        {kMesh0, 99, 28, 1e32f, "mesh \"normal\" vertex 99: texture coordinate u is 1e+32, outside -1024 to 1024"},
+        {kMesh1, 2, 32, -1025, "mesh \"leye\" vertex 2: texture coordinate v is -1025, outside -1024 to 1024"},
+        {kMesh0, 3, 0, -1e6f, ""},
+        {kMesh3, 0, 8, 1e6f, ""},
+        {kMesh1, 4, 28, 1024, ""},
+        {kMesh2, 4, 32, -1024, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        auto bytes = base;
+        std::memcpy(&bytes.at(c.mesh + 4 + size_t(c.vertex) * 44 + c.field), &c.value, 4);
+        TjmModel out;
+        std::string error;
+        const int status = ReadTjm(bytes, out, &error);
+        if (!*c.refusal) {
+            EXPECT_EQ(kStatusOk, status) << error;
+            continue;
+        }
+        EXPECT_EQ(kStatusBadModel, status);
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_TRUE(out.meshes[0].empty()) << "the output is untouched on failure";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -262,6 +263,48 @@ TEST(ShowScene, RecreateContextKeepsTheTexturedFace) {
     ASSERT_NE(f.show->FaceTexture(), nullptr);
     EXPECT_EQ(f.show->FaceShape()->texture, f.show->FaceTexture());
     EXPECT_EQ(f.show->DrawScene(), 1);
+}
+
+// A vertex whose position or texture coordinates are no finite number, or lie far off,
+// draws no pixel of its own and no band of the photo's colours, and harms nothing else: the
+// frame is drawn (no sample of the photo is taken from outside it, no pixel range overflows).
+TEST(ShowScene, VerticesThatAreNotFiniteOrFarOffDrawWithoutHarm) {
+    ShowFixture f;
+    CShow& s = *f.show;
+    s.CaptureMorphBase();
+    ASSERT_EQ(s.LoadFaceImage(f.Source("data/faces/synthetic-face.bmp")), 1);
+    s.MeasureFace();
+    s.PrepareMouth();
+    ASSERT_EQ(s.MapTexCoords("normal"), 1);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Field {
+        const char* name;
+        float RKVertex::*at;
+    };
+    const Field fields[] = {{"x", &RKVertex::x}, {"y", &RKVertex::y}, {"z", &RKVertex::z},
+                            {"u", &RKVertex::u}, {"v", &RKVertex::v}};
+    struct Place {
+        const char* mesh;
+        int vertex;
+    };
+    // a lid's edge and the face's outline (open borders, which get bands), a lip corner, an
+    // eyeball's vertex (its box clips the eye to its opening)
+    const Place places[] = {{"normal", 2}, {"normal", 0}, {"normal", 100}, {"leye", 3}};
+    for (const Place& place : places)
+        for (const Field& field : fields)
+            for (const float value : {nan, inf, -inf, 1e32f, -1e32f}) {
+                SCOPED_TRACE(std::string(place.mesh) + " vertex " + std::to_string(place.vertex) + " " + field.name +
+                             " = " + std::to_string(value));
+                RKShape* shape = s.MeshShape(s.FindMesh(place.mesh));
+                ASSERT_NE(shape, nullptr);
+                ASSERT_LT(place.vertex, shape->vertexCount);
+                RKVertex& v = shape->vertices[place.vertex];
+                const float kept = v.*field.at;
+                v.*field.at = value;
+                s.CloseEyelids(96);  // the lids are drawn too
+                EXPECT_EQ(s.DrawScene(), 1);
+                v.*field.at = kept;
+            }
 }
 
 }  // namespace

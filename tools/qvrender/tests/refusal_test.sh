@@ -4,9 +4,11 @@
 # refused from its header: quickly and in little memory. A full disk at the model's texture,
 # the frames or the GIF is told with the file and the system's reason, and leaves nothing.
 # Then renders replace an earlier one whole, or leave it as it was.
-# Usage: refusal_test.sh QVRENDER TPSTOOL MODEL WAV
+# What a program working in the output folder writes into it just as the render takes its
+# place is kept (PLANT, preloaded, writes it between the exchange and the clean-up).
+# Usage: refusal_test.sh QVRENDER TPSTOOL MODEL WAV PLANT
 set -euo pipefail
-qvrender=$1 tpstool=$2 model=$3 wav=$4
+qvrender=$1 tpstool=$2 model=$3 wav=$4 plant=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-refusal-XXXXXX")
 holder=
 trap '[ -n "$holder" ] && kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
@@ -74,6 +76,12 @@ refused() {
 common=(--out "$out" --fps 10 --size 64,48 --seed 1)
 refused "missing model" "$work/none.tjm" "no such model file" -- --model "$work/none.tjm" --source "$wav" "${common[@]}"
 refused "model not a TJM" "$work/model.tjm" -- --model "$work/model.tjm" --source "$wav" "${common[@]}"
+mkfifo "$work/pipe.tjm"; mkdir "$work/folder.tjm"
+refused "model is a pipe" "$work/pipe.tjm" "a pipe (FIFO), not a regular file" -- \
+    --model "$work/pipe.tjm" --source "$wav" "${common[@]}"
+refused "model is a folder" "$work/folder.tjm" "a folder, not a regular file" -- \
+    --model "$work/folder.tjm" --source "$wav" "${common[@]}"
+refused "model is a device" "/dev/zero" "a device, not a regular file" -- --model /dev/zero --source "$wav" "${common[@]}"
 refused "missing source" "$work/none.wav" -- --model "$model" --source "$work/none.wav" "${common[@]}"
 refused "24-bit WAV" "$work/deep.wav" "24" -- --model "$model" --source "$work/deep.wav" "${common[@]}"
 refused "0-channel WAV" "$work/silent.wav" "0 channels" -- --model "$model" --source "$work/silent.wav" "${common[@]}"
@@ -97,6 +105,14 @@ if [ "$status" = 1 ] && grep -qF "speaks for longer than 300000 ms" "$work/err" 
 else
     echo "FAIL tpstool speak past five minutes: status $status"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
 fi
+
+# An output path past the system's limit (names of 200 bytes, 4,266 bytes in all).
+longout=$work
+while [ ${#longout} -lt 4066 ]; do longout=$longout/$(printf 'd%.0s' $(seq 200)); done
+longout=$longout/$(printf 'e%.0s' $(seq $((4266 - ${#longout} - 1))))
+refused "output path past the limit" "the path is 4266 bytes long, the system takes at most 4095" -- \
+    --model "$model" --source "$wav" --out "$longout" --fps 10 --size 64,48 --seed 1
+if [ -e "$work/$(printf 'd%.0s' $(seq 200))" ]; then echo "FAIL output path past the limit: a folder was made"; failures=$((failures + 1)); fi
 
 # A long WAV: refused from its header, not after reading 300 MB.
 /usr/bin/time -f '%e %M' -o "$work/cost" "$qvrender" --model "$model" --source "$work/long.wav" "${common[@]}" \
@@ -295,6 +311,39 @@ if [ "$status" != 0 ] || [ "$(listing)" = "$before" ] || [ ! -L "$work/out-link"
     fail "an earlier render through a link: status $status:"; sed 's/^/  /' "$work/err" "$work/said"
 else
     echo "ok   an earlier render through a link: $(cat "$work/said")"
+fi
+
+# ---- A file written into the output folder just as the render takes its place (the folder
+# the program works in is then the one exchanged out) is kept: it joins the render; one
+# whose name the render has takes the render back out, and the folder holds the earlier
+# render and that file.
+# planted NAME [ARGS...]: a render over the earlier one, with NAME written after the exchange
+planted() {
+    local name=$1; shift
+    rm -rf "$out"
+    render "$work/short.tps" 10 64,48
+    before=$(listing)
+    status=0
+    QV_PLANT_NAME=$name LD_PRELOAD=$plant ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+        "$qvrender" --model "$model" --source "$wav" --out "$out" --fps 10 --size 64,48 --seed 1 "$@" \
+        > "$work/said" 2> "$work/err" || status=$?
+}
+planted notes.txt
+frames=$(ls "$out" | grep -c '^f[0-9]\{4\}\.bmp$' || true)
+if [ "$status" != 0 ] || [ "$(cat "$out/notes.txt" 2> /dev/null)" != planted ] || [ "$(listing)" = "$before" ] ||
+    ! grep -qF "wrote $frames frames" "$work/said" || ! no_staging; then
+    fail "a file written as the render takes its place: status $status:"; sed 's/^/  /' "$work/err"; ls -A "$out" | sed 's/^/  /'
+else
+    echo "ok   a file written as the render takes its place: joins the render"
+fi
+planted anim.gif --gif
+expected=$(printf '%s\n%s' "$before" "$(cd "$out" && md5sum ./anim.gif)" | sort)
+if [ "$status" != 1 ] || [ "$(cat "$out/anim.gif" 2> /dev/null)" != planted ] ||
+    [ "$(listing | sort)" != "$expected" ] || ! grep -qF "'anim.gif' was put into $out" "$work/err" || ! no_staging; then
+    fail "a file of the render's name written as it takes its place: status $status:"; sed 's/^/  /' "$work/err"
+    ls -A "$out" | sed 's/^/  /'
+else
+    echo "ok   a file of the render's name written as it takes its place: $(tail -1 "$work/err")"
 fi
 
 [ "$failures" = 0 ] || { echo "$failures case(s) wrong"; exit 1; }

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 #include <sys/wait.h>
@@ -99,6 +101,40 @@ TEST(TjmTool, ValidateAndErrors) {
     EXPECT_EQ(1, RunTool("info " + bad).status);
     EXPECT_EQ(2, RunTool("make").status);
     EXPECT_EQ(0, RunTool("--help").status);
+}
+
+// The bundled model with one packed coordinate changed: validate names the file, the mesh,
+// the vertex and the coordinate, and fails.
+TEST(TjmTool, ValidateRefusesCoordinatesThatAreNotFiniteOrOutOfRange) {
+    const char* root = std::getenv("QV_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::vector<uint8_t> sample;
+    ASSERT_TRUE(platform::io::ReadFileBytes(std::string(root) + "/data/models/astronaut.tjm", sample));
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        size_t at;  // offset of the coordinate in the file
+        float value;
+        const char* reason;
+    };
+    // the face mesh's vertices follow the 49-byte header and their count; 44 bytes each
+    const size_t face = tjm::kHeaderBytes + 4;
+    const Case cases[] = {
+        {face + 40 * 44 + 0, nan, "mesh \"normal\" vertex 40: x is nan, not a finite number"},
+        {face + 2 * 44 + 4, inf, "mesh \"normal\" vertex 2: y is inf, not a finite number"},
+        {face + 113 * 44 + 8, 1e32f, "mesh \"normal\" vertex 113: z is 1e+32, outside -1e+06 to 1e+06"},
+        {face + 7 * 44 + 28, -inf, "mesh \"normal\" vertex 7: texture coordinate u is -inf, not a finite number"},
+        {face + 114 * 44 + 4 + 32, 1e32f, "mesh \"leye\" vertex 0: texture coordinate v is 1e+32, outside -1024 to 1024"},
+    };
+    const std::string path = ::testing::TempDir() + "/corrupt.tjm";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::vector<uint8_t> bytes = sample;
+        std::memcpy(&bytes.at(c.at), &c.value, 4);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(path, bytes));
+        const Result r = RunTool("validate " + path);
+        EXPECT_EQ(1, r.status) << r.out;
+        EXPECT_NE(r.out.find(path + ": " + c.reason), std::string::npos) << r.out;
+    }
 }
 
 TEST(TjmTool, InfoOnTheSampleModels) {
