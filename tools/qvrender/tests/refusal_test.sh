@@ -6,6 +6,7 @@
 # Then renders replace an earlier one whole, or leave it as it was.
 # Usage: refusal_test.sh QVRENDER TPSTOOL MODEL WAV
 set -euo pipefail
+. "$(dirname "$0")/../../../cmake/tests/exit_checks.sh"
 qvrender=$1 tpstool=$2 model=$3 wav=$4
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-refusal-XXXXXX")
 holder=
@@ -55,7 +56,7 @@ refused() {
     shift
     local status=0
     "$qvrender" "$@" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ]; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null; then
         echo "FAIL $name: status $status"; sed 's/^/  /' "$work/err"; failures=$((failures + 1)); return
     fi
     for e in "${expect[@]}"; do
@@ -92,7 +93,7 @@ refused "text past five minutes" "$work/talk.tps" "speaks for longer than 300000
 # tpstool speak writes no voice script that would be refused so.
 status=0
 "$tpstool" speak "$work/talk.tps" "$work/spoken.tps" > /dev/null 2> "$work/err" || status=$?
-if [ "$status" = 1 ] && grep -qF "speaks for longer than 300000 ms" "$work/err" && [ ! -e "$work/spoken.tps" ]; then
+if ended_as "$status" 1 "$work/err" > /dev/null && grep -qF "speaks for longer than 300000 ms" "$work/err" && [ ! -e "$work/spoken.tps" ]; then
     echo "ok   tpstool speak past five minutes: $(cat "$work/err")"
 else
     echo "FAIL tpstool speak past five minutes: status $status"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
@@ -128,7 +129,7 @@ full() {
     local status=0
     (trap '' XFSZ; ulimit -f "$kib"; exec "$qvrender" --model "$model" --source "$wav" --out "$out" --fps 10 \
         --size "$size" --seed 1 --gif) > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ] || ! grep -qE -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qE -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
         ls -A "$out" | grep -q . || ls -A "$work" | grep -q '^\.qvrender-'; then
         echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     else
@@ -177,7 +178,7 @@ earlier=$(listing)
 # Each case leaves the earlier render as it was, and nothing beside it.
 kept() {
     local name=$1 expect_status=$2 expect=$3
-    if [ "$status" != "$expect_status" ] || ! grep -qF -- "$expect" "$work/err"; then
+    if ! ended_as "$status" "$expect_status" "$work/err" > /dev/null || ! grep -qF -- "$expect" "$work/err"; then
         fail "$name: status $status, expected $expect_status and '$expect':"; sed 's/^/  /' "$work/err"
     elif [ "$(listing)" != "$earlier" ]; then
         fail "$name: the earlier render changed"
@@ -236,7 +237,7 @@ kept_folder() {
     before=$(tree "$folder")
     status=0
     timeout 60 "$qvrender" "$@" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ] || ! grep -qF -- "$expect" "$work/err"; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF -- "$expect" "$work/err"; then
         fail "$name: status $status, expected 1 and '$expect':"; sed 's/^/  /' "$work/err"
     elif [ "$(tree "$folder")" != "$before" ]; then
         fail "$name: the folder changed"
@@ -276,7 +277,7 @@ if unshare -rm true 2> /dev/null; then
     status=0
     unshare -rm bash -c 'mount -t tmpfs none "$1" && shift && exec "$@"' _ "$mine" timeout 60 "$qvrender" \
         --model "$model" --source "$wav" --out "$mine" "${args[@]}" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" = 1 ] && grep -qF "$mine is a mount point" "$work/err" && ! grep -q "^frames" "$work/err"; then
+    if ended_as "$status" 1 "$work/err" > /dev/null && grep -qF "$mine is a mount point" "$work/err" && ! grep -q "^frames" "$work/err"; then
         echo "ok   a mount point: $(tail -1 "$work/err")"
     else
         fail "a mount point: status $status:"; sed 's/^/  /' "$work/err"
