@@ -59,20 +59,42 @@ function(qv_add_refusal_test name)
     COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/tests/expect_exit.sh ${A_STATUS} "${A_MESSAGE}" -- ${A_COMMAND})
 endfunction()
 
+# A test of a program's normal work judged by what it prints: it passes only when the program
+# ends with status 0 and prints, for each LINES entry, a line matching it (an extended regular
+# expression), with no sanitizer report (cmake/tests/expect_exit.sh, as for refusals). Targets
+# in COMMAND are given as $<TARGET_FILE:...>.
+#   qv_add_output_test(name LINES regex [regex...] COMMAND program [arguments...])
+function(qv_add_output_test name)
+  cmake_parse_arguments(A "" "" "LINES;COMMAND" ${ARGN})
+  if(NOT A_LINES OR NOT A_COMMAND)
+    message(FATAL_ERROR "qv_add_output_test(${name}): LINES and COMMAND are both needed")
+  endif()
+  add_test(NAME ${name}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/tests/expect_exit.sh 0 ${A_LINES} -- ${A_COMMAND})
+endfunction()
+
 # Tests of a GoogleTest program that must run as an ordinary user (checks of folder modes,
 # which do not bind the superuser): registered as name, run by cmake/tests/as_ordinary_user.sh
-# (as nobody when CTest runs as root); a test that skips there fails.
+# (as nobody when CTest runs as root); a test that skips there fails, and so does the run where
+# root cannot run it as nobody. Built with the tests only; with tests on, a program that is not
+# a target (yet) is a configure error, not a test left out.
 #   qv_add_user_test(name PROGRAM target FILTER gtest-filter LABEL label)
 function(qv_add_user_test name)
   cmake_parse_arguments(A "" "PROGRAM;FILTER;LABEL" "" ${ARGN})
-  if(NOT TARGET ${A_PROGRAM})
+  if(NOT QV_TESTS)
     return()
+  endif()
+  if(NOT A_PROGRAM OR NOT TARGET ${A_PROGRAM})
+    message(FATAL_ERROR "qv_add_user_test(${name}): \"${A_PROGRAM}\" is not a target defined before this line")
+  endif()
+  if(NOT A_FILTER)
+    message(FATAL_ERROR "qv_add_user_test(${name}): FILTER names no test")
   endif()
   get_target_property(folder ${A_PROGRAM} SOURCE_DIR)
   add_test(NAME ${name}
     COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/tests/as_ordinary_user.sh $<TARGET_FILE:${A_PROGRAM}> --gtest_filter=${A_FILTER}
     WORKING_DIRECTORY ${folder}/tests)
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300 SKIP_RETURN_CODE 77
+  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT 300
     ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};QV_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 

@@ -3,8 +3,9 @@
 # make pointless (folder modes do not bind root, so such tests skip under root). Root runs it
 # as nobody, with a home, temporary folder and registry of its own inside the run's temporary
 # folder; anyone else runs it as itself. Every test it selects must run and pass: one that
-# skips fails here. Ends with 77 (skipped, as CTest shows it) where root has no ordinary user
-# to run it as, or that user cannot reach the program.
+# skips fails here, and so does a run as root that cannot become that user (no user nobody, no
+# setpriv, or a program or folder nobody cannot reach): as root these checks would prove
+# nothing, and a skip would let the run pass without them.
 #   as_ordinary_user.sh PROGRAM [ARGUMENT...]
 set -u
 [ $# -ge 1 ] || { echo "usage: as_ordinary_user.sh PROGRAM [ARGUMENT...]" >&2; exit 2; }
@@ -14,8 +15,8 @@ trap 'rm -rf "$log" ${own:+"$own"}' EXIT
 run() { "$@"; }
 if [ "$(id -u)" = 0 ]; then
   if ! command -v setpriv > /dev/null || ! id nobody > /dev/null 2>&1; then
-    echo "as_ordinary_user: left out: no setpriv or no user nobody"
-    exit 77
+    echo "as_ordinary_user: cannot run as an ordinary user: no setpriv or no user nobody"
+    exit 1
   fi
   own=$(mktemp -d "${TMPDIR:-/tmp}/qv-user-XXXXXX")
   mkdir -p "$own/home" "$own/tmp" "$own/registry"
@@ -27,14 +28,17 @@ if [ "$(id -u)" = 0 ]; then
       XDG_STATE_HOME="$own/home/.local/state" XDG_RUNTIME_DIR="$own/tmp" "$@"
   }
   if ! run test -x "$1" || ! run test -r .; then
-    echo "as_ordinary_user: left out: nobody cannot reach $1 or $(pwd) (a folder closed to other users)"
-    exit 77
+    echo "as_ordinary_user: cannot run as an ordinary user: nobody cannot reach $1 or $(pwd) (a folder closed to other users)"
+    exit 1
   fi
 fi
 status=0
 run "$@" > "$log" 2>&1 || status=$?
 cat "$log"
-[ "$status" = 0 ] || exit "$status"
+if [ "$status" != 0 ]; then
+  echo "as_ordinary_user: the tests ended with status $status"
+  exit 1
+fi
 if grep -q '^\[  SKIPPED \]' "$log"; then
   echo "as_ordinary_user: a test skipped as $(run id -un)"
   exit 1

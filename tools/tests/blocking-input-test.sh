@@ -4,6 +4,7 @@
 # qvrender job within 2 s whenever it comes, leaving the output folder as it was.
 # Usage: blocking-input-test.sh VOXBENCH_CLI TPSTOOL QVEXPORT QVRENDER MODEL WAV
 set -uo pipefail
+. "$(dirname "$0")/../../cmake/tests/exit_checks.sh"
 voxbench=$1 tpstool=$2 qvexport=$3 qvrender=$4 model=$5 wav=$6
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-blocking-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -17,7 +18,7 @@ mkfifo "$fifo"
   { cat "$work/render.log"; exit 1; }
 count=$(ls "$work/frames" | grep -c '^f[0-9]*\.bmp$')
 
-# name|command...: each ends within 5 s, with a status other than 0 and the FIFO named as one
+# name|command...: each ends within 5 s, with status 1 and the FIFO named as one
 while IFS='|' read -r name cmd; do
   [ -z "$name" ] && continue
   start=$(date +%s%N)
@@ -25,7 +26,7 @@ while IFS='|' read -r name cmd; do
   eval "timeout -s KILL 5 $cmd" > "$work/out" 2> "$work/err" || status=$?
   ms=$(( ($(date +%s%N) - start) / 1000000 ))
   if [ "$status" = 137 ]; then fail "$name: still waiting after 5 s"; continue; fi
-  if [ "$status" = 0 ]; then fail "$name: status 0"; continue; fi
+  if ! ended_as "$status" 1 "$work/err" > /dev/null; then fail "$name: status $status"; sed 's/^/  /' "$work/err"; continue; fi
   if ! grep -q "pipe (FIFO), not a regular file" "$work/err" "$work/out"; then
     fail "$name: no reason in:"; sed 's/^/  /' "$work/err" "$work/out"; continue
   fi
@@ -61,6 +62,9 @@ for run in "$wav 0.05" "$wav 0.2" "$wav 0.5" "$wav 1" "$wav 1.5" "$wav 2" "$wav 
   fi
   wait "$pid" || status=$?
   ms=$(( ($(date +%s%N) - sent) / 1000000 ))
+  if sanitizer_report "$work/err"; then
+    fail "SIGTERM after $delay s (${source##*/}): a sanitizer reported an error"; sed 's/^/  /' "$work/err"; continue
+  fi
   if [ "$status" = 0 ]; then
     echo "ok   SIGTERM after $delay s (${source##*/}): the render was done"
     before=$(cd "$work/kept" && ls -l --time-style=+%s.%N | md5sum)  # a new earlier render

@@ -5,6 +5,7 @@
 # anything is shown, and the input is left as it was.
 # Usage: capture-over-input-test.sh QVPLAYER STILLPLAYER CNTVIEW MODEL SCRIPT FRAME-DIR FRAME-INI SKINS-DIR
 set -euo pipefail
+. "$(dirname "$0")/../../cmake/tests/exit_checks.sh"
 qvplayer=$1 stillplayer=$2 cntview=$3 model=$4 script=$5 frame=$6 frameIni=$7 skins=$8
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-capture-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +25,7 @@ case_() {
     local before status=0
     before=$(md5sum < "$input")
     (cd "$work" && timeout 60 "$@") > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" = 0 ] || ! grep -qF "is the input" "$work/err"; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF "is the input" "$work/err"; then
         echo "FAIL $name: status $status:"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     elif [ "$(md5sum < "$input")" != "$before" ]; then
         echo "FAIL $name: the input changed"; failures=$((failures + 1))

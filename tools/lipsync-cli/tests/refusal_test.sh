@@ -2,6 +2,7 @@
 # lipsync-cli's refusals of sound files: each names the file and what is wrong with it.
 # Usage: refusal_test.sh LIPSYNC_CLI
 set -euo pipefail
+. "$(dirname "$0")/../../../cmake/tests/exit_checks.sh"
 tool=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-lipsync-refusal-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +30,7 @@ failures=0
 while IFS='|' read -r name expect; do
     status=0
     "$tool" analyze "$work/$name" --data "$work/OsculaData" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" = 0 ] || ! grep -qF "$work/$name" "$work/err" || ! grep -qF -- "$expect" "$work/err"; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF "$work/$name" "$work/err" || ! grep -qF -- "$expect" "$work/err"; then
         echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     else
         echo "ok   $name: $(cat "$work/err")"
@@ -49,7 +50,7 @@ cp -r "$work/OsculaData" "$work/Partial"
 rm "$work/Partial/Wt8S9fs.dat"
 status=0
 "$tool" analyze "$work/deep.wav" --data "$work/Partial" > /dev/null 2> "$work/err" || status=$?
-if [ "$status" = 0 ] || ! grep -qF "$work/Partial: " "$work/err" || ! grep -qF "It cannot read $work/Partial/Wt8S9fs.dat." "$work/err"; then
+if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF "$work/Partial: " "$work/err" || ! grep -qF "It cannot read $work/Partial/Wt8S9fs.dat." "$work/err"; then
     echo "FAIL data folder without a file (status $status):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
 else
     echo "ok   data folder without a file: $(cat "$work/err")"
@@ -67,7 +68,7 @@ with open(sys.argv[1], 'wb') as f:
 PY
 status=0
 "$tool" analyze "$work/good.wav" --data "$work/Cut" > /dev/null 2> "$work/err" || status=$?
-if [ "$status" = 0 ] || ! grep -qF "$work/Cut/Wt16M9fs.dat: the weights file holds 100 bytes" "$work/err"; then
+if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF "$work/Cut/Wt16M9fs.dat: the weights file holds 100 bytes" "$work/err"; then
     echo "FAIL weights file cut short (status $status):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
 else
     echo "ok   weights file cut short: $(head -1 "$work/err")"

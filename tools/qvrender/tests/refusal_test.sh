@@ -8,6 +8,7 @@
 # place is kept (PLANT, preloaded, writes it between the exchange and the clean-up).
 # Usage: refusal_test.sh QVRENDER TPSTOOL MODEL WAV PLANT
 set -euo pipefail
+. "$(dirname "$0")/../../../cmake/tests/exit_checks.sh"
 qvrender=$1 tpstool=$2 model=$3 wav=$4 plant=$5
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-refusal-XXXXXX")
 holder=
@@ -57,7 +58,7 @@ refused() {
     shift
     local status=0
     "$qvrender" "$@" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ]; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null; then
         echo "FAIL $name: status $status"; sed 's/^/  /' "$work/err"; failures=$((failures + 1)); return
     fi
     for e in "${expect[@]}"; do
@@ -100,7 +101,7 @@ refused "text past five minutes" "$work/talk.tps" "speaks for longer than 300000
 # tpstool speak writes no voice script that would be refused so.
 status=0
 "$tpstool" speak "$work/talk.tps" "$work/spoken.tps" > /dev/null 2> "$work/err" || status=$?
-if [ "$status" = 1 ] && grep -qF "speaks for longer than 300000 ms" "$work/err" && [ ! -e "$work/spoken.tps" ]; then
+if ended_as "$status" 1 "$work/err" > /dev/null && grep -qF "speaks for longer than 300000 ms" "$work/err" && [ ! -e "$work/spoken.tps" ]; then
     echo "ok   tpstool speak past five minutes: $(cat "$work/err")"
 else
     echo "FAIL tpstool speak past five minutes: status $status"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
@@ -144,7 +145,7 @@ full() {
     local status=0
     (trap '' XFSZ; ulimit -f "$kib"; exec "$qvrender" --model "$model" --source "$wav" --out "$out" --fps 10 \
         --size "$size" --seed 1 --gif) > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ] || ! grep -qE -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qE -- "$expect" "$work/err" || grep -q "qvrender: failed" "$work/err" || \
         ls -A "$out" | grep -q . || ls -A "$work" | grep -q '^\.qvrender-'; then
         echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     else
@@ -193,7 +194,7 @@ earlier=$(listing)
 # Each case leaves the earlier render as it was, and nothing beside it.
 kept() {
     local name=$1 expect_status=$2 expect=$3
-    if [ "$status" != "$expect_status" ] || ! grep -qF -- "$expect" "$work/err"; then
+    if ! ended_as "$status" "$expect_status" "$work/err" > /dev/null || ! grep -qF -- "$expect" "$work/err"; then
         fail "$name: status $status, expected $expect_status and '$expect':"; sed 's/^/  /' "$work/err"
     elif [ "$(listing)" != "$earlier" ]; then
         fail "$name: the earlier render changed"
@@ -252,7 +253,7 @@ kept_folder() {
     before=$(tree "$folder")
     status=0
     timeout 60 "$qvrender" "$@" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" != 1 ] || ! grep -qF -- "$expect" "$work/err"; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF -- "$expect" "$work/err"; then
         fail "$name: status $status, expected 1 and '$expect':"; sed 's/^/  /' "$work/err"
     elif [ "$(tree "$folder")" != "$before" ]; then
         fail "$name: the folder changed"
@@ -292,7 +293,7 @@ if unshare -rm true 2> /dev/null; then
     status=0
     unshare -rm bash -c 'mount -t tmpfs none "$1" && shift && exec "$@"' _ "$mine" timeout 60 "$qvrender" \
         --model "$model" --source "$wav" --out "$mine" "${args[@]}" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" = 1 ] && grep -qF "$mine is a mount point" "$work/err" && ! grep -q "^frames" "$work/err"; then
+    if ended_as "$status" 1 "$work/err" > /dev/null && grep -qF "$mine is a mount point" "$work/err" && ! grep -q "^frames" "$work/err"; then
         echo "ok   a mount point: $(tail -1 "$work/err")"
     else
         fail "a mount point: status $status:"; sed 's/^/  /' "$work/err"
@@ -338,7 +339,7 @@ else
 fi
 planted anim.gif --gif
 expected=$(printf '%s\n%s' "$before" "$(cd "$out" && md5sum ./anim.gif)" | sort)
-if [ "$status" != 1 ] || [ "$(cat "$out/anim.gif" 2> /dev/null)" != planted ] ||
+if ! ended_as "$status" 1 "$work/err" > /dev/null || [ "$(cat "$out/anim.gif" 2> /dev/null)" != planted ] ||
     [ "$(listing | sort)" != "$expected" ] || ! grep -qF "'anim.gif' was put into $out" "$work/err" || ! no_staging; then
     fail "a file of the render's name written as it takes its place: status $status:"; sed 's/^/  /' "$work/err"
     ls -A "$out" | sed 's/^/  /'

@@ -3,6 +3,7 @@
 # and what is wrong with it (the field and its value, or the system's error).
 # Usage: voxbench-cli-refusal-test.sh VOXBENCH_CLI
 set -euo pipefail
+. "$(dirname "$0")/../../../cmake/tests/exit_checks.sh"
 cli=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/qv-voxbench-refusal-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -57,7 +58,7 @@ failures=0
 while IFS='|' read -r name expect; do
     status=0
     "$cli" import "$work/$name" --no-lipsync > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" = 0 ] || ! grep -qF "cannot import $work/$name: " "$work/err" || ! grep -qF -- "$expect" "$work/err"; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF "cannot import $work/$name: " "$work/err" || ! grep -qF -- "$expect" "$work/err"; then
         echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     else
         echo "ok   $name: $(grep -F 'cannot import' "$work/err")"
@@ -87,7 +88,7 @@ refused() {
     shift 3
     local status=0
     "$cli" "$@" > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" = 0 ] || ! grep -qF -- "$expect" "$work/err"; then
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF -- "$expect" "$work/err"; then
         echo "FAIL $name (status $status, expected '$expect'):"; sed 's/^/  /' "$work/err"; failures=$((failures + 1))
     else
         echo "ok   $name: $(grep -F 'voxbench-cli: step' "$work/err")"
@@ -120,7 +121,7 @@ full() {
     shift 2
     local status=0
     (trap '' XFSZ; ulimit -f 16; exec "$cli" "$@") > /dev/null 2> "$work/err" || status=$?
-    if [ "$status" = 0 ] || ! grep -qF -- "cannot write '$target': File too large" "$work/err" || \
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF -- "cannot write '$target': File too large" "$work/err" || \
         ls "$work/full" | grep -q .; then
         echo "FAIL $name (status $status):"; sed 's/^/  /' "$work/err"; ls "$work/full" | sed 's/^/  left: /'
         failures=$((failures + 1))
