@@ -232,11 +232,11 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
     // the idle channels fade out, and no blink starts there either, so that a rendering
     // ends with the eyes open as the photo has them.
     const bool going = k.time < duration - 1 && t + 8000 / fps < lastKeyTime;
-    // After the last sound the mouth is the photo's again at once, however few keys follow.
-    const bool speaking = going && t < silentFrom;
-    style.idle = speaking ? &idle::kIdleSets[1] : nullptr;
+    style.glance = going;
+    // After the last sound the mouth is the photo's again at once, however few keys follow:
+    // the idle channels (which move the lips too) stop there.
+    style.idle = going && t < silentFrom ? &idle::kIdleSets[1] : nullptr;
     style.idleAtOnce = t >= silentFrom;
-    style.glance = speaking;
     // Levels are 0..255; a key from a file may hold any value.
     const int levelPercent = int(std::clamp<int32_t>(k.expressionLevel, 0, 255) * 100 / 256);
     pose_.Build(show, rng, k.expressionIndex, levelPercent, style,

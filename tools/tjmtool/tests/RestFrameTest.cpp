@@ -226,11 +226,18 @@ double MouthPsnr(const std::vector<uint8_t>& bmp, const Photo& p) {
 
 bool HaveLipSyncData() { return ::access((std::string(QV_OSCULA_DATA) + "/DtC6dal.dat").c_str(), R_OK) == 0; }
 
+// 16-bit little-endian samples.
+std::vector<int32_t> Samples16(const std::vector<uint8_t>& bytes) {
+    std::vector<int32_t> samples;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(uint16_t(bytes[i] | bytes[i + 1] << 8)));
+    return samples;
+}
+
 // A job with the lip-sync engine on the assembled data folder (and espeak-ng for text
 // scripts) that renders `source` with the model at `fps` and the photo's size.
 struct SourceRender {
     std::vector<std::vector<uint8_t>> frames;
-    std::vector<int16_t> voice;  // what the frames follow, 16-bit mono
+    std::vector<int32_t> voice;  // what the frames follow, 16-bit mono
     uint32_t rate = 0;
 };
 SourceRender RenderSource(const std::string& modelPath, const std::string& source, const Photo& p, int fps,
@@ -246,9 +253,8 @@ SourceRender RenderSource(const std::string& modelPath, const std::string& sourc
     EXPECT_EQ(wave ? job.LoadWav(source.c_str()) : job.LoadTps(source.c_str()), 1) << source;
     EXPECT_EQ(job.SetAnimation(fps, p.width, p.height, 256, 1), 1);
     out.frames = RenderedFrames(job, frames);
-    const kernel::JobVoice& v = job.Voice();
-    out.rate = v.format.nSamplesPerSec;
-    for (size_t i = 0; i + 1 < v.pcm.size(); i += 2) out.voice.push_back(int16_t(uint16_t(v.pcm[i] | v.pcm[i + 1] << 8)));
+    out.rate = job.Voice().format.nSamplesPerSec;
+    out.voice = Samples16(job.Voice().pcm);
     return out;
 }
 
@@ -258,9 +264,7 @@ std::vector<int32_t> WavSamples(const std::string& path) {
     EXPECT_TRUE(platform::wave::ReadWavFile(path, wav)) << path;
     EXPECT_EQ(wav.format.wBitsPerSample, 16);
     EXPECT_EQ(wav.format.nChannels, 1);
-    std::vector<int32_t> samples;
-    for (size_t i = 0; i + 1 < wav.data.size(); i += 2) samples.push_back(int16_t(uint16_t(wav.data[i] | wav.data[i + 1] << 8)));
-    return samples;
+    return Samples16(wav.data);
 }
 
 // Over silence and steady noise (nobody speaks) the mouth stays where the photo has it in
