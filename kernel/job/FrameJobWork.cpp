@@ -51,9 +51,10 @@ public:
 private:
     // With a list the frames are appended to it instead of being written.
     bool Render(CRenderJob& job, const std::string& path, GifFrameList* list);
-    // `firstFrameMs`: the time of the first frame the pose shows, where a blink may start.
+    // `firstFrameMs`: the time of the first frame the pose shows, where a blink may start;
+    // `silentFrom`: the time from which no key opens the mouth again.
     void Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t firstFrameMs, int64_t lastKeyTime,
-              double duration);
+              int64_t silentFrom, double duration);
     bool Capture(CRenderJob& job, CShow& show);
     bool FramesFit(CRenderJob& job, const std::string& path, bool files);
 
@@ -81,6 +82,15 @@ bool RoomForFrames(const std::string& path, int64_t frames, int width, int heigh
           std::to_string(volume.freeBytes) + " are free on " + volume.mountPoint;
     platform::diag::Print("Frames: " + why + "\n");
     return false;
+}
+
+// The time from which no key opens the mouth any more: that of the key after the last one
+// that opens it (none: from the start; the last key opens it: never).
+int64_t SilentFrom(std::span<const VisualKey> keys) {
+    for (size_t i = keys.size(); i-- > 0;)
+        if (keys[i].mouthPresent && !keys[i].closeMouth && keys[i].mouthHeight > 0)
+            return i + 1 < keys.size() ? int64_t(keys[i + 1].time) : INT64_MAX;
+    return INT64_MIN;
 }
 
 std::span<const VisualKey> AnimatedKeys(CRenderJob& job) {
@@ -133,6 +143,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
 
     const size_t n = keys.size();
     const int64_t lastKeyTime = keys[n - 1].time;
+    const int64_t silentFrom = SilentFrom(keys);
     const double duration = job.Voice().durationMs;
     int written = 0;
     int64_t done = 0;
@@ -187,7 +198,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
         keys, fps,
         [&](size_t b, int64_t t, int64_t f) {
             clock_ = uint32_t(std::clamp<int64_t>(t, 0, UINT32_MAX));
-            Pose(job, *show, keys[b], t, FrameMs(done, fps), lastKeyTime, duration);
+            Pose(job, *show, keys[b], t, FrameMs(done, fps), lastKeyTime, silentFrom, duration);
             lids = -1;
             return emit(f);
         },
@@ -210,7 +221,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
 }
 
 void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_t t, int64_t firstFrameMs,
-                        int64_t lastKeyTime, double duration) {
+                        int64_t lastKeyTime, int64_t silentFrom, double duration) {
     PlayerRandom& rng = job.Rng();
     const int fps = job.Fps();
     // A key with the mouth at rest (as over silences) closes it at once: the lips shut as the
@@ -221,8 +232,11 @@ void FrameJobWork::Pose(CRenderJob& job, CShow& show, const VisualKey& k, int64_
     // the idle channels fade out, and no blink starts there either, so that a rendering
     // ends with the eyes open as the photo has them.
     const bool going = k.time < duration - 1 && t + 8000 / fps < lastKeyTime;
-    style.idle = going ? &idle::kIdleSets[1] : nullptr;
     style.glance = going;
+    // After the last sound the mouth is the photo's again at once, however few keys follow:
+    // the idle channels (which move the lips too) stop there.
+    style.idle = going && t < silentFrom ? &idle::kIdleSets[1] : nullptr;
+    style.idleAtOnce = t >= silentFrom;
     // Levels are 0..255; a key from a file may hold any value.
     const int levelPercent = int(std::clamp<int32_t>(k.expressionLevel, 0, 255) * 100 / 256);
     pose_.Build(show, rng, k.expressionIndex, levelPercent, style,

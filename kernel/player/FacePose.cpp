@@ -72,7 +72,9 @@ void CFacePose::Build(CShow& show, PlayerRandom& rng, int index, int percent, co
         const idle::IdleRow row = style.idle ? (*style.idle)[c] : idle::IdleRow{0, 0, 0, 0};
         IdleChannelState& st = idle_[c];
         if (row.maxWeight == 0) {
-            if (st.weight) show.SetRegionLevel(int(c), 0, 2, 0.66f), st.weight = 0;
+            // (also a channel whose hold ran out and is fading)
+            if (style.idleAtOnce) show.SetRegionLevel(int(c), 0, 255, 0.66f), st.weight = 0;
+            else if (st.weight) show.SetRegionLevel(int(c), 0, 2, 0.66f), st.weight = 0;
             continue;
         }
         if (st.hold > 0 && --st.hold == 0 && st.weight) show.SetRegionLevel(int(c), 0, 2, 0.66f), st.weight = 0;

@@ -21,7 +21,8 @@ public:
     struct Style {
         float tensionWeight = 0.68f;   // x weight of the "u" target
         bool fadeExpression = true;    // fade with the scene's levels, else add at once
-        const idle::IdleSet* idle = nullptr;  // none: every idle channel fades out
+        const idle::IdleSet* idle = nullptr;  // none: every idle channel fades out...
+        bool idleAtOnce = false;       // ...or, with this, is back at rest in the next step
         bool eyesTwice = true;         // the eye targets before and after the blink
         bool glance = true;            // false: the eyes look ahead (the random draws are made all the same)
     };

@@ -14,6 +14,10 @@ namespace kernel {
 namespace {
 
 constexpr int kSpeechBudget = 30;
+// The lips take the shape of a sound before it is heard: the key made from a notice (the
+// phone sounding at its time) shows the mouth this much earlier, in step with the voice as
+// the lip-sync's keys of a recording are.
+constexpr uint32_t kMouthLeadMs = 40;
 
 // A mouth value eased toward its target notice by notice.
 struct Eased {
@@ -34,15 +38,28 @@ public:
         width_.Toward(targetWidth_);
         tension_.Toward(targetTension_);
         VisualKey k;
-        k.time = int32_t(std::min<uint32_t>(time, INT32_MAX));
+        k.time = int32_t(std::min<uint32_t>(time > kMouthLeadMs ? time - kMouthLeadMs : 0, INT32_MAX));
+        lastNotice_ = int32_t(std::min<uint32_t>(time, INT32_MAX));
         k.mouthWidth = uint8_t(std::clamp(width_.value, 0, 255));
         k.mouthHeight = uint8_t(std::clamp(height_.value, 0, 255));
         k.mouthTension = uint8_t(std::clamp(tension_.value, 0, 255));
         k.expressionIndex = expression_;
         k.expressionLevel = level_;
         k.mouthPresent = 1;
-        if (!job_.Keys().Append(k)) outOfMemory_ = true;
+        // (the first notices all lead to 0: the latest of them is the mouth there)
+        KeyTable& keys = job_.Keys();
+        if (keys.Count() > 0 && keys[keys.Count() - 1].time >= k.time) keys[keys.Count() - 1] = k;
+        else if (!keys.Append(k)) outOfMemory_ = true;
         return 0;
+    }
+    // The mouth as the speech ends stays to the end of the voice: the last key again at the
+    // time of the last notice.
+    void EndAtLastNotice() {
+        KeyTable& keys = job_.Keys();
+        if (keys.Count() == 0 || keys[keys.Count() - 1].time >= lastNotice_) return;
+        VisualKey k = keys[keys.Count() - 1];
+        k.time = lastNotice_;
+        if (!keys.Append(k)) outOfMemory_ = true;
     }
     int WordPosition(uint32_t, uint32_t position) override {
         // Progress through the tagged text: never past its end, never backwards.
@@ -58,6 +75,7 @@ private:
     int64_t length_ = 0;
     int64_t reached_ = 0;
     bool outOfMemory_ = false;
+    int32_t lastNotice_ = 0;
     int targetHeight_ = 0, targetWidth_ = 128, targetTension_ = 0;
     Eased height_, width_, tension_;
     int32_t expression_ = 0, level_ = 0;
@@ -133,6 +151,7 @@ private:
         tts.RestoreAudioDest();
         if (job.Cancelled()) return false;
         if (!spoken) return Fail(job, "speaking failed: " + tts.Error());
+        recorder.EndAtLastNotice();
         if (recorder.OutOfMemory()) return Fail("out of memory for the keys");
 
         if (async) job.BeginStage(kStageSpeakToFile, kSpeechBudget);

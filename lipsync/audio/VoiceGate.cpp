@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace lipsync {
 
@@ -32,6 +33,33 @@ std::vector<double> FrameLevels(const TDigitalAudio& audio, uint32_t frameLength
     return levels;
 }
 
+// The level of the noise around each frame: the quietest of the `window` frames up to it and
+// the quietest of the `window` frames from it, whichever is louder; a window that runs past
+// either end of the recording finds silence there.
+std::vector<double> NoiseAround(const std::vector<double>& levels, size_t window) {
+    const size_t n = levels.size();
+    // quietest of levels[i .. i + window - 1] (or of the rest when fewer), in one pass with
+    // a queue of candidates in rising level
+    const auto quietestFrom = [&](const std::vector<double>& l) {
+        std::vector<double> out(n, kNoSoundDb);
+        std::deque<size_t> q;
+        for (size_t k = n; k-- > 0;) {
+            while (!q.empty() && l[q.back()] >= l[k]) q.pop_back();
+            q.push_back(k);
+            while (q.front() >= k + window) q.pop_front();
+            if (k + window <= n) out[k] = l[q.front()];
+        }
+        return out;
+    };
+    const std::vector<double> after = quietestFrom(levels);
+    const std::vector<double> reversed(levels.rbegin(), levels.rend());
+    std::vector<double> before = quietestFrom(reversed);
+    std::reverse(before.begin(), before.end());
+    std::vector<double> noise(n);
+    for (size_t i = 0; i < n; ++i) noise[i] = std::max(before[i], after[i]);
+    return noise;
+}
+
 }  // namespace
 
 std::vector<QuietSpan> FindQuietSpans(const TDigitalAudio& audio, const VoiceGateSettings& settings) {
@@ -56,9 +84,10 @@ std::vector<QuietSpan> FindQuietSpans(const TDigitalAudio& audio, const VoiceGat
     const size_t n = levels.size();
     const auto frames = [&](int32_t ms) { return size_t(std::max<int64_t>(0, (int64_t(ms) * rate / 1000 + frameLength - 1) / frameLength)); };
     const size_t lead = frames(settings.leadMs), hangover = frames(settings.hangoverMs);
+    const std::vector<double> noise = NoiseAround(levels, frames(settings.noiseWindowMs) + 1);
     std::vector<uint8_t> voice(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        if (levels[i] < threshold) continue;
+        if (levels[i] < threshold || levels[i] < noise[i] + settings.aboveNoiseDb) continue;
         voice[i] = 1;
         for (size_t k = 1; k <= lead && k <= i && levels[i - k] >= soft; ++k) voice[i - k] = 1;
         for (size_t k = 1; k <= hangover && i + k < n && levels[i + k] >= soft; ++k) voice[i + k] = 1;

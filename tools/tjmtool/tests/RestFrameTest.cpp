@@ -22,6 +22,7 @@
 #include "platform/image/ImageLibrary.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
+#include "platform/wave/WavFile.h"
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
@@ -217,39 +218,176 @@ std::vector<std::vector<uint8_t>> RenderedFrames(kernel::CRenderJob& job, const 
     return frames;
 }
 
-// Over silence and quiet noise the mouth stays where the photo has it in every frame.
-TEST(RestFrame, SilenceAndQuietNoiseLeaveTheMouthAtRest) {
-    const std::string data = QV_OSCULA_DATA;
-    if (::access((data + "/DtC6dal.dat").c_str(), R_OK) != 0) GTEST_SKIP() << "no assembled lip-sync data in " << data;
+// The mouth box about the photo's mouth, by the distance between the eyes.
+double MouthPsnr(const std::vector<uint8_t>& bmp, const Photo& p) {
+    const double d = std::hypot(p.eyes[2] - p.eyes[0], p.eyes[3] - p.eyes[1]);
+    return BoxPsnr(bmp, p, p.mouth[0] - 0.7 * d, p.mouth[1] - 0.35 * d, p.mouth[0] + 0.7 * d, p.mouth[1] + 0.35 * d);
+}
+
+bool HaveLipSyncData() { return ::access((std::string(QV_OSCULA_DATA) + "/DtC6dal.dat").c_str(), R_OK) == 0; }
+
+// 16-bit little-endian samples.
+std::vector<int32_t> Samples16(const std::vector<uint8_t>& bytes) {
+    std::vector<int32_t> samples;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(uint16_t(bytes[i] | bytes[i + 1] << 8)));
+    return samples;
+}
+
+// A job with the lip-sync engine on the assembled data folder (and espeak-ng for text
+// scripts) that renders `source` with the model at `fps` and the photo's size.
+struct SourceRender {
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<int32_t> voice;  // what the frames follow, 16-bit mono
+    uint32_t rate = 0;
+};
+SourceRender RenderSource(const std::string& modelPath, const std::string& source, const Photo& p, int fps,
+                          const std::string& frames) {
+    kernel::JobServices services = kernel::MakeJobServices();
+    services.lipSync = kernel::MakeEngineLipSyncKeys(kernel::MakeMurmexEngine(), QV_OSCULA_DATA);
+    kernel::CRenderJob job{0, std::move(services)};
+    job.InitPlayer();
+    SourceRender out;
+    EXPECT_TRUE(job.CreateContext(256, 256));
+    EXPECT_EQ(job.LoadTjm(modelPath.c_str()), 1);
+    const bool wave = source.size() > 4 && source.compare(source.size() - 4, 4, ".wav") == 0;
+    EXPECT_EQ(wave ? job.LoadWav(source.c_str()) : job.LoadTps(source.c_str()), 1) << source;
+    EXPECT_EQ(job.SetAnimation(fps, p.width, p.height, 256, 1), 1);
+    out.frames = RenderedFrames(job, frames);
+    out.rate = job.Voice().format.nSamplesPerSec;
+    out.voice = Samples16(job.Voice().pcm);
+    return out;
+}
+
+// The samples of a 16-bit mono WAV file.
+std::vector<int32_t> WavSamples(const std::string& path) {
+    platform::wave::WavData wav;
+    EXPECT_TRUE(platform::wave::ReadWavFile(path, wav)) << path;
+    EXPECT_EQ(wav.format.wBitsPerSample, 16);
+    EXPECT_EQ(wav.format.nChannels, 1);
+    return Samples16(wav.data);
+}
+
+// Over silence and steady noise (nobody speaks) the mouth stays where the photo has it in
+// every frame, whatever the noise's level.
+TEST(RestFrame, SilenceAndSteadyNoiseLeaveTheMouthAtRest) {
+    if (!HaveLipSyncData()) GTEST_SKIP() << "no assembled lip-sync data in " << QV_OSCULA_DATA;
     platform::diag::Capture quiet;
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("qv-quiet-"));
     Photo p;
     const std::string modelPath = AstronautModel(dir.path(), p);
-    // one second of digital silence, then three of white noise at -60 dB (RMS) below full scale
-    std::mt19937 random(5);
-    std::normal_distribution<double> normal;
-    std::vector<int32_t> samples(22050, 0);
-    for (int i = 0; i < 3 * 22050; ++i) samples.push_back(int32_t(std::lround(32.768 * normal(random))));
-    const std::string wav = dir.path() + "/quiet.wav";
-    WriteTestWav(wav, samples, 22050);
+    struct Case {
+        const char* what;
+        double db;  // RMS, below full scale
+        bool pink;
+    };
+    const Case cases[] = {
+        {"white noise at -60 dB", -60, false}, {"pink noise at -60 dB", -60, true}, {"pink noise at -50 dB", -50, true},
+        {"pink noise at -45 dB", -45, true},   {"pink noise at -40 dB", -40, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // one second of digital silence, then three of the noise
+        std::vector<int32_t> samples(22050, 0);
+        std::vector<int32_t> noise = PinkNoise(3 * 22050, c.db, 5);
+        if (!c.pink) {
+            std::mt19937 random(5);
+            std::normal_distribution<double> normal;
+            for (int32_t& s : noise) s = int32_t(std::lround(32768 * std::pow(10.0, c.db / 20) * normal(random)));
+        }
+        samples.insert(samples.end(), noise.begin(), noise.end());
+        const std::string wav = dir.path() + "/quiet.wav";
+        WriteTestWav(wav, samples, 22050);
+        const SourceRender r = RenderSource(modelPath, wav, p, 25, dir.path() + "/f" + std::to_string(n++) + ".bmp");
+        ASSERT_GE(r.frames.size(), 100u);
+        int opened = 0;
+        for (size_t i = 0; i < r.frames.size(); ++i) opened += MouthPsnr(r.frames[i], p) < 30;
+        EXPECT_EQ(opened, 0) << "frames of " << r.frames.size() << " that open the mouth";
+    }
+}
 
-    kernel::JobServices services = kernel::MakeJobServices();
-    services.lipSync = kernel::MakeEngineLipSyncKeys(kernel::MakeMurmexEngine(), data);
-    kernel::CRenderJob job{0, std::move(services)};
-    job.InitPlayer();
-    ASSERT_TRUE(job.CreateContext(256, 256));
-    ASSERT_EQ(job.LoadTjm(modelPath.c_str()), 1);
-    ASSERT_EQ(job.LoadWav(wav.c_str()), 1);
-    ASSERT_EQ(job.SetAnimation(25, p.width, p.height, 256, 1), 1);
-    const std::vector<std::vector<uint8_t>> frames = RenderedFrames(job, dir.path() + "/f.bmp");
-    ASSERT_GE(frames.size(), 100u);
-    const double d = std::hypot(p.eyes[2] - p.eyes[0], p.eyes[3] - p.eyes[1]);
-    for (size_t i = 0; i < frames.size(); ++i)
-        EXPECT_GE(BoxPsnr(frames[i], p, p.mouth[0] - 0.7 * d, p.mouth[1] - 0.35 * d, p.mouth[0] + 0.7 * d,
-                          p.mouth[1] + 0.35 * d),
-                  30)
-            << "frame " << i;
+// The mouth follows the voice: of a recording (also with steady noise under it) and of a
+// text script spoken by espeak-ng, it opens in most frames of the voice, most widely in the
+// frame that shows the loud moment itself (neither a frame before nor one after it), and
+// is the photo's again once the last sound is over.
+TEST(RestFrame, TheMouthFollowsTheVoiceInStepAndRestsAfterIt) {
+    if (!HaveLipSyncData()) GTEST_SKIP() << "no assembled lip-sync data in " << QV_OSCULA_DATA;
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-step-"));
+    Photo p;
+    const std::string modelPath = AstronautModel(dir.path(), p);
+    // the bundled speech with pink noise at -50 dB (RMS) added under it
+    std::vector<int32_t> noisy = WavSamples(Source("data/samples/speech.wav"));
+    const std::vector<int32_t> noise = PinkNoise(noisy.size(), -50, 9);
+    for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = std::clamp(noisy[i] + noise[i], -32767, 32767);
+    WriteTestWav(dir.path() + "/noisy.wav", noisy, 22050);
+
+    const std::string cases[] = {Source("data/samples/speech.wav"), dir.path() + "/noisy.wav",
+                                 Source("data/samples/greeting.tps")};
+    constexpr int kFps = 25;
+    int n = 0;
+    for (const std::string& source : cases) {
+        SCOPED_TRACE(source);
+        const SourceRender r = RenderSource(modelPath, source, p, kFps, dir.path() + "/f" + std::to_string(n++) + ".bmp");
+        ASSERT_GE(r.frames.size(), 50u);
+        ASSERT_GT(r.rate, 0u);
+        // Each frame: how far the mouth is from the photo's, and how loud the voice is
+        // about the moment it shows (half a frame either side), in dB.
+        std::vector<double> mouth, loud;
+        int voiced = 0, opened = 0;
+        double lastSoundMs = -1;
+        for (size_t i = 0; i < r.frames.size(); ++i) {
+            const double psnr = MouthPsnr(r.frames[i], p);
+            mouth.push_back(255 * std::pow(10.0, -psnr / 20));
+            const int64_t from = std::max<int64_t>(0, int64_t((double(i) - 0.5) * r.rate / kFps));
+            const int64_t to = std::min<int64_t>(int64_t(r.voice.size()), int64_t((double(i) + 0.5) * r.rate / kFps));
+            double power = 0;
+            for (int64_t k = from; k < to; ++k) power += double(r.voice[size_t(k)]) * r.voice[size_t(k)];
+            power = to > from ? power / double(to - from) / (32768.0 * 32768.0) : 0;
+            loud.push_back(std::max(-60.0, 10 * std::log10(power + 1e-12)));
+            if (loud.back() > -40) ++voiced, opened += psnr < 30;
+        }
+        // the end of the last 10 ms of the voice above -40 dB
+        for (size_t k = 0; k + r.rate / 100 <= r.voice.size(); k += r.rate / 100) {
+            double power = 0;
+            for (size_t j = k; j < k + r.rate / 100; ++j) power += double(r.voice[j]) * r.voice[j];
+            if (10 * std::log10(power / double(r.rate / 100) / (32768.0 * 32768.0) + 1e-12) > -40)
+                lastSoundMs = double(k + r.rate / 100) * 1000 / r.rate;
+        }
+        EXPECT_GE(opened, voiced * 6 / 10) << "frames with voice: " << voiced;
+
+        // correlation of the mouth at frame i + lag with the voice at frame i
+        const auto correlation = [&](int lag) {
+            std::vector<double> a, b;
+            for (size_t i = 0; i < loud.size(); ++i)
+                if (int64_t(i) + lag >= 0 && int64_t(i) + lag < int64_t(mouth.size()))
+                    a.push_back(mouth[size_t(int64_t(i) + lag)]), b.push_back(loud[i]);
+            double ma = 0, mb = 0;
+            for (size_t i = 0; i < a.size(); ++i) ma += a[i], mb += b[i];
+            ma /= double(a.size()), mb /= double(b.size());
+            double ab = 0, aa = 0, bb = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                ab += (a[i] - ma) * (b[i] - mb), aa += (a[i] - ma) * (a[i] - ma), bb += (b[i] - mb) * (b[i] - mb);
+            return ab / std::sqrt(aa * bb);
+        };
+        const double before = correlation(-1), at = correlation(0), after = correlation(1);
+        EXPECT_GT(at, before) << "lag -1 " << before << ", 0 " << at << ", +1 " << after;
+        EXPECT_GT(at, after) << "lag -1 " << before << ", 0 " << at << ", +1 " << after;
+
+        // After the last sound (and its 120 ms of fading end) the mouth is the photo's.
+        ASSERT_GT(lastSoundMs, 0);
+        int rested = 0;
+        for (size_t i = 0; i < r.frames.size(); ++i) {
+            const double ms = double(i) * 1000 / kFps;
+            if (ms < lastSoundMs + 120) continue;
+            ++rested;
+            EXPECT_GE(MouthPsnr(r.frames[i], p), 45) << "frame " << i << " at " << ms << " ms, the last sound ending at "
+                                                     << lastSoundMs << " ms";
+        }
+        EXPECT_GE(rested, 2) << "frames after the last sound";
+    }
 }
 
 // Frame i shows the moment i x 1000 / fps: the mouth rests until the first key that opens
