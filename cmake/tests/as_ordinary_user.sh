@@ -9,6 +9,7 @@
 #   as_ordinary_user.sh PROGRAM [ARGUMENT...]
 set -u
 [ $# -ge 1 ] || { echo "usage: as_ordinary_user.sh PROGRAM [ARGUMENT...]" >&2; exit 2; }
+[ -x "$1" ] || { echo "as_ordinary_user: $1: no such program (is it built?)"; exit 1; }
 log=$(mktemp "${TMPDIR:-/tmp}/qv-as-user-XXXXXX.log")
 own=
 trap 'rm -rf "$log" ${own:+"$own"}' EXIT
