@@ -5,6 +5,8 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
@@ -191,41 +193,50 @@ WantedSize SizeWithin(int width, int height, int maxSide) {
 }
 
 bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, ReducedJpeg& out, std::string* error) {
+    const std::optional<PictureFormat> format = FormatFromName(path);
+    if (!format) {
+        // the same refusal as a whole read
+        Picture none;
+        return ReadPictureFile(path, "BGR", none, error);
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxPictureFileBytes)) {
+        if (error) *error = platform::io::AboutFile(path, why);
+        return false;
+    }
     ReducedJpeg read;
-    if (FormatFromName(path) != PictureFormat::Jpeg) {
-        if (!ReadPictureFile(path, "BGR", read.picture, error)) return false;
-        read.sourceWidth = read.picture.width, read.sourceHeight = read.picture.height;
-    } else {
-        std::vector<uint8_t> bytes;
-        std::string why;
-        if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxPictureFileBytes)) {
-            if (error) *error = platform::io::AboutFile(path, why);
-            return false;
-        }
-        // the limits of a full decode, from the header
-        if (int width = 0, height = 0;
-            ReadJpegSize(bytes, width, height) &&
-            (uint64_t(width) > MaxPictureSide() || uint64_t(height) > MaxPictureSide() ||
-             uint64_t(width) * uint64_t(height) > MaxPicturePixels())) {
-            if (error)
-                *error = path + ": picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                         " pixels is out of range (at most " + std::to_string(MaxPictureSide()) + " a side and " +
-                         std::to_string(MaxPicturePixels()) + " pixels)";
-            return false;
-        }
-        // every scan whole first, as a full decode checks it
-        if (!CheckJpegScans(bytes, &why)) {
-            if (error) *error = path + ": not a readable JPEG picture: " + why;
-            return false;
-        }
-        switch (DecodeReducedJpeg(bytes, size, read, error, path)) {
-            case ReducedJpegResult::Decoded: break;
-            case ReducedJpegResult::Failed: return false;
-            case ReducedJpegResult::Unsupported:
-                if (!DecodePicture(bytes, PictureFormat::Jpeg, "BGR", read.picture, error, path)) return false;
-                read.sourceWidth = read.picture.width, read.sourceHeight = read.picture.height;
-                break;
-        }
+    // decoded whole and scaled by the image library, the picture's own size kept
+    const auto decodeScaled = [&] {
+        const auto scaleTo = [&](int width, int height) {
+            read.sourceWidth = width, read.sourceHeight = height;
+            return size(width, height);
+        };
+        if (!DecodePicture(bytes, *format, "BGR", read.picture, error, path, scaleTo)) return false;
+        out = std::move(read);
+        return true;
+    };
+    if (format != PictureFormat::Jpeg) return decodeScaled();
+    // the limits of a full decode, from the header
+    if (int width = 0, height = 0;
+        ReadJpegSize(bytes, width, height) &&
+        (uint64_t(width) > MaxPictureSide() || uint64_t(height) > MaxPictureSide() ||
+         uint64_t(width) * uint64_t(height) > MaxPicturePixels())) {
+        if (error)
+            *error = path + ": picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels is out of range (at most " + std::to_string(MaxPictureSide()) + " a side and " +
+                     std::to_string(MaxPicturePixels()) + " pixels)";
+        return false;
+    }
+    // every scan whole first, as a full decode checks it
+    if (!CheckJpegScans(bytes, &why)) {
+        if (error) *error = path + ": not a readable JPEG picture: " + why;
+        return false;
+    }
+    switch (DecodeReducedJpeg(bytes, size, read, error, path)) {
+        case ReducedJpegResult::Decoded: break;
+        case ReducedJpegResult::Failed: return false;
+        case ReducedJpegResult::Unsupported: return decodeScaled();
     }
     // the rest of the way
     const WantedSize kept = size(read.sourceWidth, read.sourceHeight);
@@ -235,7 +246,6 @@ bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, Re
     }
     if (kept.width != read.picture.width || kept.height != read.picture.height) {
         Picture scaled{kept.width, kept.height, std::vector<uint8_t>(size_t(kept.width) * size_t(kept.height) * 3)};
-        std::string why;
         if (!ResizePixels(read.picture.pixels.data(), read.picture.width, read.picture.height, "BGR", kept.width,
                           kept.height, "BGR", scaled.pixels.data(), &why)) {
             if (error) *error = path + ": " + why;

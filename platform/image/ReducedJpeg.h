@@ -5,7 +5,6 @@
 // least the size asked for. Sizes are checked from the header against the same limits as
 // the image library's, and a damaged or truncated file is an error, never a half picture.
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -44,10 +43,6 @@ ReducedJpegResult DecodeReducedJpeg(std::span<const uint8_t> bytes, int minWidth
 
 // The same, with the smallest size wanted worked out from the picture's full size once the
 // header is read (a preview box that the picture is fitted into).
-struct WantedSize {
-    int width = 0, height = 0;
-};
-using WantedSizeOf = std::function<WantedSize(int width, int height)>;
 ReducedJpegResult DecodeReducedJpeg(std::span<const uint8_t> bytes, const WantedSizeOf& wanted, ReducedJpeg& out,
                                     std::string* error = nullptr, const std::string& name = "picture");
 
@@ -58,7 +53,8 @@ WantedSize SizeWithin(int width, int height, int maxSide);
 // A picture file of any format that ReadPictureFile reads (its format by its name), scaled
 // to the size `size` gives for its own: a JPEG is decoded at the smallest reduced size that
 // still holds that (after CheckJpegScans), so a camera photo read small costs a fraction of
-// its full decode, and then scaled the rest of the way; other formats are decoded whole first.
+// its full decode, and then scaled the rest of the way; other formats are decoded whole and
+// scaled by the image library before their pixels are handed out.
 // Pixels in "BGR" (rows top-down); sourceWidth x sourceHeight is the file's own size.
 bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, ReducedJpeg& out,
                            std::string* error = nullptr);

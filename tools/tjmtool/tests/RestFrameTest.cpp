@@ -190,6 +190,18 @@ TEST(RestFrame, TheFirstFrameIsThePhotoForEveryModelMadeFromOne) {
     }
 }
 
+// The astronaut photo (square) with its landmarks; empty when it cannot be read.
+Photo AstronautPhoto() {
+    Photo photo;
+    platform::image::Picture picture;
+    EXPECT_TRUE(platform::image::ReadPictureFile(Source("data/faces/astronaut.png"), "RGB", picture));
+    photo.width = picture.width, photo.height = picture.height, photo.rgb = std::move(picture.pixels);
+    const double eyes[4] = {99, 103.5, 158, 106.5}, mouth[2] = {127, 160};
+    std::copy(eyes, eyes + 4, photo.eyes);
+    std::copy(mouth, mouth + 2, photo.mouth);
+    return photo;
+}
+
 // A photo larger than a model keeps is fitted at the size kept: its model is the model of its
 // copy at that size (the same texture size, the face in the same place) and the features
 // found come back in the photo's own pixels; a photo of a width that is no multiple of 4
@@ -198,13 +210,8 @@ TEST(RestFrame, ALargePhotoMakesTheModelOfItsCopyAtTheSizeKept) {
     platform::diag::Capture quiet;
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("qv-kept-"));
-    Photo astronaut;
-    platform::image::Picture picture;
-    ASSERT_TRUE(platform::image::ReadPictureFile(Source("data/faces/astronaut.png"), "RGB", picture));
-    astronaut.width = picture.width, astronaut.height = picture.height, astronaut.rgb = std::move(picture.pixels);
-    const double eyes[4] = {99, 103.5, 158, 106.5}, mouth[2] = {127, 160};
-    std::copy(eyes, eyes + 4, astronaut.eyes);
-    std::copy(mouth, mouth + 2, astronaut.mouth);
+    const Photo astronaut = AstronautPhoto();
+    ASSERT_GT(astronaut.width, 0);
     using platform::image::PictureFormat;
     struct Case {
         const char* name;
@@ -280,16 +287,11 @@ TEST(RestFrame, ALargePhotoMakesTheModelOfItsCopyAtTheSizeKept) {
 // The astronaut photo (square) as a model made the way a user makes one, without a mouth
 // picture.
 std::string AstronautModel(const std::string& folder, Photo& photo) {
-    platform::image::Picture picture;
-    EXPECT_TRUE(platform::image::ReadPictureFile(Source("data/faces/astronaut.png"), "RGB", picture));
-    photo.width = picture.width, photo.height = picture.height, photo.rgb = std::move(picture.pixels);
-    const double eyes[4] = {99, 103.5, 158, 106.5}, mouth[2] = {127, 160};
-    std::copy(eyes, eyes + 4, photo.eyes);
-    std::copy(mouth, mouth + 2, photo.mouth);
+    photo = AstronautPhoto();
     tjm::MakeOptions options;
     options.photo = Source("data/faces/astronaut.png");
-    std::copy(eyes, eyes + 4, options.eyes);
-    std::copy(mouth, mouth + 2, options.mouth);
+    std::copy(photo.eyes, photo.eyes + 4, options.eyes);
+    std::copy(photo.mouth, photo.mouth + 2, options.mouth);
     tjm::TjmModel model;
     std::string why;
     EXPECT_TRUE(tjm::MakeModel(options, model, &why)) << why;
