@@ -126,8 +126,13 @@ bool CheckTextureSize(int64_t width, int64_t height, const char* what, std::stri
 
 bool CheckJpegTextureSize(std::span<const uint8_t> jpeg, const char* what, std::string* error) {
     int width = 0, height = 0;
-    return jpeg.empty() || !platform::image::ReadJpegSize(jpeg, width, height) ||
-           CheckTextureSize(width, height, what, error);
+    if (jpeg.empty() || !platform::image::ReadJpegSize(jpeg, width, height)) return true;
+    if (!CheckTextureSize(width, height, what, error)) return false;
+    if (std::string why; !platform::image::CheckJpegWork(jpeg, &why)) {
+        if (error) *error = std::string(what) + " is refused: " + why;
+        return false;
+    }
+    return true;
 }
 
 bool CheckTextureSizes(const TjmModel& model, std::string* error) {

@@ -29,8 +29,9 @@ struct TjmReadOptions {
 int ReadTjm(std::span<const uint8_t> bytes, TjmModel& out, std::string* error = nullptr,
             const TjmReadOptions& options = {});
 // The sizes of the model's textures against kMaxTextureSide: a BMP's from its info header,
-// a JPEG's from the picture's header, with no pixel decoded. A JPEG without a readable
-// header passes here; it fails where it is decoded. False with the reason, which names
+// a JPEG's from the picture's header, with no pixel decoded; a JPEG's scans also against
+// the bounds of CheckJpegWork. A JPEG without a readable header passes here; it fails where
+// it is decoded. False with the reason, which names
 // the texture (`what`: "the face texture", ...).
 bool CheckTextureSize(int64_t width, int64_t height, const char* what, std::string* error = nullptr);
 bool CheckJpegTextureSize(std::span<const uint8_t> jpeg, const char* what, std::string* error = nullptr);

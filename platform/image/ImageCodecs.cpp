@@ -47,9 +47,9 @@ uint64_t MaxPicturePixels() {
 }
 
 bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const std::string& map, Picture& out,
-                   std::string* error, const std::string& name) {
+                   std::string* error, const std::string& name, const WantedSizeOf& scaleTo) {
     const ImageCodecTable* t = ImageCodecs();
-    return t ? t->decode(bytes, format, map, out, error, name) : Unavailable(error);
+    return t ? t->decode(bytes, format, map, out, error, name, scaleTo) : Unavailable(error);
 }
 
 bool ReadPictureFile(const std::string& path, const std::string& map, Picture& out, std::string* error) {

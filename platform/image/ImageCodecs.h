@@ -15,7 +15,7 @@ struct ImageCodecTable {
     uint32_t (*maxPictureSide)() = nullptr;
     uint64_t (*maxPicturePixels)() = nullptr;
     bool (*decode)(std::span<const uint8_t>, PictureFormat, const std::string&, Picture&, std::string*,
-                   const std::string&) = nullptr;
+                   const std::string&, const WantedSizeOf&) = nullptr;
     bool (*readFile)(const std::string&, const std::string&, Picture&, std::string*) = nullptr;
     bool (*encode)(const uint8_t*, int, int, const std::string&, PictureFormat, std::vector<uint8_t>&, std::string*,
                    int) = nullptr;

@@ -10,7 +10,9 @@ const platform::image::ImageCodecTable kTable = [] {
     t.maxPictureSide = [] { return MaxPictureSide(); };
     t.maxPicturePixels = [] { return MaxPicturePixels(); };
     t.decode = [](std::span<const uint8_t> bytes, PictureFormat format, const std::string& map, Picture& out,
-                  std::string* error, const std::string& name) { return DecodePicture(bytes, format, map, out, error, name); };
+                  std::string* error, const std::string& name, const WantedSizeOf& scaleTo) {
+        return DecodePicture(bytes, format, map, out, error, name, scaleTo);
+    };
     t.readFile = [](const std::string& path, const std::string& map, Picture& out, std::string* error) {
         return ReadPictureFile(path, map, out, error);
     };

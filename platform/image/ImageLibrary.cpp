@@ -127,7 +127,7 @@ uint64_t MaxPicturePixels() {
 }
 
 bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const std::string& map, Picture& out,
-                   std::string* error, const std::string& name) {
+                   std::string* error, const std::string& name, const WantedSizeOf& scaleTo) {
     StartImageLibrary();
     const char* coder = CoderName(format);
     if (!MapIsValid(map)) {
@@ -187,6 +187,25 @@ bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const s
         return false;
     }
     if (image->colorspace != sRGBColorspace) TransformImageColorspace(image, sRGBColorspace);
+    if (scaleTo) {
+        const WantedSize size = scaleTo(int(image->columns), int(image->rows));
+        if (!SizeIsValid(uint64_t(std::max(size.width, 0)), uint64_t(std::max(size.height, 0)))) {
+            SetError(error, name + ": cannot scale the picture to " + std::to_string(size.width) + " x " +
+                                std::to_string(size.height) + " pixels (" + Limits() + ")");
+            return false;
+        }
+        if (size_t(size.width) != image->columns || size_t(size.height) != image->rows) {
+            // the image's default filter and blur, as ResizePixels scales
+            Image* scaled = ResizeImage(image, size_t(size.width), size_t(size.height), image->filter, image->blur, ex.info);
+            if (!scaled) {
+                SetError(error, name + ": cannot scale the picture: " + ex.reason("image library failure"));
+                return false;
+            }
+            decoded.image = nullptr;
+            DestroyImageList(image);
+            decoded.image = image = scaled;
+        }
+    }
     Picture p;
     p.width = int(image->columns), p.height = int(image->rows);
     p.pixels.resize(size_t(p.width) * size_t(p.height) * map.size());

@@ -4,6 +4,7 @@
 // library (its policy refuses every other coder, delegate programs and indirect reads), and
 // sizes are checked before pixels are allocated.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,10 +46,17 @@ struct Picture {
     std::vector<uint8_t> pixels;
 };
 
+// A size worked out from a picture's own size (width x height) once its header is read.
+struct WantedSize {
+    int width = 0, height = 0;
+};
+using WantedSizeOf = std::function<WantedSize(int width, int height)>;
+
 // Decodes the first picture in `bytes` with the coder of `format`. `name` only appears in
-// the error.
+// the error. With `scaleTo`, the picture is scaled (as ResizePixels does) to the size it
+// gives for the picture's own before its pixels are handed out.
 bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const std::string& map, Picture& out,
-                   std::string* error = nullptr, const std::string& name = "picture");
+                   std::string* error = nullptr, const std::string& name = "picture", const WantedSizeOf& scaleTo = {});
 // Reads a picture file whose format its extension names.
 bool ReadPictureFile(const std::string& path, const std::string& map, Picture& out, std::string* error = nullptr);
 

@@ -1,7 +1,15 @@
 #include "platform/image/ReducedJpeg.h"
+#include "platform/image/JpegHeader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "platform/io/FileIO.h"
+#include "platform/io/Paths.h"
 
 // jpeglib.h wants size_t and FILE declared first
 #include <jerror.h>
@@ -142,7 +150,7 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
 bool CheckJpegScans(std::span<const uint8_t> bytes, std::string* error) {
     std::string why;
     if (bytes.empty()) why = "empty";
-    else if (CheckScans(bytes, why)) return true;
+    else if (CheckJpegWork(bytes, &why) && CheckScans(bytes, why)) return true;
     if (error) *error = why;
     return false;
 }
@@ -168,13 +176,85 @@ ReducedJpegResult DecodeReducedJpeg(std::span<const uint8_t> bytes, const Wanted
     }
     ReducedJpeg decoded;
     std::string why;
-    const ReducedJpegResult result = Decode(bytes, wanted, decoded, why);
+    const ReducedJpegResult result =
+        CheckJpegWork(bytes, &why) ? Decode(bytes, wanted, decoded, why) : ReducedJpegResult::Failed;
     if (result != ReducedJpegResult::Decoded) {
         if (error) *error = name + ": not a readable JPEG picture: " + why;
         return result;
     }
     out = std::move(decoded);
     return result;
+}
+
+WantedSize SizeWithin(int width, int height, int maxSide) {
+    if (width <= maxSide && height <= maxSide) return {width, height};
+    const double scale = double(maxSide) / double(std::max(width, height));
+    return {std::max(1, int(std::lround(width * scale))), std::max(1, int(std::lround(height * scale)))};
+}
+
+bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, ReducedJpeg& out, std::string* error) {
+    const std::optional<PictureFormat> format = FormatFromName(path);
+    if (!format) {
+        // the same refusal as a whole read
+        Picture none;
+        return ReadPictureFile(path, "BGR", none, error);
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxPictureFileBytes)) {
+        if (error) *error = platform::io::AboutFile(path, why);
+        return false;
+    }
+    ReducedJpeg read;
+    // decoded whole and scaled by the image library, the picture's own size kept
+    const auto decodeScaled = [&] {
+        const auto scaleTo = [&](int width, int height) {
+            read.sourceWidth = width, read.sourceHeight = height;
+            return size(width, height);
+        };
+        if (!DecodePicture(bytes, *format, "BGR", read.picture, error, path, scaleTo)) return false;
+        out = std::move(read);
+        return true;
+    };
+    if (format != PictureFormat::Jpeg) return decodeScaled();
+    // the limits of a full decode, from the header
+    if (int width = 0, height = 0;
+        ReadJpegSize(bytes, width, height) &&
+        (uint64_t(width) > MaxPictureSide() || uint64_t(height) > MaxPictureSide() ||
+         uint64_t(width) * uint64_t(height) > MaxPicturePixels())) {
+        if (error)
+            *error = path + ": picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels is out of range (at most " + std::to_string(MaxPictureSide()) + " a side and " +
+                     std::to_string(MaxPicturePixels()) + " pixels)";
+        return false;
+    }
+    // every scan whole first, as a full decode checks it
+    if (!CheckJpegScans(bytes, &why)) {
+        if (error) *error = path + ": not a readable JPEG picture: " + why;
+        return false;
+    }
+    switch (DecodeReducedJpeg(bytes, size, read, error, path)) {
+        case ReducedJpegResult::Decoded: break;
+        case ReducedJpegResult::Failed: return false;
+        case ReducedJpegResult::Unsupported: return decodeScaled();
+    }
+    // the rest of the way
+    const WantedSize kept = size(read.sourceWidth, read.sourceHeight);
+    if (kept.width <= 0 || kept.height <= 0) {
+        if (error) *error = path + ": no size to scale the picture to";
+        return false;
+    }
+    if (kept.width != read.picture.width || kept.height != read.picture.height) {
+        Picture scaled{kept.width, kept.height, std::vector<uint8_t>(size_t(kept.width) * size_t(kept.height) * 3)};
+        if (!ResizePixels(read.picture.pixels.data(), read.picture.width, read.picture.height, "BGR", kept.width,
+                          kept.height, "BGR", scaled.pixels.data(), &why)) {
+            if (error) *error = path + ": " + why;
+            return false;
+        }
+        read.picture = std::move(scaled);
+    }
+    out = std::move(read);
+    return true;
 }
 
 }  // namespace platform::image

@@ -279,6 +279,7 @@ int CShow::ConvertFaceImage(const std::string& path) {
 }
 
 bool CShow::WriteJpegCopy(const std::string& path) {
+    imageError_.clear();
     image::Picture picture;
     std::vector<uint8_t> jpeg;
     std::string error;
@@ -287,6 +288,7 @@ bool CShow::WriteJpegCopy(const std::string& path) {
                               jpeg, &error, 100) ||
         !platform::io::WriteFileReplacing(MakeTempFileName("texforrk.jpg"), jpeg, &error)) {
         diag::Printf("Cannot write the JPEG copy : %s\n", error.c_str());
+        imageError_ = error;
         return false;
     }
     return true;

@@ -508,6 +508,17 @@ FaceFeatures FeaturesOfVertices(const std::vector<Point>& p) {
     return out;
 }
 
+FaceFeatures ScaledFeatures(const FaceFeatures& features, double sx, double sy) {
+    FaceFeatures out = features;
+    const auto scale = [&](auto& points) {
+        for (Point& p : points) p = {p.x * sx, p.y * sy};
+    };
+    for (EyeOpening& e : out.eyes) scale(e.corners), scale(e.upper), scale(e.lower);
+    scale(out.mouth.corners), scale(out.mouth.upper), scale(out.mouth.lower);
+    out.chin.at = {out.chin.at.x * sx, out.chin.at.y * sy};
+    return out;
+}
+
 FaceFeatures MeshFeatures(CShow& show, int width, int height) { return FeaturesOfVertices(VertexPixels(show, width, height)); }
 
 FaceFeatures FindFaceFeatures(const PhotoPixels& pixels, const Landmarks& l, const FaceFeatures& placed) {

@@ -43,6 +43,10 @@ struct FaceFeatures {
     ChinEdge chin;
 };
 
+// The same features on a copy of the photo scaled by sx across and sy down (pixels of the
+// copy per pixel of the photo).
+FaceFeatures ScaledFeatures(const FaceFeatures& features, double sx, double sy);
+
 // The openings of the face as it is placed on a photo of the given size, and of the face's
 // vertices at the given photo pixels.
 FaceFeatures MeshFeatures(CShow& show, int width, int height);

@@ -1,11 +1,14 @@
 #include "tools/tjmtool/ModelMaker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/FileIO.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/ReducedJpeg.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
 #include "platform/speech/espeak/EspeakInput.h"
@@ -65,18 +68,60 @@ bool EyeTextureFromPhoto(CShow& show, const MakeOptions& o, TjmTexture& t, std::
     return TextureFromBmpBytes(EncodeBmp24(eye.pixels.data(), eye.side, eye.side), "the eyeball texture", t, error);
 }
 
-// The scene with the face placed on the photo.
-bool Place(CShow& show, const platform::io::PrivateTempDir& temp, const MakeOptions& o, std::string* error,
-           facerig::FaceFeatures* used) {
+// The photo at the size the model keeps, as a 24-bit BMP in the temporary folder (`bmp`),
+// with the options' landmarks and features in the copy's pixels; sx and sy are the copy's
+// pixels per photo pixel.
+struct KeptPhoto {
+    std::string bmp;
+    MakeOptions options;
+    double sx = 1, sy = 1;
+};
+
+bool KeepPhoto(const platform::io::PrivateTempDir& temp, const MakeOptions& o, KeptPhoto& kept, std::string* error) {
+    // at most the kept side, and a width of a multiple of 4 pixels, as a model's BMP has
+    const auto keptSize = [](int width, int height) {
+        platform::image::WantedSize kept = platform::image::SizeWithin(width, height, kKeptPhotoSide);
+        kept.width = std::max(4, 4 * int(std::lround(kept.width / 4.0)));
+        return kept;
+    };
+    platform::image::ReducedJpeg read;
+    std::string why;
+    if (!platform::image::ReadPictureFileAtSize(o.photo, keptSize, read, &why))
+        return Fail(error, why.empty() ? "cannot read " + o.photo : why);
+    const platform::image::Picture& p = read.picture;
+    const size_t row = (size_t(p.width) * 3 + 3) & ~size_t(3);
+    std::vector<uint8_t> bits(row * size_t(p.height), 0);
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(&bits[row * size_t(p.height - 1 - y)], &p.pixels[size_t(y) * size_t(p.width) * 3], size_t(p.width) * 3);
+    kept.bmp = temp.path() + "/photo.bmp";
+    const ShowBitmapInfoHeader info{40, p.width, p.height, 1, 24, 0, 0, 0, 0, 0, 0};
+    if (!CShow::WriteBmpFile(info, bits.data(), kept.bmp, &why)) return Fail(error, why);
+    // Landmarks are checked against the photo's own size (PlaceOnPhoto checks them again on
+    // the copy), so that a refusal names the pixels the user gave.
+    const facerig::Landmarks l{{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}, {o.mouth[0], o.mouth[1]}};
+    if (!facerig::CheckLandmarks(l, read.sourceWidth, read.sourceHeight, &why)) return Fail(error, o.photo + ": " + why);
+    kept.options = o;
+    kept.sx = double(p.width) / read.sourceWidth, kept.sy = double(p.height) / read.sourceHeight;
+    for (int k = 0; k < 4; k += 2) kept.options.eyes[k] *= kept.sx, kept.options.eyes[k + 1] *= kept.sy;
+    kept.options.mouth[0] *= kept.sx, kept.options.mouth[1] *= kept.sy;
+    if (o.features) kept.options.features = facerig::ScaledFeatures(*o.features, kept.sx, kept.sy);
+    return true;
+}
+
+// The scene with the face placed on the kept photo, and the features used (in its pixels).
+bool Place(CShow& show, const platform::io::PrivateTempDir& temp, const MakeOptions& o, KeptPhoto& kept,
+           facerig::FaceFeatures& used, std::string* error) {
+    if (!KeepPhoto(temp, o, kept, error)) return false;
     show.SetTempFolder(temp.path() + "/");
     show.SetSceneBytes(render::DefaultSceneBytes());
     if (!show.CreateContext(nullptr) || !show.InitScene()) return Fail(error, "the face scene cannot be made");
-    if (!show.LoadFaceImage(o.photo))
+    if (!show.LoadFaceImage(kept.bmp))
         return Fail(error, show.ImageError().empty() ? "cannot read " + o.photo
                                                      : platform::io::AboutFile(o.photo, show.ImageError()));
-    const facerig::Landmarks l{{o.eyes[0], o.eyes[1]}, {o.eyes[2], o.eyes[3]}, {o.mouth[0], o.mouth[1]}};
+    const MakeOptions& k = kept.options;
+    const facerig::Landmarks l{{k.eyes[0], k.eyes[1]}, {k.eyes[2], k.eyes[3]}, {k.mouth[0], k.mouth[1]}};
     std::string why;
-    if (!facerig::PlaceOnPhoto(show, l, o.features ? &*o.features : nullptr, &why, used))
+    if (!facerig::PlaceOnPhoto(show, l, k.features ? &*k.features : nullptr, &why, &used))
         return Fail(error, o.photo + ": " + why);
     return true;
 }
@@ -105,14 +150,17 @@ bool TempFolder(platform::io::PrivateTempDir& temp, std::string* error) {
 
 }  // namespace
 
-bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, facerig::FaceFeatures* used) {
+bool MakeModel(const MakeOptions& given, TjmModel& model, std::string* error, facerig::FaceFeatures* used) {
     platform::diag::Capture quiet;  // the scene's progress lines
     platform::io::PrivateTempDir temp;
     if (!TempFolder(temp, error)) return false;
     CShow show;
+    KeptPhoto kept;
     facerig::FaceFeatures features;
-    if (!Place(show, temp, o, error, &features)) return false;
-    if (used) *used = features;
+    if (!Place(show, temp, given, kept, features, error)) return false;
+    if (used) *used = facerig::ScaledFeatures(features, 1 / kept.sx, 1 / kept.sy);
+    // from here on in the kept photo's pixels
+    const MakeOptions& o = kept.options;
 
     model = TjmModel{};
     // Typed text is spoken at the speech engine's normal rate.
@@ -135,7 +183,8 @@ bool MakeModel(const MakeOptions& o, TjmModel& model, std::string* error, faceri
         if (!show.WriteJpegCopy(o.mouthTexture) ||
             !platform::io::ReadFileBytes(show.MakeTempFileName("texforrk.jpg"), model.mouthJpeg) ||
             model.mouthJpeg.empty())
-            return Fail(error, "cannot convert " + o.mouthTexture + " to JPEG");
+            return Fail(error, show.ImageError().empty() ? "cannot convert " + o.mouthTexture + " to JPEG"
+                                                         : show.ImageError());
     } else if (!InnerMouthFromPhoto(show, o, features.mouth.teeth, model.mouthJpeg, error)) {
         return false;
     }
@@ -150,8 +199,11 @@ bool FindFeatures(const MakeOptions& o, facerig::FaceFeatures& features, std::st
     CShow show;
     MakeOptions found = o;
     found.features.reset();
-    const bool ok = Place(show, temp, found, error, &features);
+    KeptPhoto kept;
+    facerig::FaceFeatures inKept;
+    const bool ok = Place(show, temp, found, kept, inKept, error);
     show.UnloadScene();
+    if (ok) features = facerig::ScaledFeatures(inKept, 1 / kept.sx, 1 / kept.sy);
     return ok;
 }
 

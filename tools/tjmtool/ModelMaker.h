@@ -13,6 +13,12 @@
 
 namespace tjm {
 
+// Largest side of the photo that a model keeps as its face texture. A larger photo is scaled
+// down to it in its own proportions (a JPEG decoded at a reduced size on the way), its width
+// to the nearest multiple of 4 pixels (as the model's BMP takes it), and the face is fitted
+// to that copy; landmarks and features stay in the photo's own pixels.
+inline constexpr int kKeptPhotoSide = 1024;
+
 struct MakeOptions {
     std::string photo;        // any picture the image library reads
     double eyes[4] = {};      // photo pixels: the eye on the left of the picture, then the other

@@ -7,6 +7,7 @@
 #include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
 #include "kernel/model/tests/TjmTestModels.h"
+#include "platform/image/tests/TestJpeg.h"
 
 using namespace tjm;
 using tjm::testing::SampleModel;
@@ -191,7 +192,7 @@ TEST(TjmModel, MalformedModelsAreRefusedWithStatus6) {
 }
 
 // Every texture's size is checked against one limit before anything decodes it: a BMP's from
-// its info header, a JPEG's from the picture's own header.
+// its info header, a JPEG's from the picture's own header, and its scans from their markers.
 TEST(TjmModel, TextureSizesAreCheckedFromTheirHeaders) {
     struct Case {
         const char* name;
@@ -231,6 +232,24 @@ TEST(TjmModel, TextureSizesAreCheckedFromTheirHeaders) {
              m.mouthJpeg = tjm::testing::JpegClaiming(9000, 9000);
          },
          "the mouth texture has size 9000 x 9000"},
+        {"mouth texture of 127 scans",
+         [&](TjmModel& m) {
+             m.hasExtension = m.mouthTag = true;
+             m.mouthJpeg = platform::image::test_jpeg::MakeProgressiveJpeg(16, 16, JCS_GRAYSCALE, true);
+         },
+         "the mouth texture is refused: it has 127 scans, more than the 100"},
+        {"face texture of 379 scans",
+         [&](TjmModel& m) {
+             jpegModel(m, 64, 64);
+             m.face.jpeg = platform::image::test_jpeg::MakeProgressiveJpeg(16, 16, JCS_RGB, true);
+         },
+         "the face texture is refused: it has 379 scans"},
+        {"mouth texture of libjpeg's progression",
+         [&](TjmModel& m) {
+             m.hasExtension = m.mouthTag = true;
+             m.mouthJpeg = platform::image::test_jpeg::MakeProgressiveJpeg(16, 16, JCS_RGB, false);
+         },
+         ""},
         {"JPEG bytes without a header pass to the decoder", [&](TjmModel& m) { m = SampleModel(false); }, ""},
         {"BMP face at the limit", [](TjmModel& m) { m.face = tjm::testing::BmpTexture(8192, 1, 8, 1); }, ""},
         {"BMP face a pixel wider", [](TjmModel& m) { m.face = tjm::testing::BmpTexture(8193, 1, 8, 1); }, "the face texture has size 8193 x 1"},

@@ -1,10 +1,15 @@
-// Sizes read from a JPEG's frame header by walking its marker segments.
+// Sizes and scans read from a JPEG's marker segments.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/ImageLibrary.h"
 #include "platform/image/JpegHeader.h"
+#include "platform/image/ReducedJpeg.h"
+#include "platform/image/tests/TestJpeg.h"
 
 using namespace platform::image;
 
@@ -60,6 +65,125 @@ TEST(JpegHeader, SizesFromTheFrameHeaderOnly) {
             EXPECT_EQ(height, c.height);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The markers of a JPEG and nothing behind them: a frame header of width x height with the
+// given components (id, sampling), then one scan a component list (with a few bytes of
+// "data", stuffed 0xFF 0x00 and a restart marker among them), then the end.
+std::vector<uint8_t> Markers(int width, int height, std::vector<std::pair<int, int>> components,
+                             std::vector<std::vector<int>> scans) {
+    std::vector<uint8_t> out = {0xFF, 0xD8};
+    const auto segment = [&](uint8_t marker, std::vector<uint8_t> body) {
+        out.insert(out.end(), {0xFF, marker, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    std::vector<uint8_t> frame = {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width),
+                                  uint8_t(components.size())};
+    for (const auto& [id, sampling] : components) frame.insert(frame.end(), {uint8_t(id), uint8_t(sampling), 0});
+    segment(0xC2, frame);
+    for (const std::vector<int>& scan : scans) {
+        std::vector<uint8_t> body = {uint8_t(scan.size())};
+        for (int id : scan) body.insert(body.end(), {uint8_t(id), 0});
+        body.insert(body.end(), {0, 63, 0});
+        segment(0xDA, body);
+        out.insert(out.end(), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56});
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+std::vector<std::vector<int>> Repeated(size_t count, std::vector<int> scan) { return {count, scan}; }
+
+// The scans of a JPEG are counted, with the blocks each reads, from its markers alone, and
+// decoding is refused past a bound on either: a small file of many scans makes the decoder
+// read every block of the picture once a scan.
+TEST(JpegHeader, ScansAreCountedAndBoundedBeforeAnythingDecodes) {
+    using test_jpeg::MakeProgressiveJpeg;
+    const std::vector<std::pair<int, int>> grey = {{1, 0x11}}, colour = {{1, 0x22}, {2, 0x11}, {3, 0x11}};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int scans;
+        uint64_t blocks;
+        const char* refusal;  // empty: decoded
+        bool encoded = false;  // a whole picture, by libjpeg (else markers only)
+    } cases[] = {
+        // (4:2:0 colour: units of 2 x 2 luma blocks and one of each chroma)
+        {"baseline colour", test_jpeg::MakeJpeg(40, 24, JCS_RGB, {1, 2, 3}, {4, 5, 6}), 1, 6 * 6, "", true},
+        {"libjpeg's progression, grey", MakeProgressiveJpeg(16, 16, JCS_GRAYSCALE, false), 6, 6 * 4, "", true},
+        {"libjpeg's progression, colour", MakeProgressiveJpeg(16, 16, JCS_RGB, false), 10, 2 * 6 + 4 * 4 + 4 * 1,
+         "", true},
+        {"two scans of every coefficient, grey", MakeProgressiveJpeg(16, 16, JCS_GRAYSCALE, true), 127, 127 * 4,
+         "it has 127 scans, more than the 100", true},
+        {"two scans of every coefficient, colour", MakeProgressiveJpeg(16, 16, JCS_RGB, true), 379,
+         6 + 126 * 4 + 2 * 126 * 1, "it has 379 scans", true},
+        {"4:2:0 units: the chroma blocks padded as the luma's", Markers(17, 9, colour, {{1, 2, 3}, {1}, {2}}), 3,
+         8 + 2 + 2 + 8 + 2, ""},
+        {"100 scans", Markers(64, 64, grey, Repeated(100, {1})), 100, 6400, ""},
+        {"101 scans", Markers(64, 64, grey, Repeated(101, {1})), 101, 6464, "it has 101 scans, more than the 100"},
+        {"8192 x 8192 grey, 32 scans", Markers(8192, 8192, grey, Repeated(32, {1})), 32, uint64_t(32) << 20, ""},
+        {"8192 x 8192 grey, 33 scans", Markers(8192, 8192, grey, Repeated(33, {1})), 33, uint64_t(33) << 20,
+         "its 33 scans read 34603008 blocks of 8 x 8 pixels together, more than the 33554432"},
+        {"16384 x 4096 colour, 21 scans", Markers(16384, 4096, colour, Repeated(21, {1, 2, 3})), 21,
+         uint64_t(21) * 1536 * 1024, ""},
+        {"16384 x 4096 colour, 22 scans", Markers(16384, 4096, colour, Repeated(22, {1, 2, 3})), 22,
+         uint64_t(22) * 1536 * 1024, "its 22 scans read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegScans scans;
+        ASSERT_TRUE(ReadJpegScans(c.bytes, scans));
+        EXPECT_EQ(scans.scans, c.scans);
+        EXPECT_EQ(scans.blocks, c.blocks);
+        std::string why;
+        EXPECT_EQ(CheckJpegWork(c.bytes, &why), *c.refusal == 0) << why;
+        EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+        // the decoders refuse it before they start, with that reason
+        if (c.encoded) {
+            Picture picture;
+            std::string error;
+            EXPECT_EQ(DecodePicture(c.bytes, PictureFormat::Jpeg, "RGB", picture, &error), *c.refusal == 0) << error;
+        }
+        if (*c.refusal && c.encoded) {
+            Picture picture;
+            std::string error;
+            EXPECT_FALSE(DecodePicture(c.bytes, PictureFormat::Jpeg, "RGB", picture, &error, "mouth.jpg"));
+            EXPECT_NE(error.find("mouth.jpg: not a readable JPEG picture: " + why), std::string::npos) << error;
+            ReducedJpeg reduced;
+            error.clear();
+            EXPECT_EQ(DecodeReducedJpeg(c.bytes, 2, 2, reduced, &error), ReducedJpegResult::Failed);
+            EXPECT_NE(error.find(why), std::string::npos) << error;
+        }
+    }
+}
+
+// Scans whose markers cannot be read pass to the decoder, which says what is wrong.
+TEST(JpegHeader, UnreadableScansAreLeftToTheDecoder) {
+    std::vector<uint8_t> unknownComponent = Markers(16, 16, {{1, 0x11}}, {{1}, {7}});
+    const std::vector<uint8_t> real = test_jpeg::MakeProgressiveJpeg(16, 16, JCS_GRAYSCALE, false);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"a scan of a component the frame does not have", unknownComponent},
+        {"a scan before the frame header", {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 1, 1, 0, 0, 63, 0}},
+        {"not a JPEG", {'B', 'M', 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegScans scans;
+        EXPECT_FALSE(ReadJpegScans(c.bytes, scans));
+        EXPECT_TRUE(CheckJpegWork(c.bytes));
+    }
+    // cut short: the scans that are there
+    JpegScans scans;
+    ASSERT_TRUE(ReadJpegScans(std::span(real).first(real.size() / 2), scans));
+    EXPECT_GT(scans.scans, 0);
+    EXPECT_LT(scans.scans, 6);
 }
 
 }  // namespace

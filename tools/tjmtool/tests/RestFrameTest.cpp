@@ -26,6 +26,7 @@
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
+#include "tools/facerender/FaceFeatures.h"
 #include "tools/facerender/FacePaint.h"
 #include "tools/tjmtool/ModelMaker.h"
 
@@ -190,19 +191,108 @@ TEST(RestFrame, TheFirstFrameIsThePhotoForEveryModelMadeFromOne) {
     }
 }
 
-// The astronaut photo (square) as a model made the way a user makes one, without a mouth
-// picture.
-std::string AstronautModel(const std::string& folder, Photo& photo) {
+// The astronaut photo (square) with its landmarks; empty when it cannot be read.
+Photo AstronautPhoto() {
+    Photo photo;
     platform::image::Picture picture;
     EXPECT_TRUE(platform::image::ReadPictureFile(Source("data/faces/astronaut.png"), "RGB", picture));
     photo.width = picture.width, photo.height = picture.height, photo.rgb = std::move(picture.pixels);
     const double eyes[4] = {99, 103.5, 158, 106.5}, mouth[2] = {127, 160};
     std::copy(eyes, eyes + 4, photo.eyes);
     std::copy(mouth, mouth + 2, photo.mouth);
+    return photo;
+}
+
+// A photo larger than a model keeps is fitted at the size kept: its model is the model of its
+// copy at that size (the same texture size, the face in the same place) and the features
+// found come back in the photo's own pixels; a photo of a width that is no multiple of 4
+// pixels makes a model as well.
+TEST(RestFrame, ALargePhotoMakesTheModelOfItsCopyAtTheSizeKept) {
+    platform::diag::Capture quiet;
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-kept-"));
+    const Photo astronaut = AstronautPhoto();
+    ASSERT_GT(astronaut.width, 0);
+    using platform::image::PictureFormat;
+    struct Case {
+        const char* name;
+        Change change;
+        PictureFormat format;
+        int keptWidth, keptHeight;  // the model's face texture
+    } cases[] = {
+        {"PNG of 1536 x 1536", {"scaled 6", false, 6}, PictureFormat::Png, 1024, 1024},
+        {"JPEG of 2048 x 1536", {"scaled 8, cropped", false, 8, 0, 0, 256, 2048, 1536}, PictureFormat::Jpeg, 1024, 768},
+        {"BMP of 254 x 256", {"cropped", false, 1, 0, 1, 0, 254, 256}, PictureFormat::Bmp, 256, 256},
+    };
+    // the model of a photo, and the features it found in the photo's pixels
+    const auto make = [&](const Photo& p, PictureFormat format, tjm::TjmModel& model, facerig::FaceFeatures& used) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(platform::image::EncodePicture(p.rgb.data(), p.width, p.height, "RGB", format, bytes, nullptr,
+                                                   format == PictureFormat::Jpeg ? 95 : 0));
+        tjm::MakeOptions options;
+        options.photo = dir.path() + (format == PictureFormat::Jpeg ? "/photo.jpg" : format == PictureFormat::Png ? "/photo.png" : "/photo.bmp");
+        ASSERT_TRUE(platform::io::WriteFileAtomically(options.photo, bytes));
+        std::copy(p.eyes, p.eyes + 4, options.eyes);
+        std::copy(p.mouth, p.mouth + 2, options.mouth);
+        options.mouthTexture = Source("data/faces/mouth.bmp");
+        std::string why;
+        ASSERT_TRUE(tjm::MakeModel(options, model, &why, &used)) << why;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Photo large = Transformed(astronaut, c.change);
+        tjm::TjmModel model;
+        facerig::FaceFeatures used;
+        make(large, c.format, model, used);
+        ASSERT_EQ(model.face.info.width, c.keptWidth);
+        ASSERT_EQ(model.face.info.height, c.keptHeight);
+        // the same photo made at the size kept, by the test (a lossless copy)
+        Photo kept = large;
+        kept.width = c.keptWidth, kept.height = c.keptHeight;
+        kept.rgb.resize(size_t(kept.width) * size_t(kept.height) * 3);
+        ASSERT_TRUE(platform::image::ResizePixels(large.rgb.data(), large.width, large.height, "RGB", kept.width,
+                                                  kept.height, "RGB", kept.rgb.data()));
+        const double sx = double(kept.width) / large.width, sy = double(kept.height) / large.height;
+        for (int k = 0; k < 3; ++k) {
+            double* point = k < 2 ? kept.eyes + 2 * k : kept.mouth;
+            point[0] *= sx, point[1] *= sy;
+        }
+        tjm::TjmModel reference;
+        facerig::FaceFeatures referenceUsed;
+        make(kept, PictureFormat::Bmp, reference, referenceUsed);
+        // every vertex where the copy's model has it, within a pixel of the copy
+        const double pixel = 2 * 700.0 * std::tan(0.785397 / 2) / std::min(kept.width, kept.height);
+        double worst = 0;
+        for (size_t m = 0; m < model.meshes.size(); ++m) {
+            ASSERT_EQ(model.meshes[m].size(), reference.meshes[m].size());
+            for (size_t i = 0; i < model.meshes[m].size(); ++i)
+                worst = std::max({worst, std::abs(double(model.meshes[m][i].x) - reference.meshes[m][i].x),
+                                  std::abs(double(model.meshes[m][i].y) - reference.meshes[m][i].y)});
+        }
+        EXPECT_LT(worst, pixel) << "scene units, a pixel being " << pixel;
+        // the features in the large photo's pixels: the copy's, scaled back
+        for (int e = 0; e < 2; ++e)
+            for (int k = 0; k < 2; ++k) {
+                const facerig::Point a = used.eyes[size_t(e)].corners[size_t(k)], b = referenceUsed.eyes[size_t(e)].corners[size_t(k)];
+                EXPECT_NEAR(a.x, b.x / sx, 1 / sx) << "eye " << e << " corner " << k;
+                EXPECT_NEAR(a.y, b.y / sy, 1 / sy) << "eye " << e << " corner " << k;
+            }
+        for (int k = 0; k < 2; ++k) {
+            const facerig::Point a = used.mouth.corners[size_t(k)], b = referenceUsed.mouth.corners[size_t(k)];
+            EXPECT_NEAR(a.x, b.x / sx, 1 / sx) << "mouth corner " << k;
+            EXPECT_NEAR(a.y, b.y / sy, 1 / sy) << "mouth corner " << k;
+        }
+    }
+}
+
+// The astronaut photo (square) as a model made the way a user makes one, without a mouth
+// picture.
+std::string AstronautModel(const std::string& folder, Photo& photo) {
+    photo = AstronautPhoto();
     tjm::MakeOptions options;
     options.photo = Source("data/faces/astronaut.png");
-    std::copy(eyes, eyes + 4, options.eyes);
-    std::copy(mouth, mouth + 2, options.mouth);
+    std::copy(photo.eyes, photo.eyes + 4, options.eyes);
+    std::copy(photo.mouth, photo.mouth + 2, options.mouth);
     tjm::TjmModel model;
     std::string why;
     EXPECT_TRUE(tjm::MakeModel(options, model, &why)) << why;

@@ -15,6 +15,7 @@
 #include "kernel/model/TjmWriter.h"
 #include "platform/io/FileIO.h"
 #include "kernel/model/tests/TjmTestModels.h"
+#include "platform/image/tests/TestJpeg.h"
 
 namespace {
 
@@ -313,5 +314,45 @@ TEST(TjmTool, RefusalsNameTheFileOnce) {
         const size_t at = r.out.find(c.path);
         EXPECT_NE(at, std::string::npos) << r.out;
         EXPECT_EQ(r.out.find(c.path, at + 1), std::string::npos) << "named twice: " << r.out;
+    }
+}
+
+// A picture of more scans than encoders write (each scan makes the decoder read every block
+// of the picture again) is refused with the reason, as a photo, as a mouth picture and in a
+// model, before it is decoded; libjpeg's own progression is read.
+TEST(TjmTool, PicturesOfTooManyScansAreRefusedWithTheReason) {
+    using platform::image::test_jpeg::MakeProgressiveJpeg;
+    const std::string dir = ::testing::TempDir(), faces = std::string(std::getenv("QV_SOURCE_DIR")) + "/data/faces/";
+    const std::string many = dir + "/many-scans.jpg", few = dir + "/few-scans.jpg", out = dir + "/scans.tjm";
+    ASSERT_TRUE(platform::io::WriteFileAtomically(many, MakeProgressiveJpeg(256, 256, JCS_RGB, true)));
+    ASSERT_TRUE(platform::io::WriteFileAtomically(few, MakeProgressiveJpeg(256, 256, JCS_RGB, false)));
+    const std::string model = dir + "/many-scans-mouth.tjm", marks = " --eyes 99,103.5,158,106.5 --mouth 127,160";
+    tjm::TjmModel m = tjm::testing::SampleModel();
+    m.hasExtension = m.mouthTag = true;
+    m.mouthJpeg = MakeProgressiveJpeg(64, 64, JCS_GRAYSCALE, true);
+    ASSERT_TRUE(tjm::WriteTjmFile(model, m));
+    struct Case {
+        std::string args;
+        const char* reason;  // empty: made
+        std::string named;
+    } cases[] = {
+        {"make " + faces + "astronaut.png " + out + marks + " --mouth-texture " + many, "it has 379 scans", many},
+        {"make " + many + " " + out + marks, "it has 379 scans", many},
+        {"validate " + model, "the mouth texture is refused: it has 127 scans", model},
+        {"make " + faces + "astronaut.png " + out + marks + " --mouth-texture " + few, "", ""},
+        {"make " + few + " " + out + marks, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(out);
+        const Result r = RunTool(c.args);
+        if (!*c.reason) {
+            EXPECT_EQ(0, r.status) << r.out;
+            continue;
+        }
+        EXPECT_EQ(1, r.status) << r.out;
+        EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
