@@ -257,8 +257,9 @@ FileOpResult CFileOperation::PlaceSet(const std::vector<PlacedFile>& files, cons
                 failed(files[i].from, Why(files[i].from, "copied but cannot remove", errno));
     for (const Step& s : done) {
         if (FolderOfPath(s.to) != staging.Old()) continue;
+        // Restored from the trash, it goes back to its place in the category.
         std::string error;
-        if (!trash_.MoveToTrash(s.to, &error)) failed(s.to, error + " (the replaced file is kept there)");
+        if (!trash_.MoveToTrash(s.to, &error, s.from)) failed(s.to, error + " (the replaced file is kept there)");
     }
     return result;
 }

@@ -58,14 +58,17 @@ public:
     // across file systems are removed last.
     FileOpResult PlaceSet(const std::vector<PlacedFile>& files, const std::vector<std::string>& retired, bool move);
     // The sets of the category `folder` whose placing was killed half-way are dealt with: one
-    // killed while its files were staged is undone (the staged files go back where they came
-    // from), one killed while the files were put in place is finished (the rest goes in place,
-    // what it replaced to the trash). Only a staging folder that a paste of this user's made
-    // is touched, and only the files its record may name: files of this category, of its own
+    // killed while its files were staged is undone (the sources moved into the staging folder
+    // go back, the copies made there go), one killed while the files were put in place is
+    // finished (the rest goes in place, what it replaced to the trash, and the source of a copy
+    // made for a move goes when it is still the very file the paste began with). Only a
+    // staging folder of which the user's state folder holds the record of this user's paste is
+    // touched, and only the files its record may name: files of this category, of its own
     // staging folder and, for the sources, of the other categories of the same album. Sets
-    // still at work are left alone; any other staging folder too, with the reason added to
-    // `leftAlone`. Answers how many were dealt with.
-    static int RecoverPlacements(const std::string& folder, Trash& trash, std::vector<std::string>* leftAlone = nullptr);
+    // still at work are left alone; any other staging folder too, with the reason. `report`
+    // gets a line for each staging folder dealt with or left alone: what was done, or why
+    // not. Answers how many were dealt with.
+    static int RecoverPlacements(const std::string& folder, Trash& trash, std::vector<std::string>* report = nullptr);
     // What category pastes into the album `root` left when they were killed while copying:
     // their hidden copy folders (`kCopyPrefix`, this user's, holding nothing but files) and
     // the new categories they had made for the copies (a folder "COPYOF<n>" of this user's

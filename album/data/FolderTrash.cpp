@@ -19,7 +19,7 @@ bool FolderTrash::Available(std::string* why) const {
     return true;
 }
 
-bool FolderTrash::MoveToTrash(const std::string& path, std::string* error) {
+bool FolderTrash::MoveToTrash(const std::string& path, std::string* error, const std::string& restoreTo) {
     if (!Available(error)) return false;
     std::string name = path;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
@@ -29,6 +29,7 @@ bool FolderTrash::MoveToTrash(const std::string& path, std::string* error) {
         const int err = RenameNoReplace(path, target);
         if (err == 0) {
             trashed_.push_back(path);
+            restoreTo_.push_back(restoreTo.empty() ? path : restoreTo);
             return true;
         }
         if (err != EEXIST && err != ENOTEMPTY) {

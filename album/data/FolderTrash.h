@@ -15,15 +15,16 @@ public:
     explicit FolderTrash(std::string folder) : folder_(std::move(folder)) {}
 
     bool Available(std::string* why = nullptr) const override;
-    bool MoveToTrash(const std::string& path, std::string* error = nullptr) override;
+    bool MoveToTrash(const std::string& path, std::string* error = nullptr, const std::string& restoreTo = {}) override;
 
     const std::string& Folder() const { return folder_; }
-    // The paths moved in, in order.
+    // The paths moved in, in order, and the places they would be restored to.
     const std::vector<std::string>& Trashed() const { return trashed_; }
+    const std::vector<std::string>& RestoredTo() const { return restoreTo_; }
 
 private:
     std::string folder_;
-    std::vector<std::string> trashed_;
+    std::vector<std::string> trashed_, restoreTo_;
 };
 
 }  // namespace album

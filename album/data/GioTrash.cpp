@@ -25,9 +25,10 @@ const Loaded& Load() {
 }
 
 // A file in the trash keeps its name, and its record there is that name with ".trashinfo"
-// after it; the trash may put a number into the name when it is taken. Longer names are
-// shortened first, in the file's own folder, to a free name of at most this many bytes.
-constexpr size_t kLongestTrashedName = 255 - 10 - 8;
+// after it, written by way of a temporary file of that name with ".XXXXXX" after it; the trash
+// may put a number into the name when it is taken. Longer names are shortened first, in the
+// file's own folder, to a free name of at most this many bytes.
+constexpr size_t kLongestTrashedName = 255 - 10 - 7 - 8;
 
 // `name` cut to fit with " ~N" before its extension (a short one is kept), at a whole character.
 std::string ShortName(const std::string& name, int n) {
@@ -48,15 +49,19 @@ bool GioTrash::Available(std::string* why) const {
     return false;
 }
 
-bool GioTrash::MoveToTrash(const std::string& path, std::string* error) {
+bool GioTrash::MoveToTrash(const std::string& path, std::string* error, const std::string& restoreTo) {
     const Loaded& loaded = Load();
     if (!loaded.table) {
         if (error) *error = path + ": cannot move to the trash: " + loaded.error;
         return false;
     }
     const std::string name = NameOfPath(path);
-    if (name.size() <= kLongestTrashedName) return loaded.table->moveToTrash(path, error);
-    // Renamed beside itself to a name that fits, trashed under it, or back to its own name.
+    if (name.size() <= kLongestTrashedName) {
+        if (restoreTo.empty() || restoreTo == path) return loaded.table->moveToTrash(path, error);
+        return loaded.table->moveToTrashAs(path, restoreTo, error);
+    }
+    // Renamed beside itself to a name that fits, trashed under it (restored under its own
+    // name), or back to its own name.
     const std::string folder = FolderOfPath(path);
     for (int n = 1; n < 10000; ++n) {
         const std::string shorter = folder + "/" + ShortName(name, n);
@@ -64,7 +69,7 @@ bool GioTrash::MoveToTrash(const std::string& path, std::string* error) {
         if (err == EEXIST || err == ENOTEMPTY) continue;
         if (err != 0) break;
         std::string why;
-        if (loaded.table->moveToTrash(shorter, &why)) return true;
+        if (loaded.table->moveToTrashAs(shorter, restoreTo.empty() ? path : restoreTo, &why)) return true;
         RenameNoReplace(shorter, path);
         if (error) *error = path + ": cannot move to the trash: " + why;
         return false;

@@ -8,7 +8,7 @@ namespace album {
 class GioTrash final : public Trash {
 public:
     bool Available(std::string* why = nullptr) const override;
-    bool MoveToTrash(const std::string& path, std::string* error = nullptr) override;
+    bool MoveToTrash(const std::string& path, std::string* error = nullptr, const std::string& restoreTo = {}) override;
 };
 
 }  // namespace album

@@ -11,6 +11,8 @@ struct GioTrashTable {
     uint32_t size = sizeof(GioTrashTable);  // a library of another build is refused
     bool (*available)(std::string*) = nullptr;
     bool (*moveToTrash)(const std::string&, std::string*) = nullptr;
+    // Moves `path` to the trash with `restoreTo` as the place its record names for Restore.
+    bool (*moveToTrashAs)(const std::string& path, const std::string& restoreTo, std::string*) = nullptr;
 };
 
 inline constexpr const char* kGioTrashLibrary = "libQvGioTrash.so";

@@ -1,5 +1,5 @@
 // What pastes killed half-way leave in an album, finished, undone or removed at the next
-// start; only what a paste of this user's made there is touched.
+// start; only what a paste of this user's made there is touched, and what was done is told.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -71,14 +71,15 @@ std::string Unfit(const PlaceStaging& staging, const std::vector<PlaceStaging::E
 
 }  // namespace
 
-int CFileOperation::RecoverPlacements(const std::string& folder, Trash& trash, std::vector<std::string>* leftAlone) {
+int CFileOperation::RecoverPlacements(const std::string& folder, Trash& trash, std::vector<std::string>* report) {
     int dealt = 0;
     for (const std::string& name : Names(folder)) {
         if (!StartsWith(name, PlaceStaging::kPrefix)) continue;
         const std::string path = folder + "/" + name;
-        auto leave = [&](const std::string& why) {
-            if (leftAlone) leftAlone->push_back(path + ": left as it is: " + why);
+        auto say = [&](const std::string& what) {
+            if (report) report->push_back(path + ": " + what);
         };
+        auto leave = [&](const std::string& why) { say("left as it is: " + why); };
         PlaceStaging staging;
         bool busy = false;
         std::vector<PlaceStaging::Entry> entries;
@@ -93,35 +94,63 @@ int CFileOperation::RecoverPlacements(const std::string& folder, Trash& trash, s
             leave(why);
             continue;
         }
+        std::vector<std::string> done, kept;
         if (!staging.IsPlacing()) {
-            // Killed while staging: the staged files go back where they came from, and the
-            // copies begun under a temporary name go.
+            // Killed while staging: the sources moved into the staging folder go back where
+            // they came from, the copies made there go.
             for (const auto& e : entries) {
                 const std::string staged = staging.New() + "/" + e.name;
-                if (!Exists(staged)) continue;
-                if (e.move) RenameNoReplace(staged, e.from);
-                else ::unlink(staged.c_str());
+                FileIdentity now, source;
+                if (!FileIdentity::Of(staged, now)) continue;
+                if (e.move && now.SameObject(e.source)) {
+                    if (RenameNoReplace(staged, e.from) == 0) done.push_back(e.from + " moved back");
+                    else kept.push_back(staged + " (" + e.from + " is taken)");
+                } else if (!e.move || (FileIdentity::Of(e.from, source) && source == e.source)) {
+                    // A copy; the one made for a move goes only while its source is as it was.
+                    if (::unlink(staged.c_str()) == 0) done.push_back("the copy of " + e.from + " removed");
+                } else {
+                    kept.push_back(staged + " (the copy of " + e.from + ", which changed or went since)");
+                }
             }
             for (const std::string& left : Names(staging.New()))
                 if (left[0] == '.' && IsRegularFile(staging.New() + "/" + left)) ::unlink((staging.New() + "/" + left).c_str());
         } else {
             // Killed while putting the set in place: the rest of it goes in place, what it
             // replaces goes to the trash (when there is none, the next start does it).
-            if (!trash.Available()) {
+            if (!trash.Available(&why)) {
                 staging.Leave();
+                leave("a paste killed half-way is finished once there is a trash: " + why);
                 continue;
             }
             for (const auto& e : entries) {
                 const std::string staged = staging.New() + "/" + e.name, target = folder + "/" + e.name;
-                if (Exists(staged) && (!Exists(target) || RenameNoReplace(target, staging.Old() + "/" + e.name) == 0))
-                    RenameNoReplace(staged, target);
-                // The source of a copy made for a move goes once its copy is in place.
-                if (e.move && !Exists(staged) && IsRegularFile(e.from) && !SameObject(e.from, target) &&
-                    SameBytes(e.from, target))
-                    ::unlink(e.from.c_str());
+                if (Exists(staged) && (!Exists(target) || RenameNoReplace(target, staging.Old() + "/" + e.name) == 0) &&
+                    RenameNoReplace(staged, target) == 0)
+                    done.push_back(e.name + " put in place");
+                // The source of a copy made for a move goes once its copy is in place: only
+                // the very file the paste began with, unchanged, and only when the file in
+                // place holds its bytes and is another file.
+                FileIdentity source;
+                if (e.move && !Exists(staged) && FileIdentity::Of(e.from, source) && source == e.source &&
+                    !SameObject(e.from, target) && SameBytes(e.from, target) && ::unlink(e.from.c_str()) == 0)
+                    done.push_back(e.from + " removed (moved here)");
             }
-            for (const std::string& file : Names(staging.Old())) trash.MoveToTrash(staging.Old() + "/" + file);
+            for (const std::string& file : Names(staging.Old())) {
+                std::string error;
+                if (trash.MoveToTrash(staging.Old() + "/" + file, &error, folder + "/" + file))
+                    done.push_back("the replaced " + file + " put in the trash");
+                else
+                    kept.push_back(staging.Old() + "/" + file + " (" + error + ")");
+            }
         }
+        std::string text = staging.IsPlacing() ? "a paste killed half-way was finished" : "a paste killed half-way was undone";
+        for (size_t i = 0; i < done.size(); ++i) text += (i ? "; " : ": ") + done[i];
+        if (!kept.empty()) {
+            text += "; kept here:";
+            for (const std::string& k : kept) text += " " + k;
+            staging.Leave();
+        }
+        say(text);
         ++dealt;
     }
     return dealt;

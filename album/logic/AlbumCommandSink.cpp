@@ -31,7 +31,7 @@ public:
         if (why) *why = "no trash";
         return false;
     }
-    bool MoveToTrash(const std::string&, std::string* error) override {
+    bool MoveToTrash(const std::string&, std::string* error, const std::string&) override {
         if (error) *error = "no trash";
         return false;
     }

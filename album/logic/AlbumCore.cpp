@@ -71,8 +71,8 @@ ItemInfoThread& AlbumCore::lister() {
 bool AlbumCore::PrepareRoot() {
     if (root_.empty()) return false;
     // What category pastes killed while copying left goes before the categories are read.
-    std::vector<std::string> leftAlone;
-    CFileOperation::RecoverCategoryCopies(root_, &leftAlone);
+    std::vector<std::string> report;
+    CFileOperation::RecoverCategoryCopies(root_, &report);
     bool found = categories_->Load(root_);
     if (!found) {
         std::error_code ec;
@@ -86,11 +86,12 @@ bool AlbumCore::PrepareRoot() {
     }
     for (const std::string& error : categories_->WriteErrors())
         view_.MessageBox(error, strings_.Load(text::kRenameCaption), 0);
-    // Pastes that were killed half-way are finished or undone before anything is listed.
+    // Pastes that were killed half-way are finished or undone before anything is listed; the
+    // user is told what was done, and what was left alone.
     if (trash_)
         for (const CategoryEntry& e : categories_->Entries())
-            CFileOperation::RecoverPlacements(e.folder, *trash_, &leftAlone);
-    for (const std::string& left : leftAlone) {
+            CFileOperation::RecoverPlacements(e.folder, *trash_, &report);
+    for (const std::string& left : report) {
         if (std::find(leftAloneShown_.begin(), leftAloneShown_.end(), left) != leftAloneShown_.end()) continue;
         leftAloneShown_.push_back(left);
         view_.MessageBox(left, strings_.Load(text::kRenameCaption), 0);

@@ -45,18 +45,21 @@ RECT ItemRect(HWND list, int item, int code) {
     return r;
 }
 
-// Draws a thumbnail into `dc` at (x, y): black pixels of the picture are left out, as
-// the image list's mask colour.
-void DrawThumbnail(HDC dc, int x, int y, const DeviceBitmap& picture) {
+// Draws a thumbnail into `dc` at (x, y). The program's own pictures leave their black
+// pixels out, as the image list's mask colour; a photo is drawn whole, its black included.
+void DrawThumbnail(HDC dc, int x, int y, const DeviceBitmap& picture, bool masked) {
     HBITMAP bmp = BitmapFromDevice(picture);
     if (!bmp) return;
-    HIMAGELIST il = ImageList_Create(picture.width, picture.height, ILC_COLOR24 | ILC_MASK, 1, 1);
-    const int index = ImageList_AddMasked(il, bmp, RGB(0, 0, 0));
-    if (index >= 0) ImageList_Draw(il, index, dc, x, y, ILD_TRANSPARENT);
+    HIMAGELIST il = ImageList_Create(picture.width, picture.height, ILC_COLOR24 | (masked ? ILC_MASK : 0), 1, 1);
+    const int index = masked ? ImageList_AddMasked(il, bmp, RGB(0, 0, 0)) : ImageList_Add(il, bmp, nullptr);
+    if (index >= 0) ImageList_Draw(il, index, dc, x, y, masked ? ILD_TRANSPARENT : ILD_NORMAL);
     ImageList_Remove(il, index);
     ImageList_Destroy(il);
     DeleteObject(bmp);
 }
+
+// Whether the thumbnails of a kind of item are photos: a model's is the photo of its face.
+bool ThumbnailsArePhotos(DisplayType type) { return type == DisplayType::Models; }
 
 }  // namespace
 
@@ -150,7 +153,8 @@ LRESULT CAlbumListHandler::DrawItemIcon(NMLVCUSTOMDRAW* cd) {
     if (item == 0) {
         HBITMAP web = album_.resources().LoadBitmap(cardFrames_ ? 13022 : 13023);
         if (web) {
-            if (auto device = DeviceFromBitmap(web)) DrawThumbnail(mem, kThumbOffset, kThumbOffset + lower, *device);
+            if (auto device = DeviceFromBitmap(web))
+                DrawThumbnail(mem, kThumbOffset, kThumbOffset + lower, *device, true);
             DeleteObject(web);
         }
     } else {
@@ -160,7 +164,8 @@ LRESULT CAlbumListHandler::DrawItemIcon(NMLVCUSTOMDRAW* cd) {
             const std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash + 1);
             const std::string file = slash == std::string::npos ? key : key.substr(slash + 1);
             if (auto picture = album_.thumbnails().GetLarge(folder, file, true))
-                DrawThumbnail(mem, kThumbOffset, kThumbOffset + lower, *picture);
+                DrawThumbnail(mem, kThumbOffset, kThumbOffset + lower, *picture,
+                              !ThumbnailsArePhotos(album_.displayType()));
         }
     }
     if (frames_) ImageList_Draw(frames_, selected ? 1 : 0, mem, 0, lower, ILD_TRANSPARENT);
@@ -205,7 +210,7 @@ LRESULT CAlbumListHandler::DrawItemCell(NMLVCUSTOMDRAW* cd) {
             if (slash != std::string::npos)
                 picture = album_.thumbnails().GetSmall(key.substr(0, slash + 1), key.substr(slash + 1), true);
         }
-        if (picture) DrawThumbnail(dc, icon.left, icon.top, *picture);
+        if (picture) DrawThumbnail(dc, icon.left, icon.top, *picture, !ThumbnailsArePhotos(album_.displayType()));
         cell.left = icon.right + 2;
     }
     const std::string text = ItemText(list, item, sub);

@@ -326,7 +326,8 @@ void CAlbumMgrMainCnt::Import() {
         return parts_->AskOverwrite(ReplacePlaceholder(parts_->Text(text::kOverwrite), name));
     };
     calls.rememberFolder = [&](const std::string& folder) { Remember(folderKind, folder); };
-    const ImportOutcome outcome = ImportFiles(files, category, calls);
+    const ImportOutcome outcome =
+        ImportFiles(files, category, calls, model ? album::DisplayType::Models : album::DisplayType::Scripts);
     if (outcome.refused) {
         Message(text::kNoCategory);
         return;

@@ -1,9 +1,14 @@
 #include "panel/region/RegionCache.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 #include <vector>
 
 #include "panel/content/BitmapPath.h"
@@ -72,6 +77,61 @@ bool CacheFitsBitmap(const RgnFile& cache, HWND hwnd, HBITMAP bitmap, int width,
               std::to_string(columns) + " x " + std::to_string(bm.bmHeight) + " bitmap";
         return false;
     }
+    return true;
+}
+
+// A cache of the user's that was taken counts as used now: the least recently used go first.
+void MarkUsed(const std::string& path) { ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW); }
+
+// The user's caches in the folder of `written` (just written) beyond the bounds go, the least
+// recently used first. Other programs may write and remove caches there meanwhile: only this
+// folder's .rgn files are looked at, never through a link, and one replaced since it was
+// looked at is passed over.
+void KeepUserCachesBounded(const std::string& written) {
+    const std::string folder = written.substr(0, written.find_last_of('/')), writtenName = written.substr(folder.size() + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    struct Cache {
+        int64_t usedNs;
+        std::string name;
+        ino_t inode;
+        uint64_t bytes;
+    };
+    std::vector<Cache> caches;
+    uint64_t bytes = 0;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        struct stat st {};
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".rgn") != 0 ||
+            ::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        caches.push_back({int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, name, st.st_ino, uint64_t(st.st_size)});
+        bytes += uint64_t(st.st_size);
+    }
+    size_t count = caches.size();
+    if (count > kRegionCacheMaxFiles || bytes > kRegionCacheMaxBytes) {
+        std::sort(caches.begin(), caches.end(),
+                  [](const Cache& a, const Cache& b) { return std::tie(a.usedNs, a.name) < std::tie(b.usedNs, b.name); });
+        for (const Cache& c : caches) {
+            if (count <= kRegionCacheMaxFiles && bytes <= kRegionCacheMaxBytes) break;
+            struct stat st {};
+            if (c.name == writtenName ||
+                ::fstatat(::dirfd(dir), c.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != c.inode ||
+                int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec != c.usedNs)
+                continue;
+            if (::unlinkat(::dirfd(dir), c.name.c_str(), 0) == 0 || errno == ENOENT) {
+                --count;
+                bytes -= c.bytes;
+            }
+        }
+    }
+    ::closedir(dir);
+}
+
+// Writes a cache of the user's; false with the reason.
+bool WriteUserCache(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    if (!platform::io::WriteFileAtomically(path, bytes, &error)) return false;
+    KeepUserCachesBounded(path);
     return true;
 }
 
@@ -148,6 +208,7 @@ HRGN ReadRegionCache(const std::string& folder, const std::string& name, HWND hw
         return computed;
     }
     if (!valid) return nullptr;
+    if (!beside) MarkUsed(userCache);
     return ExtCreateRegion(nullptr, DWORD(cache.regionData.size()), cache.regionData.data());
 }
 
@@ -190,7 +251,7 @@ int WriteRegionCache(const std::string& folder, const std::string& name, HRGN re
     // cache there is only read.
     std::string error;
     const std::string userPath = UserRegionCacheFile(bitmapPath, &error);
-    if (!userPath.empty() && platform::io::WriteFileAtomically(userPath, bytes, &error)) return 1;
+    if (!userPath.empty() && WriteUserCache(userPath, bytes, error)) return 1;
     platform::diag::Printf("Region cache of %s not written: %s\n", bitmapPath.c_str(), error.c_str());
     return 0;
 }
@@ -224,7 +285,7 @@ HRGN CachedPartRegion(const std::string& folder, const std::string& name, const 
                  cache.bounds[2] > bounds.right || cache.bounds[3] > bounds.bottom)
             why = "its rectangles leave the part";
         else if (HRGN region = ExtCreateRegion(nullptr, DWORD(cache.regionData.size()), cache.regionData.data()))
-            return region;
+            return MarkUsed(cached), region;
         else
             why = "it holds no region";
         platform::diag::Printf("Region cache %s not used: %s\n", cached.c_str(), why.c_str());
@@ -236,7 +297,7 @@ HRGN CachedPartRegion(const std::string& folder, const std::string& name, const 
     if (!EncodeRegionCache(bitmapPath, computed, true, bytes)) return computed;
     const std::string userPath =
         platform::io::UserFilePath(platform::io::UserFolderKind::Cache, cacheName, &error);
-    if (userPath.empty() || !platform::io::WriteFileAtomically(userPath, bytes, &error))
+    if (userPath.empty() || !WriteUserCache(userPath, bytes, error))
         platform::diag::Printf("Region cache of %s not written: %s\n", bitmapPath.c_str(), error.c_str());
     return computed;
 }

@@ -3,13 +3,19 @@
 // folder only, which is read first; a cache beside the bitmap (its extension replaced by
 // "rgn") is read but never written. A cache is taken only when it names the bitmap's time
 // and the size of its bytes, and one beside the bitmap only when it also names their hash.
-// A cache that cannot be written never fails a load.
+// A cache that cannot be written never fails a load. The user's caches are kept to
+// kRegionCacheMaxFiles files and kRegionCacheMaxBytes bytes: the least recently used go first.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/win/WinTypes.h"
 
 namespace panel {
+
+inline constexpr size_t kRegionCacheMaxFiles = 512;
+inline constexpr uint64_t kRegionCacheMaxBytes = uint64_t(32) << 20;
 
 // The cache beside the bitmap, and the per-user one, of a resolved bitmap path.
 std::string RegionCachePathBeside(const std::string& bitmapPath);

@@ -252,6 +252,39 @@ TEST_F(RegionCache, InstallFolderSkinsCacheInTheUserFolder) {
     platform::io::SetDataRoot(before);
 }
 
+// However many skins are shown, the user's caches stay within their bound: the least
+// recently used go first, a cache just taken stays.
+TEST_F(RegionCache, TheUsersCachesAreKeptToABound) {
+    HRGN region = CreateRectRgn(0, 0, 2, 2);
+    auto name = [](size_t i) { return "skin" + std::to_string(i) + ".bmp"; };
+    auto cached = [&](size_t i) { return std::filesystem::exists(UserRegionCacheFile(folder.file(name(i)))); };
+    const size_t more = 8;
+    for (size_t i = 0; i < kRegionCacheMaxFiles + more; ++i) {
+        folder.WriteBmp(name(i), 2, 2, [i](int, int) { return COLORREF(i); });
+        ASSERT_EQ(WriteRegionCache(folder.path(), name(i), region), 1) << i;
+        if (i < kRegionCacheMaxFiles) {
+            // Written one second after the other, long ago.
+            struct timespec times[2] = {{int64_t(1000000000 + i), 0}, {int64_t(1000000000 + i), 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, UserRegionCacheFile(folder.file(name(i))).c_str(), times, 0), 0);
+        }
+        if (i + 1 == kRegionCacheMaxFiles) {
+            // The oldest is taken again.
+            HRGN again = ReadRegionCache(folder.path(), name(0), nullptr, nullptr, CLR_INVALID, -1);
+            ASSERT_NE(again, nullptr);
+            DeleteObject(again);
+        }
+    }
+    DeleteObject(region);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(
+             std::filesystem::path(UserRegionCacheFile(folder.file(name(0)))).parent_path()))
+        files += e.path().extension() == ".rgn";
+    EXPECT_EQ(files, kRegionCacheMaxFiles);
+    EXPECT_TRUE(cached(0)) << "the cache taken again stays";
+    for (size_t i = 1; i <= more; ++i) EXPECT_FALSE(cached(i)) << i;
+    for (size_t i = more + 1; i < kRegionCacheMaxFiles + more; ++i) ASSERT_TRUE(cached(i)) << i;
+}
+
 TEST_F(RegionCache, AnUnwritableCacheFolderStillLoads) {
     folder.WriteText("cache", "a file where the cache folder would be");
     ASSERT_TRUE(Load());

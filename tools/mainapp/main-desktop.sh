@@ -2,8 +2,8 @@
 # screenshot folder) and `what` (the word their messages start with): checks the tools they
 # use, makes `out` absolute, makes a work folder `work` that goes at the end together with the
 # program (`app`) and the desktop, starts a private desktop (Xvfb with openbox), gives the
-# program a home, XDG folders, registry and rendezvous folder of its own, and defines `fail`, `expect`
-# and `shot`.
+# program a home, XDG folders, registry and rendezvous folder of its own, and defines `fail`, `expect`,
+# `shot` and `find_window`.
 for tool in Xvfb openbox xdotool xwininfo import compare convert; do
   command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/install-deps.sh)"; exit 1; }
 done
@@ -28,3 +28,9 @@ expect() {  # LINE WHAT: waits up to 10 s for a trace line
   fail "$2"
 }
 shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
+find_window() {  # TITLE-REGEX WHAT: the window's id once it shows (20 s)
+  local id=
+  for _ in $(seq 200); do id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1) && [ -n "$id" ] && break; sleep 0.1; done
+  [ -n "$id" ] || fail "$2"
+  echo "$id"
+}

@@ -16,8 +16,10 @@
 #include "album/data/FolderTrash.h"
 #include "album/data/ItemFileSet.h"
 #include "album/data/NameCheck.h"
+#include "album/data/PlaceStaging.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
+#include "platform/io/UserFolders.h"
 
 namespace fs = std::filesystem;
 using namespace album;
@@ -31,7 +33,10 @@ protected:
         fs::create_directories(Path("cat"));
         fs::create_directories(Path("other"));
         fs::create_directories(Path("trash"));
+        // The user's folders (the records of pastes among them) in the test's own tree.
+        platform::io::SetDataRoot(Path("user"));
     }
+    void TearDown() override { platform::io::SetDataRoot({}); }
     std::string Path(const std::string& name) const { return temp_.path() + "/" + name; }
     void Put(const std::string& name, const std::string& text) {
         ASSERT_TRUE(platform::io::WriteFileAtomically(Path(name), {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
@@ -62,12 +67,16 @@ bool OthersCanReach(const std::string& path) {
     return true;
 }
 
-bool RunUnprivileged(const std::function<bool()>& work) {
+// The user's folders of the child are `own`, a folder of its own that it can write.
+bool RunUnprivileged(const std::string& own, const std::function<bool()>& work) {
+    fs::create_directories(own);
+    ::chmod(own.c_str(), 0777);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
         }
+        platform::io::SetDataRoot(own + "/" + std::to_string(::getpid()));
         ::_exit(work() ? 0 : 1);
     }
     int status = 0;
@@ -232,7 +241,7 @@ TEST_F(FileOps, OverwriteIntoReadOnlyFolderKeepsTheOldFileAndReports) {
     ::chmod(Path("cat").c_str(), 0755);
     ::chmod(Path("cat/a.tjm").c_str(), 0644);
     const std::string from = Path("cat/a.tjm"), to = Path("other/a.tjm"), trashFolder = Path("trash");
-    const bool reported = RunUnprivileged([&] {
+    const bool reported = RunUnprivileged(Path("unprivileged"), [&] {
         FolderTrash trash(trashFolder);
         CFileOperation op(trash);
         const FileOpResult r = op.CopyReplacing(from, to);
@@ -303,7 +312,7 @@ TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
         if (c.readOnlySource) ::chmod(Path("cat").c_str(), 0555);
         const std::string from = Path("cat"), to = Path("other"), trashFolder = Path("trash");
         const bool move = c.move, expected = c.ok;
-        const bool answered = RunUnprivileged([&] {
+        const bool answered = RunUnprivileged(Path("unprivileged"), [&] {
             FolderTrash trash(trashFolder);
             CFileOperation op(trash);
             const FileOpResult r = op.PlaceSet({{from + "/c1.ini", to + "/c1.ini"}, {from + "/c1.cnt", to + "/c1.cnt"}},
@@ -332,53 +341,78 @@ TEST_F(FileOps, ASetReplacesTheTargetOnlyWhenAllNewFilesAreThere) {
 
 // A paste killed half-way leaves its hidden staging folder in the category: the next start
 // finishes it when every new file was staged, else undoes it; the replaced file goes to the
-// trash, nothing is lost.
+// trash (to be restored to its place in the category), nothing is lost, and the start says
+// what it did. The killed pastes are made as a paste makes them: its staging folder and
+// record, then its steps up to the one it was killed after.
 TEST_F(FileOps, PlacingsKilledHalfWayAreFinishedOrUndone) {
+    enum Steps { Staged, Placing, SetAside, InPlace };
     const struct {
         const char* name;
-        bool placing, move;
-        const char* target;  // the category's a.tjm when killed; null: none
-        const char* aside;   // the staging folder's old/a.tjm
-        const char* staged;  // its new/a.tjm
-        const char* source;  // the pasted file
+        bool move;
+        bool copied;  // staged as a copy (for a move: to another file system)
+        Steps done;
+        bool sourceChanged;  // the source was written again since
         const char* targetAfter;
         const char* trashAfter;
         const char* sourceAfter;
+        const char* said;
     } cases[] = {
-        {"between the renames", true, false, nullptr, "old", "new", "new", "new", "old", "new"},
-        {"before setting aside", true, false, "old", nullptr, "new", "new", "new", "old", "new"},
-        {"after putting in place", true, false, "new", "old", nullptr, "new", "new", "old", "new"},
-        {"a move's copy in place", true, true, nullptr, "old", "new", "new", "new", "old", nullptr},
-        {"while staging a copy", false, false, "old", nullptr, "ne", "new", "old", nullptr, "new"},
-        {"while staging a move", false, true, "old", nullptr, "new", nullptr, "old", nullptr, "new"},
+        {"while staging a copy", false, true, Staged, false, "old", nullptr, "new", "undone"},
+        {"while staging a move", true, false, Staged, false, "old", nullptr, "new", "undone"},
+        {"while staging a move to another file system", true, true, Staged, false, "old", nullptr, "new", "undone"},
+        {"before setting aside", false, true, Placing, false, "new", "old", "new", "finished"},
+        {"between the renames", false, true, SetAside, false, "new", "old", "new", "finished"},
+        {"after putting in place", false, true, InPlace, false, "new", "old", "new", "finished"},
+        {"a move between the renames", true, false, SetAside, false, "new", "old", nullptr, "finished"},
+        {"a move's copy in place", true, true, InPlace, false, "new", "old", nullptr, "finished"},
+        {"a move's copy in place, its source written since", true, true, InPlace, true, "new", "old", "new", "finished"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(Path("cat"));
-        fs::remove_all(Path("trash"));
-        fs::create_directories(Path("cat/.album-place-AbCdEf/new"));
-        fs::create_directories(Path("cat/.album-place-AbCdEf/old"));
-        fs::create_directories(Path("trash"));
-        const std::string staging = "cat/.album-place-AbCdEf/";
-        const std::string record = std::string(c.move ? "m" : "c") + '\0' + Path("other/a.tjm") + '\0' + "a.tjm" + '\0';
-        Put(staging + "set", record);
-        if (c.placing) Put(staging + "placing", "");
-        if (c.target) Put("cat/a.tjm", c.target);
-        if (c.aside) Put(staging + "old/a.tjm", c.aside);
-        if (c.staged) Put(staging + "new/a.tjm", c.staged);
-        ::unlink(Path("other/a.tjm").c_str());
-        if (c.source) Put("other/a.tjm", c.source);
+        for (const char* folder : {"cat", "other", "trash"}) {
+            fs::remove_all(Path(folder));
+            fs::create_directories(Path(folder));
+        }
+        Put("other/a.tjm", "new");
+        Put("cat/a.tjm", "old");
+        {
+            PlaceStaging staging;
+            std::string error;
+            ASSERT_TRUE(staging.Make(Path("cat"), error)) << error;
+            ASSERT_TRUE(staging.WriteRecord({{Path("other/a.tjm"), Path("cat/a.tjm")}}, c.move, error)) << error;
+            const std::string staged = staging.New() + "/a.tjm";
+            if (c.copied) fs::copy_file(Path("other/a.tjm"), staged);
+            else ASSERT_EQ(::rename(Path("other/a.tjm").c_str(), staged.c_str()), 0);
+            if (c.done >= Placing) {
+                ASSERT_TRUE(staging.MarkPlacing(error)) << error;
+            }
+            if (c.done >= SetAside) {
+                ASSERT_EQ(::rename(Path("cat/a.tjm").c_str(), (staging.Old() + "/a.tjm").c_str()), 0);
+            }
+            if (c.done >= InPlace) {
+                ASSERT_EQ(::rename(staged.c_str(), Path("cat/a.tjm").c_str()), 0);
+            }
+            if (c.sourceChanged) Put("other/a.tjm", "new");
+            staging.Leave();  // killed
+        }
         FolderTrash trash(Path("trash"));
-        EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash), 1);
+        std::vector<std::string> said;
+        EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash, &said), 1);
         EXPECT_EQ(Text("cat/a.tjm"), c.targetAfter);
         EXPECT_EQ(Text("trash/a.tjm"), c.trashAfter ? c.trashAfter : "(missing)");
+        if (c.trashAfter) {
+            EXPECT_EQ(trash.RestoredTo(), std::vector<std::string>{Path("cat/a.tjm")});
+        }
         EXPECT_EQ(Text("other/a.tjm"), c.sourceAfter ? c.sourceAfter : "(missing)");
         EXPECT_EQ(List("cat"), (std::set<std::string>{"a.tjm"})) << "the staging folder is gone";
+        EXPECT_TRUE(fs::is_empty(platform::io::UserFolder(platform::io::UserFolderKind::State) + "/album-pastes"))
+            << "and its record";
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(std::string("killed half-way was ") + c.said), std::string::npos) << said[0];
     }
     // A placing still at work holds its folder: it is left alone.
     fs::create_directories(Path("cat/.album-place-Busy00/new"));
     Put("cat/.album-place-Busy00/new/b.tjm", "b");
-    Put("cat/.album-place-Busy00/set", std::string("c") + '\0' + Path("other/b.tjm") + '\0' + "b.tjm" + '\0');
     const int held = ::open(Path("cat/.album-place-Busy00").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -388,9 +422,25 @@ TEST_F(FileOps, PlacingsKilledHalfWayAreFinishedOrUndone) {
     ::close(held);
 }
 
+// A paste of this user's that cannot be recorded in the user's state folder is refused
+// before anything is touched.
+TEST_F(FileOps, APasteWithoutItsRecordIsRefused) {
+    Put("user", "a file where the state folder would be");
+    Put("other/a.tjm", "new");
+    Put("cat/a.tjm", "old");
+    FolderTrash trash(Path("trash"));
+    CFileOperation op(trash);
+    const FileOpResult r = op.CopyReplacing(Path("other/a.tjm"), Path("cat/a.tjm"));
+    EXPECT_EQ(r.status, FileOpStatus::Failed);
+    EXPECT_NE(r.error.find("state folder"), std::string::npos) << r.error;
+    EXPECT_EQ(List("cat"), (std::set<std::string>{"a.tjm"}));
+    EXPECT_EQ(Text("cat/a.tjm"), "old");
+    EXPECT_EQ(Text("other/a.tjm"), "new");
+}
+
 // A staging folder that no paste of this user's made (copied or unpacked with a category,
-// or planted) is left as it is and reported: its record steers nothing outside the category,
-// nor the removal of a file that a copy does not stand for.
+// or planted) is left as it is and reported: whatever it holds steers nothing outside the
+// category, neither the removal of a file of another category nor a file into one.
 TEST_F(FileOps, RecoveryTouchesOnlyWhatAPasteOfThisUserMade) {
     platform::io::PrivateTempDir outside;
     ASSERT_TRUE(outside.Create("album-outside-"));
@@ -406,7 +456,7 @@ TEST_F(FileOps, RecoveryTouchesOnlyWhatAPasteOfThisUserMade) {
         const char* name;
         std::function<void()> plant;
         const char* kept;  // a file of the album that must stay as it was, with "keep"
-        bool reported = true;
+        const char* absent = nullptr;  // a place in the album that must stay free
     };
     const Case cases[] = {
         {"a placed move whose source is outside the album",
@@ -466,17 +516,62 @@ TEST_F(FileOps, RecoveryTouchesOnlyWhatAPasteOfThisUserMade) {
              Put(staging + "/placing", "");
              Put("cat/a.tjm", "new");
          },
-         "other/a.tjm", false},
+         "other/a.tjm"},
+        {"a placed move whose source's bytes the category holds",
+         [&] {
+             Put(staging + "/set", record("m", Path("other/astronaut.tjm"), "astronaut.tjm"));
+             Put(staging + "/placing", "");
+             Put("cat/astronaut.tjm", "keep");
+         },
+         "other/astronaut.tjm"},
+        {"a placed move whose staged file holds its source's bytes",
+         [&] {
+             Put(staging + "/set", record("m", Path("other/astronaut.tjm"), "astronaut.tjm"));
+             Put(staging + "/placing", "");
+             Put(staging + "/new/astronaut.tjm", "keep");
+         },
+         "other/astronaut.tjm"},
+        {"a placed move whose source is a hard link of a file outside",
+         [&] {
+             write(outside.file("linked.tjm"), "keep");
+             fs::remove(Path("other/astronaut.tjm"));
+             fs::create_hard_link(outside.file("linked.tjm"), Path("other/astronaut.tjm"));
+             Put(staging + "/set", record("m", Path("other/astronaut.tjm"), "astronaut.tjm"));
+             Put(staging + "/placing", "");
+             Put("cat/astronaut.tjm", "keep");
+         },
+         "other/astronaut.tjm"},
+        {"a staged move without its placing file",
+         [&] {
+             Put(staging + "/set", record("m", Path("other/astronaut.tjm"), "astronaut.tjm"));
+             Put(staging + "/new/astronaut.tjm", "planted");
+         },
+         nullptr, "other/astronaut.tjm"},
+        {"a copy of a staging folder that a paste of this user's left in another category",
+         [&] {
+             PlaceStaging real;
+             std::string error;
+             ASSERT_TRUE(real.Make(Path("third"), error)) << error;
+             ASSERT_TRUE(real.WriteRecord({{Path("other/a.tjm"), Path("third/a.tjm")}}, true, error)) << error;
+             fs::copy_file(Path("other/a.tjm"), real.New() + "/a.tjm");
+             ASSERT_TRUE(real.MarkPlacing(error)) << error;
+             fs::remove_all(Path(staging));
+             fs::copy(real.path(), Path(staging), fs::copy_options::recursive);
+             Put("cat/a.tjm", "keep");
+             real.Leave();
+         },
+         "other/a.tjm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* folder : {"cat", "other", "trash"}) fs::remove_all(Path(folder));
+        for (const char* folder : {"cat", "other", "third", "trash"}) fs::remove_all(Path(folder));
         fs::remove_all(outside.path());
         fs::create_directories(outside.path());
         write(victim, "victim");
         fs::create_directories(Path(staging + "/new"));
         fs::create_directories(Path(staging + "/old"));
         fs::create_directories(Path("other"));
+        fs::create_directories(Path("third"));
         fs::create_directories(Path("trash"));
         if (c.kept) Put(c.kept, "keep");
         c.plant();
@@ -493,11 +588,10 @@ TEST_F(FileOps, RecoveryTouchesOnlyWhatAPasteOfThisUserMade) {
         if (c.kept) {
             EXPECT_EQ(Text(c.kept), "keep");
         }
-        EXPECT_TRUE(List("trash").empty());
-        if (!c.reported) {
-            EXPECT_TRUE(leftAlone.empty());
-            continue;
+        if (c.absent) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Path(c.absent)))) << c.absent;
         }
+        EXPECT_TRUE(List("trash").empty());
         ASSERT_EQ(leftAlone.size(), 1u);
         EXPECT_NE(leftAlone[0].find(Path(staging) + ": left as it is: "), std::string::npos) << leftAlone[0];
         EXPECT_TRUE(fs::exists(fs::symlink_status(Path(staging)))) << "the staging folder stays";

@@ -103,3 +103,54 @@ TEST(GioTrash, TheLongestNamesGoToTheTrashShortened) {
         EXPECT_TRUE(fs::is_regular_file(info + "/" + entry + ".trashinfo")) << entry;
     }
 }
+
+// A file that a paste replaces is set aside in the paste's hidden staging folder before it
+// goes to the trash; its trash record names its place in the category with its whole name
+// (also when the trash holds it under a shortened one), so that Restore puts it back there.
+TEST(GioTrash, AReplacedFileIsRestoredToItsPlaceInTheCategory) {
+    platform::io::PrivateTempDir& temp = g_data->temp;
+    const std::string info = g_data->data + "/Trash/info";
+    fs::create_directories(temp.file("restore/cat"));
+    fs::create_directories(temp.file("restore/other"));
+    album::GioTrash trash;
+    album::CFileOperation op(trash);
+    auto records = [&] {
+        std::vector<std::string> names;
+        if (fs::exists(info)) names = Names(info);
+        return names;
+    };
+    // The Path of a record, its %XX escapes undone.
+    auto restorePath = [&](const std::string& record) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(platform::io::ReadFileBytes(info + "/" + record, bytes));
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t at = text.find("\nPath=");
+        if (at == std::string::npos) return std::string("(no Path)");
+        const std::string value = text.substr(at + 6, text.find('\n', at + 6) - at - 6);
+        std::string out;
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '%' && i + 2 < value.size()) {
+                out += char(std::stoi(value.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                out += value[i];
+            }
+        }
+        return out;
+    };
+    for (const size_t length : {9u, 246u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'r') + ".tjm";
+        const std::string target = temp.file("restore/cat/" + name), source = temp.file("restore/other/" + name);
+        ASSERT_TRUE(platform::io::WriteFileAtomically(target, std::vector<uint8_t>{'o', 'l', 'd'}));
+        ASSERT_TRUE(platform::io::WriteFileAtomically(source, std::vector<uint8_t>{'n', 'e', 'w'}));
+        const std::vector<std::string> before = records();
+        const album::FileOpResult replaced = op.CopyReplacing(source, target);
+        ASSERT_TRUE(replaced.ok()) << replaced.error;
+        std::vector<std::string> added;
+        for (const std::string& r : records())
+            if (std::find(before.begin(), before.end(), r) == before.end()) added.push_back(r);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(restorePath(added[0]), fs::absolute(target).lexically_normal().string());
+    }
+}

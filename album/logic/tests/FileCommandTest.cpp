@@ -11,9 +11,11 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <cstring>
 #include <unistd.h>
 
+#include "album/data/FileOperation.h"
 #include "album/logic/tests/AlbumFixture.h"
 #include "panel/content/ContentError.h"
 #include "panel/content/Content.h"
@@ -110,20 +112,40 @@ TEST(FileCommands, ACategoryPasteThatFailsLeavesNoPartOfACategory) {
     EXPECT_EQ(h.tree.Read("album/COPYOF0/b.tjm").size(), 64u * 1024);
 }
 
-// A paste killed between setting the old file aside and putting the new one in place is
-// finished when the album starts: the item is back, the old file is in the trash.
-TEST(FileCommands, APasteKilledBetweenItsRenamesIsFinishedAtTheNextStart) {
+// A trash that stands for the paste being killed: the process ends when the first replaced
+// file would go to it, after the new files are in place.
+class KillingTrash final : public Trash {
+public:
+    bool Available(std::string*) const override { return true; }
+    bool MoveToTrash(const std::string&, std::string*, const std::string&) override { ::_exit(0); }
+};
+
+// A paste killed before the file it replaced went to the trash is finished when the album
+// starts: the item is in place, the old file in the trash, and the user is told so.
+TEST(FileCommands, APasteKilledHalfWayIsFinishedAtTheNextStart) {
     AlbumHarness h;
     h.tree.Write("album/Trips/_info_.ini", "[CategoryInfo]\nName=Trips\nOrder=0\n");
-    h.tree.Write("album/Trips/.album-place-Kd93xZ/new/a.tjm", "new");
-    h.tree.Write("album/Trips/.album-place-Kd93xZ/old/a.tjm", "old");
-    h.tree.Write("album/Trips/.album-place-Kd93xZ/placing", "");
-    h.tree.Write("album/Trips/.album-place-Kd93xZ/set",
-                 std::string("c") + '\0' + h.tree.Path("album/Holiday/a.tjm") + '\0' + "a.tjm" + '\0');
+    h.tree.Write("album/Holiday/_info_.ini", "[CategoryInfo]\nName=Holiday\nOrder=1\n");
+    h.tree.Write("album/Trips/a.tjm", "old");
+    h.tree.Write("album/Holiday/a.tjm", "new");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        KillingTrash killing;
+        CFileOperation(killing).MoveReplacing(h.tree.Path("album/Holiday/a.tjm"), h.tree.Path("album/Trips/a.tjm"));
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the paste was not killed half-way";
+    EXPECT_EQ(h.tree.List("album/Trips").size(), 3u) << "its staging folder is left";
     ASSERT_TRUE(h.Open(DisplayType::Models));
     EXPECT_EQ(h.tree.Read("album/Trips/a.tjm"), "new");
     EXPECT_EQ(h.tree.List("album/Trips"), (std::vector<std::string>{"_info_.ini", "a.tjm"}));
+    EXPECT_FALSE(h.tree.Exists("album/Holiday/a.tjm"));
     EXPECT_EQ(h.tree.Read("trash/a.tjm"), "old");
+    const auto messages = h.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("killed half-way was finished"), std::string::npos) << messages[0];
 }
 
 // Hidden staging folders that came with a category from elsewhere (or were planted) change

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "album/data/FolderTrash.h"
 #include "album/logic/AlbumNotifyInterface.h"
 #include "album/window/AlbumContent.h"
+#include "kernel/model/TjmReader.h"
+#include "kernel/model/TjmWriter.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
@@ -321,6 +324,54 @@ TEST_F(AlbumWindow, BothViewsAsDrawn) {
     album_->core().sink().ToggleView();
     wintest::Pump();
     ExpectMatchesGolden("report-view.png");
+}
+
+// A photo's pure-black areas show black in its thumbnail, in both views, not the list behind.
+TEST_F(AlbumWindow, AThumbnailOfAPhotoShowsItsBlack) {
+    tjm::TjmModel model;
+    std::string error;
+    ASSERT_EQ(tjm::ReadTjmFile(Source("data/models/astronaut.tjm"), model, &error), 0) << error;
+    // The face: black on the left, grey on the right.
+    const int side = 96;
+    model.face.info.width = side;
+    model.face.info.height = side;
+    model.face.info.bitCount = 24;
+    model.face.pixels.assign(size_t(tjm::BmpBlockBytes(model.face.info)), 0);
+    const size_t row = model.face.pixels.size() / side;
+    for (size_t y = 0; y < size_t(side); ++y)
+        for (size_t x = side / 2; x < size_t(side); ++x)
+            for (size_t k = 0; k < 3; ++k) model.face.pixels[y * row + x * 3 + k] = 128;
+    fs::create_directories(root_ + "/Dark");
+    ASSERT_TRUE(tjm::WriteTjmFile(root_ + "/Dark/dark.tjm", model, &error)) << error;
+    ASSERT_TRUE(Show(0, "album-3.cnt", "toolbar3.cnt", root_ + "/Dark"));
+    input::MouseMove(700, 470);  // nothing hot
+    wintest::Pump();
+    for (const bool report : {false, true}) {
+        SCOPED_TRACE(report ? "report view" : "icon view");
+        if (report) {
+            album_->core().sink().ToggleView();
+            wintest::Pump();
+        }
+        UpdateWindow(host_);
+        auto screen = ComposeWindow(host_);
+        ASSERT_TRUE(screen);
+        auto picture = report ? album_->thumbnails().GetSmall(root_ + "/Dark/", "dark.tjm", false)
+                              : album_->thumbnails().GetLarge(root_ + "/Dark/", "dark.tjm", false);
+        ASSERT_TRUE(picture);
+        RECT icon{LVIR_ICON, 0, 0, 0};
+        SendMessage(album_->itemList(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&icon));
+        POINT at{icon.left + (report ? 0 : 8), icon.top + (report ? 0 : 8)};
+        ClientToScreen(album_->itemList(), &at);
+        int black = 0, shown = 0;
+        for (int y = 2; y + 2 < picture->height; ++y)
+            for (int x = 2; x + 2 < picture->width; ++x) {
+                if (picture->Pixel(x, y) != 0) continue;
+                ++black;
+                shown += (screen->at(at.x + x, at.y + y) & 0xFFFFFF) == 0;
+            }
+        EXPECT_GT(black, picture->width * picture->height / 4);
+        EXPECT_EQ(shown, black);
+    }
 }
 
 TEST_F(AlbumWindow, DestroyedWhileItListsAFullCategory) {

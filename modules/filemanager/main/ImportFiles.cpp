@@ -35,7 +35,7 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 ImportOutcome ImportFiles(const std::vector<std::string>& files, const std::string& category,
-                          const ImportCalls& calls) {
+                          const ImportCalls& calls, album::DisplayType kind) {
     ImportOutcome outcome;
     if (!IsFolder(category)) {
         outcome.refused = true;
@@ -47,6 +47,11 @@ ImportOutcome ImportFiles(const std::vector<std::string>& files, const std::stri
     for (const std::string& file : files) {
         if (calls.rememberFolder) calls.rememberFolder(FolderOf(file));
         const std::string name = NameOf(file);
+        if (!album::IsItemFileName(name, kind)) {
+            outcome.failed.push_back(name + ": not a file of this album (it shows only " + album::ItemPattern(kind) +
+                                     " files)");
+            continue;
+        }
         const std::string target = (folder == "/" ? "" : folder) + "/" + name;
         if (platform::io::SameFile(file, target)) continue;
         if (ask && Exists(target)) {

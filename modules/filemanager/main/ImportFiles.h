@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "album/data/DisplayType.h"
+
 namespace filemanager {
 
 // The answers of the overwrite question; Closed when the box was closed without a button.
@@ -25,8 +27,10 @@ struct ImportCalls {
     std::function<void(const std::string& folder)> rememberFolder;
 };
 
+// Only files of the album's `kind` are copied (the files the album shows: "*.tjm" for models,
+// "*.tps" for scripts); any other is refused, named in `failed` with the reason.
 ImportOutcome ImportFiles(const std::vector<std::string>& files, const std::string& category,
-                          const ImportCalls& calls);
+                          const ImportCalls& calls, album::DisplayType kind);
 
 // The paths a file dialog answered in its buffer: one full path, or the folder followed by
 // the names, each ended by a NUL, the list by an empty string.

@@ -73,7 +73,7 @@ TEST_P(ImportTable, CopiesAsAnswered) {
     };
     calls.rememberFolder = [&](const std::string& f) { folders.push_back(f); };
 
-    const ImportOutcome out = ImportFiles(files, category + "/", calls);
+    const ImportOutcome out = ImportFiles(files, category + "/", calls, album::DisplayType::Models);
     EXPECT_FALSE(out.refused);
     EXPECT_EQ(out.cancelled, c.cancelled);
     EXPECT_EQ(asked.size(), c.questions);
@@ -115,7 +115,7 @@ TEST(ImportFiles, FileOntoItselfStaysIntactWithoutAQuestion) {
         ++asked;
         return A::Yes;
     };
-    const ImportOutcome out = ImportFiles({dir.file("x.tps")}, dir.path(), calls);
+    const ImportOutcome out = ImportFiles({dir.file("x.tps")}, dir.path(), calls, album::DisplayType::Scripts);
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(out.copied.empty());
     EXPECT_TRUE(out.failed.empty());
@@ -126,9 +126,44 @@ TEST(ImportFiles, EmptyOrMissingCategoryIsRefused) {
     TempFolder dir;
     Write(dir.file("x.tps"), "s");
     for (const std::string& category : {std::string(), dir.path() + "/gone", dir.file("x.tps")}) {
-        const ImportOutcome out = ImportFiles({dir.file("x.tps")}, category, {});
+        const ImportOutcome out = ImportFiles({dir.file("x.tps")}, category, {}, album::DisplayType::Scripts);
         EXPECT_TRUE(out.refused) << category;
         EXPECT_TRUE(out.copied.empty());
+    }
+}
+
+// Only what the album shows is imported into it: any other file is refused by name, with the
+// reason, and the category stays without it.
+TEST(ImportFiles, OnlyFilesOfTheAlbumsKindGoIn) {
+    const struct {
+        album::DisplayType kind;
+        std::vector<std::string> chosen;
+        std::set<std::string> copied;
+    } cases[] = {
+        {album::DisplayType::Scripts, {"clip.avi", "hello.tps", "face.tjm", "LOUD.TPS", "tps", "notes.tps.txt"},
+         {"hello.tps", "LOUD.TPS"}},
+        {album::DisplayType::Models, {"clip.avi", "face.tjm", "hello.tps", "Face2.Tjm", ".tjm"}, {"face.tjm", "Face2.Tjm"}},
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        const std::string category = dir.path() + "/album";
+        fs::create_directories(category);
+        std::vector<std::string> files;
+        for (const std::string& name : c.chosen) {
+            Write(dir.file(name), "bytes of " + name);
+            files.push_back(dir.file(name));
+        }
+        const ImportOutcome out = ImportFiles(files, category, {}, c.kind);
+        std::set<std::string> there;
+        for (const auto& e : fs::directory_iterator(category)) there.insert(e.path().filename().string());
+        EXPECT_EQ(there, c.copied);
+        ASSERT_EQ(out.failed.size(), c.chosen.size() - c.copied.size());
+        size_t i = 0;
+        for (const std::string& name : c.chosen) {
+            if (c.copied.count(name)) continue;
+            EXPECT_EQ(out.failed[i].rfind(name + ": not a file of this album", 0), 0u) << out.failed[i];
+            ++i;
+        }
     }
 }
 

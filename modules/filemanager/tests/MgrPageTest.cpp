@@ -268,6 +268,24 @@ TEST_F(MgrPageTest, ImportOnTheScriptTabReportsReadOnlyTargetsAndCopiesTheRest) 
     EXPECT_TRUE(Has(log_, "refresh 0") && Has(log_, "refresh 1"));
 }
 
+// A file that is not of the tab's kind (a movie on the script tab) is refused with a message
+// naming it; the others go in.
+TEST_F(MgrPageTest, ImportRefusesFilesThatAreNotOfTheTabsKind) {
+    StartWithBoth();
+    page_->Command(kCmdScriptTab);
+    const std::string from = folder.path() + "/mixed";
+    fs::create_directories(from);
+    Write(from + "/clip.avi", "RIFF movie");
+    Write(from + "/new-one.tps", "script");
+    fake_->categories[kScriptAlbum] = albums_ + "/tps/hello";
+    fake_->chosenFiles = {from + "/clip.avi", from + "/new-one.tps"};
+    page_->Command(kCmdInsert);
+    ASSERT_EQ(fake_->messages.size(), 1u);
+    EXPECT_EQ(fake_->messages[0].rfind("T11022\nclip.avi: not a file of this album", 0), 0u) << fake_->messages[0];
+    EXPECT_FALSE(fs::exists(albums_ + "/tps/hello/clip.avi"));
+    EXPECT_EQ(Read(albums_ + "/tps/hello/new-one.tps"), "script");
+}
+
 // ---- save a copy --------------------------------------------------------------------------------------
 
 TEST_F(MgrPageTest, SaveACopyAddsTheExtensionOfTheTab) {
