@@ -20,7 +20,7 @@ mkdir -p "$work"
 trap 'kill $QV_WM_PID $QV_XVFB_PID 2> /dev/null || true' EXIT
 status=0
 QV_PRESENTER=x11 QV_AUDIO=null QV_DIAG=stderr \
-  valgrind --error-exitcode=99 --undef-value-errors=no --log-file="$work/valgrind.log" \
+  valgrind --vgdb=no --error-exitcode=99 --log-file="$work/valgrind.log" \
   "$player" "$model" --say "Hi." --capture "$work/shot.png" --at 300 > "$work/out" 2> "$work/err" || status=$?
 if [ "$status" != 0 ]; then
   grep -A12 "Invalid\|uninitialised\|Mismatched" "$work/valgrind.log" | head -60 || true
