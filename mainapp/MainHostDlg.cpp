@@ -161,6 +161,9 @@ win::INT_PTR CMainHostDlg::DialogProc(win::HWND h, win::UINT msg, win::WPARAM w,
         self->iGotoProcedure(int(w));
         return 1;
     case kLoadWelcomeMessage:
+        // The page shows first: the face's model and photo take longer to load than the
+        // page to paint, and the window appears with its first picture.
+        win::PaintPendingNow();
         self->LoadWelcome();
         return 1;
     case win::WM_SYSCOMMAND:

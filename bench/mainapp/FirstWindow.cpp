@@ -1,10 +1,17 @@
-// first_window: how long a program takes from its launch to its first window on the X display.
-// It watches the root window for the first top-level window that is mapped, so that any X
-// program (ours or a peer such as xmessage) is timed the same way; with --ready FILE it also
-// waits until FILE is not empty (our programs write it at their first paint). It prints the
-// milliseconds to the map and, with --ready, to the paint, then ends the program.
-//   first_window [--ready FILE] -- PROGRAM [ARG...]
+// first_window: how long a program takes from its launch to its first window on the X display,
+// and to the first picture in it. It watches the root window for the first top-level window
+// that is mapped, so that any X program (ours or a peer such as xmessage) is timed the same way
+// (on a display without a window manager, where that window is the program's own). With
+// --picture it then reads the window back every 2 ms until it holds a picture: more than one
+// colour, where a window whose program has not drawn yet is all its background. With --look it
+// reads the window once, right after the map, and says whether it held a picture then
+// ("picture") or not yet ("blank"). With --ready FILE it also waits until FILE is not empty
+// (our programs write it at their first paint). It prints the milliseconds to the map, with
+// --ready to the paint, with --picture to the picture (in that order; --look's word last), then
+// ends the program.
+//   first_window [--ready FILE] [--picture] [--look] -- PROGRAM [ARG...]
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +19,7 @@
 #include <sys/wait.h>
 #include <time.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,14 +40,41 @@ bool NotEmpty(const std::string& path) {
 }
 
 int Usage() {
-    std::fputs("usage: first_window [--ready FILE] -- PROGRAM [ARG...]\n", stderr);
+    std::fputs("usage: first_window [--ready FILE] [--picture] [--look] -- PROGRAM [ARG...]\n", stderr);
     return 2;
+}
+
+// A window that went away meanwhile is read as no picture.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// True when the window shows more than one colour.
+bool HoldsPicture(Display* display, Window window) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable || a.width <= 0 || a.height <= 0)
+        return false;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool more = false;
+    if (image->bits_per_pixel == 32) {  // (the usual depth, read straight)
+        const uint32_t mask = uint32_t(image->red_mask | image->green_mask | image->blue_mask);
+        for (int y = 0; y < image->height && !more; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+            for (int x = 0; x < image->width && !more; ++x) more = ((row[x] ^ uint32_t(first)) & mask) != 0;
+        }
+    } else {
+        for (int y = 0; y < image->height && !more; ++y)
+            for (int x = 0; x < image->width && !more; ++x) more = XGetPixel(image, x, y) != first;
+    }
+    XDestroyImage(image);
+    return more;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string ready;
+    bool picture = false, look = false;
     int i = 1;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) {
@@ -48,6 +83,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--ready") == 0 && i + 1 < argc) {
             ready = argv[++i];
+        } else if (std::strcmp(argv[i], "--picture") == 0) {
+            picture = true;
+        } else if (std::strcmp(argv[i], "--look") == 0) {
+            look = true;
         } else {
             return Usage();
         }
@@ -58,6 +97,7 @@ int main(int argc, char** argv) {
         std::fputs("first_window: cannot open the X display\n", stderr);
         return 1;
     }
+    XSetErrorHandler(IgnoreErrors);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
@@ -68,37 +108,51 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "first_window: cannot start %s\n", argv[i]);
         return 1;
     }
-    double mapped = -1, painted = -1;
+    double mapped = -1, painted = -1, pictured = -1;
+    Window window = 0;
+    bool lookedPicture = false, looked = false;
+    const auto done = [&] {
+        return mapped >= 0 && (ready.empty() || painted >= 0) && (!picture || pictured >= 0) && (!look || looked);
+    };
     const double limit = start + 20000;
-    while ((mapped < 0 || (!ready.empty() && painted < 0)) && Now() < limit) {
+    while (!done() && Now() < limit) {
         while (mapped < 0 && XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) mapped = Now();
+            if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
+                mapped = Now();
+                window = event.xmap.window;
+                // What a person sees in the moment the window appears.
+                if (look) lookedPicture = HoldsPicture(display, window), looked = true;
+            }
         }
         if (!ready.empty() && painted < 0 && NotEmpty(ready)) painted = Now();
+        if (picture && mapped >= 0 && pictured < 0 && HoldsPicture(display, window)) pictured = Now();
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             std::fprintf(stderr, "first_window: %s ended before its window showed\n", argv[i]);
             return 1;
         }
-        pollfd p{ConnectionNumber(display), POLLIN, 0};
-        ::poll(&p, 1, ready.empty() || mapped < 0 ? 1 : 0);
-        if (!ready.empty() && mapped >= 0) {
-            const timespec pause{0, 200000};
+        if (mapped < 0) {
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&p, 1, 1);
+        } else {
+            const timespec pause{0, picture && pictured < 0 ? 2000000 : 200000};
             nanosleep(&pause, nullptr);
         }
     }
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     XCloseDisplay(display);
-    if (mapped < 0 || (!ready.empty() && painted < 0)) {
-        std::fprintf(stderr, "first_window: %s showed no window within 20 s\n", argv[i]);
+    if (!done()) {
+        std::fprintf(stderr, "first_window: %s showed no window%s within 20 s\n", argv[i],
+                     picture ? " with a picture" : "");
         return 1;
     }
-    if (ready.empty())
-        std::printf("%.1f\n", mapped - start);
-    else
-        std::printf("%.1f %.1f\n", mapped - start, painted - start);
+    std::printf("%.1f", mapped - start);
+    if (!ready.empty()) std::printf(" %.1f", painted - start);
+    if (picture) std::printf(" %.1f", pictured - start);
+    if (look) std::printf(" %s", lookedPicture ? "picture" : "blank");
+    std::printf("\n");
     return 0;
 }

@@ -4,7 +4,8 @@
 # Targets: at most 1 s without the model, 2 s with it; at most 100 MB resident.
 # Then, side by side on one core, the start to the first window against the plainest X
 # program a user knows, `xmessage hello`, both timed by first_window (bench/mainapp) from
-# launch to the map of their first top-level window; the target is at most 40 ms more. The
+# launch to the map of their first top-level window and to the first picture in it; the
+# targets: our first picture at most 15 ms after our map and 40 ms after xmessage's. The
 # programs run on the first core the caller lets the script use; what waits for them (the
 # script's own polling, first_window) on the next one.
 #   cold_start.sh <QVZOMain> [runs]     (a Release build with -DQV_BENCH=ON)
@@ -75,28 +76,44 @@ measure() {  # LABEL [--data-root DIR]
 measure "with the welcome model"
 measure "without the model" --data-root "$bare"
 
-# Side by side: pairs ours, xmessage, ours, ... after one warm-up each, on one core; the median
-# of each, and the median of how much longer ours took in each pair, with their range.
-# first_window runs on another core than the pair.
-pairs=$(( runs > 9 ? runs : 9 ))
-once() {  # ours | theirs: milliseconds to the first window (ours: also to the first paint)
+# Side by side: pairs ours, xmessage, ours, ... after one warm-up each, on one core, in the home
+# the runs above used; the median of each, and the median of how much longer ours took in each
+# pair, with their range. Each is timed to the map of its window and to the first picture a
+# person sees in it (first_window --picture reads the window back every 2 ms until it is not
+# one colour). first_window runs on another core than the pair.
+pairs=$(( runs > 7 ? runs : 7 ))
+once() {  # ours | theirs: milliseconds to the map, (ours:) the first paint, the first picture
   if [ "$1" = ours ]; then
     rm -f "$work/ready"
-    taskset -c "$watch_core" "$first_window" --ready "$work/ready" -- taskset -c "$core" "$main" --ready "$work/ready" 2> /dev/null
+    taskset -c "$watch_core" "$first_window" --ready "$work/ready" --picture -- taskset -c "$core" "$main" --ready "$work/ready" 2> /dev/null
   else
-    taskset -c "$watch_core" "$first_window" -- taskset -c "$core" xmessage hello 2> /dev/null
+    taskset -c "$watch_core" "$first_window" --picture -- taskset -c "$core" xmessage hello 2> /dev/null
   fi
 }
 once ours > /dev/null && once theirs > /dev/null
-maps=() paints=() peers=() more=()
+maps=() paints=() pictures=() peer_maps=() peer_pictures=() more_map=() more_picture=() late=() peer_late=()
 for _ in $(seq "$pairs"); do
-  read -r m p <<< "$(once ours)"
-  t=$(once theirs)
-  maps+=("$m") paints+=("$p") peers+=("$t") more+=("$(awk "BEGIN{print $m - $t}")")
+  read -r m p q <<< "$(once ours)"
+  read -r tm tq <<< "$(once theirs)"
+  maps+=("$m") paints+=("$p") pictures+=("$q") peer_maps+=("$tm") peer_pictures+=("$tq")
+  more_map+=("$(awk "BEGIN{print $m - $tm}")") more_picture+=("$(awk "BEGIN{print $q - $tq}")")
+  late+=("$(awk "BEGIN{print $q - $m}")") peer_late+=("$(awk "BEGIN{print $tq - $tm}")")
 done
-ours_map=$(median "${maps[@]}") ours_paint=$(median "${paints[@]}") peer=$(median "${peers[@]}")
-printf '%-34s %8s %8s %8s %s\n' "first window, median of $pairs pairs" ours xmessage "more" "(pairs' range)"
-printf '%-34s %6.1f ms %6.1f ms %6.1f ms (%.1f to %.1f)\n' "launch to map" "$ours_map" "$peer" "$(median "${more[@]}")" \
-  "$(printf '%s\n' "${more[@]}" | sort -g | head -1)" "$(printf '%s\n' "${more[@]}" | sort -g | tail -1)"
-printf '%-34s %6.1f ms\n' "launch to our first paint" "$ours_paint"
+range() { printf '(%.1f to %.1f)' "$(printf '%s\n' "$@" | sort -g | head -1)" "$(printf '%s\n' "$@" | sort -g | tail -1)"; }
+row() {  # LABEL OURS... -- THEIRS... -- MORE...
+  local label=$1; shift
+  local ours=() theirs=() more=()
+  while [ "$1" != -- ]; do ours+=("$1"); shift; done; shift
+  while [ "$1" != -- ]; do theirs+=("$1"); shift; done; shift
+  more=("$@")
+  printf '%-34s %6.1f ms %6.1f ms %6.1f ms %s\n' "$label" "$(median "${ours[@]}")" "$(median "${theirs[@]}")" \
+    "$(median "${more[@]}")" "$(range "${more[@]}")"
+}
+printf '%-34s %9s %9s %9s %s\n' "median of $pairs pairs" ours xmessage more "(pairs' range)"
+row "launch to map" "${maps[@]}" -- "${peer_maps[@]}" -- "${more_map[@]}"
+row "launch to first picture" "${pictures[@]}" -- "${peer_pictures[@]}" -- "${more_picture[@]}"
+printf '%-34s %6.1f ms %6.1f ms %s\n' "map to first picture" "$(median "${late[@]}")" "$(median "${peer_late[@]}")" \
+  "$(range "${late[@]}")"
+printf '%-34s %6.1f ms\n' "launch to our first paint" "$(median "${paints[@]}")"
+echo "targets: first picture at most 15 ms after the map, at most 40 ms after xmessage's"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -110,7 +110,7 @@ bool ReadBmp(std::span<const uint8_t> bytes, BmpImage& out, std::string* error) 
 }
 
 bool ReadBmpFile(const std::string& path, BmpImage& out, std::string* error) {
-    std::vector<uint8_t> bytes;
+    ByteBuffer bytes;  // (read in full: nothing to clear first)
     if (!platform::io::ReadFileBytes(path, bytes, error, uint64_t(1) << 30)) return false;
     std::string why;
     if (!ReadBmp(bytes, out, &why)) return Fail(error, path + ": " + why);
@@ -190,7 +190,7 @@ bool WriteBmpFile(const std::string& path, const Surface& s, int bpp, std::strin
 // Every size is checked now, the rows are decoded when first used (skins of pages not yet
 // shown are never decoded at start).
 HBITMAP LoadBitmapFromFile(const std::string& path, std::string* error) {
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    auto bytes = std::make_shared<ByteBuffer>();  // (read in full: nothing to clear first)
     if (!platform::io::ReadFileBytes(path, *bytes, error, uint64_t(1) << 30)) return nullptr;
     ParsedBmp p;
     detail::DibLayout layout;

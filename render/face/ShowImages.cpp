@@ -133,17 +133,15 @@ int CShow::WriteBmpFile(const ShowBitmapInfoHeader& header, const uint8_t* bits,
     return platform::io::WriteFileReplacing(path, file, error) ? 1 : 0;
 }
 
-RKTexture* CShow::CreateTex(const std::string& path) {
-    const std::string ext = LowerTail(path, 3);
-    int width = 0, height = 0, bits = 0;
+namespace {
+
+// A texture of the R, G, B pixels of a picture loaded from a BMP or TGA file (`tga`), scaled
+// up to powers of two; null when the file's kind or depth does not make one.
+RKTexture* TextureOf(const std::string& ext, std::vector<uint8_t> rgb, int width, int height, int bits) {
     if (ext != "bmp" && ext != "tga") return nullptr;
-    RKImage image = rkLoadImage(path, &width, &height, &bits);
-    if (!image) return nullptr;
     if (ext == "tga" && bits != 24 && bits != 32) return nullptr;
     const int depth = rkGetDisplayInfo().bitsPerPixel;
     const int32_t format = ext == "tga" || depth == 16 || depth == 24 || depth == 32 ? RK_TEXTURE_FORMAT_BGR24 : 1;
-    std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
-    image.reset();
     if (!ToPowerOfTwo(rgb, width, height)) return nullptr;
     RKTexture* t = rkCreateTexture(format, width, height);
     if (!t) return nullptr;
@@ -153,6 +151,19 @@ RKTexture* CShow::CreateTex(const std::string& path) {
     }
     rkCommitTexture(t);
     return t;
+}
+
+}  // namespace
+
+RKTexture* CShow::CreateTex(const std::string& path) {
+    const std::string ext = LowerTail(path, 3);
+    if (ext != "bmp" && ext != "tga") return nullptr;
+    int width = 0, height = 0, bits = 0;
+    RKImage image = rkLoadImage(path, &width, &height, &bits);
+    if (!image) return nullptr;
+    std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
+    image.reset();
+    return TextureOf(ext, std::move(rgb), width, height, bits);
 }
 
 int CShow::SetFaceTexture(const char* path) {
@@ -168,13 +179,14 @@ int CShow::SetFaceTexture(const char* path) {
         faceTexture_ = nullptr;
     }
     if (!path || !*path) return 0;
-    faceTexture_ = CreateTex(path);
-    attach(faceTexture_);
+    // One read of the file makes both the face's texture and the photo behind it.
     int width = 0, height = 0, bits = 0;
     RKImage image = rkLoadImage(path, &width, &height, &bits);
     if (image) {
         std::vector<uint8_t> rgb = ToRgb(image.get(), width, height, bits);
         image.reset();
+        faceTexture_ = TextureOf(LowerTail(path, 3), rgb, width, height, bits);
+        attach(faceTexture_);
         textureWidth_ = width, textureHeight_ = height;
         FitViewToPhoto();
         facePicture_ = RKTexture{};

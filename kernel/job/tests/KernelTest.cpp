@@ -4,7 +4,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -204,6 +207,94 @@ TEST(InstanceCounter, CountsAcrossProcessesAndWrapsAt65536) {
     ::munmap(p, 4);
     EXPECT_EQ(0, NextInstanceId(name)) << "the 65536th";
     EXPECT_EQ(1, NextInstanceId(name));
+    ::shm_unlink(name.c_str());
+}
+
+// A program of the user that takes kernel numbers and ends when told: as every program does
+// (its static objects go), or by SIGTERM (as a desktop session ends it).
+class CounterUser {
+public:
+    explicit CounterUser(const std::string& name) {
+        int down[2], up[2];
+        if (::pipe(down) != 0 || ::pipe(up) != 0) return;
+        std::fflush(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(down[1]), ::close(up[0]);
+            for (char c; ::read(down[0], &c, 1) == 1 && c == 'n';) {
+                const int id = NextInstanceId(name);
+                if (::write(up[1], &id, sizeof id) != sizeof id) break;
+            }
+            std::exit(0);
+        }
+        ::close(down[0]), ::close(up[1]);
+        to_ = down[1], from_ = up[0];
+    }
+    ~CounterUser() { End(0); }
+    int Next() {
+        int id = -1;
+        if (::write(to_, "n", 1) != 1 || ::read(from_, &id, sizeof id) != sizeof id) return -1;
+        return id;
+    }
+    // Ends it (by `signal`, 0: normally); true when it ended so.
+    bool End(int signal) {
+        if (pid_ <= 0) return false;
+        // (told in words: a user started later holds this pipe's ends too)
+        if (signal)
+            ::kill(pid_, signal);
+        else if (::write(to_, "e", 1) != 1)
+            return false;
+        ::close(to_), ::close(from_);
+        int status = 0;
+        const bool waited = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = -1;
+        if (signal) return waited && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+        return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+TEST(InstanceCounter, GoesWithTheLastProgramThatUsedIt) {
+    const std::string name = "/qv-kernel-users." + std::to_string(::getpid());
+    ::shm_unlink(name.c_str());
+    const auto exists = [&name] {
+        const int fd = ::shm_open(name.c_str(), O_RDONLY, 0);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0;
+    };
+    enum Action { kTakes, kEnds, kTerminated };
+    struct Step {
+        char who;
+        Action action;
+        int id;        // the number it takes
+        bool remains;  // the counter is still there afterwards
+    };
+    const Step steps[] = {
+        {'a', kTakes, 1, true},  {'b', kTakes, 2, true},  {'a', kTakes, 3, true},
+        {'a', kEnds, 0, true},      // b still runs
+        {'b', kEnds, 0, false},     // the last one
+        {'c', kTakes, 1, true},     // counts afresh
+        {'d', kTakes, 2, true},
+        {'c', kTerminated, 0, true},
+        {'d', kTerminated, 0, false},
+    };
+    std::map<char, std::unique_ptr<CounterUser>> users;
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        auto& user = users[s.who];
+        if (s.action == kTakes) {
+            if (!user) user = std::make_unique<CounterUser>(name);
+            EXPECT_EQ(s.id, user->Next());
+        } else {
+            ASSERT_TRUE(user && user->End(s.action == kTerminated ? SIGTERM : 0));
+            user.reset();
+        }
+        EXPECT_EQ(s.remains, exists());
+    }
     ::shm_unlink(name.c_str());
 }
 

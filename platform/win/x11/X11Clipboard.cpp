@@ -36,7 +36,6 @@ X11Clipboard::X11Clipboard(Display* dpy) : dpy_(dpy) {
     property_ = XInternAtom(dpy_, "QV_CLIPBOARD", False);
 }
 
-X11Clipboard::~X11Clipboard() { XDestroyWindow(dpy_, window_); }
 
 void X11Clipboard::set(const std::string& utf8) {
     {

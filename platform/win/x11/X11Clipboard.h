@@ -13,8 +13,9 @@ namespace platform::win::x11 {
 
 class X11Clipboard {
 public:
+    // The window is the connection's: it goes when the display is closed (or lost), which
+    // may be before this object goes, so the destructor makes no request.
     explicit X11Clipboard(Display* dpy);
-    ~X11Clipboard();
     X11Clipboard(const X11Clipboard&) = delete;
     X11Clipboard& operator=(const X11Clipboard&) = delete;
 

@@ -132,6 +132,7 @@ public:
         for (auto& [h, w] : windows_) {
             if (w.ic) XDestroyIC(w.ic);
             if (w.xid) XDestroyWindow(dpy_, w.xid);
+            if (w.firstPicture) XFreePixmap(dpy_, w.firstPicture);
         }
         if (im_) XCloseIM(im_);
         if (cursor_) XFreeCursor(dpy_, cursor_);
@@ -193,6 +194,7 @@ public:
             byXid_.erase(it->second.xid);
             XDestroyWindow(dpy_, it->second.xid);
         }
+        if (it->second.firstPicture) XFreePixmap(dpy_, it->second.firstPicture);
         windows_.erase(it);
         XFlush(dpy_);
     }
@@ -214,9 +216,16 @@ public:
         std::lock_guard lock(m_);
         auto* w = Find(h);
         if (!w) return;
+        w->mapAtPresent = false;
         if (visible) {
             PrepareMap(h, *w);
-            XMapRaised(dpy_, w->xid);
+            // A window shows with its picture: it is mapped at its first present after this,
+            // which the layer makes as soon as the thread has painted it. A minimised one
+            // goes to the taskbar at once.
+            if (IsIconic(h))
+                XMapRaised(dpy_, w->xid);
+            else
+                w->mapAtPresent = true;
         } else if (w->popup || !wm_) {
             XUnmapWindow(dpy_, w->xid);
         } else {
@@ -239,6 +248,7 @@ public:
                 XUnmapWindow(dpy_, w->xid);
         } else {
             if (!w->expectMapped) PrepareMap(h, *w);
+            w->mapAtPresent = false;
             XMapRaised(dpy_, w->xid);
             w->expectMapped = true;
         }
@@ -310,7 +320,12 @@ public:
         if (!w->image || w->image->width() != s.width() || w->image->height() != s.height())
             w->image = std::make_unique<Surface>(s.width(), s.height());
         w->image->pixels() = s.pixels();
-        Put(*w);
+        if (w->mapAtPresent) {
+            w->mapAtPresent = false;
+            MapWithPicture(*w);
+        } else {
+            Put(*w);
+        }
         XSync(dpy_, False);
     }
     void setCursor(const CursorShape* shape) override {
@@ -402,6 +417,8 @@ private:
         std::vector<RECT> requested;  // rectangles asked of X whose configure event is still to come
         RECT known{};  // where the layer has it: the last rectangle asked for or passed on
         bool icTried = false;  // its input context was asked for (at its first key)
+        bool mapAtPresent = false;  // shown by the layer, mapped once its picture is there
+        Pixmap firstPicture = 0;    // the picture it is mapped with, its background until mapped
     };
     static bool SameRect(const RECT& a, const RECT& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -592,16 +609,33 @@ private:
         XSetWMNormalHints(dpy_, xid, sh);
         XFree(sh);
     }
-    void Put(XWin& w) {
-        if (!w.image) return;
+    void Put(XWin& w) { Put(w, w.xid); }
+    void Put(XWin& w, Drawable to) {
+        if (!w.image || w.image->width() <= 0 || w.image->height() <= 0) return;
         XImage* img = XCreateImage(dpy_, DefaultVisual(dpy_, screen_), unsigned(DefaultDepth(dpy_, screen_)), ZPixmap, 0,
                                    reinterpret_cast<char*>(w.image->pixels().data()), unsigned(w.image->width()),
                                    unsigned(w.image->height()), 32, w.image->width() * 4);
         if (!img) return;
         GC gc = DefaultGC(dpy_, screen_);
-        XPutImage(dpy_, w.xid, gc, img, 0, 0, 0, 0, unsigned(w.image->width()), unsigned(w.image->height()));
+        XPutImage(dpy_, to, gc, img, 0, 0, 0, 0, unsigned(w.image->width()), unsigned(w.image->height()));
         img->data = nullptr;  // the surface owns the pixels
         XDestroyImage(img);
+        // A window not mapped yet shows the newest picture when it is.
+        if (to == w.xid && w.firstPicture) Put(w, w.firstPicture);
+    }
+    // The picture becomes the window's background before the map, so that the server paints
+    // it in the moment the window appears (or the window manager maps it): nobody sees the
+    // window without its picture.
+    void MapWithPicture(XWin& w) {
+        if (w.firstPicture) XFreePixmap(dpy_, w.firstPicture);  // (still the background: the server keeps it)
+        w.firstPicture = 0;
+        if (w.image && w.image->width() > 0 && w.image->height() > 0) {
+            w.firstPicture = XCreatePixmap(dpy_, w.xid, unsigned(w.image->width()), unsigned(w.image->height()),
+                                           unsigned(DefaultDepth(dpy_, screen_)));
+            Put(w, w.firstPicture);
+            XSetWindowBackgroundPixmap(dpy_, w.xid, w.firstPicture);
+        }
+        XMapRaised(dpy_, w.xid);
     }
     ::Cursor MakeCursor(const CursorShape& shape) {
 #ifdef QV_WIN_HAVE_XCURSOR
@@ -806,6 +840,13 @@ private:
                 auto* w = Find(h);
                 if (!w) break;
                 w->viewable = e.type == MapNotify;
+                if (w->viewable && w->firstPicture) {
+                    // Shown: later exposures are painted from the window's image, with no
+                    // background drawn first.
+                    XSetWindowBackgroundPixmap(dpy_, w->xid, None);
+                    XFreePixmap(dpy_, w->firstPicture);
+                    w->firstPicture = 0;
+                }
                 if (w->viewable && pendingFocus_ == h) {
                     pendingFocus_ = nullptr;
                     XSetInputFocus(dpy_, w->xid, RevertToParent, CurrentTime);
