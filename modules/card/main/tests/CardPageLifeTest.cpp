@@ -299,8 +299,8 @@ TEST_F(CardPageTest, AFileHandedOverAloneIsShownWithTheSettingsOtherFile) {
         std::string model, script;  // handed over; empty: not
         std::string shownModel, shownScript;
     } cases[] = {
-        {"", script, Albums("tjm/people/a.tjm"), script},
-        {model, "", model, Albums("tps/hello/a.tps")},
+        {"", script, Albums("tjm/people/a.tjm"), script},  // the settings' model on the first entry
+        {model, "", model, script},                        // later the script the page was left with
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model + " " + c.script);
