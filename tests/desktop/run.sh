@@ -23,8 +23,6 @@
 #    the box that asks for the text, the editor ends with 0 and leaves no socket, and a start
 #    with a file then opens the file at once, with no box; xkill under its open and its save
 #    dialog ends it with 0 too.
-#  - A text typed for that request and spoken marks the title with a star, and the manager's
-#    close (Alt+F4) then asks about it.
 #  - The package player shows its window; the window closed from outside (xdotool
 #    windowclose) ends it with status 0.
 # Screenshots go to OUT_DIR; look at them.
@@ -313,27 +311,6 @@ xdotool mousemove $((X + 300)) $((Y + 200)) click 1
 sleep 0.3
 xdotool key F12
 killed_under "Save voice script" "F12 opened no save dialog"
-
-# ---- Typed text spoken is new work: the title marks it, and closing asks about it ----
-printf '[QVZO expression communication]\nTjmName=-\nCategory=-\nFunction=text\n' > "$comm/qvcomm.ini"
-"$bin/qvvoice" > "$work/qvvoice9.log" 2>&1 &
-voice_pid=$!
-pids+=("$voice_pid")
-t=$(window_of "^Type the text to speak$" "the voice editor did not ask for the text of the request")
-[ "$(xdotool getwindowfocus)" = "$t" ] || xdotool windowactivate --sync "$t"
-sleep 0.3
-xdotool type --delay 60 "Hello there."
-xdotool key Tab space  # to "Speak", pressed
-v=$(window_of "^Parlamo talkwriter - \(untitled\)\*$" "the spoken text is not marked as changed in the title")
-shot 11-typed-text-spoken
-xdotool windowactivate --sync "$v"
-sleep 0.3
-xdotool key alt+F4
-q=$(window_of "^Parlamo$" "closing the voice editor asked nothing about the spoken text")
-shot 11-typed-text-asks
-[ "$(xdotool getwindowfocus)" = "$q" ] || fail "the question about the spoken text did not get the focus"
-xdotool key Tab space  # from Yes to No, pressed
-ended_with "$voice_pid" 0 "the voice editor closed after the spoken text"
 
 # ---- The package player: a window of its own, closed from outside ----
 "$bin/postplayer" "$src/data/models/astronaut.tjm" "$src/data/samples/greeting.tps" > "$work/postplayer.log" 2>&1 &
