@@ -283,8 +283,33 @@ int CMainHostDlg::iLaunchExpression(QVZOLAUNCHINFO* info, int) {
 }
 
 int CMainHostDlg::iLaunchWeb(QVZOLAUNCHINFO* info, int) {
-    Trace("launch web refused");
-    return editors::LaunchWeb(info);
+    std::string why;
+    const int r = editors::LaunchWeb(info, &why);
+    if (why.empty()) {
+        Trace("launch web asked");
+        return r;
+    }
+    // Nothing visible would happen: the user is told why.
+    Trace("launch web refused: " + why);
+    CQVZOProcBase* page = pages_.CurrentPage() ? pages_.CurrentPage() : this;
+    if (services_.noticeBox) {
+        services_.noticeBox(page, why);
+    } else {
+        ShowPageBox(page, why);
+    }
+    return r;
+}
+
+void CMainHostDlg::ShowPageBox(CQVZOProcBase* page, const std::string& text) {
+    if (!platform::io::FindInFolder(ContentFolder(), "Message.cnt").empty()) {
+        panel::CControlPreload* skin =
+            page->PreloadControlContent(ContentFolder().c_str(), "Message.cnt", ContentFolder().c_str(), ".bmp", DWORD(-2));
+        page->SetMessageProfile(ProgramFile("qvzoui.ini").c_str(), "MessageBox");
+        page->CntMessageBox(text.c_str(), nullptr, win::MB_OK, skin);
+        if (skin) CContent::DestroyControlPreload(skin);
+    } else {
+        win::MessageBox(dialog_, text.c_str(), strings_.Get(1011).c_str(), win::MB_OK);
+    }
 }
 
 int CMainHostDlg::iReadyToExit() {
@@ -318,14 +343,8 @@ void CMainHostDlg::iErrorExit(const char* text, int code) {
     CQVZOProcBase* page = pages_.CurrentPage() ? pages_.CurrentPage() : this;
     if (services_.fatalBox) {
         services_.fatalBox(page, message);
-    } else if (!platform::io::FindInFolder(ContentFolder(), "Message.cnt").empty()) {
-        panel::CControlPreload* skin =
-            page->PreloadControlContent(ContentFolder().c_str(), "Message.cnt", ContentFolder().c_str(), ".bmp", DWORD(-2));
-        page->SetMessageProfile(ProgramFile("qvzoui.ini").c_str(), "MessageBox");
-        page->CntMessageBox(message.c_str(), nullptr, win::MB_OK, skin);
-        if (skin) CContent::DestroyControlPreload(skin);
     } else {
-        win::MessageBox(dialog_, message.c_str(), strings_.Get(1011).c_str(), win::MB_OK);
+        ShowPageBox(page, message);
     }
     if (commWindow_ && win::IsWindow(commWindow_)) win::DestroyWindow(commWindow_);
     commWindow_ = nullptr;

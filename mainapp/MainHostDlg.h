@@ -29,6 +29,9 @@ struct HostServices {
     std::function<int(CQVZOProcBase* page, const std::string& text)> askExit;
     // The fatal error's box.
     std::function<void(CQVZOProcBase* page, const std::string& text)> fatalBox;
+    // A box that tells the user why something asked for was not done (the panel message box
+    // by default).
+    std::function<void(CQVZOProcBase* page, const std::string& text)> noticeBox;
     // Ends the process at once after a fatal error (std::exit by default).
     std::function<void(int status)> endProcess;
     // The module page of a slot (1, 2, 3, 4, 6); null leaves the slot empty. Deleted by
@@ -129,6 +132,8 @@ private:
                                              platform::win::LPARAM l);
     static platform::win::LRESULT FilterHook(int code, platform::win::WPARAM w, platform::win::LPARAM l);
     void Trace(const std::string& line) const;
+    // An OK box with the text on the page, in the skin of its message boxes when installed.
+    void ShowPageBox(CQVZOProcBase* page, const std::string& text);
     void SetFace(const std::string& child, int face);
     void StopWelcome();
     void PlayWelcome();

@@ -54,7 +54,7 @@ void BM_CardImage640x480(benchmark::State& state) {
     SetWindowText(edit,
                   "Many happy returns of the day! May the year ahead bring you health, good friends and "
                   "every success in whatever you set out to do.\r\nWith love.");
-    texts.messageEdit = edit;
+    texts.message.edit = edit;
 
     platform::io::PrivateTempDir dir;
     std::string error;

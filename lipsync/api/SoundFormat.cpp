@@ -11,10 +11,8 @@ namespace lipsync {
 std::string SoundFormatRefusal(int32_t bits, uint64_t sampleCount, uint32_t rate) {
     if (bits != 8 && bits != 16) return "has " + std::to_string(bits) + "-bit samples (8 or 16 bits are taken)";
     if (rate < 8000 || rate > 48000) return "is sampled at " + std::to_string(rate) + " Hz (8000 to 48000 Hz are taken)";
+    if (std::string tooShort = platform::wave::ShortSoundRefusal(sampleCount, rate); !tooShort.empty()) return tooShort;
     const double ms = std::ceil(static_cast<double>(sampleCount) * 1000.0 / static_cast<double>(rate));
-    if (ms < static_cast<double>(kShortestSoundMs))
-        return "is " + std::to_string(static_cast<int64_t>(ms)) + " ms long (at least " + std::to_string(kShortestSoundMs) +
-               " ms is needed)";
     if (ms > static_cast<double>(kLongestSoundMs))
         return "is " + std::to_string(static_cast<int64_t>(ms)) + " ms long (at most " + std::to_string(kLongestSoundMs) +
                " ms, five minutes, is taken)";
@@ -32,6 +30,9 @@ std::string SoundFileRefusal(const char* path) {
         if (getAudioFileType(path) == kAudioWave && !platform::wave::ReadWavFileHeader(path, format, bytes, &why)) {
             const std::string prefix = std::string(path) + ": ";
             if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+            // A whole file whose sound is too short: how long it is, as for the other kinds.
+            const std::string lead = platform::wave::kShortSoundLead;
+            if (why.rfind(lead, 0) == 0) return why.substr(lead.size());
             return "has a header this system does not read: " + why;
         }
         if (getAudioFileType(path) == kAudioSphere) {

@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/wave/WavFile.h"
+
 namespace lipsync {
 
 // The sound files an analysis takes: 8 or 16 bits per sample, 8000 to 48000 Hz, and from
 // 64 ms to five minutes long (ceil(samples x 1000 / rate) milliseconds).
-inline constexpr int64_t kShortestSoundMs = 64;
+inline constexpr int64_t kShortestSoundMs = platform::wave::kShortestWaveMs;
 inline constexpr int64_t kLongestSoundMs = 300000;
 
 // Why an analysis refuses a sound of this format, as a phrase that follows "it" ("is 63 ms

@@ -171,11 +171,22 @@ int LaunchExpression(QVZOLAUNCHINFO* info) {
     return Start(InstallFile(kScriptProgram), {}, true) ? 1 : 0;
 }
 
-int LaunchWeb(QVZOLAUNCHINFO* info) {
+int LaunchWeb(QVZOLAUNCHINFO* info, std::string* refusal) {
+    if (refusal) refusal->clear();
     const std::string program = InstallFile(kWebProgram);
     struct stat st{};
-    if (program.empty() || ::stat(program.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-    if (info && !Fits(*info)) return 0;
+    if (program.empty() || ::stat(program.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (refusal)
+            *refusal = "The web page editor is not installed, so the model and the script cannot be published on the "
+                       "web from here (" + (program.empty() ? std::string(kWebProgram) : program) + " is missing).";
+        return 0;
+    }
+    if (info && !Fits(*info)) {
+        if (refusal)
+            *refusal = "The web page editor cannot be asked: a file name of the request is too long or holds a "
+                       "line break.";
+        return 0;
+    }
     const char* model = info ? info->lpszModel : nullptr;
     const char* script = info ? info->lpszScript : nullptr;
     WriteRequest({model && *model ? Set(kWebSection, "LoadTjmName", model) : Remove(kWebSection, "LoadTjmName"),

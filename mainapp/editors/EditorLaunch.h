@@ -4,6 +4,8 @@
 // brought to the front when it already runs. Programs start as argument vectors through
 // the layer's process launcher. The host's iLaunchDovazoz, iLaunchExpression and
 // iLaunchWeb answer what these answer.
+#include <string>
+
 #include "common/LaunchInfo.h"
 
 namespace mainapp::editors {
@@ -36,7 +38,9 @@ enum LaunchFunction {
 int LaunchDovazoz(QVZOLAUNCHINFO* info);
 // Likewise for the script editor.
 int LaunchExpression(QVZOLAUNCHINFO* info);
-// Always 0. The web editor is asked only when its program is installed.
-int LaunchWeb(QVZOLAUNCHINFO* info);
+// Always 0. The web editor is asked only when its program is installed; when it is not,
+// or the request is refused, `refusal` (when given) says why in words for the user, and is
+// left empty otherwise.
+int LaunchWeb(QVZOLAUNCHINFO* info, std::string* refusal = nullptr);
 
 }  // namespace mainapp::editors

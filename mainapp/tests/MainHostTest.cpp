@@ -61,6 +61,27 @@ TEST_F(MainHost, StartsOnTheMainPageAndTearsDownInOrder) {
     EXPECT_NE(std::find(trace.begin(), trace.end(), "switch -1 -> 0"), trace.end());
 }
 
+// A page's request for the web page editor, which is not installed: nothing would happen, so
+// the user gets a box on the current page saying why, and the trace says it too.
+TEST_F(MainHost, AWebEditorThatIsNotInstalledIsExplainedInABox) {
+    Log notices;
+    services.noticeBox = [&](CQVZOProcBase* page, const std::string& text) {
+        EXPECT_EQ(page, host->pages().CurrentPage());
+        notices.push_back(text);
+    };
+    Run([&] {
+        QVZOLAUNCHINFO info{};
+        EXPECT_EQ(host->iLaunchWeb(&info, 1), 0);
+        EXPECT_EQ(host->iLaunchWeb(nullptr, 1), 0);
+    });
+    ASSERT_EQ(notices.size(), 2u);
+    for (const std::string& text : notices) {
+        EXPECT_NE(text.find("The web page editor is not installed"), std::string::npos) << text;
+        EXPECT_NE(text.find("pagesmith.exe is missing"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(Traced("launch web refused: " + notices[0]));
+}
+
 TEST_F(MainHost, FileManagerStartShowsNoWelcomePlayer) {
     MainOptions o;
     o.openFileManager = true;

@@ -1,5 +1,5 @@
-// The card page's life cycle: made once, built on every entry from its settings, torn down
-// on every exit.
+// The card page's life cycle: made once, built from its settings on the first entry and
+// from the work left on every later one, its windows torn down on every exit.
 #include "modules/card/CCardMainCnt.h"
 
 #include <unistd.h>
@@ -201,9 +201,10 @@ void CCardMainCnt::DeactiveProc() {
 void CCardMainCnt::OnProcChanged(int from, int to) { reentering_ = from == to; }
 
 int CCardMainCnt::LeaveProc() {
-    // Left for itself (files handed over while it is current): what was typed last is taken
-    // from the boxes before they go, and the files handed over stay for the coming entry.
-    if (reentering_) EditUpdate();
+    // What was typed last is taken from the boxes before they go: the page's work stays for
+    // the next entry. Left for itself (files handed over while it is current), the files
+    // handed over stay for the coming entry too.
+    EditUpdate();
     focusedEdit_ = kNoEdit;
     if (!reentering_) fromOutside_ = 0;
     focusedWindow_ = nullptr;
@@ -268,9 +269,11 @@ void CCardMainCnt::OnRefresh(int kind, const char* folder, const char* file) {
 int CCardMainCnt::Start() {
     if (!parts_ || !m_hwnd) return 0;  // not initialised
     LoadProcAccelerator(m_hwnd, parts_->accelerators);
-    // Entered again while current (a hand-over): the page as the user left it, with the
-    // handed files; else the page from its settings.
-    const bool keep = std::exchange(reentering_, false) && availability_ != kNotLooked && availability_ != kNoCard;
+    // Entered again (from another page, or while current for a hand-over): the page as the
+    // user left it, with the files handed over; its settings are read on the first entry
+    // only (and while no card was found), and written only by "Keep settings".
+    reentering_ = false;
+    const bool keep = availability_ != kNotLooked && availability_ != kNoCard;
     if (!keep && !GetDefaultIni()) Message(kMsgDefaultCard);
 
     const struct {

@@ -215,7 +215,7 @@ private:
     int cardViewMade_ = 0;
     int fromOutside_ = 0;
     std::string handedModel_, handedScript_;  // what OnCommunication handed over (empty: not)
-    bool reentering_ = false;  // left for itself: the next Start keeps the user's work
+    bool reentering_ = false;  // left for itself: the files handed over stay for the next Start
     int selectionChanged_ = 0;
     std::array<EditInfoStruct, 3> current_{};
     std::array<EditInfoStruct, 3> defaults_{};

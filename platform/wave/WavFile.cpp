@@ -24,6 +24,18 @@ bool fail(std::string* error, const char* why) {
 
 bool IsWaveRate(int64_t rate) { return rate >= kMinWaveRate && rate <= kMaxWaveRate; }
 
+uint64_t WaveMs(uint64_t frames, uint32_t rate) {
+    if (rate == 0) return 0;
+    // frames < 2^32 (a RIFF file's limit) keeps the product inside 64 bits.
+    return (frames * 1000 + rate - 1) / rate;
+}
+
+std::string ShortSoundRefusal(uint64_t frames, uint32_t rate) {
+    const uint64_t ms = WaveMs(frames, rate);
+    if (ms >= uint64_t(kShortestWaveMs)) return {};
+    return "is " + std::to_string(ms) + " ms long (at least " + std::to_string(kShortestWaveMs) + " ms is needed)";
+}
+
 bool CheckWaveFormat(const WAVEFORMATEX& f, std::string* error) {
     auto failWith = [&](const std::string& why) {
         if (error) *error = why;
@@ -53,6 +65,10 @@ bool CheckWaveChunks(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std
     dataBytes = std::min(chunks.dataSize, chunks.fileSize - chunks.dataOffset);
     dataBytes -= dataBytes % f.nBlockAlign;
     if (dataBytes == 0) return fail(error, "no sound: the 'data' chunk holds no whole sample");
+    // Only what is present counts: a size that claims more, or chunks of zeros after a short
+    // "data" chunk, add nothing to the sound.
+    if (const std::string tooShort = ShortSoundRefusal(dataBytes / f.nBlockAlign, f.nSamplesPerSec); !tooShort.empty())
+        return fail(error, (kShortSoundLead + tooShort).c_str());
     return true;
 }
 

@@ -3,7 +3,8 @@
 # input through xdotool only: capitals with accents typed into it show their accents (the
 # field's pixels differ from those of the same letters typed without accents); a click on the
 # words beside a switch ("Loop", "Play at once") flips the switch as a checkbox's label does,
-# and a second click on them turns it off again.
+# and a second click on them turns it off again; a text typed there is still there after a visit
+# to the main page, the settings file unchanged until a click on the words "Keep settings".
 # Screenshots go to OUT-DIR; look at them.
 #   xvfb-card-texts.sh <QVZOMain> <out-dir>
 set -euo pipefail
@@ -73,4 +74,46 @@ done
 click 542 293  # Loop on, for the picture
 xdotool mousemove $((X + 300)) $((Y + 460))
 shot 3-loop-on-by-its-words 0.5
+
+# ---- The page's work outlives a visit to another page ----
+# Typed into the receiver field, then to the main page ("<") and back (ECARD): the field shows
+# the same text; the settings file has not changed.
+expect_count() {  # LINE N WHAT: waits up to 10 s for the Nth trace line LINE
+  for _ in $(seq 100); do [ "$(grep -cx "$1" "$work/trace.log")" -ge "$2" ] && return 0; sleep 0.1; done
+  fail "$3"
+}
+settings=$(find "$work" -name DefaultCardTemp.ini -print -quit)
+[ -n "$settings" ] || fail "no card settings file under the program's home"
+kept=$(sha256sum < "$settings")
+set -- ${fields[0]}
+click $(($1 + $3 / 2)) $(($2 + $4 / 2))
+sleep 0.3
+xdotool key ctrl+a
+xdotool type --delay 40 "Dear Emile"
+xdotool mousemove $((X + 300)) $((Y + 460))
+sleep 0.5
+grab typed-before ${fields[0]}
+cp "$work/typed-before.png" "$out/field-typed-before-leaving.png"
+shot 4-typed-before-leaving 0.3
+click 36 454  # "<": back to the main page
+expect_count "switch 1 -> 0" 1 "the card page's back button did not go to the main page"
+shot 5-main-page-between 1
+click 124 82  # ECARD
+expect_count "switch 0 -> 1" 2 "ECARD did not open the card page again"
+xdotool mousemove $((X + 300)) $((Y + 460))
+sleep 1.5
+grab typed-after ${fields[0]}
+cp "$work/typed-after.png" "$out/field-typed-after-return.png"
+shot 6-card-page-again 0.3
+changed=$(differ typed-before typed-after)
+echo "the receiver field after the visit to the main page differs in $changed pixels from before"
+[ "${changed%% *}" -le 30 ] || fail "the text typed on the card page did not survive a visit to the main page ($changed pixels)"
+[ "$(sha256sum < "$settings")" = "$kept" ] || fail "leaving the card page changed its settings file"
+
+# ---- The words "Keep settings" keep them, as the switch beside them does ----
+click 542 345
+for _ in $(seq 50); do [ "$(sha256sum < "$settings")" != "$kept" ] && break; sleep 0.1; done
+[ "$(sha256sum < "$settings")" != "$kept" ] || { shot 7-keep-settings-words-ignored 0; fail "a click on the words \"Keep settings\" did not keep the settings"; }
+grep -q "Dear Emile" "$settings" || fail "the kept settings do not hold the text typed (\"Dear Emile\")"
+shot 7-settings-kept-by-the-words 0.3
 echo "card texts: all steps passed"

@@ -41,6 +41,12 @@ bool VoiceEditor::StartEmpty() {
     return true;
 }
 
+int VoiceEditor::LoadSpokenText(const char* path) {
+    const int result = LoadTPS(path);
+    if (result == 0 && IsWaveData()) changed_ = 1;
+    return result;
+}
+
 uint32_t VoiceEditor::LeadInStillInFront() const {
     if (leadIn_ <= 0 || !haveFormat_ || format_.nBlockAlign == 0) return 0;
     // As many bytes as the lip-sync put in front (an even count, as it rounds them).

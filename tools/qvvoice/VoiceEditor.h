@@ -37,6 +37,9 @@ public:
 
     // Empties the editor after asking to save changes; false when the user cancelled.
     bool StartEmpty();
+    // Loads the voice script spoken from a typed text: new work that no file holds yet, so
+    // it is marked as changed (a close or another file asks first). LoadTPS's result.
+    int LoadSpokenText(const char* path);
     // Lip-sync of the voice as it is now (through a temporary WAV), the expression
     // ranges marked again. The silence the last lip-sync put in front of the voice (for
     // keys that start before the speech) is taken off first, as long as it is still

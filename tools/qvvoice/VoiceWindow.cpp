@@ -448,7 +448,7 @@ bool VoiceWindow::SpeakText(const std::string& model, const std::string& text) {
     if (tpstool::WriteTextScript(text, speaker, typed) != 0 || tpstool::SpeakTextScript(typed, speaker, spoken) != 0)
         return Warn("The text could not be spoken."), false;
     if (!editor_.Switching(1)) return false;
-    const bool loaded = editor_.LoadTPS(spoken.c_str()) == 0;
+    const bool loaded = editor_.LoadSpokenText(spoken.c_str()) == 0;
     fs::remove(typed, ec);
     fs::remove(spoken, ec);
     if (!loaded) return Warn("The spoken text could not be loaded."), false;

@@ -19,7 +19,6 @@
 #include "kernel/timeline/ScriptTimeline.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/io/FileIO.h"
-#include "lipsync/api/SoundFormat.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptFile.h"
 #include "tools/tpstool/TextCommands.h"
@@ -162,12 +161,6 @@ int encode(const std::string& in, const std::string& out, int quality) {
     if (!platform::wave::IsSimplePcm(format))
         return fail("cannot encode " + quoted(in) + ": only 8- or 16-bit mono or stereo PCM is supported");
     if (bytes > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
-    // A voice shorter than any the lip-sync takes is refused here too, as everywhere else.
-    const uint64_t samples = bytes / format.nBlockAlign;
-    const uint64_t ms = (samples * 1000 + format.nSamplesPerSec - 1) / format.nSamplesPerSec;
-    if (ms < uint64_t(lipsync::kShortestSoundMs))
-        return fail("cannot encode " + quoted(in) + ": it is " + std::to_string(ms) + " ms long (at least " +
-                    std::to_string(lipsync::kShortestSoundMs) + " ms is needed)");
     uint64_t at = chunks.dataOffset, left = bytes;
     bool unreadable = false;
     const auto read = [&](char* to, size_t max) -> long {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "EditorTestUtil.h"
+#include "lipsync/api/SoundFormat.h"
 #include "platform/io/ByteWriter.h"
 
 namespace {
@@ -130,6 +131,66 @@ TEST(VoxBenchImport, MalformedFilesGiveTheirCodesAndAnEmptyEditor) {
     }
 }
 
+// A sound shorter than 64 ms is refused alike by every reader of WAV files: the system's
+// reader (whole and header only), the lip-sync's and the editor's import, each with the same
+// reason. What counts is the sound present: a data size that claims more, or zeroed chunk
+// headers after a short "data" chunk, add nothing to it.
+TEST(VoxBenchImport, SoundsTooShortAreRefusedByEveryReaderForTheSameReason) {
+    DataRoot root;
+    const auto tone = [](size_t bytes) {
+        std::vector<uint8_t> data(bytes);
+        for (size_t i = 0; i < bytes; ++i) data[i] = uint8_t(i * 29);
+        return data;
+    };
+    // A cut recording: its "data" header claims a second, the file holds 40 samples (5 ms).
+    const std::vector<uint8_t> cut = Wave(1, 1, 8000, 16, tone(80), 16000);
+    // 48 bytes of sound (3 ms), then a run of zeroed chunk headers where the rest was lost.
+    std::vector<uint8_t> zeroedAfter = Wave(1, 1, 8000, 16, tone(48));
+    zeroedAfter.resize(zeroedAfter.size() + 4096, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // null: taken
+    };
+    const Case cases[] = {
+        {"2 ms at 8000 Hz", Wave(1, 1, 8000, 16, tone(32)), "is 2 ms long (at least 64 ms is needed)"},
+        {"a cut file whose data size claims a second", cut, "is 5 ms long (at least 64 ms is needed)"},
+        {"a 48-byte data chunk, then zeroed chunk headers", zeroedAfter, "is 3 ms long (at least 64 ms is needed)"},
+        {"39 ms of 8-bit stereo at 22050 Hz", Wave(1, 2, 22050, 8, tone(859 * 2)),
+         "is 39 ms long (at least 64 ms is needed)"},
+        {"63 ms at 16000 Hz", Wave(1, 1, 16000, 16, tone(1008 * 2)), "is 63 ms long (at least 64 ms is needed)"},
+        {"64 ms at 16000 Hz", Wave(1, 1, 16000, 16, tone(1024 * 2)), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Put(root, "short.wav", c.bytes);
+        const auto saysWhy = [&](const std::string& text) {
+            return c.reason ? text.find(c.reason) != std::string::npos : text.empty();
+        };
+        platform::wave::WavData wav;
+        std::string why;
+        EXPECT_EQ(platform::wave::ReadWavFile(path, wav, &why), !c.reason);
+        EXPECT_TRUE(saysWhy(why)) << why;
+        why.clear();
+        WAVEFORMATEX format{};
+        uint64_t bytes = 0;
+        EXPECT_EQ(platform::wave::ReadWavFileHeader(path, format, bytes, &why), !c.reason);
+        EXPECT_TRUE(saysWhy(why)) << why;
+        why.clear();
+        EXPECT_EQ(platform::wave::ParseWav(c.bytes, wav, &why), !c.reason);
+        EXPECT_TRUE(saysWhy(why)) << why;
+        const std::string analysis = lipsync::SoundFileRefusal(path.c_str());
+        EXPECT_TRUE(saysWhy(analysis)) << analysis;
+        MessageBoxes boxes;
+        TestEditor editor;
+        editor.ApplyWindow(nullptr);
+        EXPECT_EQ(editor.ImportWave(path.c_str(), nullptr, 0), c.reason ? 9 : 0);
+        EXPECT_EQ(editor.IsWaveData(), c.reason ? 0 : 1);
+        EXPECT_TRUE(saysWhy(editor.FileError())) << editor.FileError();
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
 TEST(VoxBenchImport, AcceptedFormatsEndAs16BitMono) {
     DataRoot root;
     struct Case {
@@ -138,21 +199,26 @@ TEST(VoxBenchImport, AcceptedFormatsEndAs16BitMono) {
         uint32_t rate;
         std::vector<int16_t> expected;
     };
+    // The samples given, then silence to 64 ms, the shortest sound a reader takes.
+    const auto sound = [](std::vector<uint8_t> data, uint32_t rate, size_t frameBytes, uint8_t silence = 0) {
+        data.resize(size_t(rate) * 64 / 1000 * frameBytes, silence);
+        return data;
+    };
     // 8-bit stereo: the mean of the channels, (value - 128) x 256; truncated toward zero.
-    const std::vector<uint8_t> eightStereo = {128, 128, 255, 0, 130, 129, 0, 1};
+    const std::vector<uint8_t> eightStereo = sound({128, 128, 255, 0, 130, 129, 0, 1}, 8000, 2, 128);
     // 16-bit stereo frames (1, -2) and (-3, 0) give 0 (-1/2 toward zero) and -1.
-    const std::vector<uint8_t> sixteenStereo = {1, 0, 0xFE, 0xFF, 0xFD, 0xFF, 0, 0};
-    std::vector<uint8_t> riffSizeZero = Wave(1, 1, 8000, 16, {9, 0, 10, 0});
+    const std::vector<uint8_t> sixteenStereo = sound({1, 0, 0xFE, 0xFF, 0xFD, 0xFF, 0, 0}, 48000, 4);
+    std::vector<uint8_t> riffSizeZero = Wave(1, 1, 8000, 16, sound({9, 0, 10, 0}, 8000, 2));
     std::fill(riffSizeZero.begin() + 4, riffSizeZero.begin() + 8, 0);
-    std::vector<uint8_t> listFirst = Wave(1, 1, 8000, 16, {11, 0, 12, 0});
+    std::vector<uint8_t> listFirst = Wave(1, 1, 8000, 16, sound({11, 0, 12, 0}, 8000, 2));
     const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
     listFirst.insert(listFirst.begin() + 12, std::begin(list), std::end(list));
     listFirst[4] = uint8_t(listFirst.size() - 8);
     const Case cases[] = {
         {"8-bit stereo 8000 Hz", Wave(1, 2, 8000, 8, eightStereo), 8000, {0, -128, 384, -32640}},
         {"16-bit stereo 48000 Hz", Wave(1, 2, 48000, 16, sixteenStereo), 48000, {0, -1}},
-        {"16-bit mono 22050 Hz", Wave(1, 1, 22050, 16, {5, 0, 6, 0}), 22050, {5, 6}},
-        {"extensible 16-bit mono", Wave(0xFFFE, 1, 16000, 16, {7, 0, 8, 0}, -1, 40), 16000, {7, 8}},
+        {"16-bit mono 22050 Hz", Wave(1, 1, 22050, 16, sound({5, 0, 6, 0}, 22050, 2)), 22050, {5, 6}},
+        {"extensible 16-bit mono", Wave(0xFFFE, 1, 16000, 16, sound({7, 0, 8, 0}, 16000, 2), -1, 40), 16000, {7, 8}},
         {"RIFF size left 0 by a streaming writer", riffSizeZero, 8000, {9, 10}},
         {"odd chunk with its pad byte before the format", listFirst, 8000, {11, 12}},
     };
@@ -171,6 +237,8 @@ TEST(VoxBenchImport, AcceptedFormatsEndAs16BitMono) {
         EXPECT_EQ(18, f->cbSize);
         std::vector<int16_t> got(editor.GetSampleBytes() / 2);
         std::memcpy(got.data(), editor.GetSamples(), got.size() * 2);
+        EXPECT_EQ(got.size(), size_t(c.rate) * 64 / 1000) << c.what;
+        got.resize(std::min(got.size(), c.expected.size()));
         EXPECT_EQ(c.expected, got) << c.what;
         EXPECT_EQ(1, editor.IsChanged());
         // No analysis: a key at each end (one key for a voice under a ms).

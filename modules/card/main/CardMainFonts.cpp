@@ -140,8 +140,8 @@ int CCardMainCnt::DrawCntBackImage(const char* jpegPath, const EditInfoStruct* t
         parts[i]->text = EditText(texts[i]);
         parts[i]->font = ToFontInfo(texts[i].Font);
         parts[i]->rect = cardView_->textRect(i);
+        if (cardView_->edit(i)) parts[i]->edit = cardView_->edit(i)->ControlWindow();
     }
-    if (cardView_->edit(1)) drawn.messageEdit = cardView_->edit(1)->ControlWindow();
     win::HDC dc = win::GetDC(m_hwnd);
     std::string error;
     const int ok = card::view::DrawCardImage(dc, card->background, drawn, jpegPath, &error);

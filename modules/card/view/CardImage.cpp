@@ -15,17 +15,34 @@ namespace {
 
 constexpr int kLineChars = 259;
 
-void DrawOne(HDC dc, const CardImageText& t, const char* text, RECT rect, UINT format) {
+// The text in its font and colour inside `box`, its lines laid out in `lines`.
+void DrawOne(HDC dc, const CardImageText& t, const char* text, const RECT& box, RECT lines, UINT format) {
     CTextFont font;
     font.Create(dc, t.font.face.c_str(), 10 * t.font.size, 10 * t.font.size, FontStyleOf(t.font));
     SetTextColor(dc, COLORREF(t.font.color));
     HGDIOBJ old = font.Handle() ? SelectObject(dc, font.Handle()) : nullptr;
     // The lines start where the text field shows them: low enough that the accents of
-    // capitals stay inside the box, clear of its top edge.
-    rect.top += CapitalAccentRoom(dc);
+    // capitals, which rise above the font's cell, stay inside the box, clear of its top edge.
+    // The room is kept by clipping to the box, not to the lines' rectangle, whose top edge
+    // would cut the accents off again.
+    lines.top += CapitalAccentRoom(dc);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     // The user's text as typed: an '&' is a letter, not a mark for the next one.
-    if (*text) DrawText(dc, text, -1, &rect, format | DT_NOPREFIX);
+    if (*text) DrawText(dc, text, -1, &lines, format | DT_NOPREFIX | DT_NOCLIP);
+    RestoreDC(dc, saved);
     if (old) SelectObject(dc, old);
+}
+
+// The text's rectangle and that of its lines: inside the edit box's margins, the right one
+// added to the right as the message has always been drawn.
+void Place(const CardImageText& t, RECT* box, RECT* lines) {
+    *box = *lines = t.rect;
+    if (!t.edit) return;
+    const LRESULT margins = SendMessage(t.edit, EM_GETMARGINS, 0, 0);
+    lines->left += LOWORD(uintptr_t(margins));
+    lines->right += HIWORD(uintptr_t(margins));
+    box->right = lines->right;
 }
 
 }  // namespace
@@ -64,17 +81,14 @@ int DrawCardTexts(HDC dc, HBITMAP background, const CardImageTexts& texts) {
         return 0;
     }
     SetBkMode(mem, TRANSPARENT);
-    DrawOne(mem, texts.receiver, texts.receiver.text.c_str(), texts.receiver.rect, 0);
-    RECT messageRect = texts.message.rect;
-    std::string message = texts.message.text;
-    if (texts.messageEdit) {
-        LRESULT margins = SendMessage(texts.messageEdit, EM_GETMARGINS, 0, 0);
-        messageRect.left += LOWORD(uintptr_t(margins));
-        messageRect.right += HIWORD(uintptr_t(margins));
-        message = WrappedEditText(texts.messageEdit);
-    }
-    DrawOne(mem, texts.message, message.c_str(), messageRect, DT_EDITCONTROL | DT_WORDBREAK);
-    DrawOne(mem, texts.sender, texts.sender.text.c_str(), texts.sender.rect, 0);
+    RECT box, lines;
+    Place(texts.receiver, &box, &lines);
+    DrawOne(mem, texts.receiver, texts.receiver.text.c_str(), box, lines, 0);
+    Place(texts.message, &box, &lines);
+    const std::string message = texts.message.edit ? WrappedEditText(texts.message.edit) : texts.message.text;
+    DrawOne(mem, texts.message, message.c_str(), box, lines, DT_EDITCONTROL | DT_WORDBREAK);
+    Place(texts.sender, &box, &lines);
+    DrawOne(mem, texts.sender, texts.sender.text.c_str(), box, lines, 0);
     SelectObject(mem, oldBitmap);
     DeleteDC(mem);
     return 1;

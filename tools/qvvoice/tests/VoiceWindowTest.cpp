@@ -244,7 +244,8 @@ TEST_F(Window, ASaveWritesTheReplyAndReachesTheMainProgramInAnotherProcess) {
 // However small the window is made (by the program or through the window manager, which
 // sizes it the same way), the wave keeps a visible height.
 // The title marks changes not saved yet with a star after the name, for an opened script
-// and for typed text, from the first edit until the save.
+// from the first edit until the save, and for typed text from the moment it is spoken (no
+// file holds it yet).
 TEST_F(Window, TheTitleMarksChangesUntilTheyAreSaved) {
     const std::string script = MakeScript("marked.tps");
     const auto title = [&] { return GetWindowTextString(window->hwnd()); };
@@ -260,8 +261,9 @@ TEST_F(Window, TheTitleMarksChangesUntilTheyAreSaved) {
         const char* what;
         std::function<void()> open;
         std::string name;
+        const char* mark;  // after the opening
     } cases[] = {
-        {"a script opened", [&] { ASSERT_TRUE(window->OpenFile(script)); }, "marked.tps"},
+        {"a script opened", [&] { ASSERT_TRUE(window->OpenFile(script)); }, "marked.tps", ""},
         {"typed text spoken",
          [&] {
              WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"TpsName", "-"}});
@@ -272,14 +274,14 @@ TEST_F(Window, TheTitleMarksChangesUntilTheyAreSaved) {
              ASSERT_TRUE(window->FollowRequest());
              answer = nullptr;
          },
-         "(untitled)"},
+         "(untitled)", "*"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.open();
         settle();
         ASSERT_TRUE(window->editor().IsWaveData());
-        EXPECT_EQ(title(), std::string(qvvoice::kWindowTitle) + " - " + c.name);
+        EXPECT_EQ(title(), std::string(qvvoice::kWindowTitle) + " - " + c.name + c.mark);
         window->editor().SetSelection(200, 600);
         Shortcut('X');
         settle();
@@ -290,6 +292,66 @@ TEST_F(Window, TheTitleMarksChangesUntilTheyAreSaved) {
             EXPECT_EQ(title(), std::string(qvvoice::kWindowTitle) + " - marked.tps");
         }
         window->editor().NewFile(0);
+    }
+}
+
+// Closing the window asks about a voice no file holds as it is: an opened voice edited, and
+// typed text spoken. Cancel keeps the window and the voice; without changes it closes at once.
+TEST_F(Window, ClosingAsksAboutTypedTextAsAboutAnEditedVoice) {
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        bool asks;
+    } cases[] = {
+        {"a voice opened", [&] { ASSERT_TRUE(window->OpenFile(MakeScript("kept.tps"))); }, false},
+        {"a voice opened and cut",
+         [&] {
+             ASSERT_TRUE(window->OpenFile(MakeScript("cut.tps")));
+             window->editor().SetSelection(200, 600);
+             Shortcut('X');
+         },
+         true},
+        {"typed text spoken",
+         [&] {
+             WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"TpsName", "-"}});
+             answer = [](HWND dialog) {
+                 SetDlgItemText(dialog, qvvoice::kTypedTextEdit, "Hello there.");
+                 SendMessage(dialog, WM_COMMAND, IDOK, 0);
+             };
+             ASSERT_TRUE(window->FollowRequest());
+             answer = nullptr;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!window) {
+            std::string error;
+            window = std::make_unique<qvvoice::VoiceWindow>();
+            ASSERT_TRUE(window->Create(0, 0, 1040, 480, &error)) << error;
+            Pump();
+        }
+        c.open();
+        Pump();
+        ASSERT_TRUE(window->editor().IsWaveData());
+        boxes.clear();
+        SetMessageBoxResponder([this](const MessageBoxRecord& r) {
+            boxes.push_back(r.text);
+            return IDCANCEL;
+        });
+        const HWND hwnd = window->hwnd();
+        SendMessage(hwnd, WM_CLOSE, 0, 0);
+        Pump();
+        if (c.asks) {
+            EXPECT_EQ(boxes, std::vector<std::string>{"This file has changed, do you want to save the changes ?"});
+            ASSERT_TRUE(IsWindow(hwnd)) << "the window closed although the question was cancelled";
+            EXPECT_TRUE(window->editor().IsWaveData());
+            window->editor().NewFile(0);
+        } else {
+            EXPECT_EQ(boxes, std::vector<std::string>{});
+            EXPECT_FALSE(IsWindow(hwnd));
+            window.reset();
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/CommunicationInfo.h"
 #include "modules/card/main/CardCommands.h"
 #include "modules/card/main/tests/CardPageFixture.h"
+#include "modules/card/settings/CardSettingsFile.h"
 #include "modules/card/settings/tests/CardFixture.h"
 #include "modules/card/view/CCardViewCnt.h"
 #include "modules/card/view/CTextToolbarCnt.h"
@@ -262,11 +263,12 @@ TEST_F(CardPageTest, AHandedOverSelectionOutlivesTheSettingsUntilTheNextEntry) {
     EXPECT_EQ(page->modelPath(), model);
     EXPECT_EQ(page->scriptPath(), script);
     EXPECT_FALSE(page->fromOutside());
-    // The next entry takes the settings' files again.
+    // The next entry shows the page as it was left, the files handed over with it.
     page->LeaveProc();
     page->DeactiveProc();
     Enter();
-    EXPECT_EQ(page->modelPath(), Albums("tjm/people/a.tjm"));
+    EXPECT_EQ(page->modelPath(), model);
+    EXPECT_EQ(page->scriptPath(), script);
     // A model remembered as the last one used wins over the settings, and its album opens
     // there; a model handed over wins over the remembered one.
     page->LeaveProc();
@@ -297,8 +299,8 @@ TEST_F(CardPageTest, AFileHandedOverAloneIsShownWithTheSettingsOtherFile) {
         std::string model, script;  // handed over; empty: not
         std::string shownModel, shownScript;
     } cases[] = {
-        {"", script, Albums("tjm/people/a.tjm"), script},
-        {model, "", model, Albums("tps/hello/a.tps")},
+        {"", script, Albums("tjm/people/a.tjm"), script},  // the settings' model on the first entry
+        {model, "", model, script},                        // later the script the page was left with
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model + " " + c.script);
@@ -366,16 +368,79 @@ TEST_F(CardPageTest, FilesHandedOverWhileThePageIsOpenKeepTheUsersWork) {
         }
         EXPECT_EQ(page->musicPath(), music);
         EXPECT_EQ(page->musicList()->GetCurSel(), tune);
-        // Entered again the ordinary way, the page shows its settings.
+        // Entered again the ordinary way, the page shows the same work.
         page->OnProcChanged(1, 0);
         page->LeaveProc();
         page->DeactiveProc();
         Enter();
-        EXPECT_STREQ(page->currentText(2).Text, page->defaultText(2).Text);
-        EXPECT_STRNE(page->currentText(2).Text, "Ann");
+        EXPECT_STREQ(page->currentText(2).Text, "Ann");
+        EXPECT_EQ(page->musicPath(), music);
         page->LeaveProc();
         page->DeactiveProc();
     }
+}
+
+// What the user made on the page stays for the rest of the program's run: left for another
+// page and entered again, it shows the texts typed, their fonts, the music, the effect and
+// the switches as they were left; the settings file changes only through "Keep settings".
+TEST_F(CardPageTest, LeavingForAnotherPageAndComingBackKeepsTheWork) {
+    Make();
+    Enter();
+    const std::string settingsFile = folder.path() + "/config/DefaultCardTemp.ini";
+    const auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = slurp(settingsFile);
+    ASSERT_FALSE(before.empty());
+    const char* typed[] = {"Liebe Oma \xC3\x89lise", "Happy birthday!\r\nSee you soon", "Ann"};
+    for (int i = 0; i < 3; ++i) page->cardView()->edit(i)->SetText(typed[i]);
+    // The sender's font made bold and larger through the toolbar.
+    page->EditFocus(page->cardView()->edit(2)->ControlWindow());
+    page->FontBoldClicked();
+    const int bold = page->currentText(2).Font.Bold;
+    std::vector<int> chosen;
+    for (panel::CCntComboExControl* list : {page->musicList(), page->effectList()}) {
+        ASSERT_GT(list->ItemCount(), 1);
+        const int line = list->GetCurSel() == 1 ? 0 : 1;
+        list->SetCurSel(line, 1);
+        panel::CCntControl control{};
+        control.object = list;
+        page->OnCntCommand(&control, panel::kPopupChosen, 0, nullptr);
+        chosen.push_back(line);
+    }
+    const std::string music = page->musicPath(), effect = page->effectScriptName();
+    const int loop = 1 - page->loop(), autoPlay = 1 - page->autoPlay();
+    Click("%Loop");
+    Click("%AutoPlay");
+
+    // To the main page and back, twice.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        page->OnProcChanged(1, 0);
+        ASSERT_EQ(page->LeaveProc(), 1);
+        page->DeactiveProc();
+        EXPECT_EQ(page->cardView(), nullptr);
+        page->OnProcChanged(0, 1);
+        Enter();
+        ASSERT_NE(page->cardView(), nullptr);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(page->cardView()->text(i), typed[i]) << i;
+            EXPECT_STREQ(page->currentText(i).Text, typed[i]) << i;
+        }
+        EXPECT_EQ(page->currentText(2).Font.Bold, bold);
+        EXPECT_EQ(page->musicPath(), music);
+        EXPECT_EQ(page->musicList()->GetCurSel(), chosen[0]);
+        EXPECT_EQ(page->effectScriptName(), effect);
+        EXPECT_EQ(page->effectList()->GetCurSel(), chosen[1]);
+        EXPECT_EQ(page->loop(), loop);
+        EXPECT_EQ(page->autoPlay(), autoPlay);
+        EXPECT_EQ(page->IsChildChecked(page->GetChildByName("%Loop")), loop);
+        EXPECT_EQ(slurp(settingsFile), before) << "the settings changed without Keep settings";
+    }
+    // "Keep settings" writes them.
+    Click("SaveD");
+    EXPECT_EQ(card::settings::ReadCardSettings(settingsFile).texts[2], "Ann");
 }
 
 TEST_F(CardPageTest, LeavingRemovesThePreviewPageAndTheWorkFolder) {

@@ -3,7 +3,9 @@
 // margins; then written as a JPEG that replaces the old one only when complete.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -108,7 +110,7 @@ TEST_F(CardImage, ThreeTextsChangeOnlyTheirRectanglesMainlyToTheirColours) {
     texts.receiver = {"Dear Ann,", Font("Arial", 16, 1, 0, 0, RGB(200, 0, 0)), {20, 20, 200, 50}};
     texts.message = {"", Font("Arial", 12, 0, 0, 0, RGB(0, 0, 180)), {20, 70, 360, 230}};
     texts.sender = {"Bob", Font("Arial", 14, 0, 1, 1, RGB(0, 140, 0)), {220, 250, 380, 285}};
-    texts.messageEdit = MessageEdit(texts.message.rect, texts.message.font,
+    texts.message.edit = MessageEdit(texts.message.rect, texts.message.font,
                                     "Many happy returns of the day, and a year full of good things to come.");
     ASSERT_GE(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
     std::string jpeg = folder + "/back.jpg";
@@ -199,11 +201,14 @@ TEST_F(CardImage, AnAmpersandIsDrawnAsTyped) {
     }
 }
 
-// Capitals with accents keep their accents in the card picture, inside each text's box and
-// clear of its top edge (where a card's frame line runs): the picture of "ÂÉÖÛÍÈÜg" differs
-// from that of "AEOUIEUg" above the capitals, and the box's top row holds no ink.
-TEST_F(CardImage, CapitalAccentsStayInsideTheirBoxes) {
-    const RECT receiver{20, 20, 200, 60}, message{20, 80, 360, 200}, sender{220, 230, 380, 280};
+// Capitals with accents keep their accents whole in the card picture, bold or not, in each
+// text's box: the box holds every pixel of the text drawn without any clipping (none of the
+// accents cut off above the font's cell, so "É" never turns into a dotted "Ė"), the box's
+// top row stays clear (a card's frame line runs there), and the text starts at its edit
+// box's left margin as the field shows it, not on the box's border.
+TEST_F(CardImage, CapitalAccentsStayWholeInsideTheirBoxesFromTheLeftMargin) {
+    const char* const text = "Liebe Oma \xC3\x89lise \xC3\x82\xC3\x96\xC3\x9B";
+    const RECT receiver{20, 20, 380, 60}, message{20, 80, 380, 200}, sender{20, 230, 380, 280};
     const struct {
         const char* name;
         CardImageText CardImageTexts::*field;
@@ -214,40 +219,77 @@ TEST_F(CardImage, CapitalAccentsStayInsideTheirBoxes) {
     const struct {
         const char* face;
         int size;
-    } fonts[] = {{"Arial", 12}, {"Arial", 16}, {"Times New Roman", 12}, {"Verdana", 10}};
-    for (const auto& f : fonts)
-        for (const auto& c : fields) {
-            SCOPED_TRACE(std::string(c.name) + " " + f.face + " " + std::to_string(f.size));
-            auto draw = [&](const char* text) {
-                CardImageTexts texts;
-                const FontInfo font = Font(f.face, f.size, 0, 0, 0, RGB(0, 0, 0));
-                texts.receiver = {"", font, receiver};
-                texts.message = {"", font, message};
-                texts.sender = {"", font, sender};
-                (texts.*c.field).text = text;
-                HDC mem = CreateCompatibleDC(nullptr);
-                HGDIOBJ old = SelectObject(mem, background);
-                HBRUSH brush = CreateSolidBrush(kBack);
-                const RECT all{0, 0, kWidth, kHeight};
-                FillRect(mem, &all, brush);
-                DeleteObject(brush);
-                SelectObject(mem, old);
-                DeleteDC(mem);
-                EXPECT_EQ(DrawCardTexts(nullptr, background, texts), 1);
-                return PixelsOf(background, kWidth, kHeight);
-            };
-            const std::vector<COLORREF> accented = draw("\xC3\x82\xC3\x89\xC3\x96\xC3\x9B\xC3\x8D\xC3\x88\xC3\x9Cg");
-            const std::vector<COLORREF> plain = draw("AEOUIEUg");
-            int differ = 0, topRow = 0;
-            for (int y = c.rect.top; y < c.rect.bottom; ++y)
-                for (int x = c.rect.left; x < c.rect.right; ++x) {
-                    const size_t i = size_t(y) * kWidth + size_t(x);
-                    differ += accented[i] != plain[i];
-                    topRow += y == c.rect.top && accented[i] != kBack;
+        int bold;
+    } fonts[] = {{"Arial", 12, 0}, {"Arial", 16, 1}, {"Arial", 24, 0}, {"Times New Roman", 16, 0},
+                 {"Times New Roman", 20, 1}, {"Verdana", 14, 0}};
+    const auto clear = [&] {
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, background);
+        HBRUSH brush = CreateSolidBrush(kBack);
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(mem, &all, brush);
+        DeleteObject(brush);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    };
+    // Ink in r: pixels, first and last row, first column.
+    struct Ink {
+        int pixels = 0, top = INT_MAX, bottom = INT_MIN, left = INT_MAX;
+    };
+    const auto inkIn = [&](const RECT& r) {
+        const std::vector<COLORREF> px = PixelsOf(background, kWidth, kHeight);
+        Ink ink;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (px[size_t(y) * kWidth + size_t(x)] != kBack) {
+                    ++ink.pixels;
+                    ink.top = std::min(ink.top, y);
+                    ink.bottom = std::max(ink.bottom, y);
+                    ink.left = std::min(ink.left, x);
                 }
-            EXPECT_GE(differ, 7) << "the accents are missing";  // a pixel or more each
-            EXPECT_EQ(topRow, 0) << "ink on the box's top edge";
+        return ink;
+    };
+    for (const auto& f : fonts) {
+        const FontInfo font = Font(f.face, f.size, f.bold, 0, 0, RGB(0, 0, 0));
+        // The text as the font draws it with nothing in its way, its cell's top left at (40, 40).
+        clear();
+        {
+            HDC mem = CreateCompatibleDC(nullptr);
+            HGDIOBJ oldBitmap = SelectObject(mem, background);
+            CTextFont whole;
+            whole.Create(mem, f.face, 10 * f.size, 10 * f.size, FontStyleOf(font));
+            HGDIOBJ oldFont = SelectObject(mem, whole.Handle());
+            SetBkMode(mem, TRANSPARENT);
+            SetTextColor(mem, RGB(0, 0, 0));
+            TextOut(mem, 40, 40, text, int(std::strlen(text)));
+            SelectObject(mem, oldFont);
+            SelectObject(mem, oldBitmap);
+            DeleteDC(mem);
         }
+        const Ink reference = inkIn({0, 0, kWidth, kHeight});
+        ASSERT_GT(reference.pixels, 50);
+        for (const auto& c : fields) {
+            SCOPED_TRACE(std::string(c.name) + " " + f.face + " " + std::to_string(f.size) + (f.bold ? " bold" : ""));
+            clear();
+            CardImageTexts texts;
+            texts.receiver = {"", font, receiver};
+            texts.message = {"", font, message};
+            texts.sender = {"", font, sender};
+            (texts.*c.field).text = text;
+            (texts.*c.field).edit = MessageEdit(c.rect, font, text);
+            const int margin = LOWORD(uintptr_t(SendMessage(edit, EM_GETMARGINS, 0, 0)));
+            ASSERT_GT(margin, 0);
+            ASSERT_EQ(DrawCardTexts(nullptr, background, texts), 1);
+            const Ink drawn = inkIn(c.rect);
+            EXPECT_EQ(drawn.pixels, reference.pixels) << "the text is not whole inside its box";
+            EXPECT_EQ(drawn.bottom - drawn.top, reference.bottom - reference.top) << "accents cut off";
+            EXPECT_GT(drawn.top, c.rect.top) << "ink on the box's top edge";
+            EXPECT_EQ(drawn.left - c.rect.left, margin + reference.left - 40) << "not at the left margin";
+            DestroyWindow(edit);
+            edit = nullptr;
+            editFont.Release();
+        }
+    }
 }
 
 // The rows that hold text in [left, right) x [top, bottom): runs of rows, as (first, last).
@@ -300,7 +342,7 @@ TEST_F(CardImage, MessageShowsTheEditBoxLinesFromItsLeftMargin) {
         RECT r{40, 40, 40 + word.cx + 2 * margins + 1, 280};
         CardImageTexts texts;
         texts.message = {"", font, r};
-        texts.messageEdit = MessageEdit(r, font, c.text, c.margins);
+        texts.message.edit = MessageEdit(r, font, c.text, c.margins);
         ASSERT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), c.lines);
         ASSERT_EQ(DrawCardTexts(nullptr, background, texts), 1);
         std::vector<COLORREF> px = PixelsOf(background, kWidth, kHeight);
