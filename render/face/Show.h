@@ -224,9 +224,10 @@ private:
     void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn,
                             const float projection[16]);
     void DrawFeathers();
-    // The upper lids at the pose's closure, over what the face drew: from just above the
-    // photo's lash line down to where the closure puts the lid's edge, the photo's lid skin
-    // drawn out over the eye and its lash line carried down to the edge; edge bands added.
+    // The upper lids at the pose's closure, over what the face drew: from below the lid fold
+    // (and below a spectacle rim or brow that crosses the lid) down to where the closure puts
+    // the lid's edge, the photo's lid between there and its lash line warped down over the
+    // eye, the lash line along the edge, the corners fading into the photo; edge bands added.
     void DrawLids();
     // Of the photo-textured face triangles drawn (`drawn`, three indices each), the pixels
     // that a pose moved by less than a pixel go back to the photo as it rests, so that a
