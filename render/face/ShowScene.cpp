@@ -167,8 +167,7 @@ void CShow::UnloadScene() {
     rkFreeShape(mouthShape2_);
     rkFreeShape(mouthFill_);
     rkFreeShape(feather_);
-    rkFreeShape(lids_);
-    mouthShape1_ = mouthShape2_ = mouthFill_ = feather_ = lids_ = nullptr;
+    mouthShape1_ = mouthShape2_ = mouthFill_ = feather_ = nullptr;
     rkDeleteTexture(mouthTexture_);
     mouthTexture_ = nullptr;
     mouthTextureAttached_ = false;
