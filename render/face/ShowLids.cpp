@@ -105,6 +105,14 @@ Rgb Mix(const Rgb& a, const Rgb& b, float t) {
     return out;
 }
 
+// Whether `p` is not the skin `skin`: darker than it (a lash line, an outline) or, with
+// `otherColour`, of another colour (the eye's white, an iris).
+bool NotSkin(const Rgb& p, const Rgb& skin, bool otherColour) {
+    float apart = 0;
+    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k]) * (p.c[k] - skin.c[k]);
+    return Luma(FromRgb(p)) < Luma(FromRgb(skin)) - kDarker || (otherColour && apart > kOtherColour * kOtherColour);
+}
+
 // The height of a polyline (points sorted by x) at `x`, held at its ends.
 float HeightAt(const float (*p)[2], float x) {
     if (x <= p[0][0]) return p[0][1];
@@ -257,11 +265,7 @@ void CShow::DrawLids() {
             // the skin above or below the corner, whichever is lighter
             const Rgb over = at(0, kMostAbove * d), under = at(0, -kMostAbove * d);
             const Rgb skinThere = Luma(FromRgb(over)) > Luma(FromRgb(under)) ? over : under;
-            const auto eyeThere = [&](const Rgb& p) {
-                float apart = 0;
-                for (int k = 0; k < 3; ++k) apart += (p.c[k] - skinThere.c[k]) * (p.c[k] - skinThere.c[k]);
-                return Luma(FromRgb(p)) < Luma(FromRgb(skinThere)) - kDarker || apart > kOtherColour * kOtherColour;
-            };
+            const auto eyeThere = [&](const Rgb& p) { return NotSkin(p, skinThere, true); };
             float past = 0;
             while (past < kMostPast * width && (eyeThere(at(past, -1)) || eyeThere(at(past, 0)) || eyeThere(at(past, 1)))) past += 1;
             const float reach = std::clamp(past + kPastCorner * width / 2, kPastCorner * width, kMostPast * width);
@@ -304,11 +308,8 @@ void CShow::DrawLids() {
         // colour (the eye's white, an iris: an eye larger than its opening; above it a
         // spectacle rim may be of any colour and stays)
         const auto notSkin = [&](int x, int y, const Rgb& ref, bool otherColour) {
-            if (y < 0 || y >= cx->height) return false;
-            const Rgb p = ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]);
-            float apart = 0;
-            for (int k = 0; k < 3; ++k) apart += (p.c[k] - ref.c[k]) * (p.c[k] - ref.c[k]);
-            return Luma(FromRgb(p)) < Luma(FromRgb(ref)) - kDarker || (otherColour && apart > kOtherColour * kOtherColour);
+            return y >= 0 && y < cx->height &&
+                   NotSkin(ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]), ref, otherColour);
         };
         // the lid's top: above the opening's edge by the lash band, and on up over what is not
         // skin, never into the fold; its shut edge likewise below the lower edge
@@ -345,17 +346,14 @@ void CShow::DrawLids() {
         // the lid takes the tone of the photo's upper lid as a whole, its lashes and the
         // shadow under the brow included: a deep-set eye's lid is in shadow too
         double lidTone = 0, photoTone = 0;
-        int photoCount = 0;
+        int photoCount = 0, toneColumns = 0;
         for (int i = 0; i < n; ++i) {
             const float along = (float(x0 + i) + 0.5f - left) / (right - left);
             if (std::abs(along - 0.5f) > kToneAcross) continue;
-            lidTone += Luma(FromRgb(skinTop[size_t(i)]));
+            lidTone += Luma(FromRgb(skinTop[size_t(i)])), ++toneColumns;
             for (int y = std::max(int(cy - kFold * d), 0); y < std::min(int(cy - kLidBottom * d), cx->height); ++y)
                 photoTone += Luma(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)]), ++photoCount;
         }
-        const int toneColumns = int(std::count_if(skinTop.begin(), skinTop.end(), [&, i = 0](const Rgb&) mutable {
-            return std::abs((float(x0 + i++) + 0.5f - left) / (right - left) - 0.5f) <= kToneAcross;
-        }));
         if (photoCount > 0 && toneColumns > 0 && lidTone > 0) {
             const float scale = std::clamp(float(photoTone / photoCount / (lidTone / toneColumns)), kLeastTone, 1.0f);
             for (Rgb& c : skinTop)
