@@ -224,9 +224,11 @@ private:
     void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn,
                             const float projection[16]);
     void DrawFeathers();
-    // The upper lids at the pose's closure, over what the face drew: from just above the
-    // photo's lash line down to where the closure puts the lid's edge, the photo's lid skin
-    // drawn out over the eye and its lash line carried down to the edge; edge bands added.
+    // The upper lids at the pose's closure, filled in on the drawn frame: from just above the
+    // opening's upper edge (over the lash line, never up to the fold) down to where the
+    // closure puts the lid's edge, in the colours of the skin above and below the eye, a
+    // little darker towards the edge, a thin lash line along it, the corners and borders
+    // fading into the photo.
     void DrawLids();
     // Of the photo-textured face triangles drawn (`drawn`, three indices each), the pixels
     // that a pose moved by less than a pixel go back to the photo as it rests, so that a
@@ -298,7 +300,6 @@ private:
     std::vector<float> outlineKeep_;  // scratch of ApplyMorphs: how much of each inner corner's move is kept
     bool refined_ = false;  // contours refined for the current model
     int lidClosure_ = 0;         // of the pose: 0 open .. 256 shut
-    RKShape* lids_ = nullptr;    // the frame's upper lids over the openings
 
     float rollCos_ = 1, rollSin_ = 0;
     MorphLevel* levels_ = nullptr;

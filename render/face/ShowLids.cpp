@@ -1,25 +1,68 @@
-// The upper eyelids of a blink: drawn over the eye openings, from just above the photo's lash
-// line down to the lid's edge of the frame.
+// The upper eyelids of a blink, filled in on the drawn frame: a smooth lid in the colours of
+// the skin just above and just below the eye, a little darker towards its edge, a thin lash
+// line along the edge, its corners and borders fading into the photo.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "render/RKContext.h"
 #include "render/RKShape.h"
+#include "render/face/ScreenPixels.h"
 #include "render/face/Show.h"
 
 namespace {
-// The lash line's height above the lid's edge, in eye distances: the band of the photo that
-// comes down with the edge.
-constexpr float kLashLine = 0.06f;
-// Where the lid's edge takes the photo from: this part of the lash line's height above the
-// opening's edge.
-constexpr float kLineAbove = 0.35f;
-// How far a lid reaches past each corner of its opening, in the opening's widths: an
-// opening found in a photo may stop short of where the eye's white ends.
-constexpr float kPastCorner = 0.12f;
-// The mean of a packed colour's three channels.
-float Brightness(uint32_t c) { return float((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)) / 3; }
+// All lengths in eye distances (between the eyes' centres on the screen).
+// The lid reaches this far above the opening's upper edge, over the photo's upper lash line
+// and the dark outline of the eye; never further, so the skin up to the fold stays the photo's.
+constexpr float kLashBand = 0.05f;
+// Towards its ends the lid narrows to this part of its reach over and under the opening, from
+// this far (in the opening's widths) from its ends.
+constexpr float kNarrowest = 0.3f;
+constexpr float kNarrowing = 0.25f;
+// Shut, the lid reaches this far below the opening's lower edge, over its outline.
+constexpr float kBelowLower = 0.025f;
+// The rows whose skin colours the lid: this high above its top and below its shut edge.
+constexpr float kSkinWindow = 0.04f;
+// The lid reaches past each corner of its opening by at least this part of the opening's width,
+// and on over the dark of the eye's corner up to the most (an opening found in a photo may stop
+// short of where the eye ends); it fades into the photo from its ends up to kFadeStart past the
+// corners, over the outer kFadeShare of that.
+constexpr float kPastCorner = 0.15f;
+constexpr float kMostPast = 0.35f;
+constexpr float kFadeStart = 0.03f;
+constexpr float kFadeShare = 0.6f;  // of the reach from its end towards kFadeStart
+// The skin colours are smoothed along the lid over this part of the opening's width, so that
+// a lash, a spectacle rim or a brow in the rows sampled does not become a streak.
+constexpr float kSmoothing = 0.18f;
+// The lid is the upper lid's skin; towards its shut edge it takes up to this share of the
+// lower lid's colour.
+constexpr float kLowerShare = 0.35f;
+// The lid's shading: this much darker at its edge, where it turns under.
+constexpr float kEdgeShade = 0.06f;
+// The lash line along the edge: this thick (at least a pixel) in its middle, tapering towards
+// the corners, and this much of the way from the skin to the photo's darkest lash colour.
+constexpr float kLashThickness = 0.025f;
+constexpr float kLashStrength = 0.45f;
+// Farthest the lid reaches over what is not skin (darker by kDarker levels of luma than the skin
+// below the fold or under the eye, or of another colour): above the upper edge and below the
+// lower one; and the fold, above the eye's centre.
+constexpr float kMostAbove = 0.1f;
+constexpr float kMostBelow = 0.06f;
+constexpr float kDarker = 35;
+constexpr float kOtherColour = 60;  // apart in RGB
+constexpr float kFold = 0.19f;
+// The opening's edges are smoothed along the lid over this part of its width, either side.
+constexpr float kEdgeSmoothing = 0.08f;
+// The lid's tone moves this share of the way to that of the photo's upper lid (lashes and
+// shadow included) across the middle of the opening (this far either side of it), but never
+// darker than this part of the skin's.
+constexpr float kToneShare = 0.35f;
+constexpr float kLidBottom = 0.06f;  // the upper lid's lowest row above the eye's centre
+constexpr float kToneAcross = 0.3f;
+constexpr float kLeastTone = 0.7f;
+// The lid's top border melts into the photo over this many pixels.
+constexpr float kBorderPixels = 2.5f;
 
 // Points of a lid's edge: a point past each corner, the five contour points and the four
 // points between them.
@@ -38,97 +81,330 @@ void LidColumns(const float* p, const face::Contour& contour, float (*out)[2]) {
     out[0][0] = points[0][0] - kPastCorner * dx, out[0][1] = points[0][1] - kPastCorner * dy;
     out[kLidColumns - 1][0] = points[4][0] + kPastCorner * dx, out[kLidColumns - 1][1] = points[4][1] + kPastCorner * dy;
 }
+
+float Luma(uint32_t c) { return 0.299f * float(c >> 16 & 255) + 0.587f * float(c >> 8 & 255) + 0.114f * float(c & 255); }
+
+float SmoothStep(float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// A colour as three floats and back.
+struct Rgb {
+    float c[3] = {0, 0, 0};
+};
+Rgb ToRgb(uint32_t p) { return {{float(p >> 16 & 255), float(p >> 8 & 255), float(p & 255)}}; }
+uint32_t FromRgb(const Rgb& v) {
+    uint32_t out = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) out |= uint32_t(std::lround(std::clamp(v.c[k], 0.0f, 255.0f))) << (16 - 8 * k);
+    return out;
+}
+Rgb Mix(const Rgb& a, const Rgb& b, float t) {
+    Rgb out;
+    for (int k = 0; k < 3; ++k) out.c[k] = a.c[k] + t * (b.c[k] - a.c[k]);
+    return out;
+}
+
+// Whether `p` is not the skin `skin`: darker than it (a lash line, an outline) or, with
+// `otherColour`, of another colour (the eye's white, an iris).
+bool NotSkin(const Rgb& p, const Rgb& skin, bool otherColour) {
+    float apart = 0;
+    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k]) * (p.c[k] - skin.c[k]);
+    return Luma(FromRgb(p)) < Luma(FromRgb(skin)) - kDarker || (otherColour && apart > kOtherColour * kOtherColour);
+}
+
+// The height of a polyline (points sorted by x) at `x`, held at its ends.
+float HeightAt(const float (*p)[2], float x) {
+    if (x <= p[0][0]) return p[0][1];
+    for (int c = 1; c < kLidColumns; ++c)
+        if (x <= p[c][0]) {
+            const float w = p[c][0] - p[c - 1][0];
+            return w > 0 ? p[c - 1][1] + (x - p[c - 1][0]) / w * (p[c][1] - p[c - 1][1]) : p[c][1];
+        }
+    return p[kLidColumns - 1][1];
+}
+
+// Values along a lid replaced by the parabola that fits them best (least squares).
+void FitParabola(std::vector<float>& v) {
+    const int n = int(v.size());
+    if (n < 3) return;
+    // in x from -1 to 1: sums of x^k (k 0..4) and of v x^k (k 0..2)
+    double sx[5] = {}, sv[3] = {};
+    for (int i = 0; i < n; ++i) {
+        const double x = 2.0 * i / (n - 1) - 1;
+        double p = 1;
+        for (int k = 0; k < 5; ++k) {
+            if (k < 3) sv[k] += v[size_t(i)] * p;
+            sx[k] += p;
+            p *= x;
+        }
+    }
+    // the normal equations, by Cramer's rule
+    const auto det = [](const double m[3][3]) {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    };
+    const double a[3][3] = {{sx[0], sx[1], sx[2]}, {sx[1], sx[2], sx[3]}, {sx[2], sx[3], sx[4]}};
+    const double whole = det(a);
+    if (!(std::abs(whole) > 1e-9)) return;
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+        double m[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int q = 0; q < 3; ++q) m[r][q] = q == k ? sv[r] : a[r][q];
+        c[k] = det(m) / whole;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double x = 2.0 * i / (n - 1) - 1;
+        v[size_t(i)] = float(c[0] + c[1] * x + c[2] * x * x);
+    }
+}
+
+// Values along a lid smoothed: a box of `reach` either side, twice (held at the ends).
+void Smooth(std::vector<float>& v, int reach) {
+    const int n = int(v.size());
+    std::vector<float> was;
+    for (int pass = 0; pass < 2; ++pass) {
+        was = v;
+        for (int i = 0; i < n; ++i) {
+            float sum = 0;
+            for (int j = i - reach; j <= i + reach; ++j) sum += was[size_t(std::clamp(j, 0, n - 1))];
+            v[size_t(i)] = sum / float(2 * reach + 1);
+        }
+    }
+}
+
+// Each value replaced by the least (`least`) or the greatest of those within `reach`.
+void Extreme(std::vector<float>& v, int reach, bool least) {
+    const std::vector<float> was = v;
+    const int n = int(v.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = std::max(i - reach, 0); j <= std::min(i + reach, n - 1); ++j)
+            v[size_t(i)] = least ? std::min(v[size_t(i)], was[size_t(j)]) : std::max(v[size_t(i)], was[size_t(j)]);
+}
+
+// The skin's colour of a row band per column: of the pixels in rows [from, to) of the columns
+// within `reach` of a column, the mean of those between the 25th and 90th per cent of
+// brightness (a lash, a rim or a brow crossing the band is darker and drops out; a glint
+// lighter). `from` and `to` are per column, relative to `x0`.
+std::vector<Rgb> SkinAlong(const RKContext& cx, int x0, const std::vector<float>& from, const std::vector<float>& to,
+                           int reach) {
+    const int n = int(from.size());
+    std::vector<std::vector<uint32_t>> columns(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const int x = x0 + i;
+        if (x < 0 || x >= cx.width) continue;
+        for (int y = std::max(int(std::floor(from[size_t(i)])), 0); y < std::min(int(std::ceil(to[size_t(i)])), cx.height); ++y)
+            columns[size_t(i)].push_back(cx.colorBuffer[size_t(y) * size_t(cx.width) + size_t(x)]);
+    }
+    std::vector<Rgb> out(static_cast<size_t>(n));
+    std::vector<std::pair<float, uint32_t>> near;
+    for (int i = 0; i < n; ++i) {
+        near.clear();
+        for (int j = std::max(i - reach, 0); j <= std::min(i + reach, n - 1); ++j)
+            for (uint32_t p : columns[size_t(j)]) near.emplace_back(Luma(p), p);
+        if (near.empty()) continue;
+        std::sort(near.begin(), near.end());
+        const size_t a = near.size() * 25 / 100, b = std::max(near.size() * 90 / 100, a + 1);
+        Rgb sum;
+        for (size_t k = a; k < b; ++k) {
+            const Rgb v = ToRgb(near[k].second);
+            for (int c = 0; c < 3; ++c) sum.c[c] += v.c[c] / float(b - a);
+        }
+        out[size_t(i)] = sum;
+    }
+    return out;
+}
 }  // namespace
 
 void CShow::DrawLids() {
     CMeshMorph* morph = morphs_[0];
     RKShape* f = FaceShape();
-    if (lidClosure_ <= 0 || !faceTexture_ || !morph || !morph->Neutral() || !f || morph->VertexCount() < 114 ||
-        f->vertexCount < 114)
-        return;
-    if (!lids_) lids_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);
-    if (!lids_) return;
-    rkResetShape(lids_);
-    lids_->texture = lids_->texture2 = faceTexture_;
-    const float* rest = morph->Neutral();
-    // the face's posed positions (x, y, z per vertex) as the frame has them
-    std::vector<float> posed(size_t(morph->VertexCount()) * 3);
-    for (int i = 0; i < morph->VertexCount(); ++i)
-        posed[3 * size_t(i)] = f->vertices[i].x, posed[3 * size_t(i) + 1] = f->vertices[i].y,
-                           posed[3 * size_t(i) + 2] = f->vertices[i].z;
-    // the eye distance at rest
-    float lx = 0, ly = 0, rx = 0, ry = 0;
-    for (int k = 0; k < 8; ++k) {
-        lx += rest[3 * face::kLeftEyeRing[k]] / 8, ly += rest[3 * face::kLeftEyeRing[k] + 1] / 8;
-        rx += rest[3 * face::kRightEyeRing[k]] / 8, ry += rest[3 * face::kRightEyeRing[k] + 1] / 8;
-    }
-    const float lash = kLashLine * std::hypot(rx - lx, ry - ly);
-    const float shut = float(lidClosure_) / 256;
-    const bool turn = FaceTurn();
-    float down[2][2] = {};       // per eye: the feather's reach below the lid's edge
-    int firstOf[2] = {-1, -1};   // per eye: its first vertex, -1 when it has none
-    // each eye: its upper contour and its lower one (the right eye's, then the left's)
+    RKContext* cx = context_;
+    if (lidClosure_ <= 0 || !cx || !cx->colorBuffer || !morph || !f || f->vertexCount < 114) return;
+    const face::ScreenMap map(*cx);
+    std::vector<float> posed(size_t(f->vertexCount) * 3);
+    for (int i = 0; i < f->vertexCount; ++i)
+        posed[3 * size_t(i)] = f->vertices[i].x, posed[3 * size_t(i) + 1] = f->vertices[i].y, posed[3 * size_t(i) + 2] = 0;
+    // the eyes' centres on the screen and their distance
+    float centre[2][2] = {};  // the right eye's, then the left's
     for (int eye = 0; eye < 2; ++eye) {
-        float restUpper[kLidColumns][2], upper[kLidColumns][2], lower[kLidColumns][2];
-        LidColumns(rest, face::kContours[2 * eye], restUpper);
+        const int* ring = eye == 0 ? face::kRightEyeRing : face::kLeftEyeRing;
+        float x = 0, y = 0;
+        for (int k = 0; k < 8; ++k) x += posed[3 * size_t(ring[k])] / 8, y += posed[3 * size_t(ring[k]) + 1] / 8;
+        map.At(x, y, 0, &centre[eye][0], &centre[eye][1]);
+    }
+    const float d = std::hypot(centre[1][0] - centre[0][0], centre[1][1] - centre[0][1]);
+    if (!(d > 4)) return;
+    const float shut = float(lidClosure_) / 256;
+    for (int eye = 0; eye < 2; ++eye) {
+        float upper[kLidColumns][2], lower[kLidColumns][2];
         LidColumns(posed.data(), face::kContours[2 * eye], upper);
         LidColumns(posed.data(), face::kContours[2 * eye + 1], lower);
-        // "up": from the middle of the lower lid to the middle of the upper one at rest
-        float restLower[kLidColumns][2];
-        LidColumns(rest, face::kContours[2 * eye + 1], restLower);
-        const int mid = kLidColumns / 2;
-        const float ox = restUpper[mid][0] - restLower[mid][0], oy = restUpper[mid][1] - restLower[mid][1];
-        const float opening = std::hypot(ox, oy);
-        if (!(opening > 0) || !(lash > 0)) continue;
-        const float upX = ox / opening * lash, upY = oy / opening * lash;
-        const int first = lids_->vertexCount;
-        for (int c = 0; c < kLidColumns; ++c) {
-            // shut, the edge lies a little past the lower lid's line, over the lower lid's
-            // own edge (as for the corners, a line found in a photo may lie inside the opening)
-            const float ex = upper[c][0] + shut * (lower[c][0] - upper[c][0]) - shut * kLineAbove * upX;
-            const float ey = upper[c][1] + shut * (lower[c][1] - upper[c][1]) - shut * kLineAbove * upY;
-            // the photo just above the lash line, and on the lash line a little above the
-            // opening's edge (an edge found in a photo may lie a pixel inside the opening)
-            const float above[3] = {restUpper[c][0] + upX, restUpper[c][1] + upY, 0};
-            float su, sv, lu, lv;
-            ProjectToUV(above, &su, &sv);
-            // a lash line is never lighter than the lid's skin: where it is, the line lies in
-            // the eye's white (near a corner the lines found stop short of where the white
-            // ends), and the edge takes the photo from higher up
-            const float skin = Brightness(PhotoColour(su, sv));
-            for (float height = kLineAbove;; height += 0.15f) {
-                const float line[3] = {restUpper[c][0] + height * upX, restUpper[c][1] + height * upY, 0};
-                ProjectToUV(line, &lu, &lv);
-                if (height >= 1 || Brightness(PhotoColour(lu, lv)) <= skin + 8) break;
-            }
-            // top: where the lid skin meets the photo; then the skin drawn out down to the
-            // lash line, which ends on the lid's edge
-            const float rows[3][4] = {{upper[c][0] + upX, upper[c][1] + upY, su, sv},
-                                      {ex + upX, ey + upY, su, sv},
-                                      {ex, ey, lu, lv}};
-            for (const auto& r : rows) {
-                RKVertex v{};
-                v.x = r[0], v.y = r[1], v.z = 0, v.nz = -1, v.u = r[2], v.v = r[3];
-                v.color = 0xFFFFFFFFu;
-                rkAddVertex(lids_, v);
+        for (auto* line : {upper, lower})
+            for (int c = 0; c < kLidColumns; ++c) map.At(line[c][0], line[c][1], 0, &line[c][0], &line[c][1]);
+        // from the left corner to the right one on the screen
+        if (upper[kLidColumns - 1][0] < upper[0][0])
+            for (int c = 0; c < kLidColumns / 2; ++c)
+                std::swap(upper[c], upper[kLidColumns - 1 - c]), std::swap(lower[c], lower[kLidColumns - 1 - c]);
+        for (auto* line : {upper, lower})
+            for (int c = 1; c < kLidColumns; ++c) line[c][0] = std::max(line[c][0], line[c - 1][0]);
+        const float cornerLeft = upper[1][0], cornerRight = upper[kLidColumns - 2][0];
+        const float width = cornerRight - cornerLeft;  // the opening's
+        if (!(width > 1)) continue;
+        // the lid reaches on past a corner over the dark of the eye's corner in the photo (an
+        // opening fitted to a photo may stop short of it)
+        for (const int end : {0, kLidColumns - 1}) {
+            const int corner = end == 0 ? 1 : kLidColumns - 2;
+            const float cx0 = upper[corner][0], cy0 = upper[corner][1];
+            const float dx = (upper[end][0] - cx0) / (kPastCorner * width), dy = (upper[end][1] - cy0) / (kPastCorner * width);
+            const auto at = [&](float t, float rise) {
+                const int x = int(cx0 + t * dx), y = int(cy0 + t * dy - rise);
+                return x >= 0 && y >= 0 && x < cx->width && y < cx->height ? ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]) : Rgb{};
+            };
+            // the skin above or below the corner, whichever is lighter
+            const Rgb over = at(0, kMostAbove * d), under = at(0, -kMostAbove * d);
+            const Rgb skinThere = Luma(FromRgb(over)) > Luma(FromRgb(under)) ? over : under;
+            const auto eyeThere = [&](const Rgb& p) { return NotSkin(p, skinThere, true); };
+            float past = 0;
+            while (past < kMostPast * width && (eyeThere(at(past, -1)) || eyeThere(at(past, 0)) || eyeThere(at(past, 1)))) past += 1;
+            const float reach = std::clamp(past + kPastCorner * width / 2, kPastCorner * width, kMostPast * width);
+            upper[end][0] = lower[end][0] = cx0 + reach * dx, upper[end][1] = lower[end][1] = cy0 + reach * dy;
+        }
+        const float left = upper[0][0], right = upper[kLidColumns - 1][0];
+        // how far inside the opening a screen column lies, in its widths (less than 0 past a corner)
+        const auto inside = [&](int x) { return std::min(float(x) + 0.5f - cornerLeft, cornerRight - float(x) - 0.5f) / width; };
+        // the lid fades in from its ends to a little past the corners
+        const auto opaque = [&](int x) {
+            const float px = float(x) + 0.5f, fade = kFadeStart * width;
+            if (px < cornerLeft - fade) return SmoothStep((px - left) / std::max(kFadeShare * (cornerLeft - fade - left), 1.0f));
+            if (px > cornerRight + fade) return SmoothStep((right - px) / std::max(kFadeShare * (right - cornerRight - fade), 1.0f));
+            return 1.0f;
+        };
+        const int x0 = std::max(int(std::floor(left)), 0), x1 = std::min(int(std::ceil(right)), cx->width - 1);
+        if (x0 > x1) continue;
+        const int n = x1 - x0 + 1;
+        // per column: the opening's edges as smooth arcs (a contour fitted to a photo has kinks
+        // that would draw a jagged lash line)
+        const size_t count = static_cast<size_t>(n);
+        std::vector<float> up(count), low(count);
+        for (int i = 0; i < n; ++i) {
+            const float x = float(x0 + i) + 0.5f;
+            up[size_t(i)] = HeightAt(upper, x), low[size_t(i)] = std::max(HeightAt(lower, x), up[size_t(i)]);
+        }
+        FitParabola(up);
+        FitParabola(low);
+        const int edgeReach = std::max(int(std::lround(kEdgeSmoothing * width)), 1);
+        // the skin between the lash line and the fold, per column, for finding where the
+        // photo's dark lash line and the eye's outline end
+        const float cy = centre[eye][1], window = std::max(kSkinWindow * d, 2.0f);
+        const int reach = std::max(int(std::lround(kSmoothing * width / 2)), 1);
+        std::vector<float> skinFrom(count, cy - kFold * d), skinTo(count, cy - kFold * d + 2 * window);
+        const std::vector<Rgb> skin = SkinAlong(*cx, x0, skinFrom, skinTo, reach);
+        std::vector<float> underFrom(count), underTo(count);
+        for (size_t i = 0; i < count; ++i) underFrom[i] = low[i] + kMostBelow * d, underTo[i] = underFrom[i] + 2 * window;
+        const std::vector<Rgb> skinUnder = SkinAlong(*cx, x0, underFrom, underTo, reach);
+        // not skin: darker than it (a lash line, an outline) or, under the eye, of another
+        // colour (the eye's white, an iris: an eye larger than its opening; above it a
+        // spectacle rim may be of any colour and stays)
+        const auto notSkin = [&](int x, int y, const Rgb& ref, bool otherColour) {
+            return y >= 0 && y < cx->height &&
+                   NotSkin(ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]), ref, otherColour);
+        };
+        // the lid's top: above the opening's edge by the lash band, and on up over what is not
+        // skin, never into the fold; its shut edge likewise below the lower edge
+        std::vector<float> top(count), full(count);
+        for (int i = 0; i < n; ++i) {
+            const int x = x0 + i;
+            // (less towards the corners, where the lid narrows)
+            const float along = (float(x) + 0.5f - left) / (right - left), arch = std::max(4 * along * (1 - along), 0.5f);
+            const float highest = std::max(up[size_t(i)] - kMostAbove * arch * d, cy - kFold * d + window);
+            const float narrow = std::clamp((inside(x) + kPastCorner) / kNarrowing, kNarrowest, 1.0f);
+            const float least = up[size_t(i)] - kLashBand * narrow * d;
+            int y = int(std::floor(least));
+            while (float(y) > highest && notSkin(x, y - 1, skin[size_t(i)], false)) --y;
+            top[size_t(i)] = std::min(float(y), least);
+            const float lowest = low[size_t(i)] + kMostBelow * arch * d, most = low[size_t(i)] + kBelowLower * narrow * d;
+            y = int(std::ceil(most));
+            while (float(y) < lowest && notSkin(x, y + 1, skinUnder[size_t(i)], true)) ++y;
+            full[size_t(i)] = std::max(float(y), most);
+        }
+        // one smooth top and bottom: each column as high (low) as its near neighbours', then
+        // smoothed
+        Extreme(top, std::max(int(kSmoothing * width / 4), 1), true);
+        Extreme(full, std::max(int(kSmoothing * width / 4), 1), false);
+        Smooth(top, edgeReach);
+        Smooth(full, edgeReach);
+        std::vector<float> edge(count), above(count), below(count);
+        for (size_t i = 0; i < count; ++i) {
+            edge[i] = up[i] + shut * (full[i] - up[i]);
+            above[i] = std::min(cy - kFold * d, top[i] - window);
+            below[i] = full[i] + window;
+        }
+        std::vector<Rgb> skinTop = SkinAlong(*cx, x0, above, top, reach);
+        const std::vector<Rgb> skinBottom = SkinAlong(*cx, x0, full, below, reach);
+        // the lid takes the tone of the photo's upper lid as a whole, its lashes and the
+        // shadow under the brow included: a deep-set eye's lid is in shadow too
+        double lidTone = 0, photoTone = 0;
+        int photoCount = 0, toneColumns = 0;
+        for (int i = 0; i < n; ++i) {
+            const float along = (float(x0 + i) + 0.5f - left) / (right - left);
+            if (std::abs(along - 0.5f) > kToneAcross) continue;
+            lidTone += Luma(FromRgb(skinTop[size_t(i)])), ++toneColumns;
+            for (int y = std::max(int(cy - kFold * d), 0); y < std::min(int(cy - kLidBottom * d), cx->height); ++y)
+                photoTone += Luma(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)]), ++photoCount;
+        }
+        if (photoCount > 0 && toneColumns > 0 && lidTone > 0) {
+            const float scale = std::clamp(float(photoTone / photoCount / (lidTone / toneColumns)), kLeastTone, 1.0f);
+            for (Rgb& c : skinTop)
+                for (float& v : c.c) v *= 1 - kToneShare * (1 - scale);
+        }
+        // the photo's lash colour: the darkest of its upper lash line across the opening's middle
+        std::vector<std::pair<float, uint32_t>> lash;
+        for (int i = 0; i < n; ++i) {
+            const float at = (float(x0 + i) + 0.5f - left) / (right - left);
+            if (std::abs(at - 0.5f) > 0.3f) continue;
+            const float u = up[size_t(i)];
+            for (int y = std::max(int(top[size_t(i)]), 0); y <= std::min(int(u + 1), cx->height - 1); ++y) {
+                const uint32_t p = cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)];
+                lash.emplace_back(Luma(p), p);
             }
         }
-        if (lids_->vertexCount != first + 3 * kLidColumns) return;
-        firstOf[eye] = first;
-        down[eye][0] = -upX / lash * featherWidth_, down[eye][1] = -upY / lash * featherWidth_;
-        for (int c = 0; c + 1 < kLidColumns; ++c) {
-            const int k = first + 3 * c;
-            for (int row = 0; row < 2; ++row)
-                AddTurnedTriangle(lids_, turn, k + row, k + row + 1, k + row + 4),
-                    AddTurnedTriangle(lids_, turn, k + row, k + row + 4, k + row + 3);
+        Rgb lashColour;
+        if (!lash.empty()) {
+            std::sort(lash.begin(), lash.end());
+            const size_t k = std::max(lash.size() / 10, size_t(1));
+            for (size_t j = 0; j < k; ++j) {
+                const Rgb v = ToRgb(lash[j].second);
+                for (int c = 0; c < 3; ++c) lashColour.c[c] += v.c[c] / float(k);
+            }
         }
-    }
-    if (lids_->indexCount == 0) return;
-    rkDrawShape(lids_, context_);
-    // the lid's edge fades into what lies below it
-    for (int eye = 0; eye < 2; ++eye) {
-        const int first = firstOf[eye];
-        for (int c = 0; first >= 0 && c + 1 < kLidColumns; ++c)
-            AddFeather(lids_->vertices[first + 3 * c + 2], lids_->vertices[first + 3 * c + 5], down[eye], down[eye], turn);
+        const float lashThick = std::max(kLashThickness * d, 1.0f);
+        for (int i = 0; i < n; ++i) {
+            const int x = x0 + i;
+            const float t = top[size_t(i)], e = edge[size_t(i)], fl = full[size_t(i)];
+            if (!(e > t)) continue;
+            // across the lid, 0 at its left end to 1 at its right; fading past the corners
+            const float side = opaque(x);
+            if (!(side > 0)) continue;
+            // the lash line tapers and fades towards the corners
+            const float inner = std::clamp(inside(x) / 0.25f, 0.0f, 1.0f);
+            const float thick = lashThick * (0.5f + 0.5f * inner);
+            const float lashAlpha = kLashStrength * (0.3f + 0.7f * inner);
+            for (int y = std::max(int(std::floor(t)), 0); y <= std::min(int(std::ceil(e)), cx->height - 1); ++y) {
+                const float py = float(y) + 0.5f;
+                // the part of the pixel that lies inside the lid
+                const float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t) / kBorderPixels);
+                if (!(covered > 0)) continue;
+                Rgb colour = Mix(skinTop[size_t(i)], skinBottom[size_t(i)], kLowerShare * SmoothStep((py - t) / (fl - t)));
+                const float s = std::clamp((py - t) / (e - t), 0.0f, 1.0f);
+                for (float& c : colour.c) c *= 1 - kEdgeShade * shut * s * s;
+                // the lash line: the part of the pixel within its thickness above the edge
+                const float inLash = std::clamp(std::min(e, float(y) + 1) - std::max(e - thick, float(y)), 0.0f, 1.0f);
+                if (inLash > 0 && !lash.empty()) colour = Mix(colour, lashColour, inLash * lashAlpha);
+                uint32_t& p = cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)];
+                p = face::Blend(p, FromRgb(colour), covered * side);
+            }
+        }
     }
 }

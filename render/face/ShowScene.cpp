@@ -10,6 +10,7 @@
 #include "render/RKDisplay.h"
 #include "render/RKMath.h"
 #include "render/RKShape.h"
+#include "render/face/ScreenPixels.h"
 #include "render/face/Show.h"
 #include "render/mer/MerState.h"
 #include "render/scn/ScnRead.h"
@@ -166,8 +167,7 @@ void CShow::UnloadScene() {
     rkFreeShape(mouthShape2_);
     rkFreeShape(mouthFill_);
     rkFreeShape(feather_);
-    rkFreeShape(lids_);
-    mouthShape1_ = mouthShape2_ = mouthFill_ = feather_ = lids_ = nullptr;
+    mouthShape1_ = mouthShape2_ = mouthFill_ = feather_ = nullptr;
     rkDeleteTexture(mouthTexture_);
     mouthTexture_ = nullptr;
     mouthTextureAttached_ = false;
@@ -674,17 +674,10 @@ int CShow::DrawScene(void* deviceContext) {
     return 1;
 }
 
-namespace {
-// The photo's pixel with `a` of the drawn one over it.
-uint32_t Blend(uint32_t photo, uint32_t drawn, float a) {
-    uint32_t out = photo & 0xFF000000u;
-    for (int s = 0; s < 24; s += 8) {
-        const float p = float((photo >> s) & 255), d = float((drawn >> s) & 255);
-        out |= uint32_t(std::lround(p + a * (d - p))) << s;
-    }
-    return out;
-}
+using face::Blend;
+using face::ScreenMap;
 
+namespace {
 // The pixels first..last of a row or column `size` long that the span lo..hi reaches, with
 // a pixel more either side; false when it reaches none, or when an end is no finite number
 // (a vertex off in the wild lies outside).
@@ -695,29 +688,6 @@ bool PixelSpan(float lo, float hi, int size, int& first, int& last) {
     first = int(a), last = int(b);
     return true;
 }
-
-// Scene positions to the screen, as the rasteriser places vertices: onto the view rectangle.
-class ScreenMap {
-public:
-    explicit ScreenMap(const RKContext& c)
-        : left_(float(c.viewX)), bottom_(float(c.viewY + c.viewHeight)), hw_(float(c.viewWidth) / 2),
-          hh_(float(c.viewHeight) / 2) {
-        float wv[16];
-        rkMatrixMultiply(wv, c.world, c.view);
-        rkMatrixMultiply(m_, wv, c.projection);
-    }
-    void At(float x, float y, float z, float* sx, float* sy) const {
-        const float p[3] = {x, y, z};
-        float q[3];
-        rkTransformPoint(q, p, m_);
-        *sx = q[0] * hw_ + hw_ + left_;
-        *sy = bottom_ - (q[1] * hh_ + hh_);
-    }
-
-private:
-    float m_[16];
-    float left_, bottom_, hw_, hh_;
-};
 }  // namespace
 
 void CShow::KeepStillPixels(const std::vector<uint16_t>& drawn) {

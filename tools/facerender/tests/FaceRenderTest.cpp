@@ -290,6 +290,64 @@ TEST(FaceRender, AShutLidLeavesNoWhiteOrIrisAtItsEdgeAndCorners) {
         }
 }
 
+// A shut lid is the photo's own upper lid brought down over the eye: its colour is that of
+// the skin between the lid fold and the lash line (rows 0.06 to 0.20 eye distances above the
+// eye's centre, lashes included), it is as smooth across as that skin (no streaks, no bars:
+// the mean step between neighbouring pixels in a row at most 1.4 times the skin's), on a real
+// photo and on a face with glasses, and nothing above the fold moves.
+TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
+    const struct {
+        Photo photo;
+        int side;
+    } cases[] = {{kAstronaut, 256}, {kAstronaut, 512}, {kGlasses, 256}, {kGlasses, 512}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.photo.file) + " at " + std::to_string(c.side));
+        Placed s(c.photo, c.side, "data/faces/eyeball.bmp", true);
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
+        const double d = s.EyeDistance();
+        const auto luma = [](uint32_t p) { return 0.299 * double(p >> 16 & 255) + 0.587 * double(p >> 8 & 255) + 0.114 * double(p & 255); };
+        for (const Point& e : {c.photo.leftEye, c.photo.rightEye}) {
+            const double cx = e.x * s.Scale(), cy = e.y * s.Scale();
+            const auto inBand = [&](int x, int y) { return std::abs(x - cx) <= 0.2 * d && y - cy >= -0.20 * d && y - cy <= -0.06 * d; };
+            const auto changed = [&](int x, int y) {
+                if (std::abs(x - cx) > 0.3 * d || y - cy < -0.06 * d || y - cy > 0.2 * d) return false;
+                const uint32_t a = open[size_t(y * s.size + x)], b = shut[size_t(y * s.size + x)];
+                int most = 0;
+                for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
+                return most > 10;
+            };
+            double lid = 0, band = 0, lidStep = 0, bandStep = 0;
+            int lidCount = 0, bandCount = 0, lidSteps = 0, bandSteps = 0, fold = 0, foldChanged = 0;
+            for (int y = 0; y < s.size; ++y)
+                for (int x = 0; x < s.size; ++x) {
+                    const size_t at = size_t(y * s.size + x);
+                    const uint32_t a = open[at], b = shut[at];
+                    const bool right = x + 1 < s.size;
+                    if (inBand(x, y)) {
+                        band += luma(a), ++bandCount;
+                        if (right && inBand(x + 1, y)) bandStep += std::abs(luma(open[at + 1]) - luma(a)), ++bandSteps;
+                    }
+                    if (changed(x, y)) {
+                        lid += luma(b), ++lidCount;
+                        if (right && changed(x + 1, y)) lidStep += std::abs(luma(shut[at + 1]) - luma(b)), ++lidSteps;
+                    }
+                    int most = 0;
+                    for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
+                    if (std::abs(x - cx) <= 0.25 * d && y - cy >= -0.30 * d && y - cy <= -0.22 * d) ++fold, foldChanged += most > 24;
+                }
+            ASSERT_GT(lidCount, int(0.02 * d * d));
+            ASSERT_GT(bandCount, 0);
+            ASSERT_GT(lidSteps, 0);
+            ASSERT_GT(bandSteps, 0);
+            EXPECT_LE(std::abs(lid / lidCount - band / bandCount), 25) << "lid " << lid / lidCount << ", upper lid " << band / bandCount;
+            EXPECT_LE(lidStep / lidSteps, 1.4 * bandStep / bandSteps) << "lid " << lidStep / lidSteps << ", upper lid " << bandStep / bandSteps;
+            EXPECT_LT(foldChanged, fold * 6 / 100);
+        }
+    }
+}
+
 TEST(FaceRender, EachExpressionChangesWhereItsNameSays) {
     Placed s(kSynthetic);
     const std::vector<uint32_t> neutral = s.Render({});
