@@ -152,11 +152,14 @@ public:
     void UseRefinedTriangles();
     void UsePlainTriangles();
     void BuildMouthShapes();
-    // The lips part from where the photo has them: each lip carries its half of the photo's
-    // own gap between the lips (closed lips, or teeth), and the inner mouth shows only in
-    // what the pose opens beyond it, where that is two pixels or more. False when the mouth
-    // opens no further than at rest.
+    // The lips part from where the photo has them: the upper lip carries the photo's own gap
+    // between the lips (the parting's shadow, or teeth), the lower lip opens at its own edge
+    // in its own colour, and the inner mouth shows only in what the pose opens beyond the
+    // gap, where that is two pixels or more. False when the mouth opens no further than at
+    // rest.
     bool OpenMouthFromRest(int which);
+    // The vertex lies on the lower lip's edge (its inserted points included while refined).
+    bool OnLowerLip(int vertex) const;
     // The eyeballs show the photo's own eyes: the photo is their texture, each vertex at the
     // place of the photo it covers at rest. Glances move the photo's iris within the
     // opening; the lids close over it.
@@ -216,9 +219,10 @@ private:
     bool FaceTurn() const;
     static void AddTurnedTriangle(RKShape* shape, bool turn, int a, int b, int c);
     // Edge coverage: a band from the edge a-b (the photo's colours there, opaque) to the
-    // edge moved by the offsets at a and b (transparent), drawn over the frame at its end;
-    // none without a photo.
-    void AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn);
+    // edge moved by the offsets at a and b (transparent, or opaque too when `solid`), drawn
+    // over the frame at its end; none without a photo.
+    void AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn,
+                    bool solid = false);
     // The open borders of the drawn face triangles (the lids, the lips and the outline where a
     // pose moved it) get their bands, outward.
     void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn,
@@ -291,6 +295,7 @@ private:
     // photo's texture coordinates there.
     float mouthRest_[2][24][4] = {};
     RKShape* mouthFill_ = nullptr;  // the photo between the lips, four vertices a column
+    bool lowerLipBanded_ = false;   // the frame's open mouth gave the lower lip its edge bands
     std::vector<uint16_t> movedIndices_;  // scratch list of DrawMovedTriangles
     RKShape* feather_ = nullptr;            // the frame's edge bands
     float featherWidth_ = 0;                // their width in scene units

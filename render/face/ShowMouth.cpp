@@ -344,7 +344,16 @@ void CShow::UpdateMouthShapes() {
     }
 }
 
+bool CShow::OnLowerLip(int vertex) const {
+    const face::Contour& lower = kContours[5];
+    for (int k = 0; k < lower.count; ++k)
+        if (lower.vertices[k] == vertex || (refinedDraw_ && k + 1 < lower.count && inserted_[5][k].vertex == vertex))
+            return true;
+    return false;
+}
+
 bool CShow::OpenMouthFromRest(int which) {
+    lowerLipBanded_ = false;
     RKShape* m = which == 0 ? mouthShape1_ : mouthShape2_;
     const RKShape* f = FaceShape();
     if (!m || !mouthFill_ || !f || f->indexCount < 3) return true;
@@ -362,6 +371,12 @@ bool CShow::OpenMouthFromRest(int which) {
     rkResetShape(mouthFill_);
     mouthFill_->texture = mouthFill_->texture2 = photo;
     float beyond = 0;
+    // The photo's lower lip begins at its contour with a rim of what lay above it (the soft
+    // edge of the teeth, a highlight, the parting's shadow): where the mouth opens, the lip
+    // takes its colour from a texel and a half further in, where it is the lip's own. In
+    // scene units:
+    const float deep = 1.5f * pixel * float(context_ ? context_->viewWidth : 1) / float(std::max(textureWidth_, 1));
+    float lipUV[face::kRefinedMouthColumnCount][2] = {};
     for (int c = 0; c < n; ++c) {
         RKVertex& up = m->vertices[columns[c][0]];
         RKVertex& low = m->vertices[columns[c][1]];
@@ -369,16 +384,21 @@ bool CShow::OpenMouthFromRest(int which) {
         const float* rl = rest[columns[c][1]];
         const float restGap = std::hypot(rl[0] - ru[0], rl[1] - ru[1]);
         const float dx = low.x - up.x, dy = low.y - up.y, gap = std::hypot(dx, dy);
-        // a column parted by less than two pixels beyond the photo's gap stays closed: the
-        // lips meet in the middle of it
-        const float half = (gap - restGap < 2 * pixel ? gap : std::min(restGap, gap)) / 2;
+        // a column parted by less than two pixels beyond the photo's gap stays closed (the
+        // upper lip reaches down to the lower); from there the opening grows quickly to the
+        // whole parting, which it reaches at four pixels
+        const float excess = gap - restGap;
+        const float carried = gap - (excess >= 4 * pixel ? excess : std::max(0.0f, 2 * (excess - 2 * pixel)));
         const float ux = gap > 0 ? dx / gap : 0, uy = gap > 0 ? dy / gap : 0;
-        beyond = std::max(beyond, gap - 2 * half);
-        const float midU = (ru[2] + rl[2]) / 2, midV = (ru[3] + rl[3]) / 2;
-        // the upper lip's edge and its half of the photo's gap, then the lower's half and edge
+        beyond = std::max(beyond, gap - carried);
+        const float inLip[3] = {rl[0] + ux * deep, rl[1] + uy * deep, low.z};
+        ProjectToUV(inLip, &lipUV[c][0], &lipUV[c][1]);
+        // The upper lip carries the photo's whole gap (the teeth a photo shows under it, or
+        // the parting's shadow); the lower lip opens at its own edge, so nothing of the gap
+        // rides down on it as a seam along the opening.
         const float points[4][4] = {{up.x, up.y, ru[2], ru[3]},
-                                    {up.x + ux * half, up.y + uy * half, midU, midV},
-                                    {low.x - ux * half, low.y - uy * half, midU, midV},
+                                    {up.x + ux * carried, up.y + uy * carried, rl[2], rl[3]},
+                                    {low.x, low.y, rl[2], rl[3]},
                                     {low.x, low.y, rl[2], rl[3]}};
         for (const auto& p : points) {
             RKVertex v{};
@@ -414,7 +434,27 @@ bool CShow::OpenMouthFromRest(int which) {
                     const float reach = std::min(l, featherWidth_);
                     offset[e][0] = l > 0 ? dx / l * reach : 0, offset[e][1] = l > 0 ? dy / l * reach : 0;
                 }
-                AddFeather(v[a], v[b], offset[0], offset[1], facing);
+                if (side == 0) {
+                    AddFeather(v[a], v[b], offset[0], offset[1], facing);
+                    continue;
+                }
+                // the lower lip: its own colour from the edge into the opening, over the rim,
+                // and fading from there into the lip, which has that colour itself
+                RKVertex la = v[a], lb = v[b];
+                la.u = lipUV[c][0], la.v = lipUV[c][1], lb.u = lipUV[c + 1][0], lb.v = lipUV[c + 1][1];
+                AddFeather(la, lb, offset[0], offset[1], facing);
+                float rim[2][2], fade[2][2];
+                for (int e = 0; e < 2; ++e) {
+                    const float l = std::hypot(offset[e][0], offset[e][1]);
+                    const float ix = l > 0 ? -offset[e][0] / l : 0, iy = l > 0 ? -offset[e][1] / l : 0;  // into the lip
+                    rim[e][0] = ix * deep, rim[e][1] = iy * deep;
+                    fade[e][0] = ix * featherWidth_, fade[e][1] = iy * featherWidth_;
+                }
+                AddFeather(la, lb, rim[0], rim[1], facing, true);
+                RKVertex ra = la, rb = lb;
+                ra.x += rim[0][0], ra.y += rim[0][1], rb.x += rim[1][0], rb.y += rim[1][1];
+                AddFeather(ra, rb, fade[0], fade[1], facing);
+                lowerLipBanded_ = true;
             }
         }
     }

@@ -478,7 +478,8 @@ uint32_t CShow::PhotoColour(float u, float v) const {
     return out;
 }
 
-void CShow::AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn) {
+void CShow::AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA[2], const float offsetB[2], bool turn,
+                       bool solid) {
     if (!feather_ || !faceTexture_ || feather_->vertexCount + 4 > 0xFFFF) return;
     const int first = feather_->vertexCount;
     const uint32_t ca = PhotoColour(a.u, a.v), cb = PhotoColour(b.u, b.v);
@@ -490,8 +491,9 @@ void CShow::AddFeather(const RKVertex& a, const RKVertex& b, const float offsetA
     };
     add(a, nullptr, ca | 0xFF000000u);
     add(b, nullptr, cb | 0xFF000000u);
-    add(b, offsetB, cb);
-    add(a, offsetA, ca);
+    const uint32_t far = solid ? 0xFF000000u : 0;
+    add(b, offsetB, cb | far);
+    add(a, offsetA, ca | far);
     if (feather_->vertexCount != first + 4) return;
     AddTurnedTriangle(feather_, turn, first, first + 1, first + 2);
     AddTurnedTriangle(feather_, turn, first, first + 2, first + 3);
@@ -590,6 +592,8 @@ void CShow::FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vect
             // the outline where it rests meets the photo as it is: a band there would only
             // blur the photo's own colours into a line
             if (onOutline(ia) && onOutline(ib) && InPlace(a, projection) && InPlace(b, projection)) continue;
+            // the open mouth gave the lower lip's edge its own bands
+            if (lowerLipBanded_ && OnLowerLip(ia) && OnLowerLip(ib)) continue;
             float nx = -(b.y - a.y), ny = b.x - a.x;
             const float l = std::hypot(nx, ny);
             if (!(l > 0)) continue;
@@ -637,6 +641,7 @@ int CShow::DrawScene(void* deviceContext) {
     if (!feather_) feather_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);
     if (feather_) rkResetShape(feather_);
     RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
+    lowerLipBanded_ = false;
     if (mouth && OpenMouthFromRest(mouthVariant_ != 0 ? 0 : 1)) {
         SetShapeUnlit(mouth, 0);
         rkDrawShape(mouth, context_);

@@ -68,9 +68,6 @@ InnerMouth PaintInnerMouth(const Colour& lipIn, bool photoTeeth, int side) {
                 const double k = Smooth(length + 0.04, length - 0.02, t);
                 p = Mix(p, tooth * (toothLight * (1 - 0.18 * t / length)), k);
             }
-            // the lower teeth show their edges above the lower lip, in the middle
-            const double lowerTeeth = Smooth(0.9, 0.95, t) * Smooth(0.4, 0.6, c);
-            p = Mix(p, tooth * (0.85 * toothLight), lowerTeeth);
             uint8_t* d = &out.rgb[(size_t(y) * size_t(out.side) + size_t(x)) * 3];
             d[0] = uint8_t(std::clamp(p.r + 0.5, 0.0, 255.0));
             d[1] = uint8_t(std::clamp(p.g + 0.5, 0.0, 255.0));

@@ -2,8 +2,8 @@
 // The inside of the mouth for a model whose photo comes without a picture of it: a dark
 // interior in the lips' own hue, shaded toward the corners and the throat, the upper teeth
 // under the upper lip (left out when the photo shows its own, which the upper lip carries),
-// the tip of the tongue with the lower teeth in front of it toward the lower lip. Laid out
-// for the texture coordinates the inner-mouth shapes give the lip contours.
+// the tip of the tongue toward the lower lip, whose edge meets it with nothing light between
+// them. Laid out for the texture coordinates the inner-mouth shapes give the lip contours.
 #include <cstdint>
 #include <vector>
 

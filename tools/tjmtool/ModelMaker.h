@@ -25,7 +25,9 @@ struct MakeOptions {
     double mouth[2] = {};     // photo pixels
     std::string eyeTexture;   // 8- or 24-bit BMP; empty: built from the photo's eyes
     std::string mouthTexture; // any picture; stored as JPEG; empty: the built-in inner mouth
-    int mouthVariant = 0;
+    // 1: the lips (and lids) are drawn along smoothed curves through their contours; 0: the
+    // plain contour polygons
+    int mouthVariant = 1;
     // The eye openings and lip lines (photo pixels); none: found in the photo.
     std::optional<facerig::FaceFeatures> features;
 };

@@ -25,7 +25,9 @@ const char* kUsage =
     "            contours to the eye openings and lip lines found around them and writes the\n"
     "            model; the eyeball texture is made from the photo's own eyes unless\n"
     "            --eye-texture gives one, the inside of the mouth is the built-in one in\n"
-    "            the hue of the photo's lips unless --mouth-texture gives a picture\n"
+    "            the hue of the photo's lips unless --mouth-texture gives a picture; the\n"
+    "            mouth variant is 1 (lips and lids drawn along smoothed curves) unless\n"
+    "            --variant gives another (0: the plain contour polygons)\n"
     "  info      prints the header, the vertex counts of the four meshes and the textures\n"
     "  validate  checks every count and size; exit status 0 only when all models are sound\n";
 

@@ -149,7 +149,7 @@ TEST(TjmTool, InfoOnTheSampleModels) {
                                  "mesh leye        34 vertices", "mesh reye        34 vertices",
                                  "mesh inmouth     4 vertices",
                                  "face texture     BMP 256 x 256, 24 bits, 196608 pixel bytes",
-                                 "eyeball texture  BMP 64 x 64, 24 bits, 12288 pixel bytes", "mouth variant    0",
+                                 "eyeball texture  BMP 64 x 64, 24 bits, 12288 pixel bytes", "mouth variant    1",
                                  "mouth texture    JPEG ", "speed            175\n"})
             EXPECT_NE(r.out.find(line), std::string::npos) << name << ": " << line << "\n" << r.out;
     }

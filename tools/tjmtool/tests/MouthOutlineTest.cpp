@@ -1,0 +1,243 @@
+// Models made from photos open their mouths onto an inside that meets the lower lip with
+// nothing lighter than both between them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/job/RenderContext.h"
+#include "kernel/job/tests/TestScript.h"
+#include "kernel/player/FaceScene.h"
+#include "platform/diag/Diagnostics.h"
+#include "platform/image/ImageLibrary.h"
+#include "platform/io/TempDir.h"
+#include "render/RKContext.h"
+#include "render/RKMath.h"
+#include "render/RKShape.h"
+#include "render/face/Show.h"
+#include "render/scn/DefaultSceneBytes.h"
+#include "tools/tjmtool/ModelMaker.h"
+
+namespace {
+
+std::string Source(const std::string& relative) { return kernel::testing::SourceFile(relative, "../../.."); }
+
+struct Point {
+    double x, y;
+};
+
+// A model loaded into the player's face scene, drawn into a context of the given size.
+class Player {
+public:
+    Player(const tjm::TjmModel& model, int width, int height) {
+        EXPECT_TRUE(temp_.Create("qv-lips-"));
+        scene_->SetWorkingFolder(temp_.path() + "/");
+        context_ = kernel::CreateRenderContext(width, height);
+        scene_->AttachContext(context_);
+        EXPECT_EQ(scene_->LoadModel(model, render::DefaultSceneBytes()), 0);
+    }
+    ~Player() {
+        scene_->UnloadModel();
+        scene_->AttachContext(nullptr);
+        kernel::DestroyRenderContext(context_);
+    }
+    CShow& Show() { return *scene_->Scene(); }
+
+    // The frame of the mouth opened to `level` (RGB), and the posed lower lip's contour
+    // points on the screen.
+    std::vector<uint32_t> Draw(int level, std::vector<Point>* lowerLip) {
+        CShow& s = Show();
+        s.ClearMorphs();
+        s.AddFaceMorph("a", level, 1.0f, 1.88f, 0);
+        s.ApplyMorphs();
+        s.DrawScene(nullptr);
+        const RKContext& c = *s.Context();
+        float wv[16], m[16];
+        rkMatrixMultiply(wv, c.world, c.view);
+        rkMatrixMultiply(m, wv, c.projection);
+        lowerLip->clear();
+        const RKShape* face = s.FaceShape();
+        const face::Contour& lower = face::kContours[5];
+        for (int k = 0; k < lower.count; ++k) {
+            const RKVertex& v = face->vertices[lower.vertices[k]];
+            const float p[3] = {v.x, v.y, v.z};
+            float q[3];
+            rkTransformPoint(q, p, m);
+            const double hw = c.viewWidth / 2.0, hh = c.viewHeight / 2.0;
+            lowerLip->push_back({q[0] * hw + hw + c.viewX, c.viewY + c.viewHeight - (q[1] * hh + hh)});
+        }
+        std::vector<uint32_t> frame(c.colorBuffer, c.colorBuffer + size_t(c.width) * size_t(c.height));
+        for (uint32_t& p : frame) p &= 0xFFFFFFu;
+        s.RestoreMeshes();
+        return frame;
+    }
+
+private:
+    platform::diag::Capture quiet_;
+    platform::io::PrivateTempDir temp_;
+    std::unique_ptr<kernel::FaceScene> scene_ = kernel::MakeShowFaceScene();
+    RKContext* context_ = nullptr;
+};
+
+double Luma(uint32_t p) { return 0.299 * ((p >> 16) & 255) + 0.587 * ((p >> 8) & 255) + 0.114 * (p & 255); }
+
+// The lip line: the Catmull-Rom curve through the contour points, sampled finely.
+std::vector<Point> LipCurve(const std::vector<Point>& p) {
+    std::vector<Point> out;
+    const size_t n = p.size();
+    for (size_t k = 0; k + 1 < n; ++k) {
+        const Point a = p[k > 0 ? k - 1 : 0], b = p[k], c = p[k + 1], d = p[k + 2 < n ? k + 2 : n - 1];
+        for (int i = 0; i < 32; ++i) {
+            const double t = i / 32.0, t2 = t * t, t3 = t2 * t;
+            const auto at = [&](double a0, double b0, double c0, double d0) {
+                return 0.5 * (2 * b0 + (c0 - a0) * t + (2 * a0 - 5 * b0 + 4 * c0 - d0) * t2 + (3 * b0 - a0 - 3 * c0 + d0) * t3);
+            };
+            out.push_back({at(a.x, b.x, c.x, d.x), at(a.y, b.y, c.y, d.y)});
+        }
+    }
+    out.push_back(p.back());
+    return out;
+}
+
+// The curve's y at x (the curve runs from left to right).
+double CurveY(const std::vector<Point>& curve, double x) {
+    for (size_t i = 0; i + 1 < curve.size(); ++i) {
+        const Point &a = curve[i], &b = curve[i + 1];
+        if ((x >= a.x && x <= b.x) || (x >= b.x && x <= a.x))
+            return b.x == a.x ? a.y : a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    }
+    return curve.back().y;
+}
+
+struct Sample {
+    const char* photo;
+    double eyes[4], mouth[2];
+};
+const Sample kSamples[] = {
+    // closed lips
+    {"data/faces/synthetic-face-glasses.png", {101.8, 115.4, 156.8, 118.2}, {126.1, 180.9}},
+    // teeth between parted lips
+    {"data/faces/synthetic-face-teeth.png", {99.8, 116.3, 159.0, 114.0}, {132.0, 178.3}},
+    // a real photo: a smile with the upper teeth showing
+    {"data/faces/astronaut.png", {99, 103.5, 158, 106.5}, {127, 160}},
+};
+
+tjm::TjmModel MakeFrom(const Sample& sample) {
+    tjm::MakeOptions options;
+    options.photo = Source(sample.photo);
+    std::copy(sample.eyes, sample.eyes + 4, options.eyes);
+    std::copy(sample.mouth, sample.mouth + 2, options.mouth);
+    tjm::TjmModel model;
+    std::string why;
+    EXPECT_TRUE(tjm::MakeModel(options, model, &why)) << why;
+    return model;
+}
+
+// The widest-open mouth of a model made from a photo, with its own inner mouth: in the
+// middle of the opening, along the lower lip, no band lighter than both the lip below it and
+// the inside above it (a seam of light where the inside meets the lip).
+TEST(MouthOutline, TheOpenMouthMeetsTheLowerLipWithoutASeam) {
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.photo);
+        const tjm::TjmModel model = MakeFrom(sample);
+        for (const auto& [w, h] : {std::pair{640, 480}, std::pair{320, 240}}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+            Player player(model, w, h);
+            std::vector<Point> lip;
+            const std::vector<uint32_t> frame = player.Draw(255, &lip);
+            const auto luma = [&](double x, double y) { return Luma(frame[size_t(std::lround(y)) * size_t(w) + size_t(std::lround(x))]); };
+            const std::vector<Point> curve = LipCurve(lip);
+            // the mouth's height at rest is nothing: how far the lip came down sets the scale
+            const double drop = (lip[3].y - std::min(lip.front().y, lip.back().y));
+            ASSERT_GT(drop, 8) << "the mouth opens";
+            int columns = 0, seams = 0;
+            for (double x = std::ceil(lip[1].x); x <= lip[5].x; ++x) {
+                const double y = CurveY(curve, x);
+                double inside = 0, band = 0;
+                for (double dy = 0.3 * drop; dy >= 0.12 * drop; --dy) inside = std::max(inside, luma(x, y - dy));
+                for (double dy = -1; dy <= 0.1 * drop; ++dy) band = std::max(band, luma(x, y - dy));
+                const double below = luma(x, y + std::max(3.0, 0.1 * drop));
+                ++columns;
+                seams += band > std::max(inside, below) + 20;
+            }
+            EXPECT_LT(seams, columns / 10) << seams << " of " << columns << " columns show a light seam";
+        }
+    }
+}
+
+
+// The widest-open mouth's lower edge, where a vivid inner mouth gives way to the lower lip,
+// follows the lip's curve rather than the straight chords between its contour points:
+// measured column by column (to a fraction of a pixel, from how much of each pixel shows the
+// inside), lines fitted to the edge on either side of each middle point of the lip turn by
+// far less than the chords that meet there.
+TEST(MouthOutline, TheOpenMouthsLowerEdgeHasNoCorners) {
+    std::vector<uint8_t> green;
+    {
+        std::vector<uint8_t> rgb(size_t(64) * 64 * 3);
+        for (size_t i = 0; i < rgb.size(); i += 3) rgb[i + 1] = 255;
+        ASSERT_TRUE(platform::image::EncodePicture(rgb.data(), 64, 64, "RGB", platform::image::PictureFormat::Jpeg, green));
+    }
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.photo);
+        tjm::TjmModel model = MakeFrom(sample);
+        model.mouthJpeg = green;
+        Player player(model, 640, 480);
+        std::vector<Point> lip;
+        const std::vector<uint32_t> frame = player.Draw(255, &lip);
+        const int w = 640;
+        // how much of the pixel shows the green inside (0 .. 1)
+        const auto inside = [&](int x, int y) {
+            const uint32_t p = frame[size_t(y) * size_t(w) + size_t(x)];
+            const double r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+            return std::clamp((g - std::max(r, b)) / 200.0, 0.0, 1.0);
+        };
+        const std::vector<Point> curve = LipCurve(lip);
+        std::vector<Point> edge;
+        for (int x = int(std::ceil(lip[1].x)); x <= int(lip[5].x); ++x) {
+            const int y = int(CurveY(curve, x + 0.5));
+            int top = y - 10;
+            while (top < y && inside(x, top) < 1) ++top;
+            if (top >= y) continue;
+            double e = top;
+            for (int k = top; k < y + 8; ++k) e += inside(x, k);
+            edge.push_back({x + 0.5, e});
+        }
+        ASSERT_GT(edge.size(), size_t(lip[5].x - lip[1].x) * 3 / 4) << "the inside shows along the lower lip";
+        // at each of the lip's middle points, the turn between lines fitted to the edge on
+        // either side of it, against the turn of the chords that meet there
+        const auto direction = [&](double x0, double x1) {
+            double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+            for (const Point& p : edge)
+                if (p.x >= x0 && p.x <= x1) ++n, sx += p.x, sy += p.y, sxx += p.x * p.x, sxy += p.x * p.y;
+            return n < 4 ? std::nan("") : std::atan((n * sxy - sx * sy) / (n * sxx - sx * sx));
+        };
+        const auto angle = [](const Point& a, const Point& b) { return std::atan2(b.y - a.y, b.x - a.x); };
+        const double degrees = 180 / 3.14159265358979;
+        int measured = 0;
+        double ratios = 0;
+        std::string turns;
+        for (size_t k = 2; k + 2 < lip.size(); ++k) {
+            const double chords = std::abs(angle(lip[k], lip[k + 1]) - angle(lip[k - 1], lip[k]));
+            if (chords * degrees < 8) continue;  // hardly a corner to see
+            const double half = 0.45 * std::min(lip[k].x - lip[k - 1].x, lip[k + 1].x - lip[k].x);
+            const double turn = std::abs(direction(lip[k].x + 1, lip[k].x + half) - direction(lip[k].x - half, lip[k].x - 1));
+            ASSERT_FALSE(std::isnan(turn)) << "the edge is not found beside point " << k;
+            ++measured, ratios += turn / chords;
+            char text[40];
+            std::snprintf(text, sizeof text, " %.0f of %.0f", turn * degrees, chords * degrees);
+            turns += text;
+        }
+        ASSERT_GT(measured, 0);
+        // a polygon turns by all of its chords' turn at its corners; a curve through the
+        // points spreads it along the lip
+        EXPECT_LT(ratios / measured, 0.75) << "the edge's turns at the lip's points against the chords', in degrees:" << turns;
+    }
+}
+
+}  // namespace
