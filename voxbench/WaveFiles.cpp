@@ -129,6 +129,16 @@ int CWaveEditor::ImportWave(const char* path, const char*, int analyse) {
         }
         return walk != platform::wave::WaveWalk::Found ? 7 : 9;
     }
+    // A voice shorter than any the lip-sync takes is refused, as by every other reader of a
+    // voice: only the sound present counts (a data size that claims more, or zeroed chunks
+    // after a short "data" chunk, add nothing).
+    if (const std::string tooShort =
+            platform::wave::ShortSoundRefusal(bytes / chunks.format.nBlockAlign, chunks.format.nSamplesPerSec);
+        !tooShort.empty()) {
+        fileError_ = fileName_ + ": " + platform::wave::kShortSoundLead + tooShort;
+        CleanWave();
+        return 9;
+    }
     format_ = chunks.format;
     format_.cbSize = 18;
     haveFormat_ = true;

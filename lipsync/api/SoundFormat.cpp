@@ -30,9 +30,6 @@ std::string SoundFileRefusal(const char* path) {
         if (getAudioFileType(path) == kAudioWave && !platform::wave::ReadWavFileHeader(path, format, bytes, &why)) {
             const std::string prefix = std::string(path) + ": ";
             if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
-            // A whole file whose sound is too short: how long it is, as for the other kinds.
-            const std::string lead = platform::wave::kShortSoundLead;
-            if (why.rfind(lead, 0) == 0) return why.substr(lead.size());
             return "has a header this system does not read: " + why;
         }
         if (getAudioFileType(path) == kAudioSphere) {

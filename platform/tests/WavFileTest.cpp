@@ -21,10 +21,9 @@ using platform::io::ByteWriter;
 
 TEST(WavFile, RoundTripWithSixteenByteFmt) {
     auto fmt = MakePcmFormat(8000, 16, 1);
-    std::vector<uint8_t> pcm(1024);  // 64 ms
-    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = uint8_t(i * 7);
+    std::vector<uint8_t> pcm = {1, 2, 3, 4, 5, 6};
     auto bytes = BuildWav(fmt, pcm);
-    ASSERT_EQ(bytes.size(), 44u + 1024u);
+    ASSERT_EQ(bytes.size(), 44u + 6u);
     EXPECT_EQ(bytes[16], 16);  // fmt chunk size
     WavData d;
     ASSERT_TRUE(ParseWav(bytes, d));
@@ -34,7 +33,7 @@ TEST(WavFile, RoundTripWithSixteenByteFmt) {
 }
 
 TEST(WavFile, MalformedImagesAreRefused) {
-    auto good = BuildWav(MakePcmFormat(8000, 8, 1), std::vector<uint8_t>(512, 128));
+    auto good = BuildWav(MakePcmFormat(8000, 8, 1), std::vector<uint8_t>(10, 128));
     struct Case { const char* name; std::vector<uint8_t> bytes; };
     std::vector<Case> cases;
     cases.push_back({"empty", {}});
@@ -58,12 +57,12 @@ TEST(WavFile, MalformedImagesAreRefused) {
 }
 
 TEST(WavFile, DataChunkLongerThanFileIsCut) {
-    auto bytes = BuildWav(MakePcmFormat(8000, 16, 1), std::vector<uint8_t>(1026, 1));
+    auto bytes = BuildWav(MakePcmFormat(8000, 16, 1), std::vector<uint8_t>(8, 1));
     bytes[40] = 0xFF;  // data size claims far more
     bytes.pop_back();  // and the file ends on an odd byte
     WavData d;
     ASSERT_TRUE(ParseWav(bytes, d));
-    EXPECT_EQ(d.data.size(), 1024u);  // whole sample frames only
+    EXPECT_EQ(d.data.size(), 6u);  // whole sample frames only
 }
 
 namespace {
@@ -114,13 +113,6 @@ TEST(WavFile, ImpossibleFormatsAreRefused) {
         {"alignment of stereo for mono", RawWav(1, 1, 8000, 32000, 4, 16, 64), "block alignment 4"},
         {"empty data", RawWav(1, 1, 8000, 16000, 2, 16, 0), "no sound"},
         {"less than one sample frame", RawWav(1, 2, 8000, 32000, 4, 16, 3), "no sound"},
-        {"one sample frame", RawWav(1, 1, 8000, 16000, 2, 16, 2), "the sound is 1 ms long (at least 64 ms is needed)"},
-        {"63 ms", RawWav(1, 1, 8000, 16000, 2, 16, 1008), "the sound is 63 ms long (at least 64 ms is needed)"},
-        {"63 ms claiming a second", [] {
-             auto b = RawWav(1, 1, 8000, 16000, 2, 16, 1008);
-             b[40] = 0x80, b[41] = 0x3E;  // 16000 bytes
-             return b;
-         }(), "the sound is 63 ms long"},
     };
     for (const auto& c : cases) {
         WavData d;
@@ -139,21 +131,20 @@ TEST(WavFile, RangeEndsAreReadAndTheByteRateFollowsTheFormat) {
     for (const Case& c : {Case{1, 8000, 8}, Case{2, 48000, 16}, Case{8, 22050, 16}}) {
         const uint16_t align = static_cast<uint16_t>(c.channels * c.bits / 8);
         // A byte rate that disagrees with the rest is taken from rate and alignment; a
-        // part of a sample frame at the end is left out. The sound lasts 64 ms.
-        const size_t frames = c.rate * 64 / 1000;
-        const auto bytes = RawWav(1, c.channels, c.rate, 12345, align, c.bits, size_t(align) * frames + align / 2);
+        // part of a sample frame at the end is left out.
+        const auto bytes = RawWav(1, c.channels, c.rate, 12345, align, c.bits, size_t(align) * 5 + align / 2);
         WavData d;
         std::string err;
         ASSERT_TRUE(ParseWav(bytes, d, &err)) << c.rate << ": " << err;
         EXPECT_EQ(d.format.nAvgBytesPerSec, c.rate * align);
-        EXPECT_EQ(d.data.size(), size_t(align) * frames);
+        EXPECT_EQ(d.data.size(), size_t(align) * 5);
     }
 }
 
 // A writer sends the header, then the samples and a pad byte after an odd count: the file
 // must be the one BuildWav makes and must parse to the same samples.
 TEST(WavFile, HeaderThenSamplesIsTheWholeFile) {
-    for (size_t n : {512u, 513u, 514u}) {
+    for (size_t n : {1u, 5u, 6u}) {
         const auto fmt = MakePcmFormat(8000, 8, 1);
         const std::vector<uint8_t> pcm(n, 7);
         std::vector<uint8_t> file = WavHeader(fmt, n);

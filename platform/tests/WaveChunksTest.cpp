@@ -126,20 +126,15 @@ TEST(WaveChunks, FileReaderTakesTheDataChunkOnly) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("wavechunks-"));
     const auto pcm = Fmt(1, 1, 8000, 16);
-    std::vector<uint8_t> sound(1024);  // 64 ms
-    for (size_t i = 0; i < sound.size(); ++i) sound[i] = uint8_t(i * 13);
-    std::vector<uint8_t> soundAndAByte = sound;
-    soundAndAByte.push_back(9);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         std::vector<uint8_t> data;  // empty: refused
     } cases[] = {
-        {"chunks around the data", Riff({{"LIST", 3, {1, 2, 3, 0}}, {"fmt ", 16, pcm}, {"data", 1024, sound},
+        {"chunks around the data", Riff({{"LIST", 3, {1, 2, 3, 0}}, {"fmt ", 16, pcm}, {"data", 4, {1, 2, 3, 4}},
                                          {"cue ", 2, {5, 6}}}),
-         sound},
-        {"data cut by the end of the file", Riff({{"fmt ", 16, pcm}, {"data", 4000, soundAndAByte}}), sound},
-        {"data cut short of 64 ms", Riff({{"fmt ", 16, pcm}, {"data", 4000, {1, 2, 3, 4, 5}}}), {}},
+         {1, 2, 3, 4}},
+        {"data cut by the end of the file", Riff({{"fmt ", 16, pcm}, {"data", 100, {1, 2, 3, 4, 5}}}), {1, 2, 3, 4}},
         {"fmt past the end", Riff({{"fmt ", 0x10000, pcm}}), {}},
         {"no data", Riff({{"fmt ", 16, pcm}}), {}},
         {"not RIFF", std::vector<uint8_t>(64, 'x'), {}},

@@ -65,10 +65,6 @@ bool CheckWaveChunks(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std
     dataBytes = std::min(chunks.dataSize, chunks.fileSize - chunks.dataOffset);
     dataBytes -= dataBytes % f.nBlockAlign;
     if (dataBytes == 0) return fail(error, "no sound: the 'data' chunk holds no whole sample");
-    // Only what is present counts: a size that claims more, or chunks of zeros after a short
-    // "data" chunk, add nothing to the sound.
-    if (const std::string tooShort = ShortSoundRefusal(dataBytes / f.nBlockAlign, f.nSamplesPerSec); !tooShort.empty())
-        return fail(error, (kShortSoundLead + tooShort).c_str());
     return true;
 }
 

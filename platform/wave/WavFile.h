@@ -22,8 +22,8 @@ inline constexpr uint32_t kMinWaveRate = 8000;
 inline constexpr uint32_t kMaxWaveRate = 48000;
 inline constexpr uint16_t kMaxWaveChannels = 8;
 
-// The shortest sound they take: a voice shorter than this gives the lip-sync nothing to
-// find, and a movie or a script no voice worth the name.
+// The shortest voice the readers of a voice take: a voice shorter than this gives the
+// lip-sync nothing to find, and a movie or a script no voice worth the name.
 inline constexpr int64_t kShortestWaveMs = 64;
 
 // True when `rate` lies in the range above.
@@ -34,7 +34,7 @@ uint64_t WaveMs(uint64_t frames, uint32_t rate);
 // Why a sound of that length is too short, as a phrase that follows "it" ("is 4 ms long (at
 // least 64 ms is needed)"); empty when it is long enough.
 std::string ShortSoundRefusal(uint64_t frames, uint32_t rate);
-// The start of the reason a walk gives for a sound too short: this, then ShortSoundRefusal.
+// The start of a reader's reason for a voice too short: this, then ShortSoundRefusal.
 inline constexpr const char* kShortSoundLead = "the sound ";
 
 // Checks a format against the rules above and its block alignment against its channels
@@ -44,14 +44,15 @@ bool CheckWaveFormat(const WAVEFORMATEX& format, std::string* error = nullptr);
 // Parses a RIFF WAVE image. Chunk sizes are checked against the bytes present; a data
 // chunk that claims more than is there is cut to what is there (files from recorders that
 // stopped early). The format must pass CheckWaveFormat (its byte rate is made to agree
-// with rate and alignment) and the whole sample frames present must last at least
-// kShortestWaveMs. False with a reason on anything malformed.
+// with rate and alignment) and at least one whole sample frame must be present. False
+// with a reason on anything malformed.
 bool ParseWav(std::span<const uint8_t> bytes, WavData& out, std::string* error = nullptr);
 // The checks of ParseWav on a walk of the chunks (WaveChunks.h), for a reader of its own
 // byte source: the walk found them, the format passes CheckWaveFormat (its byte rate made
 // to agree), and `dataBytes` is the data chunk cut to the bytes present and to whole sample
-// frames, lasting kShortestWaveMs or more. False with the reason. Every reader of WAV files
-// comes through here, so all take and refuse the same files for the same reasons.
+// frames, at least one. False with the reason. Every reader of WAV files comes through
+// here; the readers of a voice (to analyse, encode, import or put in a movie) then measure
+// the sound present with ShortSoundRefusal, so all refuse the same short voices alike.
 bool CheckWaveChunks(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std::string* error = nullptr);
 // The same without a copy: `data` is the samples' place in `bytes`.
 bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span<const uint8_t>& data,

@@ -234,15 +234,24 @@ void CShow::DrawLids() {
         for (int k = 0; k < 8; ++k) x += posed[3 * size_t(ring[k])] / 8, y += posed[3 * size_t(ring[k]) + 1] / 8;
         map.At(x, y, 0, &centre[eye][0], &centre[eye][1]);
     }
+    // Positions far off the screen (a face pulled out of shape) draw no lid: its spans of
+    // pixels would not fit in an int.
+    const float far = 4.0f * float(std::max(cx->width, cx->height));
+    const auto near = [far](float v) { return std::isfinite(v) && std::abs(v) < far; };
     const float d = std::hypot(centre[1][0] - centre[0][0], centre[1][1] - centre[0][1]);
-    if (!(d > 4)) return;
+    if (!(d > 4) || !near(d)) return;
     const float shut = float(lidClosure_) / 256;
     for (int eye = 0; eye < 2; ++eye) {
         float upper[kLidColumns][2], lower[kLidColumns][2];
         LidColumns(posed.data(), face::kContours[2 * eye], upper);
         LidColumns(posed.data(), face::kContours[2 * eye + 1], lower);
+        bool onScreen = near(centre[eye][0]) && near(centre[eye][1]);
         for (auto* line : {upper, lower})
-            for (int c = 0; c < kLidColumns; ++c) map.At(line[c][0], line[c][1], 0, &line[c][0], &line[c][1]);
+            for (int c = 0; c < kLidColumns; ++c) {
+                map.At(line[c][0], line[c][1], 0, &line[c][0], &line[c][1]);
+                onScreen = onScreen && near(line[c][0]) && near(line[c][1]);
+            }
+        if (!onScreen) continue;
         // from the left corner to the right one on the screen
         if (upper[kLidColumns - 1][0] < upper[0][0])
             for (int c = 0; c < kLidColumns / 2; ++c)

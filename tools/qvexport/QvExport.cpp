@@ -21,6 +21,7 @@
 #include "exporters/mov/MovSink.h"
 #include "exporters/rm/RmSink.h"
 #include "exporters/wmv/WmvSink.h"
+#include "lipsync/api/SoundFormat.h"
 #include "platform/fs/VolumeSpace.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
@@ -295,16 +296,20 @@ int main(int argc, char** argv) {
     if (verb == "device" && ::access(ini.c_str(), R_OK) != 0)
         return Fail("device profile " + ini + ": " + std::strerror(errno));
     // A voice shorter than any the lip-sync takes makes no movie worth the name (the
-    // encoders give a sound track of a stray length, or none): the reader refuses it, and it
-    // is refused here before anything is made. A WAV the reader refuses for another reason
-    // is left to the exporter, which says why.
+    // encoders give a sound track of a stray length, or none): it is refused. A WAV the
+    // reader refuses is left to the exporter, which says why.
     {
         WAVEFORMATEX format{};
         uint64_t bytes = 0;
-        std::string why;
-        const std::string lead = wav + ": " + platform::wave::kShortSoundLead;
-        if (!platform::wave::ReadWavFileHeader(wav, format, bytes, &why) && why.rfind(lead, 0) == 0)
-            return Fail("the voice '" + wav + "': " + why.substr(wav.size() + 2));
+        if (platform::wave::ReadWavFileHeader(wav, format, bytes) &&
+            bytes * 1000 < uint64_t(lipsync::kShortestSoundMs) * format.nAvgBytesPerSec)
+        {
+            const uint64_t samples = bytes / format.nBlockAlign;
+            return Fail("the voice '" + wav + "' lasts " + std::to_string(bytes * 1000 / format.nAvgBytesPerSec) + " ms (" +
+                        std::to_string(samples) + (samples == 1 ? " sample" : " samples") + " at " +
+                        std::to_string(format.nSamplesPerSec) + " Hz): a movie's voice lasts at least " +
+                        std::to_string(lipsync::kShortestSoundMs) + " ms");
+        }
     }
     CatchInterrupts();
 

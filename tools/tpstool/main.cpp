@@ -161,6 +161,10 @@ int encode(const std::string& in, const std::string& out, int quality) {
     if (!platform::wave::IsSimplePcm(format))
         return fail("cannot encode " + quoted(in) + ": only 8- or 16-bit mono or stereo PCM is supported");
     if (bytes > 0x7FFFFFFFu) return fail("cannot encode " + quoted(in) + ": too long");
+    // A voice shorter than any the lip-sync takes is refused here too, as everywhere else.
+    if (const std::string tooShort = platform::wave::ShortSoundRefusal(bytes / format.nBlockAlign, format.nSamplesPerSec);
+        !tooShort.empty())
+        return fail("cannot encode " + quoted(in) + ": it " + tooShort);
     uint64_t at = chunks.dataOffset, left = bytes;
     bool unreadable = false;
     const auto read = [&](char* to, size_t max) -> long {

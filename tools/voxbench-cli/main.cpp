@@ -211,8 +211,9 @@ private:
         std::string why;
         if (code != 6 && code != 10 && !platform::wave::ReadWavFileHeader(path, format, bytes, &why))
             return "cannot import " + why + " (result " + std::to_string(code) + ")";
-        if (!editor_.FileError().empty())
-            return "cannot import " + path + ": " + editor_.FileError() + " (result " + std::to_string(code) + ")";
+        if (const std::string& why = editor_.FileError(); !why.empty())
+            return "cannot import " + (why.find(path) != std::string::npos ? why : path + ": " + why) + " (result " +
+                   std::to_string(code) + ")";
         const char* text = "the editor refused it";
         switch (code) {
             case 1: text = "it cannot be opened"; break;

@@ -131,11 +131,10 @@ TEST(VoxBenchImport, MalformedFilesGiveTheirCodesAndAnEmptyEditor) {
     }
 }
 
-// A sound shorter than 64 ms is refused alike by every reader of WAV files: the system's
-// reader (whole and header only), the lip-sync's and the editor's import, each with the same
-// reason. What counts is the sound present: a data size that claims more, or zeroed chunk
-// headers after a short "data" chunk, add nothing to it.
-TEST(VoxBenchImport, SoundsTooShortAreRefusedByEveryReaderForTheSameReason) {
+// A voice shorter than 64 ms is refused alike by the lip-sync's reader and the editor's
+// import, with the same reason. What counts is the sound present: a data size that claims
+// more, or zeroed chunk headers after a short "data" chunk, add nothing to it.
+TEST(VoxBenchImport, VoicesTooShortAreRefusedByTheLipSyncAndTheEditorAlike) {
     DataRoot root;
     const auto tone = [](size_t bytes) {
         std::vector<uint8_t> data(bytes);
@@ -167,18 +166,6 @@ TEST(VoxBenchImport, SoundsTooShortAreRefusedByEveryReaderForTheSameReason) {
         const auto saysWhy = [&](const std::string& text) {
             return c.reason ? text.find(c.reason) != std::string::npos : text.empty();
         };
-        platform::wave::WavData wav;
-        std::string why;
-        EXPECT_EQ(platform::wave::ReadWavFile(path, wav, &why), !c.reason);
-        EXPECT_TRUE(saysWhy(why)) << why;
-        why.clear();
-        WAVEFORMATEX format{};
-        uint64_t bytes = 0;
-        EXPECT_EQ(platform::wave::ReadWavFileHeader(path, format, bytes, &why), !c.reason);
-        EXPECT_TRUE(saysWhy(why)) << why;
-        why.clear();
-        EXPECT_EQ(platform::wave::ParseWav(c.bytes, wav, &why), !c.reason);
-        EXPECT_TRUE(saysWhy(why)) << why;
         const std::string analysis = lipsync::SoundFileRefusal(path.c_str());
         EXPECT_TRUE(saysWhy(analysis)) << analysis;
         MessageBoxes boxes;

@@ -188,7 +188,8 @@ TEST(QvExport, AVoiceTooShortIsRefused) {
                                 shellQuote(err);
         const int raw = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << verb;
-        EXPECT_EQ(slurp(err), "qvexport: the voice '" + s.wav() + "': the sound is 1 ms long (at least 64 ms is needed)\n")
+        EXPECT_EQ(slurp(err), "qvexport: the voice '" + s.wav() +
+                                  "' lasts 0 ms (1 sample at 8000 Hz): a movie's voice lasts at least 64 ms\n")
             << verb;
         EXPECT_FALSE(exists(output)) << verb;
     }

@@ -22,6 +22,7 @@
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
 #include "tools/tjmtool/ModelMaker.h"
+#include "tools/tjmtool/tests/SampleFaces.h"
 
 namespace {
 
@@ -114,27 +115,13 @@ double CurveY(const std::vector<Point>& curve, double x) {
     return curve.back().y;
 }
 
-struct Sample {
-    const char* photo;
-    double eyes[4], mouth[2];
-};
-const Sample kSamples[] = {
-    // closed lips
-    {"data/faces/synthetic-face-glasses.png", {101.8, 115.4, 156.8, 118.2}, {126.1, 180.9}},
-    // teeth between parted lips
-    {"data/faces/synthetic-face-teeth.png", {99.8, 116.3, 159.0, 114.0}, {132.0, 178.3}},
-    // a real photo: a smile with the upper teeth showing
-    {"data/faces/astronaut.png", {99, 103.5, 158, 106.5}, {127, 160}},
-};
+using tjm::testing::SampleFace;
+const SampleFace kSamples[] = {tjm::testing::kGlasses, tjm::testing::kTeeth, tjm::testing::kAstronaut};
 
-tjm::TjmModel MakeFrom(const Sample& sample) {
-    tjm::MakeOptions options;
-    options.photo = Source(sample.photo);
-    std::copy(sample.eyes, sample.eyes + 4, options.eyes);
-    std::copy(sample.mouth, sample.mouth + 2, options.mouth);
+tjm::TjmModel MakeFrom(const SampleFace& sample) {
     tjm::TjmModel model;
     std::string why;
-    EXPECT_TRUE(tjm::MakeModel(options, model, &why)) << why;
+    EXPECT_TRUE(tjm::MakeModel(tjm::testing::OptionsFor(sample, Source(sample.photo)), model, &why)) << why;
     return model;
 }
 
@@ -142,7 +129,7 @@ tjm::TjmModel MakeFrom(const Sample& sample) {
 // middle of the opening, along the lower lip, no band lighter than both the lip below it and
 // the inside above it (a seam of light where the inside meets the lip).
 TEST(MouthOutline, TheOpenMouthMeetsTheLowerLipWithoutASeam) {
-    for (const Sample& sample : kSamples) {
+    for (const SampleFace& sample : kSamples) {
         SCOPED_TRACE(sample.photo);
         const tjm::TjmModel model = MakeFrom(sample);
         for (const auto& [w, h] : {std::pair{640, 480}, std::pair{320, 240}}) {
@@ -183,7 +170,7 @@ TEST(MouthOutline, TheOpenMouthsLowerEdgeHasNoCorners) {
         for (size_t i = 0; i < rgb.size(); i += 3) rgb[i + 1] = 255;
         ASSERT_TRUE(platform::image::EncodePicture(rgb.data(), 64, 64, "RGB", platform::image::PictureFormat::Jpeg, green));
     }
-    for (const Sample& sample : kSamples) {
+    for (const SampleFace& sample : kSamples) {
         SCOPED_TRACE(sample.photo);
         tjm::TjmModel model = MakeFrom(sample);
         model.mouthJpeg = green;

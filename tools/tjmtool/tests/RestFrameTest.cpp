@@ -29,6 +29,7 @@
 #include "tools/facerender/FaceFeatures.h"
 #include "tools/facerender/FacePaint.h"
 #include "tools/tjmtool/ModelMaker.h"
+#include "tools/tjmtool/tests/SampleFaces.h"
 
 namespace {
 
@@ -587,29 +588,20 @@ TEST(RestFrame, AnOpenMouthShowsAnInsideNotAHole) {
     platform::diag::Capture quiet;
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("qv-open-"));
-    struct Sample {
-        const char* photo;
-        double eyes[4], mouth[2];
-    };
-    const Sample samples[] = {
-        {"data/faces/astronaut.png", {99, 103.5, 158, 106.5}, {127, 160}},
-        {"data/faces/synthetic-face-beard.png", {98.5, 115.0, 156.2, 116.7}, {125.4, 180.4}},
-        {"data/faces/synthetic-face-teeth.png", {99.8, 116.3, 159.0, 114.0}, {132.0, 178.3}},
-        {"data/faces/synthetic-face-long.png", {103.6, 122.0, 152.4, 122.0}, {128.0, 186.4}},
+    using tjm::testing::SampleFace;
+    const SampleFace samples[] = {
+        tjm::testing::kAstronaut, tjm::testing::kBeard, tjm::testing::kTeeth, tjm::testing::kLong,
         // the eyes given the other way round
         {"data/faces/astronaut.png", {158, 106.5, 99, 103.5}, {127, 160}},
     };
     const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {100, 255, 128}, {300, 120, 150}, {500, 0, 128}}, 600);
-    for (const Sample& sample : samples) {
+    for (const SampleFace& sample : samples) {
         SCOPED_TRACE(sample.photo);
         platform::image::Picture picture;
         ASSERT_TRUE(platform::image::ReadPictureFile(Source(sample.photo), "RGB", picture));
         Photo p;
         p.width = picture.width, p.height = picture.height, p.rgb = std::move(picture.pixels);
-        tjm::MakeOptions options;
-        options.photo = Source(sample.photo);
-        std::copy(sample.eyes, sample.eyes + 4, options.eyes);
-        std::copy(sample.mouth, sample.mouth + 2, options.mouth);
+        const tjm::MakeOptions options = tjm::testing::OptionsFor(sample, Source(sample.photo));
         tjm::TjmModel model;
         std::string why;
         ASSERT_TRUE(tjm::MakeModel(options, model, &why)) << why;

@@ -25,7 +25,8 @@ wave('silent.wav', 16000, 16, 0, 32000)
 wave('float.wav', 16000, 32, 1, 64000, tag=3)
 wave('fast.wav', 96000, 16, 1, 192000)
 wave('empty.wav', 16000, 16, 1, 0)
-wave('cut.wav', 16000, 16, 1, 32000, present=100)
+wave('cut.wav', 16000, 16, 1, 32000, present=4000)
+wave('cut-short.wav', 16000, 16, 1, 32000, present=100)
 wave('one.wav', 16000, 16, 1, 2)
 with open(os.path.join(w, 'text.wav'), 'w') as f: f.write('not a sound')
 with open(os.path.join(w, 'nodata.wav'), 'wb') as f:
@@ -74,7 +75,7 @@ nodata.wav|no 'data' chunk
 none.wav|cannot open
 CASES
 
-# A WAV cut short (its data chunk claims 32000 bytes, 100 are there) is taken as every reader
+# A WAV cut short (its data chunk claims 32000 bytes, 4000 are there) is taken as every reader
 # of WAV files takes it: the samples that are there.
 if "$cli" import "$work/cut.wav" --no-lipsync info > "$work/out" 2> "$work/err"; then
     echo "ok   cut.wav: taken: $(tr '\n' ' ' < "$work/out" | head -c 120)"
@@ -94,7 +95,10 @@ refused() {
         echo "ok   $name: $(grep -F 'voxbench-cli: step' "$work/err")"
     fi
 }
-refused "lip-sync a 1-sample voice" "cannot import $work/one.wav: Murmex library could not load the sound file. It is 1 ms long (at least 64 ms is needed). (result 10)" -- import "$work/one.wav"
+# A voice shorter than the lip-sync takes is refused at once, as every other tool refuses
+# it: only the samples that are there count.
+refused "a 1-sample voice" "cannot import $work/one.wav: the sound is 1 ms long (at least 64 ms is needed) (result 9)" -- import "$work/one.wav"
+refused "a voice cut to 4 ms" "cannot import $work/cut-short.wav: the sound is 4 ms long (at least 64 ms is needed) (result 9)" -- import "$work/cut-short.wav" --no-lipsync
 refused "load a missing script" "cannot load $work/none.tps: No such file or directory" -- load "$work/none.tps"
 refused "load a folder" "cannot load $work/folder.tps: a folder, not a regular file" -- load "$work/folder.tps"
 refused "load 5 bytes" "the file holds 5 bytes, less than the 12-byte script header" -- load "$work/short.tps"
