@@ -23,8 +23,8 @@ export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$wor
 export QV_REGISTRY_DIR=$work/registry
 mkdir -p "$HOME/Documents" "$QV_REGISTRY_DIR"
 fail() { echo "$what: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
-expect() {  # LINE WHAT: waits up to 10 s for a trace line
-  for _ in $(seq 100); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
+expect() {  # LINE WHAT: waits up to 10 s (expect_tenths tenths) for a trace line
+  for _ in $(seq "${expect_tenths:-100}"); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
   fail "$2"
 }
 shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
