@@ -13,13 +13,7 @@ out=$2
 what="valgrind whole life"
 command -v valgrind > /dev/null || { echo "missing valgrind"; exit 1; }
 . "$(dirname "$0")/../../tools/mainapp/main-desktop.sh"
-mkdir -p "$work/bin"
-# A browser that only notes that it was asked for.
-for b in xdg-open x-www-browser sensible-browser chromium firefox; do
-  printf '#!/bin/sh\necho "$@" >> %s/browser.log\n' "$work" > "$work/bin/$b"
-  chmod +x "$work/bin/$b"
-done
-export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
+browser_that_notes
 rm -f "$out/valgrind.log"
 run_under="valgrind --vgdb=no --error-exitcode=99 --log-file=$out/valgrind.log"
 # (everything is many times slower under valgrind)

@@ -2,8 +2,8 @@
 # screenshot folder) and `what` (the word their messages start with): checks the tools they
 # use, makes `out` absolute, makes a work folder `work` that goes at the end together with the
 # program (`app`) and the desktop, starts a private desktop (Xvfb with openbox), gives the
-# program a home, XDG folders, registry and rendezvous folder of its own, and defines `fail`, `expect`
-# and `shot`.
+# program a home, XDG folders, registry and rendezvous folder of its own, and defines `fail`, `expect`,
+# `shot` and `browser_that_notes`.
 for tool in Xvfb openbox xdotool xwininfo import compare convert; do
   command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/install-deps.sh)"; exit 1; }
 done
@@ -28,3 +28,14 @@ expect() {  # LINE WHAT: waits up to 10 s (expect_tenths tenths) for a trace lin
   fail "$2"
 }
 shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
+# The desktop's browser (every name it goes by) only notes what it was asked to open, in
+# $work/browser.log.
+browser_that_notes() {
+  mkdir -p "$work/bin"
+  local b
+  for b in xdg-open x-www-browser sensible-browser chromium firefox; do
+    printf '#!/bin/sh\necho "$@" >> %s/browser.log\n' "$work" > "$work/bin/$b"
+    chmod +x "$work/bin/$b"
+  done
+  export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
+}
