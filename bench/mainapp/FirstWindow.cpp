@@ -3,13 +3,15 @@
 // that is mapped, so that any X program (ours or a peer such as xmessage) is timed the same way
 // (on a display without a window manager, where that window is the program's own). With
 // --picture it then reads the window back every 2 ms until it holds a picture: more than one
-// colour, where a window whose program has not drawn yet is all its background. With --look it
+// colour, where a window whose program has not drawn yet is all its background (timed at the
+// start of the read that finds it: a busy server takes long to hand a big window over). With --look it
 // reads the window once, right after the map, and says whether it held a picture then
 // ("picture") or not yet ("blank"). With --ready FILE it also waits until FILE is not empty
-// (our programs write it at their first paint). It prints the milliseconds to the map, with
+// (our programs write it at their first paint). With --title WORDS only a window whose title
+// holds WORDS counts (the one a person waits for, not a box or helper shown before it). It prints the milliseconds to the map, with
 // --ready to the paint, with --picture to the picture (in that order; --look's word last), then
 // ends the program.
-//   first_window [--ready FILE] [--picture] [--look] -- PROGRAM [ARG...]
+//   first_window [--ready FILE] [--title WORDS] [--picture] [--look] -- PROGRAM [ARG...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -40,40 +42,55 @@ bool NotEmpty(const std::string& path) {
 }
 
 int Usage() {
-    std::fputs("usage: first_window [--ready FILE] [--picture] [--look] -- PROGRAM [ARG...]\n", stderr);
+    std::fputs("usage: first_window [--ready FILE] [--title WORDS] [--picture] [--look] -- PROGRAM [ARG...]\n", stderr);
     return 2;
 }
 
 // A window that went away meanwhile is read as no picture.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// True when the window shows more than one colour.
+// True when the window shows more than one colour. It is read in bands from the top, so
+// that a window with a picture is known after a small read: the whole of a large window
+// takes the server tens of milliseconds to hand over on a busy machine.
 bool HoldsPicture(Display* display, Window window) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable || a.width <= 0 || a.height <= 0)
         return false;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!image) return false;
-    const unsigned long first = XGetPixel(image, 0, 0);
-    bool more = false;
-    if (image->bits_per_pixel == 32) {  // (the usual depth, read straight)
-        const uint32_t mask = uint32_t(image->red_mask | image->green_mask | image->blue_mask);
-        for (int y = 0; y < image->height && !more; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
-            for (int x = 0; x < image->width && !more; ++x) more = ((row[x] ^ uint32_t(first)) & mask) != 0;
+    constexpr int kBand = 16;
+    bool known = false, more = false;
+    unsigned long first = 0;
+    for (int top = 0; top < a.height && !more; top += kBand) {
+        const int rows = a.height - top < kBand ? a.height - top : kBand;
+        XImage* image = XGetImage(display, window, 0, top, unsigned(a.width), unsigned(rows), AllPlanes, ZPixmap);
+        if (!image) return false;
+        if (!known) first = XGetPixel(image, 0, 0), known = true;
+        if (image->bits_per_pixel == 32) {  // (the usual depth, read straight)
+            const uint32_t mask = uint32_t(image->red_mask | image->green_mask | image->blue_mask);
+            for (int y = 0; y < image->height && !more; ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+                for (int x = 0; x < image->width && !more; ++x) more = ((row[x] ^ uint32_t(first)) & mask) != 0;
+            }
+        } else {
+            for (int y = 0; y < image->height && !more; ++y)
+                for (int x = 0; x < image->width && !more; ++x) more = XGetPixel(image, x, y) != first;
         }
-    } else {
-        for (int y = 0; y < image->height && !more; ++y)
-            for (int x = 0; x < image->width && !more; ++x) more = XGetPixel(image, x, y) != first;
+        XDestroyImage(image);
     }
-    XDestroyImage(image);
     return more;
+}
+
+bool TitleHolds(Display* display, Window window, const std::string& words) {
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || !name) return false;
+    const bool holds = std::strstr(name, words.c_str()) != nullptr;
+    XFree(name);
+    return holds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string ready;
+    std::string ready, title;
     bool picture = false, look = false;
     int i = 1;
     for (; i < argc; ++i) {
@@ -85,6 +102,8 @@ int main(int argc, char** argv) {
             ready = argv[++i];
         } else if (std::strcmp(argv[i], "--picture") == 0) {
             picture = true;
+        } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
+            title = argv[++i];
         } else if (std::strcmp(argv[i], "--look") == 0) {
             look = true;
         } else {
@@ -122,12 +141,19 @@ int main(int argc, char** argv) {
             if (event.type == MapNotify && event.xmap.event == root && !event.xmap.override_redirect) {
                 mapped = Now();
                 window = event.xmap.window;
-                // What a person sees in the moment the window appears.
+                // What a person sees in the moment the window appears: read before its title,
+                // whose asking would delay the first look.
                 if (look) lookedPicture = HoldsPicture(display, window), looked = true;
+                if (const double asked = Now(); picture && HoldsPicture(display, window)) pictured = asked;
+                if (!title.empty() && !TitleHolds(display, window, title)) mapped = pictured = -1, looked = false;
             }
         }
         if (!ready.empty() && painted < 0 && NotEmpty(ready)) painted = Now();
-        if (picture && mapped >= 0 && pictured < 0 && HoldsPicture(display, window)) pictured = Now();
+        // (the time the read began: the window held the picture when the server answered it)
+        if (picture && mapped >= 0 && pictured < 0) {
+            const double asked = Now();
+            if (HoldsPicture(display, window)) pictured = asked;
+        }
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             std::fprintf(stderr, "first_window: %s ended before its window showed\n", argv[i]);

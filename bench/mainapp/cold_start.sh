@@ -81,11 +81,13 @@ measure "without the model" --data-root "$bare"
 # pair, with their range. Each is timed to the map of its window and to the first picture a
 # person sees in it (first_window --picture reads the window back every 2 ms until it is not
 # one colour). first_window runs on another core than the pair.
+# Ours is timed by its main window (by its title): the window a person waits for.
+main_title="Parlamo v3.0"
 pairs=$(( runs > 7 ? runs : 7 ))
 once() {  # ours | theirs: milliseconds to the map, (ours:) the first paint, the first picture
   if [ "$1" = ours ]; then
     rm -f "$work/ready"
-    taskset -c "$watch_core" "$first_window" --ready "$work/ready" --picture -- taskset -c "$core" "$main" --ready "$work/ready" 2> /dev/null
+    taskset -c "$watch_core" "$first_window" --ready "$work/ready" --title "$main_title" --picture -- taskset -c "$core" "$main" --ready "$work/ready" 2> /dev/null
   else
     taskset -c "$watch_core" "$first_window" --picture -- taskset -c "$core" xmessage hello 2> /dev/null
   fi

@@ -3,7 +3,7 @@
 # use, makes `out` absolute, makes a work folder `work` that goes at the end together with the
 # program (`app`) and the desktop, starts a private desktop (Xvfb with openbox), gives the
 # program a home, XDG folders, registry and rendezvous folder of its own, and defines `fail`, `expect`,
-# `shot` and `find_window`.
+# `shot`, `find_window` and `browser_that_notes`.
 for tool in Xvfb openbox xdotool xwininfo import compare convert; do
   command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/install-deps.sh)"; exit 1; }
 done
@@ -23,8 +23,8 @@ export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$wor
 export QV_REGISTRY_DIR=$work/registry
 mkdir -p "$HOME/Documents" "$QV_REGISTRY_DIR"
 fail() { echo "$what: $*" >&2; sed 's/^/  trace: /' "$work/trace.log" >&2; import -window root "$out/failure.png" 2>/dev/null || true; exit 1; }
-expect() {  # LINE WHAT: waits up to 10 s for a trace line
-  for _ in $(seq 100); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
+expect() {  # LINE WHAT: waits up to 10 s (expect_tenths tenths) for a trace line
+  for _ in $(seq "${expect_tenths:-100}"); do grep -qx "$1" "$work/trace.log" && return 0; sleep 0.1; done
   fail "$2"
 }
 shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
@@ -33,4 +33,15 @@ find_window() {  # TITLE-REGEX WHAT: the window's id once it shows (20 s)
   for _ in $(seq 200); do id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1) && [ -n "$id" ] && break; sleep 0.1; done
   [ -n "$id" ] || fail "$2"
   echo "$id"
+}
+# The desktop's browser (every name it goes by) only notes what it was asked to open, in
+# $work/browser.log.
+browser_that_notes() {
+  mkdir -p "$work/bin"
+  local b
+  for b in xdg-open x-www-browser sensible-browser chromium firefox; do
+    printf '#!/bin/sh\necho "$@" >> %s/browser.log\n' "$work" > "$work/bin/$b"
+    chmod +x "$work/bin/$b"
+  done
+  export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
 }

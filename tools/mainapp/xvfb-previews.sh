@@ -16,13 +16,7 @@ main=$1
 out=$2
 what=previews
 . "$(dirname "$0")/main-desktop.sh"
-mkdir -p "$work/bin"
-# A browser that only notes that it was asked for.
-for b in xdg-open x-www-browser sensible-browser chromium firefox; do
-  printf '#!/bin/sh\necho "$@" >> %s/browser.log\n' "$work" > "$work/bin/$b"
-  chmod +x "$work/bin/$b"
-done
-export PATH=$work/bin:$PATH BROWSER=$work/bin/xdg-open
+browser_that_notes
 # The pixels of the screen rectangle X Y W H that differ between a screenshot and the next
 # ones: screenshots are taken until one differs in more than 20 (the head has moved there; a
 # busy machine may draw its first frames late), for at most 10 s. Prints the last count.
