@@ -45,14 +45,14 @@ for _ in $(seq 100); do
 done
 [ -n "$message" ] || { shot 4-no-message 0; fail "Import took the movie without a message"; }
 shot 4-movie-refused 0.8
-found=$(find "$HOME" -name clip.avi)
+found=$(find "$HOME" "$XDG_DATA_HOME" -name clip.avi)
 [ -z "$found" ] || fail "the movie went into the album: $found"
 xdotool key Return  # OK
 for _ in $(seq 100); do xdotool search --onlyvisible --name "" 2> /dev/null | grep -qx "$message" || break; sleep 0.1; done
 # A script goes in as before.
 click 469 344
 choose "$work/import/imported.tps" 5-script-chosen
-for _ in $(seq 100); do [ -n "$(find "$HOME" -name imported.tps)" ] && break; sleep 0.1; done
-[ -n "$(find "$HOME" -name imported.tps)" ] || fail "the script did not go into the album"
+for _ in $(seq 100); do [ -n "$(find "$HOME" "$XDG_DATA_HOME" -name imported.tps)" ] && break; sleep 0.1; done
+[ -n "$(find "$HOME" "$XDG_DATA_HOME" -name imported.tps)" ] || fail "the script did not go into the album"
 shot 6-script-imported 1.5
 echo "file manager import: the movie was refused with a message, the script went in"
