@@ -45,7 +45,10 @@ public:
     int EscapeDeltaAt(int q, int code) const {
         constexpr int half = 1 << (N - 1);
         const int d = escapeDelta(q, code & (half - 1));
-        return (code & half) ? -d : d;
+        // The sign without a branch: the signs of a voice's codes follow no pattern a
+        // predictor could learn. (minus = 0 or -1; (d ^ minus) - minus is d or -d)
+        const int minus = -((code >> (N - 1)) & 1);
+        return (d ^ minus) - minus;
     }
 
     // The step after a code of magnitude index m (codes of two bits and more).

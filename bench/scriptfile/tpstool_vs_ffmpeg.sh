@@ -9,6 +9,9 @@
 # unless a tpstool is given. Runs on the first core the caller lets it use (or CORE=n). Prints
 # each median and the median of the per-pair ratios ffmpeg / tpstool with their range (above 1:
 # tpstool is faster), and the load average. Files go to a private temporary folder.
+# Each tool's own work on an input is its median less its median on a baseline voice of
+# 100 ms, which both tools take (tpstool refuses voices under 64 ms): what is left is the
+# coding, not starting the process, and the bench prints the ratio of the two.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tpstool=${2:-}
@@ -31,6 +34,10 @@ else
   sox "$speech" -r 22050 "$work/ten-minutes.wav" repeat 200 trim 0 600
   inputs=(speech minute ten-minutes)
 fi
+# The baseline voice: 100 ms of the first input.
+sox "$work/${inputs[0]}.wav" "$work/baseline.wav" trim 0 0.1
+"$tpstool" encode --quality 1 "$work/baseline.wav" "$work/baseline.tps"
+ffmpeg -v error -y -i "$work/baseline.wav" -c:a adpcm_ima_wav "$work/baseline-ima.wav"
 # (the first core this shell may run on, or CORE=n)
 . "$root/bench/one-core-timing.sh"
 core=${CORE:-$core}
@@ -46,10 +53,26 @@ compare() {  # WHAT "OURS..." "THEIRS...": the commands as words
   done
   local ma mb r lo hi
   read -r ma mb r lo hi <<<"$(pairs)"
+  ours_median=$ma theirs_median=$mb
   printf '  %s: tpstool %8.1f ms, ffmpeg %8.1f ms, ffmpeg / tpstool %.2fx (%.2f-%.2f; medians of %d pairs)\n' \
     "$what" "$(awk "BEGIN{print $ma * 1000}")" "$(awk "BEGIN{print $mb * 1000}")" "$r" "$lo" "$hi" "$runs"
 }
 echo "core $core, load average $(load_average)"
+# own WHAT: the own work of the last comparison against the baseline's medians of WHAT
+declare -A base_ours base_theirs
+own() {
+  awk -v a="$ours_median" -v b="$theirs_median" -v a0="${base_ours[$1]}" -v b0="${base_theirs[$1]}" -v w="$1" 'BEGIN {
+    oa = a - a0; ob = b - b0
+    printf "  %s own work (less the 100 ms baseline): tpstool %.1f ms, ffmpeg %.1f ms, tpstool / ffmpeg %.2fx\n",
+      w, oa * 1000, ob * 1000, (ob > 0 ? oa / ob : 0) }'
+}
+echo "== baseline: 0.1 s"
+compare encode "$tpstool encode --quality 1 $work/baseline.wav $work/out.tps" \
+  "ffmpeg -v error -y -i $work/baseline.wav -c:a adpcm_ima_wav $work/out-ima.wav"
+base_ours[encode]=$ours_median base_theirs[encode]=$theirs_median
+compare decode "$tpstool decode $work/baseline.tps $work/out.wav" \
+  "ffmpeg -v error -y -i $work/baseline-ima.wav -c:a pcm_s16le $work/out-pcm.wav"
+base_ours[decode]=$ours_median base_theirs[decode]=$theirs_median
 for name in "${inputs[@]}"; do
   in="$work/$name.wav"
   echo "== $name: $(soxi -D "$in") s, $(soxi -r "$in") Hz, $(soxi -b "$in")-bit"
@@ -58,7 +81,9 @@ for name in "${inputs[@]}"; do
   ffmpeg -v error -y -i "$in" -c:a adpcm_ima_wav "$work/$name-ima.wav"
   compare encode "$tpstool encode --quality 1 $in $work/out.tps" \
     "ffmpeg -v error -y -i $in -c:a adpcm_ima_wav $work/out-ima.wav"
+  own encode
   compare decode "$tpstool decode $work/$name.tps $work/out.wav" \
     "ffmpeg -v error -y -i $work/$name-ima.wav -c:a pcm_s16le $work/out-pcm.wav"
+  own decode
 done
 echo "load average at the end $(load_average)"
