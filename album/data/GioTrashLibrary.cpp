@@ -64,8 +64,8 @@ std::string Escaped(const std::string& path) {
     return out;
 }
 
-// The trash folders whose records may name `path`, after the freedesktop.org trash
-// specification: the home trash, and the two trash folders at the top of its mount.
+// The trash folders whose records may name `path`, as the desktop's trash lays them out:
+// the home trash, and the two trash folders at the top of its mount.
 std::vector<std::string> InfoFolders(const std::string& path) {
     std::vector<std::string> folders{std::string(g_get_user_data_dir()) + "/Trash/info"};
     std::string top = path.substr(0, path.find_last_of('/'));
