@@ -121,6 +121,16 @@ protected:
         for (const auto& [key, value] : keys)
             ASSERT_TRUE(platform::io::ProfileWriteString(path, mainapp::editors::kScriptSection, key, value));
     }
+    // The main program asks for a typed text, and "Hello there." is typed and spoken.
+    void SpeakTypedText() {
+        WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"TpsName", "-"}});
+        answer = [](HWND dialog) {
+            SetDlgItemText(dialog, qvvoice::kTypedTextEdit, "Hello there.");
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        };
+        ASSERT_TRUE(window->FollowRequest());
+        answer = nullptr;
+    }
     // A voice script of the sample speech with its keys.
     std::string MakeScript(const std::string& name) {
         qvvoice::VoiceEditor& e = window->editor();

@@ -265,15 +265,7 @@ TEST_F(Window, TheTitleMarksChangesUntilTheyAreSaved) {
     } cases[] = {
         {"a script opened", [&] { ASSERT_TRUE(window->OpenFile(script)); }, "marked.tps", ""},
         {"typed text spoken",
-         [&] {
-             WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"TpsName", "-"}});
-             answer = [](HWND dialog) {
-                 SetDlgItemText(dialog, qvvoice::kTypedTextEdit, "Hello there.");
-                 SendMessage(dialog, WM_COMMAND, IDOK, 0);
-             };
-             ASSERT_TRUE(window->FollowRequest());
-             answer = nullptr;
-         },
+         [&] { SpeakTypedText(); },
          "(untitled)", "*"},
     };
     for (const auto& c : cases) {
@@ -312,15 +304,7 @@ TEST_F(Window, ClosingAsksAboutTypedTextAsAboutAnEditedVoice) {
          },
          true},
         {"typed text spoken",
-         [&] {
-             WriteRequest({{"Function", "text"}, {"TjmName", "-"}, {"TpsName", "-"}});
-             answer = [](HWND dialog) {
-                 SetDlgItemText(dialog, qvvoice::kTypedTextEdit, "Hello there.");
-                 SendMessage(dialog, WM_COMMAND, IDOK, 0);
-             };
-             ASSERT_TRUE(window->FollowRequest());
-             answer = nullptr;
-         },
+         [&] { SpeakTypedText(); },
          true},
     };
     for (const auto& c : cases) {

@@ -54,14 +54,7 @@ protected:
         HDC screen = GetDC(nullptr);
         background = CreateCompatibleBitmap(screen, kWidth, kHeight);
         ReleaseDC(nullptr, screen);
-        HDC mem = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(mem, background);
-        HBRUSH brush = CreateSolidBrush(kBack);
-        RECT all{0, 0, kWidth, kHeight};
-        FillRect(mem, &all, brush);
-        DeleteObject(brush);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        ClearBackground();
         std::string pattern = platform::io::SystemTempPath() + "/card-image-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
@@ -72,6 +65,17 @@ protected:
         DeleteObject(background);
         wintest::Pump();
         std::filesystem::remove_all(folder);
+    }
+    // The background all in the background colour again.
+    void ClearBackground() {
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(mem, background);
+        HBRUSH brush = CreateSolidBrush(kBack);
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(mem, &all, brush);
+        DeleteObject(brush);
+        SelectObject(mem, old);
+        DeleteDC(mem);
     }
     // The message edit box over rect, in the message's font, holding text.
     HWND MessageEdit(const RECT& r, const FontInfo& font, const std::string& text, int margins = -1) {
@@ -184,14 +188,7 @@ TEST_F(CardImage, AnAmpersandIsDrawnAsTyped) {
         texts.message = {"", font, message};
         texts.sender = {"", font, sender};
         (texts.*c.field).text = "&";
-        HDC mem = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(mem, background);
-        HBRUSH brush = CreateSolidBrush(kBack);
-        const RECT all{0, 0, kWidth, kHeight};
-        FillRect(mem, &all, brush);
-        DeleteObject(brush);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        ClearBackground();
         ASSERT_EQ(DrawCardTexts(nullptr, background, texts), 1);
         const std::vector<COLORREF> px = PixelsOf(background, kWidth, kHeight);
         int ink = 0;
@@ -222,16 +219,6 @@ TEST_F(CardImage, CapitalAccentsStayWholeInsideTheirBoxesFromTheLeftMargin) {
         int bold;
     } fonts[] = {{"Arial", 12, 0}, {"Arial", 16, 1}, {"Arial", 24, 0}, {"Times New Roman", 16, 0},
                  {"Times New Roman", 20, 1}, {"Verdana", 14, 0}};
-    const auto clear = [&] {
-        HDC mem = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(mem, background);
-        HBRUSH brush = CreateSolidBrush(kBack);
-        const RECT all{0, 0, kWidth, kHeight};
-        FillRect(mem, &all, brush);
-        DeleteObject(brush);
-        SelectObject(mem, old);
-        DeleteDC(mem);
-    };
     // Ink in r: pixels, first and last row, first column.
     struct Ink {
         int pixels = 0, top = INT_MAX, bottom = INT_MIN, left = INT_MAX;
@@ -252,7 +239,7 @@ TEST_F(CardImage, CapitalAccentsStayWholeInsideTheirBoxesFromTheLeftMargin) {
     for (const auto& f : fonts) {
         const FontInfo font = Font(f.face, f.size, f.bold, 0, 0, RGB(0, 0, 0));
         // The text as the font draws it with nothing in its way, its cell's top left at (40, 40).
-        clear();
+        ClearBackground();
         {
             HDC mem = CreateCompatibleDC(nullptr);
             HGDIOBJ oldBitmap = SelectObject(mem, background);
@@ -270,7 +257,7 @@ TEST_F(CardImage, CapitalAccentsStayWholeInsideTheirBoxesFromTheLeftMargin) {
         ASSERT_GT(reference.pixels, 50);
         for (const auto& c : fields) {
             SCOPED_TRACE(std::string(c.name) + " " + f.face + " " + std::to_string(f.size) + (f.bold ? " bold" : ""));
-            clear();
+            ClearBackground();
             CardImageTexts texts;
             texts.receiver = {"", font, receiver};
             texts.message = {"", font, message};
@@ -358,14 +345,7 @@ TEST_F(CardImage, MessageShowsTheEditBoxLinesFromItsLeftMargin) {
         DestroyWindow(edit);
         edit = nullptr;
         editFont.Release();
-        HDC mem = CreateCompatibleDC(nullptr);
-        HGDIOBJ ob = SelectObject(mem, background);
-        HBRUSH brush = CreateSolidBrush(kBack);
-        RECT all{0, 0, kWidth, kHeight};
-        FillRect(mem, &all, brush);
-        DeleteObject(brush);
-        SelectObject(mem, ob);
-        DeleteDC(mem);
+        ClearBackground();
     }
 }
 
