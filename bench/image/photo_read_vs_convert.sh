@@ -17,7 +17,6 @@ bench_build photo-read QvImageCodecs
 . "$root/bench/one-core-timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export MAGICK_CONFIGURE_PATH="$root/platform/image"
 peak() {  # peak kilobytes of one run on the bench's core
   /usr/bin/time -f '%M' -o "$work/peak" taskset -c "$core" "$@" >/dev/null 2>&1
   cat "$work/peak"
