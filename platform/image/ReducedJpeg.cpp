@@ -1,5 +1,6 @@
 #include "platform/image/ReducedJpeg.h"
 #include "platform/image/JpegHeader.h"
+#include "platform/image/ReducedPng.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,11 +81,6 @@ bool CheckScans(std::span<const uint8_t> bytes, std::string& why) {
     return true;
 }
 
-bool SizeIsValid(uint64_t width, uint64_t height) {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-           width * height <= kMaxPicturePixels;
-}
-
 int Reduced(int side, int divisor) { return (side + divisor - 1) / divisor; }
 
 // All libjpeg work, kept free of objects with destructors so that a jump out of libjpeg
@@ -103,10 +99,7 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (!SizeIsValid(info.image_width, info.image_height)) {
-        why = "picture of " + std::to_string(info.image_width) + " x " + std::to_string(info.image_height) +
-              " pixels is out of range (at most " + std::to_string(kMaxPictureSide) + " a side and " +
-              std::to_string(kMaxPicturePixels) + " pixels)";
+    if (!ReducedSizeIsValid(info.image_width, info.image_height, &why)) {
         jpeg_destroy_decompress(&info);
         return ReducedJpegResult::Failed;
     }
@@ -146,6 +139,17 @@ ReducedJpegResult Decode(std::span<const uint8_t> bytes, const WantedSizeOf& wan
 }
 
 }  // namespace
+
+bool ReducedSizeIsValid(uint64_t width, uint64_t height, std::string* why) {
+    if (width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height <= kMaxPicturePixels)
+        return true;
+    if (why)
+        *why = "picture of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels is out of range (at most " + std::to_string(kMaxPictureSide) + " a side and " +
+               std::to_string(kMaxPicturePixels) + " pixels)";
+    return false;
+}
 
 bool CheckJpegScans(std::span<const uint8_t> bytes, std::string* error) {
     std::string why;
@@ -216,10 +220,10 @@ bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, Re
         out = std::move(read);
         return true;
     };
-    if (format != PictureFormat::Jpeg) return decodeScaled();
+    if (format != PictureFormat::Jpeg && format != PictureFormat::Png) return decodeScaled();
     // the limits of a full decode, from the header
     if (int width = 0, height = 0;
-        ReadJpegSize(bytes, width, height) &&
+        (format == PictureFormat::Jpeg ? ReadJpegSize(bytes, width, height) : ReadPngSize(bytes, width, height)) &&
         (uint64_t(width) > MaxPictureSide() || uint64_t(height) > MaxPictureSide() ||
          uint64_t(width) * uint64_t(height) > MaxPicturePixels())) {
         if (error)
@@ -228,15 +232,20 @@ bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, Re
                      std::to_string(MaxPicturePixels()) + " pixels)";
         return false;
     }
-    // every scan whole first, as a full decode checks it
-    if (!CheckJpegScans(bytes, &why)) {
-        if (error) *error = path + ": not a readable JPEG picture: " + why;
-        return false;
-    }
-    switch (DecodeReducedJpeg(bytes, size, read, error, path)) {
-        case ReducedJpegResult::Decoded: break;
-        case ReducedJpegResult::Failed: return false;
-        case ReducedJpegResult::Unsupported: return decodeScaled();
+    std::string map = "BGR";  // of the reduced picture
+    if (format == PictureFormat::Png) {
+        if (!DecodeReducedPng(bytes, size, read, map, error, path)) return false;
+    } else {
+        // every scan whole first, as a full decode checks it
+        if (!CheckJpegScans(bytes, &why)) {
+            if (error) *error = path + ": not a readable JPEG picture: " + why;
+            return false;
+        }
+        switch (DecodeReducedJpeg(bytes, size, read, error, path)) {
+            case ReducedJpegResult::Decoded: break;
+            case ReducedJpegResult::Failed: return false;
+            case ReducedJpegResult::Unsupported: return decodeScaled();
+        }
     }
     // the rest of the way
     const WantedSize kept = size(read.sourceWidth, read.sourceHeight);
@@ -244,10 +253,14 @@ bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, Re
         if (error) *error = path + ": no size to scale the picture to";
         return false;
     }
-    if (kept.width != read.picture.width || kept.height != read.picture.height) {
+    if (kept.width != read.picture.width || kept.height != read.picture.height || map != "BGR") {
         Picture scaled{kept.width, kept.height, std::vector<uint8_t>(size_t(kept.width) * size_t(kept.height) * 3)};
-        if (!ResizePixels(read.picture.pixels.data(), read.picture.width, read.picture.height, "BGR", kept.width,
-                          kept.height, "BGR", scaled.pixels.data(), &why)) {
+        if (kept.width == read.picture.width && kept.height == read.picture.height) {
+            // only the alpha left out
+            for (size_t i = 0, n = size_t(kept.width) * size_t(kept.height); i < n; ++i)
+                std::copy_n(&read.picture.pixels[i * map.size()], 3, &scaled.pixels[i * 3]);
+        } else if (!ResizePixels(read.picture.pixels.data(), read.picture.width, read.picture.height, map, kept.width,
+                                 kept.height, "BGR", scaled.pixels.data(), &why)) {
             if (error) *error = path + ": " + why;
             return false;
         }

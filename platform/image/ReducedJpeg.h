@@ -19,6 +19,11 @@ namespace platform::image {
 // any is read.
 bool CheckJpegScans(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+// Whether a picture of width x height pixels is within kMaxPictureSide and
+// kMaxPicturePixels, the limits the reduced decoders check from the header; false with the
+// reason ("picture of W x H pixels is out of range ...").
+bool ReducedSizeIsValid(uint64_t width, uint64_t height, std::string* why = nullptr);
+
 // The divisor (1, 2, 4 or 8) of each side of a width x height JPEG so that the decoded
 // picture (each side rounded up, as the decoder does) is still at least minWidth x
 // minHeight. 1 for pictures without area or already smaller than asked for.
@@ -52,9 +57,11 @@ WantedSize SizeWithin(int width, int height, int maxSide);
 
 // A picture file of any format that ReadPictureFile reads (its format by its name), scaled
 // to the size `size` gives for its own: a JPEG is decoded at the smallest reduced size that
-// still holds that (after CheckJpegScans), so a camera photo read small costs a fraction of
-// its full decode, and then scaled the rest of the way; other formats are decoded whole and
-// scaled by the image library before their pixels are handed out.
+// still holds that (after CheckJpegScans), and a PNG is read row by row into the boxes of
+// a reduced picture that still holds it (DecodeReducedPng), so a camera photo read small
+// costs a fraction of its full decode and is never held whole; either is then scaled the
+// rest of the way by the image library. Other formats are decoded whole and scaled by the
+// image library before their pixels are handed out.
 // Pixels in "BGR" (rows top-down); sourceWidth x sourceHeight is the file's own size.
 bool ReadPictureFileAtSize(const std::string& path, const WantedSizeOf& size, ReducedJpeg& out,
                            std::string* error = nullptr);
