@@ -29,12 +29,15 @@
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
+#include "tools/facerender/FaceFeatures.h"
+#include "tools/facerender/FacePaint.h"
 #include "tools/facerender/FaceRig.h"
 
 namespace {
 using facerig::Point;
 
 std::string Source(const std::string& rel) {
+    if (!rel.empty() && rel[0] == '/') return rel;  // a picture the test made
     const char* root = std::getenv("QV_SOURCE_DIR");
     return std::string(root ? root : "../../..") + "/" + rel;
 }
@@ -344,6 +347,62 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
             EXPECT_LE(std::abs(lid / lidCount - band / bandCount), 25) << "lid " << lid / lidCount << ", upper lid " << band / bandCount;
             EXPECT_LE(lidStep / lidSteps, 1.4 * bandStep / bandSteps) << "lid " << lidStep / lidSteps << ", upper lid " << bandStep / bandSteps;
             EXPECT_LT(foldChanged, fold * 6 / 100);
+        }
+    }
+}
+
+// Eyes open wider than the built-in face's, their white a cool grey and their iris a light
+// blue, in pale skin about as colourful as they are (a portrait in a cool light): the model's
+// openings are fitted to the eyes as the photo shows them, so that shut, the lids cover all of
+// each eye (no white, no iris left inside its outline), at the sizes frames are made.
+TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("QVT-"));
+    const std::string file = dir.file("wide-eyes.png");
+    facerig::FaceFeatures painted;
+    Photo p{};
+    {
+        platform::diag::Capture quiet;
+        CShow show;
+        show.SetSceneBytes(render::DefaultSceneBytes());
+        ASSERT_EQ(show.InitScene(), 1);
+        facerig::Canvas c(256, 256, 0);
+        facerig::FaceLook look;
+        look.iris = facerig::Rgb(120, 160, 192), look.lids = 1.5;
+        look.skin = facerig::Rgb(226, 204, 204), look.white = facerig::Rgb(158, 166, 180);
+        const facerig::Landmarks l = facerig::PaintFace(show, {0.92, 0, 4, 12}, 1, 1, c, look, &painted);
+        facerig::Soften(c);
+        std::string error;
+        ASSERT_TRUE(WriteFrameImage(file, c.px.data(), c.w, c.h, &error)) << error;
+        p = {file.c_str(), l.leftEye, l.rightEye, l.mouth};
+        show.UnloadScene();
+    }
+    // bluer than grey (the white, the iris) or dark (the pupil)
+    const auto eyeColoured = [](uint32_t c) {
+        const double r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255, luma = 0.299 * r + 0.587 * g + 0.114 * b;
+        return r - (g + b) / 2 < 0 || luma < 70;
+    };
+    for (int side : {256, 512}) {
+        SCOPED_TRACE(side);
+        Placed s(p, side, "data/faces/eyeball.bmp", true);
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
+        s.Save("facerender-wide-eyes-shut-" + std::to_string(side) + ".png", shut);
+        for (const facerig::EyeOpening& e : painted.eyes) {
+            std::vector<Point> outline{e.corners[0], e.upper[0], e.upper[1], e.upper[2], e.corners[1], e.lower[2], e.lower[1], e.lower[0]};
+            for (Point& q : outline) q = q * s.Scale();
+            int before = 0, after = 0;
+            std::string where;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    if (!facerig::InsidePolygon(outline, x + 0.5, y + 0.5)) continue;
+                    before += eyeColoured(open[size_t(y * side + x)]);
+                    if (!eyeColoured(shut[size_t(y * side + x)])) continue;
+                    if (++after <= 4) where += " " + std::to_string(x) + "," + std::to_string(y);
+                }
+            EXPECT_GT(before, int(0.01 * s.EyeDistance() * s.EyeDistance()));
+            EXPECT_EQ(after, 0) << where;
         }
     }
 }
