@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,6 +115,34 @@ struct Placed {
         std::string error;
         WriteFrameImage(std::string(build ? build : ".") + "/" + name, frame.data(), size, size, &error);
     }
+};
+
+// A face painted (facerig::PaintFace) with the given look, softened as a camera would and
+// changed by `edit` where a test needs more, in a file of its own while this lives.
+struct PaintedPhoto {
+    platform::io::PrivateTempDir dir;
+    std::string file;
+    Photo photo{};
+    facerig::FaceFeatures features;  // as painted
+    bool made = false;
+
+    explicit PaintedPhoto(const facerig::FaceLook& look, const std::function<void(facerig::Canvas&, const facerig::Landmarks&)>& edit = {}) {
+        platform::diag::Capture quiet;
+        CShow show;
+        show.SetSceneBytes(render::DefaultSceneBytes());
+        if (!dir.Create("QVT-") || show.InitScene() != 1) return;
+        file = dir.file("painted.png");
+        facerig::Canvas c(256, 256, 0);
+        const facerig::Landmarks l = facerig::PaintFace(show, {0.92, 0, 4, 12}, 1, 1, c, look, &features);
+        if (edit) edit(c, l);
+        facerig::Soften(c);
+        std::string error;
+        made = WriteFrameImage(file, c.px.data(), c.w, c.h, &error);
+        EXPECT_TRUE(made) << error;
+        photo = {file.c_str(), l.leftEye, l.rightEye, l.mouth};
+        show.UnloadScene();
+    }
+    PaintedPhoto(PaintedPhoto&&) = delete;  // the photo names the file
 };
 
 // Pixels that differ by more than `threshold` in any channel.
@@ -356,27 +385,12 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
 // openings are fitted to the eyes as the photo shows them, so that shut, the lids cover all of
 // each eye (no white, no iris left inside its outline), at the sizes frames are made.
 TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
-    platform::io::PrivateTempDir dir;
-    ASSERT_TRUE(dir.Create("QVT-"));
-    const std::string file = dir.file("wide-eyes.png");
-    facerig::FaceFeatures painted;
-    Photo p{};
-    {
-        platform::diag::Capture quiet;
-        CShow show;
-        show.SetSceneBytes(render::DefaultSceneBytes());
-        ASSERT_EQ(show.InitScene(), 1);
-        facerig::Canvas c(256, 256, 0);
-        facerig::FaceLook look;
-        look.iris = facerig::Rgb(120, 160, 192), look.lids = 1.5;
-        look.skin = facerig::Rgb(226, 204, 204), look.white = facerig::Rgb(158, 166, 180);
-        const facerig::Landmarks l = facerig::PaintFace(show, {0.92, 0, 4, 12}, 1, 1, c, look, &painted);
-        facerig::Soften(c);
-        std::string error;
-        ASSERT_TRUE(WriteFrameImage(file, c.px.data(), c.w, c.h, &error)) << error;
-        p = {file.c_str(), l.leftEye, l.rightEye, l.mouth};
-        show.UnloadScene();
-    }
+    facerig::FaceLook look;
+    look.iris = facerig::Rgb(120, 160, 192), look.lids = 1.5;
+    look.skin = facerig::Rgb(226, 204, 204), look.white = facerig::Rgb(158, 166, 180);
+    const PaintedPhoto painted(look);
+    ASSERT_TRUE(painted.made);
+    const Photo& p = painted.photo;
     // bluer than grey (the white, the iris) or dark (the pupil)
     const auto eyeColoured = [](uint32_t c) {
         const double r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255, luma = 0.299 * r + 0.587 * g + 0.114 * b;
@@ -389,7 +403,7 @@ TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
         pose.eyelids = 256;
         const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
         s.Save("facerender-wide-eyes-shut-" + std::to_string(side) + ".png", shut);
-        for (const facerig::EyeOpening& e : painted.eyes) {
+        for (const facerig::EyeOpening& e : painted.features.eyes) {
             std::vector<Point> outline{e.corners[0], e.upper[0], e.upper[1], e.upper[2], e.corners[1], e.lower[2], e.lower[1], e.lower[0]};
             for (Point& q : outline) q = q * s.Scale();
             int before = 0, after = 0;
@@ -403,6 +417,53 @@ TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
                 }
             EXPECT_GT(before, int(0.01 * s.EyeDistance() * s.EyeDistance()));
             EXPECT_EQ(after, 0) << where;
+        }
+    }
+}
+
+// Where the skin above an eye changes its shade from one side to the other (a shadow's edge
+// across the lid), the shut lid's colour changes gradually along it: no bar of another
+// shade, no step between neighbouring pixels larger than the lid's own shading gives.
+TEST(FaceRender, AShutLidChangesShadeGraduallyUnderAShadowsEdge) {
+    const PaintedPhoto painted({}, [](facerig::Canvas& c, const facerig::Landmarks& l) {
+        const double d = std::hypot(l.rightEye.x - l.leftEye.x, l.rightEye.y - l.leftEye.y);
+        for (const Point& e : {l.leftEye, l.rightEye})
+            for (int y = int(e.y - 0.35 * d); y < int(e.y - 0.1 * d); ++y)
+                for (int x = int(e.x); x < int(e.x + 0.45 * d); ++x) {
+                    uint32_t& p = c.px[size_t(y * c.w + x)];
+                    p = facerig::Rgb((p >> 16 & 255) * 0.75, (p >> 8 & 255) * 0.75, (p & 255) * 0.75);
+                }
+    });
+    ASSERT_TRUE(painted.made);
+    const Photo& p = painted.photo;
+    const auto luma = [](uint32_t c) { return 0.299 * double(c >> 16 & 255) + 0.587 * double(c >> 8 & 255) + 0.114 * double(c & 255); };
+    for (int side : {256, 512}) {
+        SCOPED_TRACE(side);
+        Placed s(p, side, "data/faces/eyeball.bmp", true);
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
+        s.Save("facerender-shadow-shut-" + std::to_string(side) + ".png", shut);
+        const double d = s.EyeDistance();
+        for (const Point& e : {p.leftEye, p.rightEye}) {
+            const int cx = int(e.x * s.Scale()), cy = int(e.y * s.Scale());
+            // the steepest step between neighbouring pixels in a row: of the lid in its middle
+            // (its ends fade into the photo), and of the skin above it across the shadow's edge
+            const auto steepest = [&](const std::vector<uint32_t>& frame, double from, double to, bool lid, std::string& where) {
+                double most = 0;
+                for (int y = cy + int(from * d); y <= cy + int(to * d); ++y)
+                    for (int x = cx - int(0.12 * d); x < cx + int(0.12 * d); ++x) {
+                        const size_t at = size_t(y * side + x);
+                        const double step = std::abs(luma(frame[at + 1]) - luma(frame[at]));
+                        if ((lid && (open[at] == shut[at] || open[at + 1] == shut[at + 1])) || step <= most) continue;
+                        most = step, where = std::to_string(x) + "," + std::to_string(y);
+                    }
+                return most;
+            };
+            std::string where, skinWhere;
+            const double lid = steepest(shut, -0.06, 0.04, true, where), skin = steepest(open, -0.3, -0.2, false, skinWhere);
+            EXPECT_GT(skin, 5) << skinWhere;
+            EXPECT_LE(lid, 0.3 * skin) << "lid at " << where << ", skin at " << skinWhere;
         }
     }
 }
