@@ -110,6 +110,14 @@ struct Placed {
         return Around(all.data(), int(all.size()), margin);
     }
     std::vector<uint32_t> Render(const facerig::Pose& pose) { return facerig::RenderPose(*show, pose); }
+    // The eyes fully shut, saved as `name` at this size in the build folder to be looked at.
+    std::vector<uint32_t> Shut(const std::string& name) {
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        std::vector<uint32_t> frame = Render(pose);
+        Save(name + "-" + std::to_string(size) + ".png", frame);
+        return frame;
+    }
     void Save(const std::string& name, const std::vector<uint32_t>& frame) const {
         const char* build = std::getenv("QV_BUILD_DIR");
         std::string error;
@@ -399,10 +407,7 @@ TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
     for (int side : {256, 512}) {
         SCOPED_TRACE(side);
         Placed s(p, side, "data/faces/eyeball.bmp", true);
-        facerig::Pose pose;
-        pose.eyelids = 256;
-        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
-        s.Save("facerender-wide-eyes-shut-" + std::to_string(side) + ".png", shut);
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Shut("facerender-wide-eyes-shut");
         for (const facerig::EyeOpening& e : painted.features.eyes) {
             std::vector<Point> outline{e.corners[0], e.upper[0], e.upper[1], e.upper[2], e.corners[1], e.lower[2], e.lower[1], e.lower[0]};
             for (Point& q : outline) q = q * s.Scale();
@@ -440,10 +445,7 @@ TEST(FaceRender, AShutLidChangesShadeGraduallyUnderAShadowsEdge) {
     for (int side : {256, 512}) {
         SCOPED_TRACE(side);
         Placed s(p, side, "data/faces/eyeball.bmp", true);
-        facerig::Pose pose;
-        pose.eyelids = 256;
-        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
-        s.Save("facerender-shadow-shut-" + std::to_string(side) + ".png", shut);
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Shut("facerender-shadow-shut");
         const double d = s.EyeDistance();
         for (const Point& e : {p.leftEye, p.rightEye}) {
             const int cx = int(e.x * s.Scale()), cy = int(e.y * s.Scale());
