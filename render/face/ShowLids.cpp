@@ -174,6 +174,16 @@ void Smooth(std::vector<float>& v, int reach) {
     }
 }
 
+// Colours along a lid smoothed as Smooth does, channel by channel.
+void SmoothColours(std::vector<Rgb>& colours, int reach) {
+    std::vector<float> channel(colours.size());
+    for (int k = 0; k < 3; ++k) {
+        for (size_t i = 0; i < colours.size(); ++i) channel[i] = colours[i].c[k];
+        Smooth(channel, reach);
+        for (size_t i = 0; i < colours.size(); ++i) colours[i].c[k] = channel[i];
+    }
+}
+
 // Each value replaced by the least (`least`) or the greatest of those within `reach`.
 void Extreme(std::vector<float>& v, int reach, bool least) {
     const std::vector<float> was = v;
@@ -351,7 +361,9 @@ void CShow::DrawLids() {
             below[i] = full[i] + window;
         }
         std::vector<Rgb> skinTop = SkinAlong(*cx, x0, above, top, reach);
-        const std::vector<Rgb> skinBottom = SkinAlong(*cx, x0, full, below, reach);
+        std::vector<Rgb> skinBottom = SkinAlong(*cx, x0, full, below, reach);
+        SmoothColours(skinTop, reach);
+        SmoothColours(skinBottom, reach);
         // the lid takes the tone of the photo's upper lid as a whole, its lashes and the
         // shadow under the brow included: a deep-set eye's lid is in shadow too
         double lidTone = 0, photoTone = 0;

@@ -303,6 +303,18 @@ double Chroma(const Colour& c) { return c.Saturation() / std::max(1.0, c.Luma())
 double Whiteness(const Colour& c, double luma, double chroma) {
     return std::max(0.0, (1 - Chroma(c) / std::max(chroma, 0.02)) * std::min(1.0, c.Luma() / (0.6 * luma)));
 }
+// How much redder than grey a colour is, against its brightness: skin is warm.
+double Warmth(const Colour& c) { return Redness(c) / std::max(c.Luma(), 1.0); }
+// How a colour stands out from the skin as an eye's white in a cool light or a light blue or
+// grey iris does, where the skin is about as colourful as they are, 0 .. 1: bluer than grey
+// and less warm than the skin by kCooler, fully by twice that; not dark (a pupil counts by its
+// darkness) and darker than the skin (a glint on a lens is not the eye).
+double Coolness(const Colour& c, double luma, const Colour& skin) {
+    constexpr double kCooler = 0.1;
+    const double w = Warmth(c);
+    const double cooler = std::clamp(std::min(-w, Warmth(skin) - w - kCooler) / kCooler, 0.0, 1.0);
+    return cooler * std::min(1.0, c.Luma() / (0.6 * luma)) * std::clamp((skin.Luma() - c.Luma()) / (0.1 * skin.Luma()), 0.0, 1.0);
+}
 double Darkness(const Colour& c, double luma) { return std::max(0.0, 1 - c.Luma() / luma); }
 double Openness(const Colour& c, double luma, double chroma) {
     return 255 * std::max(Whiteness(c, luma, chroma), Darkness(c, luma));
@@ -350,7 +362,8 @@ EyeOpening FindEye(const PhotoSampler& photo, const Frame& f, double d, const Co
     for (int j = 0; j < g.nv(); ++j)
         for (int i = 0; i < g.nu(); ++i) luma.push_back(photo.At(f.At(g.U(i), g.V(j))).Luma());
     const double lids = MedianOf(luma);
-    // the white anywhere, dark only on the iris: lashes and shadows around are not the opening
+    // the white (lighter and less coloured than the skin, or cooler) anywhere, dark only on
+    // the iris: lashes and shadows around are not the opening
     Iris iris = FindIris(photo, f.origin, d, f.axis, f.normal);
     if (iris.contrast < 10) iris = {f.origin, 0.09 * d, 0};
     for (int j = 0; j < g.nv(); ++j)
@@ -358,7 +371,7 @@ EyeOpening FindEye(const PhotoSampler& photo, const Frame& f, double d, const Co
             const Point p = f.At(g.U(i), g.V(j));
             const Colour c = photo.At(p);
             const double dark = Length(p - iris.centre) <= 1.4 * iris.radius ? Darkness(c, lids) : 0;
-            g.Score(i, j) = 255 * std::max(Whiteness(c, lids, Chroma(skin)), dark);
+            g.Score(i, j) = 255 * std::max({Whiteness(c, lids, Chroma(skin)), Coolness(c, lids, skin), dark});
         }
     const double threshold = Threshold(g.scores());
     // soft edges joined first; what runs on into the lids' shadows is taken again stricter;

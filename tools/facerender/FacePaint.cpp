@@ -81,9 +81,10 @@ Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canv
     if (look.chin > 0)
         Ellipse(c, ovalCentre + down * (halfHeight * 0.9), halfWidth * 0.62, halfHeight * 0.8, roll,
                 [](double u, double) { return Rgb(180 - 20 * u * u, 132 - 15 * u * u, 108); });
-    Ellipse(c, ovalCentre, halfWidth, halfHeight, roll, [](double u, double v) {
+    const uint32_t skin = look.skin.value_or(Rgb(232, 182, 150));
+    Ellipse(c, ovalCentre, halfWidth, halfHeight, roll, [skin](double u, double v) {
         const double shade = 1 - 0.18 * (u * u + v * v) + 0.04 * std::sin(9 * u) * std::cos(7 * v);
-        return Rgb(232 * shade, 182 * shade, 150 * shade);
+        return Rgb((skin >> 16 & 255) * shade, (skin >> 8 & 255) * shade, (skin & 255) * shade);
     });
     if (look.beard) {
         // dark, grainy hair over the face from under the nose down
@@ -118,7 +119,7 @@ Landmarks PaintFace(CShow& show, const Similarity& t, double sx, double sy, Canv
         }
     }
     const std::vector<std::vector<Point>> openings = EyeOpenings(p);
-    for (const std::vector<Point>& opening : openings) Polygon(c, opening, Rgb(245, 245, 240));
+    for (const std::vector<Point>& opening : openings) Polygon(c, opening, look.white.value_or(Rgb(245, 245, 240)));
     const double irisRadius = eyeDist * 0.085;
     for (const Point& e : {le, re})
         for (int y = 0; y < c.h; ++y)

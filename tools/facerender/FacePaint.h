@@ -57,6 +57,9 @@ struct FaceLook {
     bool beard = false;
     double chin = 0;
     bool glasses = false;  // dark rims around the eyes over the brows' lower edge, a bridge and the arms
+    // The skin in full light (shaded towards the face's edge) and the eyes' white; without
+    // them warm skin and a white that is nearly grey.
+    std::optional<uint32_t> skin = std::nullopt, white = std::nullopt;
 };
 
 struct FaceFeatures;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,12 +30,15 @@
 #include "render/demo/FrameImage.h"
 #include "render/face/Show.h"
 #include "render/scn/DefaultSceneBytes.h"
+#include "tools/facerender/FaceFeatures.h"
+#include "tools/facerender/FacePaint.h"
 #include "tools/facerender/FaceRig.h"
 
 namespace {
 using facerig::Point;
 
 std::string Source(const std::string& rel) {
+    if (!rel.empty() && rel[0] == '/') return rel;  // a picture the test made
     const char* root = std::getenv("QV_SOURCE_DIR");
     return std::string(root ? root : "../../..") + "/" + rel;
 }
@@ -106,11 +110,47 @@ struct Placed {
         return Around(all.data(), int(all.size()), margin);
     }
     std::vector<uint32_t> Render(const facerig::Pose& pose) { return facerig::RenderPose(*show, pose); }
+    // The eyes fully shut, saved as `name` at this size in the build folder to be looked at.
+    std::vector<uint32_t> Shut(const std::string& name) {
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        std::vector<uint32_t> frame = Render(pose);
+        Save(name + "-" + std::to_string(size) + ".png", frame);
+        return frame;
+    }
     void Save(const std::string& name, const std::vector<uint32_t>& frame) const {
         const char* build = std::getenv("QV_BUILD_DIR");
         std::string error;
         WriteFrameImage(std::string(build ? build : ".") + "/" + name, frame.data(), size, size, &error);
     }
+};
+
+// A face painted (facerig::PaintFace) with the given look, softened as a camera would and
+// changed by `edit` where a test needs more, in a file of its own while this lives.
+struct PaintedPhoto {
+    platform::io::PrivateTempDir dir;
+    std::string file;
+    Photo photo{};
+    facerig::FaceFeatures features;  // as painted
+    bool made = false;
+
+    explicit PaintedPhoto(const facerig::FaceLook& look, const std::function<void(facerig::Canvas&, const facerig::Landmarks&)>& edit = {}) {
+        platform::diag::Capture quiet;
+        CShow show;
+        show.SetSceneBytes(render::DefaultSceneBytes());
+        if (!dir.Create("QVT-") || show.InitScene() != 1) return;
+        file = dir.file("painted.png");
+        facerig::Canvas c(256, 256, 0);
+        const facerig::Landmarks l = facerig::PaintFace(show, {0.92, 0, 4, 12}, 1, 1, c, look, &features);
+        if (edit) edit(c, l);
+        facerig::Soften(c);
+        std::string error;
+        made = WriteFrameImage(file, c.px.data(), c.w, c.h, &error);
+        EXPECT_TRUE(made) << error;
+        photo = {file.c_str(), l.leftEye, l.rightEye, l.mouth};
+        show.UnloadScene();
+    }
+    PaintedPhoto(PaintedPhoto&&) = delete;  // the photo names the file
 };
 
 // Pixels that differ by more than `threshold` in any channel.
@@ -344,6 +384,88 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
             EXPECT_LE(std::abs(lid / lidCount - band / bandCount), 25) << "lid " << lid / lidCount << ", upper lid " << band / bandCount;
             EXPECT_LE(lidStep / lidSteps, 1.4 * bandStep / bandSteps) << "lid " << lidStep / lidSteps << ", upper lid " << bandStep / bandSteps;
             EXPECT_LT(foldChanged, fold * 6 / 100);
+        }
+    }
+}
+
+// Eyes open wider than the built-in face's, their white a cool grey and their iris a light
+// blue, in pale skin about as colourful as they are (a portrait in a cool light): the model's
+// openings are fitted to the eyes as the photo shows them, so that shut, the lids cover all of
+// each eye (no white, no iris left inside its outline), at the sizes frames are made.
+TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
+    facerig::FaceLook look;
+    look.iris = facerig::Rgb(120, 160, 192), look.lids = 1.5;
+    look.skin = facerig::Rgb(226, 204, 204), look.white = facerig::Rgb(158, 166, 180);
+    const PaintedPhoto painted(look);
+    ASSERT_TRUE(painted.made);
+    const Photo& p = painted.photo;
+    // bluer than grey (the white, the iris) or dark (the pupil)
+    const auto eyeColoured = [](uint32_t c) {
+        const double r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255, luma = 0.299 * r + 0.587 * g + 0.114 * b;
+        return r - (g + b) / 2 < 0 || luma < 70;
+    };
+    for (int side : {256, 512}) {
+        SCOPED_TRACE(side);
+        Placed s(p, side, "data/faces/eyeball.bmp", true);
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Shut("facerender-wide-eyes-shut");
+        for (const facerig::EyeOpening& e : painted.features.eyes) {
+            std::vector<Point> outline{e.corners[0], e.upper[0], e.upper[1], e.upper[2], e.corners[1], e.lower[2], e.lower[1], e.lower[0]};
+            for (Point& q : outline) q = q * s.Scale();
+            int before = 0, after = 0;
+            std::string where;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    if (!facerig::InsidePolygon(outline, x + 0.5, y + 0.5)) continue;
+                    before += eyeColoured(open[size_t(y * side + x)]);
+                    if (!eyeColoured(shut[size_t(y * side + x)])) continue;
+                    if (++after <= 4) where += " " + std::to_string(x) + "," + std::to_string(y);
+                }
+            EXPECT_GT(before, int(0.01 * s.EyeDistance() * s.EyeDistance()));
+            EXPECT_EQ(after, 0) << where;
+        }
+    }
+}
+
+// Where the skin above an eye changes its shade from one side to the other (a shadow's edge
+// across the lid), the shut lid's colour changes gradually along it: no bar of another
+// shade, no step between neighbouring pixels larger than the lid's own shading gives.
+TEST(FaceRender, AShutLidChangesShadeGraduallyUnderAShadowsEdge) {
+    const PaintedPhoto painted({}, [](facerig::Canvas& c, const facerig::Landmarks& l) {
+        const double d = std::hypot(l.rightEye.x - l.leftEye.x, l.rightEye.y - l.leftEye.y);
+        for (const Point& e : {l.leftEye, l.rightEye})
+            for (int y = int(e.y - 0.35 * d); y < int(e.y - 0.1 * d); ++y)
+                for (int x = int(e.x); x < int(e.x + 0.45 * d); ++x) {
+                    uint32_t& p = c.px[size_t(y * c.w + x)];
+                    p = facerig::Rgb((p >> 16 & 255) * 0.75, (p >> 8 & 255) * 0.75, (p & 255) * 0.75);
+                }
+    });
+    ASSERT_TRUE(painted.made);
+    const Photo& p = painted.photo;
+    const auto luma = [](uint32_t c) { return 0.299 * double(c >> 16 & 255) + 0.587 * double(c >> 8 & 255) + 0.114 * double(c & 255); };
+    for (int side : {256, 512}) {
+        SCOPED_TRACE(side);
+        Placed s(p, side, "data/faces/eyeball.bmp", true);
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Shut("facerender-shadow-shut");
+        const double d = s.EyeDistance();
+        for (const Point& e : {p.leftEye, p.rightEye}) {
+            const int cx = int(e.x * s.Scale()), cy = int(e.y * s.Scale());
+            // the steepest step between neighbouring pixels in a row: of the lid in its middle
+            // (its ends fade into the photo), and of the skin above it across the shadow's edge
+            const auto steepest = [&](const std::vector<uint32_t>& frame, double from, double to, bool lid, std::string& where) {
+                double most = 0;
+                for (int y = cy + int(from * d); y <= cy + int(to * d); ++y)
+                    for (int x = cx - int(0.12 * d); x < cx + int(0.12 * d); ++x) {
+                        const size_t at = size_t(y * side + x);
+                        const double step = std::abs(luma(frame[at + 1]) - luma(frame[at]));
+                        if ((lid && (open[at] == shut[at] || open[at + 1] == shut[at + 1])) || step <= most) continue;
+                        most = step, where = std::to_string(x) + "," + std::to_string(y);
+                    }
+                return most;
+            };
+            std::string where, skinWhere;
+            const double lid = steepest(shut, -0.06, 0.04, true, where), skin = steepest(open, -0.3, -0.2, false, skinWhere);
+            EXPECT_GT(skin, 5) << skinWhere;
+            EXPECT_LE(lid, 0.3 * skin) << "lid at " << where << ", skin at " << skinWhere;
         }
     }
 }
