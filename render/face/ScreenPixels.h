@@ -1,6 +1,7 @@
 #pragma once
 // Pixel helpers of the face scene's frame: where a scene position lands on the screen, and a
 // drawn pixel laid over the one beneath it.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -17,6 +18,17 @@ inline uint32_t Blend(uint32_t under, uint32_t drawn, float a) {
         out |= uint32_t(std::lround(p + a * (d - p))) << s;
     }
     return out;
+}
+
+// The pixels first..last of a row or column `size` long that the span lo..hi reaches, with
+// a pixel more either side; false when it reaches none, or when an end is no finite number
+// (a vertex off in the wild lies outside).
+inline bool PixelSpan(float lo, float hi, int size, int& first, int& last) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+    const float a = std::max(std::floor(lo) - 1, 0.0f), b = std::min(std::ceil(hi) + 1, float(size - 1));
+    if (!(a <= b)) return false;
+    first = int(a), last = int(b);
+    return true;
 }
 
 // Scene positions to the screen, as the rasteriser places vertices: onto the view rectangle.

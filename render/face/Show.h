@@ -155,9 +155,14 @@ public:
     // The lips part from where the photo has them: the upper lip carries the photo's own gap
     // between the lips (the parting's shadow, or teeth), the lower lip opens at its own edge
     // in its own colour, and the inner mouth shows only in what the pose opens beyond the
-    // gap, where that is two pixels or more. False when the mouth opens no further than at
+    // gap, where that is two pixels or more; what it does not show of that opening is left
+    // to the parting's line (DrawParting). False when the mouth opens no further than at
     // rest.
     bool OpenMouthFromRest(int which);
+    // Over the drawn frame, the parting's dark line where the lips part by less than the
+    // inner mouth shows: along the opening from corner to corner, as wide as that part of it
+    // (a parting thinner than a pixel as a faint line), nothing at rest.
+    void DrawParting();
     // The vertex lies on the lower lip's edge (its inserted points included while refined).
     bool OnLowerLip(int vertex) const;
     // The eyeballs show the photo's own eyes: the photo is their texture, each vertex at the
@@ -296,6 +301,13 @@ private:
     float mouthRest_[2][24][4] = {};
     RKShape* mouthFill_ = nullptr;  // the photo between the lips, four vertices a column
     bool lowerLipBanded_ = false;   // the frame's open mouth gave the lower lip its edge bands
+    // Per column of the open mouth: the middle of the parting's line, the way across it (from
+    // the upper lip to the lower) and its width, in scene units; none at rest.
+    struct PartingColumn {
+        float x, y, z, ux, uy, width;
+    };
+    PartingColumn parting_[face::kRefinedMouthColumnCount] = {};
+    int partingColumns_ = 0;
     std::vector<uint16_t> movedIndices_;  // scratch list of DrawMovedTriangles
     RKShape* feather_ = nullptr;            // the frame's edge bands
     float featherWidth_ = 0;                // their width in scene units

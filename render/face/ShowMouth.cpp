@@ -6,6 +6,7 @@
 
 #include "render/RKContext.h"
 #include "render/RKShape.h"
+#include "render/face/ScreenPixels.h"
 #include "render/face/Show.h"
 
 namespace {
@@ -354,6 +355,7 @@ bool CShow::OnLowerLip(int vertex) const {
 
 bool CShow::OpenMouthFromRest(int which) {
     lowerLipBanded_ = false;
+    partingColumns_ = 0;
     RKShape* m = which == 0 ? mouthShape1_ : mouthShape2_;
     const RKShape* f = FaceShape();
     if (!m || !mouthFill_ || !f || f->indexCount < 3) return true;
@@ -377,6 +379,7 @@ bool CShow::OpenMouthFromRest(int which) {
     // scene units:
     const float deep = 1.5f * pixel * float(context_ ? context_->viewWidth : 1) / float(std::max(textureWidth_, 1));
     float lipUV[face::kRefinedMouthColumnCount][2] = {};
+    float parted = 0;
     for (int c = 0; c < n; ++c) {
         RKVertex& up = m->vertices[columns[c][0]];
         RKVertex& low = m->vertices[columns[c][1]];
@@ -391,6 +394,12 @@ bool CShow::OpenMouthFromRest(int which) {
         const float carried = gap - (excess >= 4 * pixel ? excess : std::max(0.0f, 2 * (excess - 2 * pixel)));
         const float ux = gap > 0 ? dx / gap : 0, uy = gap > 0 ? dy / gap : 0;
         beyond = std::max(beyond, gap - carried);
+        // What the lips part beyond the photo's gap and the inner mouth does not show is the
+        // parting's dark line: it lies along the lower end of what the upper lip carries,
+        // just above the inner mouth (across the whole parting where none shows).
+        const float line = std::max(0.0f, excess - (gap - carried));
+        parting_[c] = {up.x + ux * (carried - line / 2), up.y + uy * (carried - line / 2), up.z, ux, uy, line};
+        parted = std::max(parted, line);
         const float inLip[3] = {rl[0] + ux * deep, rl[1] + uy * deep, low.z};
         ProjectToUV(inLip, &lipUV[c][0], &lipUV[c][1]);
         // The upper lip carries the photo's whole gap (the teeth a photo shows under it, or
@@ -409,6 +418,7 @@ bool CShow::OpenMouthFromRest(int which) {
         up.x = points[1][0], up.y = points[1][1];
         low.x = points[2][0], low.y = points[2][1];
     }
+    if (parted > kMouthOpenAtRest) partingColumns_ = n;
     // The fill's triangles turn the way the face's own do; the ones the pose has flattened
     // are left out.
     const bool facing = FaceTurn();
@@ -459,4 +469,47 @@ bool CShow::OpenMouthFromRest(int which) {
         }
     }
     return beyond > kMouthOpenAtRest;
+}
+
+void CShow::DrawParting() {
+    RKContext* c = context_;
+    if (partingColumns_ < 2 || !c || !c->colorBuffer) return;
+    // The parting's middle line on the screen and its width there, in pixels.
+    const face::ScreenMap map(*c);
+    float x[face::kRefinedMouthColumnCount], y[face::kRefinedMouthColumnCount], w[face::kRefinedMouthColumnCount];
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < partingColumns_; ++k) {
+        const PartingColumn& p = parting_[k];
+        float ax, ay, bx, by;
+        map.At(p.x - p.ux * p.width / 2, p.y - p.uy * p.width / 2, p.z, &ax, &ay);
+        map.At(p.x + p.ux * p.width / 2, p.y + p.uy * p.width / 2, p.z, &bx, &by);
+        x[k] = (ax + bx) / 2, y[k] = (ay + by) / 2, w[k] = std::hypot(bx - ax, by - ay);
+        box[0] = std::min(box[0], x[k] - w[k] / 2 - 1), box[1] = std::min(box[1], y[k] - w[k] / 2 - 1);
+        box[2] = std::max(box[2], x[k] + w[k] / 2 + 1), box[3] = std::max(box[3], y[k] + w[k] / 2 + 1);
+    }
+    int x0, x1, y0, y1;
+    if (!face::PixelSpan(box[0], box[2], c->width, x0, x1) || !face::PixelSpan(box[1], box[3], c->height, y0, y1)) return;
+    // How much of each pixel the parting covers: a line `width` pixels wide seen through
+    // pixels a pixel wide, full where the pixel lies wholly on it (wholly dark only where the
+    // line is a pixel wide or more), falling off to nothing over a pixel at either side. A
+    // parting thinner than a pixel shows as a faint line of its own darkness, never as specks
+    // where it happens to cover pixel centres.
+    for (int py = y0; py <= y1; ++py)
+        for (int px = x0; px <= x1; ++px) {
+            const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
+            float cover = 0;
+            for (int k = 0; k + 1 < partingColumns_; ++k) {
+                const float ex = x[k + 1] - x[k], ey = y[k + 1] - y[k], l2 = ex * ex + ey * ey;
+                const float t = l2 > 0 ? std::clamp(((qx - x[k]) * ex + (qy - y[k]) * ey) / l2, 0.0f, 1.0f) : 0.0f;
+                const float width = w[k] + t * (w[k + 1] - w[k]);
+                const float d = std::hypot(qx - x[k] - t * ex, qy - y[k] - t * ey);
+                const float outer = (width + 1) / 2, inner = std::abs(width - 1) / 2;
+                if (d >= outer) continue;
+                const float full = std::min(width, 1.0f);
+                cover = std::max(cover, d <= inner ? full : full * (outer - d) / (outer - inner));
+            }
+            if (cover <= 0) continue;
+            uint32_t& at = c->colorBuffer[size_t(py) * size_t(c->width) + size_t(px)];
+            at = face::Blend(at, 0, cover);
+        }
 }

@@ -642,6 +642,7 @@ int CShow::DrawScene(void* deviceContext) {
     if (feather_) rkResetShape(feather_);
     RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
     lowerLipBanded_ = false;
+    partingColumns_ = 0;
     if (mouth && OpenMouthFromRest(mouthVariant_ != 0 ? 0 : 1)) {
         SetShapeUnlit(mouth, 0);
         rkDrawShape(mouth, context_);
@@ -673,6 +674,7 @@ int CShow::DrawScene(void* deviceContext) {
     FeatherFaceBorders(faceAll, faceDrawn, projection);
     DrawLids();
     DrawFeathers();
+    DrawParting();
     if (!deviceContext) rkPresent(1, context_);
     else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window
     EndRefinedDraw();
@@ -680,20 +682,8 @@ int CShow::DrawScene(void* deviceContext) {
 }
 
 using face::Blend;
+using face::PixelSpan;
 using face::ScreenMap;
-
-namespace {
-// The pixels first..last of a row or column `size` long that the span lo..hi reaches, with
-// a pixel more either side; false when it reaches none, or when an end is no finite number
-// (a vertex off in the wild lies outside).
-bool PixelSpan(float lo, float hi, int size, int& first, int& last) {
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
-    const float a = std::max(std::floor(lo) - 1, 0.0f), b = std::min(std::ceil(hi) + 1, float(size - 1));
-    if (!(a <= b)) return false;
-    first = int(a), last = int(b);
-    return true;
-}
-}  // namespace
 
 void CShow::KeepStillPixels(const std::vector<uint16_t>& drawn) {
     CMeshMorph* morph = morphs_[0];

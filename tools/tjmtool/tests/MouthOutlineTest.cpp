@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -50,8 +51,10 @@ public:
     CShow& Show() { return *scene_->Scene(); }
 
     // The frame of the mouth opened to `level` (RGB), and the posed lower lip's contour
-    // points on the screen.
-    std::vector<uint32_t> Draw(int level, std::vector<Point>* lowerLip) {
+    // points on the screen; with `lips`, the posed upper and lower lip as the smoothed lips
+    // are drawn (their contour points and the points set between them), corner to corner.
+    using Lips = std::array<std::vector<Point>, 2>;
+    std::vector<uint32_t> Draw(int level, std::vector<Point>* lowerLip, Lips* lips = nullptr) {
         CShow& s = Show();
         s.ClearMorphs();
         s.AddFaceMorph("a", level, 1.0f, 1.88f, 0);
@@ -61,16 +64,28 @@ public:
         float wv[16], m[16];
         rkMatrixMultiply(wv, c.world, c.view);
         rkMatrixMultiply(m, wv, c.projection);
-        lowerLip->clear();
-        const RKShape* face = s.FaceShape();
-        const face::Contour& lower = face::kContours[5];
-        for (int k = 0; k < lower.count; ++k) {
-            const RKVertex& v = face->vertices[lower.vertices[k]];
-            const float p[3] = {v.x, v.y, v.z};
+        const auto screen = [&](float x, float y) {
+            const float p[3] = {x, y, 0};
             float q[3];
             rkTransformPoint(q, p, m);
             const double hw = c.viewWidth / 2.0, hh = c.viewHeight / 2.0;
-            lowerLip->push_back({q[0] * hw + hw + c.viewX, c.viewY + c.viewHeight - (q[1] * hh + hh)});
+            return Point{q[0] * hw + hw + c.viewX, c.viewY + c.viewHeight - (q[1] * hh + hh)};
+        };
+        lowerLip->clear();
+        const RKShape* face = s.FaceShape();
+        const face::Contour& lower = face::kContours[5];
+        for (int k = 0; k < lower.count; ++k) lowerLip->push_back(screen(face->vertices[lower.vertices[k]].x, face->vertices[lower.vertices[k]].y));
+        for (int lip = 0; lips && lip < 2; ++lip) {
+            const face::Contour& contour = face::kContours[4 + lip];
+            float points[face::kMaxContourPoints][2], between[face::kMaxContourPoints][2];
+            for (int k = 0; k < contour.count; ++k)
+                points[k][0] = face->vertices[contour.vertices[k]].x, points[k][1] = face->vertices[contour.vertices[k]].y;
+            CShow::ContourMidpoints(points, contour.count, between);
+            (*lips)[size_t(lip)].clear();
+            for (int k = 0; k < contour.count; ++k) {
+                (*lips)[size_t(lip)].push_back(screen(points[k][0], points[k][1]));
+                if (k + 1 < contour.count) (*lips)[size_t(lip)].push_back(screen(between[k][0], between[k][1]));
+            }
         }
         std::vector<uint32_t> frame(c.colorBuffer, c.colorBuffer + size_t(c.width) * size_t(c.height));
         for (uint32_t& p : frame) p &= 0xFFFFFFu;
@@ -224,6 +239,66 @@ TEST(MouthOutline, TheOpenMouthsLowerEdgeHasNoCorners) {
         // a polygon turns by all of its chords' turn at its corners; a curve through the
         // points spreads it along the lip
         EXPECT_LT(ratios / measured, 0.75) << "the edge's turns at the lip's points against the chords', in degrees:" << turns;
+    }
+}
+
+// A nearly closed mouth parts along its lip line from corner to corner: in (nearly) every
+// column where the lips part, the darkest drawn pixels near the line between them lie on it
+// (within a pixel or so, or between the lips where they part further than that) and are clearly
+// darker than the lips on either side, however thin the parting: a parting thinner than a
+// pixel shows as a faint line, not as nothing, and nowhere as a straight chord where the
+// line bends.
+TEST(MouthOutline, ANearlyClosedMouthPartsAlongItsLipLine) {
+    const struct {
+        const SampleFace* sample;
+        int width, height;
+    } views[] = {{&tjm::testing::kGlasses, 320, 240},   {&tjm::testing::kGlasses, 512, 512},
+                 {&tjm::testing::kGlasses, 256, 256},   {&tjm::testing::kAstronaut, 320, 240},
+                 {&tjm::testing::kAstronaut, 512, 512}, {&tjm::testing::kAstronaut, 256, 256}};
+    const tjm::TjmModel glasses = MakeFrom(tjm::testing::kGlasses), astronaut = MakeFrom(tjm::testing::kAstronaut);
+    for (const auto& view : views) {
+        const int w = view.width, h = view.height;
+        Player player(view.sample == &tjm::testing::kGlasses ? glasses : astronaut, w, h);
+        for (int level : {8, 16, 24, 32, 40}) {
+            SCOPED_TRACE(std::string(view.sample->photo) + " " + std::to_string(w) + "x" + std::to_string(h) + " level " +
+                         std::to_string(level));
+            std::vector<Point> lowerLip, middle;
+            Player::Lips lips;
+            const std::vector<uint32_t> frame = player.Draw(level, &lowerLip, &lips);
+            const auto luma = [&](int x, int y) { return y < 0 || y >= h ? 255.0 : Luma(frame[size_t(y) * size_t(w) + size_t(x)]); };
+            for (size_t k = 0; k < lips[0].size(); ++k)
+                middle.push_back({(lips[0][k].x + lips[1][k].x) / 2, (lips[0][k].y + lips[1][k].y) / 2});
+            const std::vector<Point> line = LipCurve(middle), upper = LipCurve(lips[0]), lower = LipCurve(lips[1]);
+            int columns = 0, missed = 0;
+            std::string misses;
+            // the corners themselves are the photo's (its own shadows there)
+            const double margin = 0.04 * (middle.back().x - middle.front().x);
+            for (int x = int(std::ceil(middle.front().x + margin)); x + 0.5 < middle.back().x - margin; ++x) {
+                const double y = CurveY(line, x + 0.5), gap = CurveY(lower, x + 0.5) - CurveY(upper, x + 0.5);
+                if (gap < 0.2) continue;  // the lips hardly part here
+                // a column crosses the line well only where it runs more along than down
+                if (std::abs(CurveY(line, x + 1.5) - CurveY(line, x - 0.5)) > 2 * 0.6) continue;
+                // the darkest pixels near the line (the middle of a run as dark)
+                const int top = int(std::floor(y - gap / 2 - 2.5)), bottom = int(std::floor(y + gap / 2 + 2.5));
+                double darkest = 1e9, rows = 0, count = 0;
+                for (int r = top; r <= bottom; ++r) darkest = std::min(darkest, luma(x, r));
+                for (int r = top; r <= bottom; ++r)
+                    if (luma(x, r) <= darkest + 4) rows += r + 0.5, ++count;
+                const double at = rows / count - y;
+                const double lipsLuma = std::min(luma(x, int(std::floor(y - gap / 2)) - 3), luma(x, int(std::floor(y + gap / 2)) + 3));
+                ++columns;
+                const bool isFaint = darkest > lipsLuma - 20, isOff = std::abs(at) > std::max(1.25, gap / 2 + 0.5);
+                if (isFaint || isOff) {
+                    ++missed;
+                    char text[64];
+                    std::snprintf(text, sizeof text, " x %d: %+.1f px, %.0f darker;", x, at, lipsLuma - darkest);
+                    misses += text;
+                }
+            }
+            ASSERT_GT(columns, (middle.back().x - middle.front().x) / 2) << "the lips part along half the mouth or more";
+            EXPECT_LE(missed, columns / 10) << missed << " of " << columns << " columns show no dark parting on the line:"
+                                            << misses;
+        }
     }
 }
 
