@@ -61,8 +61,23 @@ constexpr float kToneShare = 0.35f;
 constexpr float kLidBottom = 0.06f;  // the upper lid's lowest row above the eye's centre
 constexpr float kToneAcross = 0.3f;
 constexpr float kLeastTone = 0.7f;
-// The lid's top border melts into the photo over this many pixels.
+// The lid's top border melts into the photo over this many pixels, or this part of the eye
+// distance, over what is left there of the photo's lash line: the lid covers it from its top
+// down, and less and less of it above.
 constexpr float kBorderPixels = 2.5f;
+constexpr float kBorder = 0.035f;
+// The lid carries the fine texture of the skin above it (each pixel less the mean of the skin
+// around it within kGrain, of those pixels less than kMostGrain levels of luma apart from it:
+// the edge of a shadow, a crease or a spot of another shade is not texture): the rows from kGrainAbove over the fold down to kGrainGap over the
+// lid's top (what is left there of the photo's lash line stays out), mirrored and stretched to at most kMostStretch times, again and again down to the
+// edge. What is not plain skin there (a spectacle rim, a lash, a brow, a crease) carries none,
+// nor its border.
+constexpr float kGrain = 0.035f;
+constexpr float kGrainAbove = 0.03f;
+constexpr float kGrainGap = 0.03f;
+constexpr float kMostStretch = 2.0f;
+constexpr float kMostGrain = 10;
+constexpr float kGrainDarker = 16;
 
 // Points of a lid's edge: a point past each corner, the five contour points and the four
 // points between them.
@@ -111,6 +126,17 @@ bool NotSkin(const Rgb& p, const Rgb& skin, bool otherColour) {
     float apart = 0;
     for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k]) * (p.c[k] - skin.c[k]);
     return Luma(FromRgb(p)) < Luma(FromRgb(skin)) - kDarker || (otherColour && apart > kOtherColour * kOtherColour);
+}
+
+// How far `p` is the skin `skin`, from 1 down to 0, for taking its texture: not at all when
+// darker by kGrainDarker (a crease, a lash, a rim) or lighter by twice that (a glint), or
+// of another colour.
+float SkinLikeness(const Rgb& p, const Rgb& skin) {
+    float apart = 0;
+    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k]) * (p.c[k] - skin.c[k]);
+    const float darker = Luma(FromRgb(skin)) - Luma(FromRgb(p));
+    return std::clamp((kGrainDarker - std::max(darker, -darker / 2)) / (kGrainDarker / 2), 0.0f, 1.0f) *
+           std::clamp((kOtherColour / 2 - std::sqrt(apart)) / (kOtherColour / 4), 0.0f, 1.0f);
 }
 
 // The height of a polyline (points sorted by x) at `x`, held at its ends.
@@ -400,7 +426,73 @@ void CShow::DrawLids() {
                 for (int c = 0; c < 3; ++c) lashColour.c[c] += v.c[c] / float(k);
             }
         }
-        const float lashThick = std::max(kLashThickness * d, 1.0f);
+        // the skin's fine texture above the lid, per column from row `grainTop`: luma less the
+        // mean of the skin around it, weighted by how far it is skin
+        const int grainReach = std::max(int(std::lround(kGrain * d)), 1);
+        const float grainGap = std::max(kGrainGap * d, 1.0f);
+        int grainTop = cx->height, grainBottom = 0;
+        std::vector<float> grainFrom(count);
+        for (size_t i = 0; i < count; ++i) {
+            grainFrom[i] = std::min(cy - (kFold + kGrainAbove) * d, top[i] - 2);
+            grainTop = std::min(grainTop, int(std::floor(grainFrom[i])));
+            grainBottom = std::max(grainBottom, int(std::ceil(top[i])));
+        }
+        grainTop = std::max(grainTop - grainReach, 0), grainBottom = std::min(grainBottom + grainReach, cx->height - 1);
+        const int gx0 = std::max(x0 - grainReach, 0), gx1 = std::min(x1 + grainReach, cx->width - 1);
+        const int gw = gx1 - gx0 + 1, gh = grainBottom - grainTop + 1;
+        std::vector<float> grain;
+        if (gh > 0) {
+            std::vector<float> luma(size_t(gw) * size_t(gh)), like(luma.size());
+            for (int y = 0; y < gh; ++y)
+                for (int x = 0; x < gw; ++x) {
+                    const uint32_t p = cx->colorBuffer[size_t(y + grainTop) * size_t(cx->width) + size_t(x + gx0)];
+                    const size_t at = size_t(y) * size_t(gw) + size_t(x);
+                    luma[at] = Luma(p);
+                    like[at] = SkinLikeness(ToRgb(p), skinTop[size_t(std::clamp(x + gx0 - x0, 0, n - 1))]);
+                }
+            // (not the border of what is not skin either)
+            const std::vector<float> was = like;
+            for (int y = 0; y < gh; ++y)
+                for (int x = 0; x < gw; ++x)
+                    for (int v = std::max(y - 1, 0); v <= std::min(y + 1, gh - 1); ++v)
+                        for (int u = std::max(x - 1, 0); u <= std::min(x + 1, gw - 1); ++u)
+                            like[size_t(y) * size_t(gw) + size_t(x)] =
+                                std::min(like[size_t(y) * size_t(gw) + size_t(x)], was[size_t(v) * size_t(gw) + size_t(u)]);
+            grain.assign(luma.size(), 0.0f);
+            for (int y = 0; y < gh; ++y)
+                for (int x = 0; x < gw; ++x) {
+                    const size_t at = size_t(y) * size_t(gw) + size_t(x);
+                    if (!(like[at] > 0)) continue;
+                    float sum = 0, weight = 0, alike = 0, all = 0;
+                    for (int v = std::max(y - grainReach, 0); v <= std::min(y + grainReach, gh - 1); ++v)
+                        for (int u = std::max(x - grainReach, 0); u <= std::min(x + grainReach, gw - 1); ++u) {
+                            const size_t k = size_t(v) * size_t(gw) + size_t(u);
+                            const float near = std::max(1 - (luma[k] - luma[at]) * (luma[k] - luma[at]) / (kMostGrain * kMostGrain), 0.0f);
+                            sum += like[k] * near * luma[k], weight += like[k] * near;
+                            alike += like[k] * float(near > 0), all += 1;
+                        }
+                    // (near an edge, where many of them are not, none)
+                    const float whole = std::clamp((alike / all - 0.7f) / 0.2f, 0.0f, 1.0f);
+                    if (weight > 0) grain[at] = like[at] * whole * std::clamp(luma[at] - sum / weight, -kMostGrain, kMostGrain);
+                }
+        }
+        // the texture at row `y` of the lid in column i: mirrored at the lid's top up into the
+        // rows above it, back and forth between the top and grainFrom
+        const auto grainAt = [&](int i, float py) {
+            const int x = x0 + i;
+            if (grain.empty() || x < gx0 || x > gx1) return 0.0f;
+            const float t = top[size_t(i)], e = edge[size_t(i)], from = std::max(t - grainGap, grainFrom[size_t(i)] + 1);
+            const float height = std::max(from - grainFrom[size_t(i)], 1.0f);
+            const float stretch = std::clamp((e - t) / height, 1.0f, kMostStretch);
+            float s = std::fmod(std::max(py - t, 0.0f) / stretch, 2 * height);
+            if (s > height) s = 2 * height - s;
+            const float sy = from - 0.5f - s - float(grainTop);
+            const int y0 = std::clamp(int(std::floor(sy)), 0, gh - 1), y1 = std::min(y0 + 1, gh - 1);
+            const float f = std::clamp(sy - float(y0), 0.0f, 1.0f);
+            const size_t row = size_t(gw);
+            return (1 - f) * grain[size_t(y0) * row + size_t(x - gx0)] + f * grain[size_t(y1) * row + size_t(x - gx0)];
+        };
+        const float lashThick = std::max(kLashThickness * d, 1.0f), border = std::max(kBorder * d, kBorderPixels);
         for (int i = 0; i < n; ++i) {
             const int x = x0 + i;
             const float t = top[size_t(i)], e = edge[size_t(i)], fl = full[size_t(i)];
@@ -412,14 +504,22 @@ void CShow::DrawLids() {
             const float inner = std::clamp(inside(x) / 0.25f, 0.0f, 1.0f);
             const float thick = lashThick * (0.5f + 0.5f * inner);
             const float lashAlpha = kLashStrength * (0.3f + 0.7f * inner);
-            for (int y = std::max(int(std::floor(t)), 0); y <= std::min(int(std::ceil(e)), cx->height - 1); ++y) {
+            for (int y = std::max(int(std::floor(t - border)), 0); y <= std::min(int(std::ceil(e)), cx->height - 1); ++y) {
                 const float py = float(y) + 0.5f;
                 // the part of the pixel that lies inside the lid
-                const float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t) / kBorderPixels);
+                float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t + border) / border);
+                // (above its top, never over a spectacle rim)
+                if (py < t) {
+                    const Rgb p = ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]);
+                    covered *= std::clamp((kDarker - Luma(FromRgb(skin[size_t(i)])) + Luma(FromRgb(p))) / 10, 0.0f, 1.0f);
+                }
                 if (!(covered > 0)) continue;
                 Rgb colour = Mix(skinTop[size_t(i)], skinBottom[size_t(i)], kLowerShare * SmoothStep((py - t) / (fl - t)));
                 const float s = std::clamp((py - t) / (e - t), 0.0f, 1.0f);
                 for (float& c : colour.c) c *= 1 - kEdgeShade * shut * s * s;
+                // the skin's texture, in the colour's own hue
+                const float base = std::max(Luma(FromRgb(colour)), 1.0f), detail = grainAt(i, py);
+                for (float& c : colour.c) c *= 1 + detail / base;
                 // the lash line: the part of the pixel within its thickness above the edge
                 const float inLash = std::clamp(std::min(e, float(y) + 1) - std::max(e - thick, float(y)), 0.0f, 1.0f);
                 if (inLash > 0 && !lash.empty()) colour = Mix(colour, lashColour, inLash * lashAlpha);

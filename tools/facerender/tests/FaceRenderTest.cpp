@@ -358,8 +358,12 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
                 for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
                 return most > 10;
             };
-            double lid = 0, band = 0, lidStep = 0, bandStep = 0;
-            int lidCount = 0, bandCount = 0, lidSteps = 0, bandSteps = 0, fold = 0, foldChanged = 0;
+            double lid = 0, band = 0, lidStep = 0, bandStep = 0, lidGrain = 0, bandGrain = 0;
+            int lidCount = 0, bandCount = 0, lidSteps = 0, bandSteps = 0, lidGrains = 0, bandGrains = 0, fold = 0, foldChanged = 0;
+            // the fine texture along a row: how far a pixel is off the mean of its two neighbours
+            const auto grain = [&](const std::vector<uint32_t>& frame, size_t at) {
+                return std::abs(luma(frame[at]) - (luma(frame[at - 1]) + luma(frame[at + 1])) / 2);
+            };
             for (int y = 0; y < s.size; ++y)
                 for (int x = 0; x < s.size; ++x) {
                     const size_t at = size_t(y * s.size + x);
@@ -368,10 +372,14 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
                     if (inBand(x, y)) {
                         band += luma(a), ++bandCount;
                         if (right && inBand(x + 1, y)) bandStep += std::abs(luma(open[at + 1]) - luma(a)), ++bandSteps;
+                        if (right && inBand(x + 1, y) && inBand(x - 1, y)) bandGrain += grain(open, at), ++bandGrains;
                     }
                     if (changed(x, y)) {
                         lid += luma(b), ++lidCount;
                         if (right && changed(x + 1, y)) lidStep += std::abs(luma(shut[at + 1]) - luma(b)), ++lidSteps;
+                        // (in its middle, clear of its edges and its lash line)
+                        if (std::abs(x - cx) <= 0.15 * d && std::abs(y - cy) <= 0.03 * d && changed(x + 1, y) && changed(x - 1, y))
+                            lidGrain += grain(shut, at), ++lidGrains;
                     }
                     int most = 0;
                     for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
@@ -384,6 +392,10 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
             EXPECT_LE(std::abs(lid / lidCount - band / bandCount), 25) << "lid " << lid / lidCount << ", upper lid " << band / bandCount;
             EXPECT_LE(lidStep / lidSteps, 1.4 * bandStep / bandSteps) << "lid " << lidStep / lidSteps << ", upper lid " << bandStep / bandSteps;
             EXPECT_LT(foldChanged, fold * 6 / 100);
+            std::printf("%s at %d, eye at %.0f,%.0f: lid luma %.1f off the upper lid's, steps %.2f of its, fine texture %.2f of "
+                        "its, %.1f %% changed above the fold\n",
+                        c.photo.file, c.side, cx, cy, lid / lidCount - band / bandCount, lidStep / lidSteps / (bandStep / bandSteps),
+                        lidGrain / lidGrains / (bandGrain / bandGrains), 100.0 * foldChanged / fold);
         }
     }
 }
