@@ -36,7 +36,7 @@ constexpr float kFadeShare = 0.6f;  // of the reach from its end towards kFadeSt
 // a lash, a spectacle rim or a brow in the rows sampled does not become a streak.
 constexpr float kSmoothing = 0.18f;
 // The lid is the upper lid's skin; towards its shut edge it takes up to this share of the
-// lower lid's colour.
+// lower lid's brightness (not its hue: the skin under an eye is often bluer).
 constexpr float kLowerShare = 0.35f;
 // The lid's shading: this much darker at its edge, where it turns under.
 constexpr float kEdgeShade = 0.06f;
@@ -61,14 +61,20 @@ constexpr float kToneShare = 0.35f;
 constexpr float kLidBottom = 0.06f;  // the upper lid's lowest row above the eye's centre
 constexpr float kToneAcross = 0.3f;
 constexpr float kLeastTone = 0.7f;
-// The lid's top border melts into the photo over this many pixels, or this part of the eye
-// distance, over what is left there of the photo's lash line: the lid covers it from its top
-// down, and less and less of it above.
+// The lid's top border melts into the photo over this part of the eye distance, or this many
+// pixels if more.
+constexpr float kBorder = 0.03f;
 constexpr float kBorderPixels = 2.5f;
-constexpr float kBorder = 0.035f;
+// At its top the lid has the colour of the photo just above it (what is left there of the lash
+// line and the shadow over the eye, but no darker than kRingLeast of the lid's skin), and the
+// lid's own colour this far below.
+constexpr float kRingRows = 2;
+constexpr float kRingLeast = 0.8f;
+constexpr float kRingFade = 0.07f;
 // The lid carries the fine texture of the skin above it (each pixel less the mean of the skin
-// around it within kGrain, of those pixels less than kMostGrain levels of luma apart from it:
-// the edge of a shadow, a crease or a spot of another shade is not texture): the rows from kGrainAbove over the fold down to kGrainGap over the
+// around it within kGrain, of those pixels less than kGrainRange levels of luma apart from it,
+// at most kMostGrain; none where the two sides of a pixel differ by kGrainEdge: the edge of a
+// shadow, a crease or a spot of another shade is not texture): the rows from kGrainAbove over the fold down to kGrainGap over the
 // lid's top (what is left there of the photo's lash line stays out), mirrored and stretched to at most kMostStretch times, again and again down to the
 // edge. What is not plain skin there (a spectacle rim, a lash, a brow, a crease) carries none,
 // nor its border.
@@ -77,6 +83,8 @@ constexpr float kGrainAbove = 0.03f;
 constexpr float kGrainGap = 0.03f;
 constexpr float kMostStretch = 2.0f;
 constexpr float kMostGrain = 10;
+constexpr float kGrainRange = 20;
+constexpr float kGrainEdge = 16;
 constexpr float kGrainDarker = 16;
 
 // Points of a lid's edge: a point past each corner, the five contour points and the four
@@ -130,11 +138,11 @@ bool NotSkin(const Rgb& p, const Rgb& skin, bool otherColour) {
 
 // How far `p` is the skin `skin`, from 1 down to 0, for taking its texture: not at all when
 // darker by kGrainDarker (a crease, a lash, a rim) or lighter by twice that (a glint), or
-// of another colour.
+// of another colour whatever its brightness.
 float SkinLikeness(const Rgb& p, const Rgb& skin) {
-    float apart = 0;
-    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k]) * (p.c[k] - skin.c[k]);
     const float darker = Luma(FromRgb(skin)) - Luma(FromRgb(p));
+    float apart = 0;  // in colour, the difference in brightness aside
+    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k] + darker) * (p.c[k] - skin.c[k] + darker);
     return std::clamp((kGrainDarker - std::max(darker, -darker / 2)) / (kGrainDarker / 2), 0.0f, 1.0f) *
            std::clamp((kOtherColour / 2 - std::sqrt(apart)) / (kOtherColour / 4), 0.0f, 1.0f);
 }
@@ -406,6 +414,16 @@ void CShow::DrawLids() {
             for (Rgb& c : skinTop)
                 for (float& v : c.c) v *= 1 - kToneShare * (1 - scale);
         }
+        // the photo's colour just above the lid's top
+        std::vector<float> ringFrom(count);
+        for (size_t i = 0; i < count; ++i) ringFrom[i] = top[i] - kRingRows;
+        std::vector<Rgb> ring = SkinAlong(*cx, x0, ringFrom, top, reach);
+        SmoothColours(ring, reach);
+        for (size_t i = 0; i < count; ++i) {
+            const float lid = Luma(FromRgb(skinTop[i])), there = Luma(FromRgb(ring[i]));
+            if (there < kRingLeast * lid && there > 0)
+                for (float& v : ring[i].c) v *= kRingLeast * lid / there;
+        }
         // the photo's lash colour: the darkest of its upper lash line across the opening's middle
         std::vector<std::pair<float, uint32_t>> lash;
         for (int i = 0; i < n; ++i) {
@@ -463,16 +481,20 @@ void CShow::DrawLids() {
                 for (int x = 0; x < gw; ++x) {
                     const size_t at = size_t(y) * size_t(gw) + size_t(x);
                     if (!(like[at] > 0)) continue;
-                    float sum = 0, weight = 0, alike = 0, all = 0;
+                    float sum = 0, weight = 0, side[4] = {}, sides[4] = {};  // left, right, above, below
                     for (int v = std::max(y - grainReach, 0); v <= std::min(y + grainReach, gh - 1); ++v)
                         for (int u = std::max(x - grainReach, 0); u <= std::min(x + grainReach, gw - 1); ++u) {
                             const size_t k = size_t(v) * size_t(gw) + size_t(u);
-                            const float near = std::max(1 - (luma[k] - luma[at]) * (luma[k] - luma[at]) / (kMostGrain * kMostGrain), 0.0f);
+                            const float apart = (luma[k] - luma[at]) / kGrainRange, near = std::max(1 - apart * apart, 0.0f);
                             sum += like[k] * near * luma[k], weight += like[k] * near;
-                            alike += like[k] * float(near > 0), all += 1;
+                            for (const int q : {u < x ? 0 : u > x ? 1 : -1, v < y ? 2 : v > y ? 3 : -1})
+                                if (q >= 0) side[q] += luma[k], sides[q] += 1;
                         }
-                    // (near an edge, where many of them are not, none)
-                    const float whole = std::clamp((alike / all - 0.7f) / 0.2f, 0.0f, 1.0f);
+                    // (none across an edge: where one side of the pixel is much brighter than the other)
+                    float step = 0;
+                    for (int q = 0; q < 4; q += 2)
+                        if (sides[q] > 0 && sides[q + 1] > 0) step = std::max(step, std::abs(side[q] / sides[q] - side[q + 1] / sides[q + 1]));
+                    const float whole = std::clamp((kGrainEdge - step) / (kGrainEdge / 2), 0.0f, 1.0f);
                     if (weight > 0) grain[at] = like[at] * whole * std::clamp(luma[at] - sum / weight, -kMostGrain, kMostGrain);
                 }
         }
@@ -504,17 +526,18 @@ void CShow::DrawLids() {
             const float inner = std::clamp(inside(x) / 0.25f, 0.0f, 1.0f);
             const float thick = lashThick * (0.5f + 0.5f * inner);
             const float lashAlpha = kLashStrength * (0.3f + 0.7f * inner);
-            for (int y = std::max(int(std::floor(t - border)), 0); y <= std::min(int(std::ceil(e)), cx->height - 1); ++y) {
+            for (int y = std::max(int(std::floor(t)), 0); y <= std::min(int(std::ceil(e)), cx->height - 1); ++y) {
                 const float py = float(y) + 0.5f;
                 // the part of the pixel that lies inside the lid
-                float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t + border) / border);
-                // (above its top, never over a spectacle rim)
-                if (py < t) {
-                    const Rgb p = ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]);
-                    covered *= std::clamp((kDarker - Luma(FromRgb(skin[size_t(i)])) + Luma(FromRgb(p))) / 10, 0.0f, 1.0f);
-                }
+                const float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t) / border);
                 if (!(covered > 0)) continue;
-                Rgb colour = Mix(skinTop[size_t(i)], skinBottom[size_t(i)], kLowerShare * SmoothStep((py - t) / (fl - t)));
+                // (the lower lid's brightness, in the upper lid's hue)
+                const Rgb& upperSkin = skinTop[size_t(i)];
+                const float lower = kLowerShare * SmoothStep((py - t) / (fl - t)), upperLuma = std::max(Luma(FromRgb(upperSkin)), 1.0f);
+                const float bright = upperLuma + lower * (Luma(FromRgb(skinBottom[size_t(i)])) - upperLuma);
+                Rgb colour = upperSkin;
+                for (float& c : colour.c) c *= bright / upperLuma;
+                colour = Mix(ring[size_t(i)], colour, SmoothStep((py - t) / (kRingFade * d)));
                 const float s = std::clamp((py - t) / (e - t), 0.0f, 1.0f);
                 for (float& c : colour.c) c *= 1 - kEdgeShade * shut * s * s;
                 // the skin's texture, in the colour's own hue
