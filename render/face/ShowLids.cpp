@@ -424,7 +424,8 @@ void CShow::DrawLids() {
             if (there < kRingLeast * lid && there > 0)
                 for (float& v : ring[i].c) v *= kRingLeast * lid / there;
         }
-        // the photo's lash colour: the darkest of its upper lash line across the opening's middle
+        // the photo's lash colour: as dark as the darkest of its upper lash line across the
+        // opening's middle
         std::vector<std::pair<float, uint32_t>> lash;
         for (int i = 0; i < n; ++i) {
             const float at = (float(x0 + i) + 0.5f - left) / (right - left);
@@ -443,6 +444,13 @@ void CShow::DrawLids() {
                 const Rgb v = ToRgb(lash[j].second);
                 for (int c = 0; c < 3; ++c) lashColour.c[c] += v.c[c] / float(k);
             }
+            // in the skin's hue, as dark: the darkest there may be an iris of any colour
+            Rgb hue;
+            for (const Rgb& c : skinTop)
+                for (int q = 0; q < 3; ++q) hue.c[q] += c.c[q] / float(skinTop.size());
+            const float dark = Luma(FromRgb(lashColour)), light = Luma(FromRgb(hue));
+            if (light > 0)
+                for (int q = 0; q < 3; ++q) lashColour.c[q] = hue.c[q] * dark / light;
         }
         // the skin's fine texture above the lid, per column from row `grainTop`: luma less the
         // mean of the skin around it, weighted by how far it is skin
