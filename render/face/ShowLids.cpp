@@ -61,9 +61,7 @@ constexpr float kToneShare = 0.35f;
 constexpr float kLidBottom = 0.06f;  // the upper lid's lowest row above the eye's centre
 constexpr float kToneAcross = 0.3f;
 constexpr float kLeastTone = 0.7f;
-// The lid's top border melts into the photo over this part of the eye distance, or this many
-// pixels if more.
-constexpr float kBorder = 0.03f;
+// The lid's top border melts into the photo over this many pixels.
 constexpr float kBorderPixels = 2.5f;
 // At its top the lid has the colour of the photo just above it (what is left there of the lash
 // line and the shadow over the eye, but no darker than kRingLeast of the lid's skin), and the
@@ -522,7 +520,7 @@ void CShow::DrawLids() {
             const size_t row = size_t(gw);
             return (1 - f) * grain[size_t(y0) * row + size_t(x - gx0)] + f * grain[size_t(y1) * row + size_t(x - gx0)];
         };
-        const float lashThick = std::max(kLashThickness * d, 1.0f), border = std::max(kBorder * d, kBorderPixels);
+        const float lashThick = std::max(kLashThickness * d, 1.0f);
         for (int i = 0; i < n; ++i) {
             const int x = x0 + i;
             const float t = top[size_t(i)], e = edge[size_t(i)], fl = full[size_t(i)];
@@ -537,7 +535,7 @@ void CShow::DrawLids() {
             for (int y = std::max(int(std::floor(t)), 0); y <= std::min(int(std::ceil(e)), cx->height - 1); ++y) {
                 const float py = float(y) + 0.5f;
                 // the part of the pixel that lies inside the lid
-                const float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t) / border);
+                const float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t) / kBorderPixels);
                 if (!(covered > 0)) continue;
                 // (the lower lid's brightness, in the upper lid's hue)
                 const Rgb& upperSkin = skinTop[size_t(i)];
