@@ -69,13 +69,14 @@ constexpr float kBorderPixels = 2.5f;
 constexpr float kRingRows = 2;
 constexpr float kRingLeast = 0.8f;
 constexpr float kRingFade = 0.07f;
-// The lid carries the fine texture of the skin above it (each pixel less the mean of the skin
-// around it within kGrain, of those pixels less than kGrainRange levels of luma apart from it,
-// at most kMostGrain; none where the two sides of a pixel differ by kGrainEdge: the edge of a
-// shadow, a crease or a spot of another shade is not texture): the rows from kGrainAbove over the fold down to kGrainGap over the
-// lid's top (what is left there of the photo's lash line stays out), mirrored and stretched to at most kMostStretch times, again and again down to the
-// edge. What is not plain skin there (a spectacle rim, a lash, a brow, a crease) carries none,
-// nor its border.
+// The lid carries the fine texture of the skin above it: the rows from kGrainAbove over the
+// fold down to kGrainGap over the lid's top (what is left there of the photo's lash line stays
+// out), mirrored at the top and stretched at most kMostStretch times, back and forth down to the
+// edge. The texture of a pixel is its luma less the mean of the skin within kGrain around it
+// that is less than kGrainRange levels apart from it, at most kMostGrain. What is not plain skin
+// (a spectacle rim, a lash, a brow, a crease; darker than the lid's skin by kGrainDarker) and its
+// border carry none, nor does a pixel whose two sides differ by kGrainEdge (the edge of a shadow
+// is not texture).
 constexpr float kGrain = 0.035f;
 constexpr float kGrainAbove = 0.03f;
 constexpr float kGrainGap = 0.03f;
@@ -255,6 +256,66 @@ std::vector<Rgb> SkinAlong(const RKContext& cx, int x0, const std::vector<float>
         }
         out[size_t(i)] = sum;
     }
+    return out;
+}
+// The fine texture of the skin in a box of the frame, per pixel (see kGrain); `skin(x)` is the
+// skin's colour in column x.
+struct Texture {
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    std::vector<float> v;
+    // at column x, row y (between rows; none outside the box)
+    float At(int x, float y) const {
+        if (v.empty() || x < x0 || x >= x0 + w) return 0.0f;
+        const float sy = y - float(y0);
+        const int a = std::clamp(int(std::floor(sy)), 0, h - 1), b = std::min(a + 1, h - 1);
+        const float f = std::clamp(sy - float(a), 0.0f, 1.0f);
+        return (1 - f) * v[size_t(a) * size_t(w) + size_t(x - x0)] + f * v[size_t(b) * size_t(w) + size_t(x - x0)];
+    }
+};
+
+template <typename SkinAt>
+Texture FineTexture(const RKContext& cx, int x0, int x1, int y0, int y1, const SkinAt& skin, int reach) {
+    Texture out;
+    out.x0 = std::max(x0, 0), out.y0 = std::max(y0, 0);
+    out.w = std::min(x1, cx.width - 1) - out.x0 + 1, out.h = std::min(y1, cx.height - 1) - out.y0 + 1;
+    if (out.w <= 0 || out.h <= 0) return out;
+    const int w = out.w, h = out.h;
+    const auto index = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
+    std::vector<float> luma(size_t(w) * size_t(h)), like(luma.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = cx.colorBuffer[size_t(y + out.y0) * size_t(cx.width) + size_t(x + out.x0)];
+            luma[index(x, y)] = Luma(p);
+            like[index(x, y)] = SkinLikeness(ToRgb(p), skin(x + out.x0));
+        }
+    // (not the border of what is not skin either)
+    const std::vector<float> was = like;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, h - 1); ++v)
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, w - 1); ++u)
+                    like[index(x, y)] = std::min(like[index(x, y)], was[index(u, v)]);
+    out.v.assign(luma.size(), 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = index(x, y);
+            if (!(like[at] > 0)) continue;
+            float sum = 0, weight = 0, side[4] = {}, sides[4] = {};  // left, right, above, below
+            for (int v = std::max(y - reach, 0); v <= std::min(y + reach, h - 1); ++v)
+                for (int u = std::max(x - reach, 0); u <= std::min(x + reach, w - 1); ++u) {
+                    const size_t k = index(u, v);
+                    const float apart = (luma[k] - luma[at]) / kGrainRange, near = std::max(1 - apart * apart, 0.0f);
+                    sum += like[k] * near * luma[k], weight += like[k] * near;
+                    for (const int q : {u < x ? 0 : u > x ? 1 : -1, v < y ? 2 : v > y ? 3 : -1})
+                        if (q >= 0) side[q] += luma[k], sides[q] += 1;
+                }
+            // (none across an edge: where one side of the pixel is much brighter than the other)
+            float step = 0;
+            for (int q = 0; q < 4; q += 2)
+                if (sides[q] > 0 && sides[q + 1] > 0) step = std::max(step, std::abs(side[q] / sides[q] - side[q + 1] / sides[q + 1]));
+            const float whole = std::clamp((kGrainEdge - step) / (kGrainEdge / 2), 0.0f, 1.0f);
+            if (weight > 0) out.v[at] = like[at] * whole * std::clamp(luma[at] - sum / weight, -kMostGrain, kMostGrain);
+        }
     return out;
 }
 }  // namespace
@@ -450,8 +511,7 @@ void CShow::DrawLids() {
             if (light > 0)
                 for (int q = 0; q < 3; ++q) lashColour.c[q] = hue.c[q] * dark / light;
         }
-        // the skin's fine texture above the lid, per column from row `grainTop`: luma less the
-        // mean of the skin around it, weighted by how far it is skin
+        // the skin's fine texture above the lid
         const int grainReach = std::max(int(std::lround(kGrain * d)), 1);
         const float grainGap = std::max(kGrainGap * d, 1.0f);
         int grainTop = cx->height, grainBottom = 0;
@@ -461,64 +521,17 @@ void CShow::DrawLids() {
             grainTop = std::min(grainTop, int(std::floor(grainFrom[i])));
             grainBottom = std::max(grainBottom, int(std::ceil(top[i])));
         }
-        grainTop = std::max(grainTop - grainReach, 0), grainBottom = std::min(grainBottom + grainReach, cx->height - 1);
-        const int gx0 = std::max(x0 - grainReach, 0), gx1 = std::min(x1 + grainReach, cx->width - 1);
-        const int gw = gx1 - gx0 + 1, gh = grainBottom - grainTop + 1;
-        std::vector<float> grain;
-        if (gh > 0) {
-            std::vector<float> luma(size_t(gw) * size_t(gh)), like(luma.size());
-            for (int y = 0; y < gh; ++y)
-                for (int x = 0; x < gw; ++x) {
-                    const uint32_t p = cx->colorBuffer[size_t(y + grainTop) * size_t(cx->width) + size_t(x + gx0)];
-                    const size_t at = size_t(y) * size_t(gw) + size_t(x);
-                    luma[at] = Luma(p);
-                    like[at] = SkinLikeness(ToRgb(p), skinTop[size_t(std::clamp(x + gx0 - x0, 0, n - 1))]);
-                }
-            // (not the border of what is not skin either)
-            const std::vector<float> was = like;
-            for (int y = 0; y < gh; ++y)
-                for (int x = 0; x < gw; ++x)
-                    for (int v = std::max(y - 1, 0); v <= std::min(y + 1, gh - 1); ++v)
-                        for (int u = std::max(x - 1, 0); u <= std::min(x + 1, gw - 1); ++u)
-                            like[size_t(y) * size_t(gw) + size_t(x)] =
-                                std::min(like[size_t(y) * size_t(gw) + size_t(x)], was[size_t(v) * size_t(gw) + size_t(u)]);
-            grain.assign(luma.size(), 0.0f);
-            for (int y = 0; y < gh; ++y)
-                for (int x = 0; x < gw; ++x) {
-                    const size_t at = size_t(y) * size_t(gw) + size_t(x);
-                    if (!(like[at] > 0)) continue;
-                    float sum = 0, weight = 0, side[4] = {}, sides[4] = {};  // left, right, above, below
-                    for (int v = std::max(y - grainReach, 0); v <= std::min(y + grainReach, gh - 1); ++v)
-                        for (int u = std::max(x - grainReach, 0); u <= std::min(x + grainReach, gw - 1); ++u) {
-                            const size_t k = size_t(v) * size_t(gw) + size_t(u);
-                            const float apart = (luma[k] - luma[at]) / kGrainRange, near = std::max(1 - apart * apart, 0.0f);
-                            sum += like[k] * near * luma[k], weight += like[k] * near;
-                            for (const int q : {u < x ? 0 : u > x ? 1 : -1, v < y ? 2 : v > y ? 3 : -1})
-                                if (q >= 0) side[q] += luma[k], sides[q] += 1;
-                        }
-                    // (none across an edge: where one side of the pixel is much brighter than the other)
-                    float step = 0;
-                    for (int q = 0; q < 4; q += 2)
-                        if (sides[q] > 0 && sides[q + 1] > 0) step = std::max(step, std::abs(side[q] / sides[q] - side[q + 1] / sides[q + 1]));
-                    const float whole = std::clamp((kGrainEdge - step) / (kGrainEdge / 2), 0.0f, 1.0f);
-                    if (weight > 0) grain[at] = like[at] * whole * std::clamp(luma[at] - sum / weight, -kMostGrain, kMostGrain);
-                }
-        }
-        // the texture at row `y` of the lid in column i: mirrored at the lid's top up into the
+        const Texture grain = FineTexture(*cx, x0 - grainReach, x1 + grainReach, grainTop - grainReach, grainBottom + grainReach,
+                                          [&](int x) { return skinTop[size_t(std::clamp(x - x0, 0, n - 1))]; }, grainReach);
+        // the texture at row `py` of the lid in column i: mirrored at the lid's top up into the
         // rows above it, back and forth between the top and grainFrom
         const auto grainAt = [&](int i, float py) {
-            const int x = x0 + i;
-            if (grain.empty() || x < gx0 || x > gx1) return 0.0f;
             const float t = top[size_t(i)], e = edge[size_t(i)], from = std::max(t - grainGap, grainFrom[size_t(i)] + 1);
             const float height = std::max(from - grainFrom[size_t(i)], 1.0f);
             const float stretch = std::clamp((e - t) / height, 1.0f, kMostStretch);
             float s = std::fmod(std::max(py - t, 0.0f) / stretch, 2 * height);
             if (s > height) s = 2 * height - s;
-            const float sy = from - 0.5f - s - float(grainTop);
-            const int y0 = std::clamp(int(std::floor(sy)), 0, gh - 1), y1 = std::min(y0 + 1, gh - 1);
-            const float f = std::clamp(sy - float(y0), 0.0f, 1.0f);
-            const size_t row = size_t(gw);
-            return (1 - f) * grain[size_t(y0) * row + size_t(x - gx0)] + f * grain[size_t(y1) * row + size_t(x - gx0)];
+            return grain.At(x0 + i, from - 0.5f - s);
         };
         const float lashThick = std::max(kLashThickness * d, 1.0f);
         for (int i = 0; i < n; ++i) {
