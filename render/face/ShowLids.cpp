@@ -78,6 +78,7 @@ constexpr float kRingFade = 0.07f;
 // border carry none, nor does a pixel whose two sides differ by kGrainEdge (the edge of a shadow
 // is not texture).
 constexpr float kGrain = 0.035f;
+constexpr int kGrainMostPixels = 6;  // (a face filling a large frame: its texture is the photo's, enlarged)
 constexpr float kGrainAbove = 0.03f;
 constexpr float kGrainGap = 0.03f;
 constexpr float kMostStretch = 2.0f;
@@ -512,7 +513,7 @@ void CShow::DrawLids() {
                 for (int q = 0; q < 3; ++q) lashColour.c[q] = hue.c[q] * dark / light;
         }
         // the skin's fine texture above the lid
-        const int grainReach = std::max(int(std::lround(kGrain * d)), 1);
+        const int grainReach = std::clamp(int(std::lround(kGrain * d)), 1, kGrainMostPixels);
         const float grainGap = std::max(kGrainGap * d, 1.0f);
         int grainTop = cx->height, grainBottom = 0;
         std::vector<float> grainFrom(count);
