@@ -36,7 +36,7 @@ constexpr float kFadeShare = 0.6f;  // of the reach from its end towards kFadeSt
 // a lash, a spectacle rim or a brow in the rows sampled does not become a streak.
 constexpr float kSmoothing = 0.18f;
 // The lid is the upper lid's skin; towards its shut edge it takes up to this share of the
-// lower lid's colour.
+// lower lid's brightness (not its hue: the skin under an eye is often bluer).
 constexpr float kLowerShare = 0.35f;
 // The lid's shading: this much darker at its edge, where it turns under.
 constexpr float kEdgeShade = 0.06f;
@@ -63,6 +63,29 @@ constexpr float kToneAcross = 0.3f;
 constexpr float kLeastTone = 0.7f;
 // The lid's top border melts into the photo over this many pixels.
 constexpr float kBorderPixels = 2.5f;
+// At its top the lid has the colour of the photo just above it (what is left there of the lash
+// line and the shadow over the eye, but no darker than kRingLeast of the lid's skin), and the
+// lid's own colour this far below.
+constexpr float kRingRows = 2;
+constexpr float kRingLeast = 0.8f;
+constexpr float kRingFade = 0.07f;
+// The lid carries the fine texture of the skin above it: the rows from kGrainAbove over the
+// fold down to kGrainGap over the lid's top (what is left there of the photo's lash line stays
+// out), mirrored at the top and stretched at most kMostStretch times, back and forth down to the
+// edge. The texture of a pixel is its luma less the mean of the skin within kGrain around it
+// that is less than kGrainRange levels apart from it, at most kMostGrain. What is not plain skin
+// (a spectacle rim, a lash, a brow, a crease; darker than the lid's skin by kGrainDarker) and its
+// border carry none, nor does a pixel whose two sides differ by kGrainEdge (the edge of a shadow
+// is not texture).
+constexpr float kGrain = 0.035f;
+constexpr int kGrainMostPixels = 6;  // (a face filling a large frame: its texture is the photo's, enlarged)
+constexpr float kGrainAbove = 0.03f;
+constexpr float kGrainGap = 0.03f;
+constexpr float kMostStretch = 2.0f;
+constexpr float kMostGrain = 10;
+constexpr float kGrainRange = 20;
+constexpr float kGrainEdge = 16;
+constexpr float kGrainDarker = 16;
 
 // Points of a lid's edge: a point past each corner, the five contour points and the four
 // points between them.
@@ -111,6 +134,17 @@ bool NotSkin(const Rgb& p, const Rgb& skin, bool otherColour) {
     float apart = 0;
     for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k]) * (p.c[k] - skin.c[k]);
     return Luma(FromRgb(p)) < Luma(FromRgb(skin)) - kDarker || (otherColour && apart > kOtherColour * kOtherColour);
+}
+
+// How far `p` is the skin `skin`, from 1 down to 0, for taking its texture: not at all when
+// darker by kGrainDarker (a crease, a lash, a rim) or lighter by twice that (a glint), or
+// of another colour whatever its brightness.
+float SkinLikeness(const Rgb& p, const Rgb& skin) {
+    const float darker = Luma(FromRgb(skin)) - Luma(FromRgb(p));
+    float apart = 0;  // in colour, the difference in brightness aside
+    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k] + darker) * (p.c[k] - skin.c[k] + darker);
+    return std::clamp((kGrainDarker - std::max(darker, -darker / 2)) / (kGrainDarker / 2), 0.0f, 1.0f) *
+           std::clamp((kOtherColour / 2 - std::sqrt(apart)) / (kOtherColour / 4), 0.0f, 1.0f);
 }
 
 // The height of a polyline (points sorted by x) at `x`, held at its ends.
@@ -223,6 +257,66 @@ std::vector<Rgb> SkinAlong(const RKContext& cx, int x0, const std::vector<float>
         }
         out[size_t(i)] = sum;
     }
+    return out;
+}
+// The fine texture of the skin in a box of the frame, per pixel (see kGrain); `skin(x)` is the
+// skin's colour in column x.
+struct Texture {
+    int x0 = 0, y0 = 0, w = 0, h = 0;
+    std::vector<float> v;
+    // at column x, row y (between rows; none outside the box)
+    float At(int x, float y) const {
+        if (v.empty() || x < x0 || x >= x0 + w) return 0.0f;
+        const float sy = y - float(y0);
+        const int a = std::clamp(int(std::floor(sy)), 0, h - 1), b = std::min(a + 1, h - 1);
+        const float f = std::clamp(sy - float(a), 0.0f, 1.0f);
+        return (1 - f) * v[size_t(a) * size_t(w) + size_t(x - x0)] + f * v[size_t(b) * size_t(w) + size_t(x - x0)];
+    }
+};
+
+template <typename SkinAt>
+Texture FineTexture(const RKContext& cx, int x0, int x1, int y0, int y1, const SkinAt& skin, int reach) {
+    Texture out;
+    out.x0 = std::max(x0, 0), out.y0 = std::max(y0, 0);
+    out.w = std::min(x1, cx.width - 1) - out.x0 + 1, out.h = std::min(y1, cx.height - 1) - out.y0 + 1;
+    if (out.w <= 0 || out.h <= 0) return out;
+    const int w = out.w, h = out.h;
+    const auto index = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
+    std::vector<float> luma(size_t(w) * size_t(h)), like(luma.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = cx.colorBuffer[size_t(y + out.y0) * size_t(cx.width) + size_t(x + out.x0)];
+            luma[index(x, y)] = Luma(p);
+            like[index(x, y)] = SkinLikeness(ToRgb(p), skin(x + out.x0));
+        }
+    // (not the border of what is not skin either)
+    const std::vector<float> was = like;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, h - 1); ++v)
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, w - 1); ++u)
+                    like[index(x, y)] = std::min(like[index(x, y)], was[index(u, v)]);
+    out.v.assign(luma.size(), 0.0f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t at = index(x, y);
+            if (!(like[at] > 0)) continue;
+            float sum = 0, weight = 0, side[4] = {}, sides[4] = {};  // left, right, above, below
+            for (int v = std::max(y - reach, 0); v <= std::min(y + reach, h - 1); ++v)
+                for (int u = std::max(x - reach, 0); u <= std::min(x + reach, w - 1); ++u) {
+                    const size_t k = index(u, v);
+                    const float apart = (luma[k] - luma[at]) / kGrainRange, near = std::max(1 - apart * apart, 0.0f);
+                    sum += like[k] * near * luma[k], weight += like[k] * near;
+                    for (const int q : {u < x ? 0 : u > x ? 1 : -1, v < y ? 2 : v > y ? 3 : -1})
+                        if (q >= 0) side[q] += luma[k], sides[q] += 1;
+                }
+            // (none across an edge: where one side of the pixel is much brighter than the other)
+            float step = 0;
+            for (int q = 0; q < 4; q += 2)
+                if (sides[q] > 0 && sides[q + 1] > 0) step = std::max(step, std::abs(side[q] / sides[q] - side[q + 1] / sides[q + 1]));
+            const float whole = std::clamp((kGrainEdge - step) / (kGrainEdge / 2), 0.0f, 1.0f);
+            if (weight > 0) out.v[at] = like[at] * whole * std::clamp(luma[at] - sum / weight, -kMostGrain, kMostGrain);
+        }
     return out;
 }
 }  // namespace
@@ -380,7 +474,18 @@ void CShow::DrawLids() {
             for (Rgb& c : skinTop)
                 for (float& v : c.c) v *= 1 - kToneShare * (1 - scale);
         }
-        // the photo's lash colour: the darkest of its upper lash line across the opening's middle
+        // the photo's colour just above the lid's top
+        std::vector<float> ringFrom(count);
+        for (size_t i = 0; i < count; ++i) ringFrom[i] = top[i] - kRingRows;
+        std::vector<Rgb> ring = SkinAlong(*cx, x0, ringFrom, top, reach);
+        SmoothColours(ring, reach);
+        for (size_t i = 0; i < count; ++i) {
+            const float lid = Luma(FromRgb(skinTop[i])), there = Luma(FromRgb(ring[i]));
+            if (there < kRingLeast * lid && there > 0)
+                for (float& v : ring[i].c) v *= kRingLeast * lid / there;
+        }
+        // the photo's lash colour: as dark as the darkest of its upper lash line across the
+        // opening's middle
         std::vector<std::pair<float, uint32_t>> lash;
         for (int i = 0; i < n; ++i) {
             const float at = (float(x0 + i) + 0.5f - left) / (right - left);
@@ -399,7 +504,36 @@ void CShow::DrawLids() {
                 const Rgb v = ToRgb(lash[j].second);
                 for (int c = 0; c < 3; ++c) lashColour.c[c] += v.c[c] / float(k);
             }
+            // in the skin's hue, as dark: the darkest there may be an iris of any colour
+            Rgb hue;
+            for (const Rgb& c : skinTop)
+                for (int q = 0; q < 3; ++q) hue.c[q] += c.c[q] / float(skinTop.size());
+            const float dark = Luma(FromRgb(lashColour)), light = Luma(FromRgb(hue));
+            if (light > 0)
+                for (int q = 0; q < 3; ++q) lashColour.c[q] = hue.c[q] * dark / light;
         }
+        // the skin's fine texture above the lid
+        const int grainReach = std::clamp(int(std::lround(kGrain * d)), 1, kGrainMostPixels);
+        const float grainGap = std::max(kGrainGap * d, 1.0f);
+        int grainTop = cx->height, grainBottom = 0;
+        std::vector<float> grainFrom(count);
+        for (size_t i = 0; i < count; ++i) {
+            grainFrom[i] = std::min(cy - (kFold + kGrainAbove) * d, top[i] - 2);
+            grainTop = std::min(grainTop, int(std::floor(grainFrom[i])));
+            grainBottom = std::max(grainBottom, int(std::ceil(top[i])));
+        }
+        const Texture grain = FineTexture(*cx, x0 - grainReach, x1 + grainReach, grainTop - grainReach, grainBottom + grainReach,
+                                          [&](int x) { return skinTop[size_t(std::clamp(x - x0, 0, n - 1))]; }, grainReach);
+        // the texture at row `py` of the lid in column i: mirrored at the lid's top up into the
+        // rows above it, back and forth between the top and grainFrom
+        const auto grainAt = [&](int i, float py) {
+            const float t = top[size_t(i)], e = edge[size_t(i)], from = std::max(t - grainGap, grainFrom[size_t(i)] + 1);
+            const float height = std::max(from - grainFrom[size_t(i)], 1.0f);
+            const float stretch = std::clamp((e - t) / height, 1.0f, kMostStretch);
+            float s = std::fmod(std::max(py - t, 0.0f) / stretch, 2 * height);
+            if (s > height) s = 2 * height - s;
+            return grain.At(x0 + i, from - 0.5f - s);
+        };
         const float lashThick = std::max(kLashThickness * d, 1.0f);
         for (int i = 0; i < n; ++i) {
             const int x = x0 + i;
@@ -417,9 +551,18 @@ void CShow::DrawLids() {
                 // the part of the pixel that lies inside the lid
                 const float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t) / kBorderPixels);
                 if (!(covered > 0)) continue;
-                Rgb colour = Mix(skinTop[size_t(i)], skinBottom[size_t(i)], kLowerShare * SmoothStep((py - t) / (fl - t)));
+                // (the lower lid's brightness, in the upper lid's hue)
+                const Rgb& upperSkin = skinTop[size_t(i)];
+                const float lower = kLowerShare * SmoothStep((py - t) / (fl - t)), upperLuma = std::max(Luma(FromRgb(upperSkin)), 1.0f);
+                const float bright = upperLuma + lower * (Luma(FromRgb(skinBottom[size_t(i)])) - upperLuma);
+                Rgb colour = upperSkin;
+                for (float& c : colour.c) c *= bright / upperLuma;
+                colour = Mix(ring[size_t(i)], colour, SmoothStep((py - t) / (kRingFade * d)));
                 const float s = std::clamp((py - t) / (e - t), 0.0f, 1.0f);
                 for (float& c : colour.c) c *= 1 - kEdgeShade * shut * s * s;
+                // the skin's texture, in the colour's own hue
+                const float base = std::max(Luma(FromRgb(colour)), 1.0f), detail = grainAt(i, py);
+                for (float& c : colour.c) c *= 1 + detail / base;
                 // the lash line: the part of the pixel within its thickness above the edge
                 const float inLash = std::clamp(std::min(e, float(y) + 1) - std::max(e - thick, float(y)), 0.0f, 1.0f);
                 if (inLash > 0 && !lash.empty()) colour = Mix(colour, lashColour, inLash * lashAlpha);

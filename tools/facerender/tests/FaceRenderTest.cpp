@@ -334,12 +334,31 @@ TEST(FaceRender, AShutLidLeavesNoWhiteOrIrisAtItsEdgeAndCorners) {
 // the skin between the lid fold and the lash line (rows 0.06 to 0.20 eye distances above the
 // eye's centre, lashes included), it is as smooth across as that skin (no streaks, no bars:
 // the mean step between neighbouring pixels in a row at most 1.4 times the skin's), on a real
-// photo and on a face with glasses, and nothing above the fold moves.
+// photo and on a face with glasses, and nothing above the fold moves. On skin with a grain the
+// lid has its share of the grain (each pixel's step off its neighbours' mean, in its middle, at
+// least 0.4 times the skin's): the skin's texture, not a flat patch.
 TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
+    // a painted face whose skin above the eyes has a grain of blotches two pixels wide: shut,
+    // the lid carries a fair share of it (a plain fill would not)
+    const PaintedPhoto grained({}, [](facerig::Canvas& c, const facerig::Landmarks& l) {
+        const double d = std::hypot(l.rightEye.x - l.leftEye.x, l.rightEye.y - l.leftEye.y);
+        for (const Point& e : {l.leftEye, l.rightEye})
+            for (int y = int(e.y - 0.35 * d); y < int(e.y - 0.07 * d); ++y)
+                for (int x = int(e.x - 0.4 * d); x < int(e.x + 0.4 * d); ++x) {
+                    uint32_t h = uint32_t(x / 2) * 73856093u ^ uint32_t(y / 2) * 19349663u;
+                    h = (h ^ (h >> 13)) * 0x5bd1e995u;
+                    const double v = double((h ^ (h >> 15)) & 255) / 255 * 24 - 12;
+                    uint32_t& p = c.px[size_t(y * c.w + x)];
+                    p = facerig::Rgb((p >> 16 & 255) + v, (p >> 8 & 255) + v, (p & 255) + v);
+                }
+    });
+    ASSERT_TRUE(grained.made);
     const struct {
         Photo photo;
         int side;
-    } cases[] = {{kAstronaut, 256}, {kAstronaut, 512}, {kGlasses, 256}, {kGlasses, 512}};
+        bool grain;  // the lid's fine texture is checked
+    } cases[] = {{kAstronaut, 256, false}, {kAstronaut, 512, false}, {kGlasses, 256, false}, {kGlasses, 512, false},
+                 {grained.photo, 256, true},   {grained.photo, 512, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.photo.file) + " at " + std::to_string(c.side));
         Placed s(c.photo, c.side, "data/faces/eyeball.bmp", true);
@@ -358,8 +377,12 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
                 for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
                 return most > 10;
             };
-            double lid = 0, band = 0, lidStep = 0, bandStep = 0;
-            int lidCount = 0, bandCount = 0, lidSteps = 0, bandSteps = 0, fold = 0, foldChanged = 0;
+            double lid = 0, band = 0, lidStep = 0, bandStep = 0, lidGrain = 0, bandGrain = 0;
+            int lidCount = 0, bandCount = 0, lidSteps = 0, bandSteps = 0, lidGrains = 0, bandGrains = 0, fold = 0, foldChanged = 0;
+            // the fine texture along a row: how far a pixel is off the mean of its two neighbours
+            const auto grain = [&](const std::vector<uint32_t>& frame, size_t at) {
+                return std::abs(luma(frame[at]) - (luma(frame[at - 1]) + luma(frame[at + 1])) / 2);
+            };
             for (int y = 0; y < s.size; ++y)
                 for (int x = 0; x < s.size; ++x) {
                     const size_t at = size_t(y * s.size + x);
@@ -369,9 +392,15 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
                         band += luma(a), ++bandCount;
                         if (right && inBand(x + 1, y)) bandStep += std::abs(luma(open[at + 1]) - luma(a)), ++bandSteps;
                     }
+                    // (the skin's, clear of the lashes and the eye)
+                    if (std::abs(x - cx) <= 0.2 * d && y - cy >= -0.20 * d && y - cy <= -0.10 * d)
+                        bandGrain += grain(open, at), ++bandGrains;
                     if (changed(x, y)) {
                         lid += luma(b), ++lidCount;
                         if (right && changed(x + 1, y)) lidStep += std::abs(luma(shut[at + 1]) - luma(b)), ++lidSteps;
+                        // (in its middle, clear of its edges and its lash line)
+                        if (std::abs(x - cx) <= 0.15 * d && std::abs(y - cy) <= 0.03 * d && changed(x + 1, y) && changed(x - 1, y))
+                            lidGrain += grain(shut, at), ++lidGrains;
                     }
                     int most = 0;
                     for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
@@ -384,6 +413,15 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
             EXPECT_LE(std::abs(lid / lidCount - band / bandCount), 25) << "lid " << lid / lidCount << ", upper lid " << band / bandCount;
             EXPECT_LE(lidStep / lidSteps, 1.4 * bandStep / bandSteps) << "lid " << lidStep / lidSteps << ", upper lid " << bandStep / bandSteps;
             EXPECT_LT(foldChanged, fold * 6 / 100);
+            ASSERT_GT(lidGrains, 0);
+            ASSERT_GT(bandGrains, 0);
+            if (c.grain)
+                EXPECT_GE(lidGrain / lidGrains, 0.4 * bandGrain / bandGrains)
+                    << "lid " << lidGrain / lidGrains << ", skin " << bandGrain / bandGrains;
+            std::printf("%s at %d, eye at %.0f,%.0f: lid luma %.1f off the upper lid's, steps %.2f of its, fine texture %.2f of "
+                        "its, %.1f %% changed above the fold\n",
+                        c.photo.file, c.side, cx, cy, lid / lidCount - band / bandCount, lidStep / lidSteps / (bandStep / bandSteps),
+                        lidGrain / lidGrains / (bandGrain / bandGrains), 100.0 * foldChanged / fold);
         }
     }
 }
