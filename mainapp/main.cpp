@@ -14,11 +14,13 @@
 #include "platform/io/DataRootOption.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
+#include "platform/win/PictureHeap.h"
 #include "platform/win/User.h"
 
 namespace win = platform::win;
 
 int main(int argc, char** argv) {
+    win::PrepareHeapForPictures();
     std::string error;
     if (!platform::io::TakeDataRootOption(argc, argv, &error)) {
         std::fprintf(stderr, "QVZOMain: %s\n", error.c_str());
