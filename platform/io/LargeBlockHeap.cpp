@@ -1,4 +1,4 @@
-#include "platform/win/PictureHeap.h"
+#include "platform/io/LargeBlockHeap.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace platform::win {
+namespace platform::io {
 
-void PrepareHeapForPictures() {
+void PrepareHeapForLargeBlocks() {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
     // The heap is grown by a block that is given back at once: it stays the heap's free top,
@@ -23,4 +23,4 @@ void PrepareHeapForPictures() {
     std::free(block);
 }
 
-}  // namespace platform::win
+}  // namespace platform::io
