@@ -117,8 +117,8 @@ uint32_t CMainHostDlg::IconId() {
 win::DialogTemplate CMainHostDlg::Template() {
     win::DialogTemplate t;
     t.style = win::WS_POPUP | win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN | win::WS_SYSMENU | win::WS_MINIMIZEBOX;
-    t.cx = 427;  // 640 by 480 pixels at the default dialog units; the main page sets the size
-    t.cy = 390;
+    // No size: the main page gives the window its own before it shows (so the window needs no
+    // font to lay itself out, and its first picture comes before any font is looked for).
     t.title = "Parlamo v3.0 Zolan Edition";
     return t;
 }
@@ -159,6 +159,11 @@ win::INT_PTR CMainHostDlg::DialogProc(win::HWND h, win::UINT msg, win::WPARAM w,
         }
     case kGotoPageMessage:
         self->iGotoProcedure(int(w));
+        return 1;
+    case kMakePagesMessage:
+        // The main page shows first; a page that cannot initialise then ends the program.
+        win::PaintPendingNow();
+        if (!self->MakePages()) self->EndDialog(kFatalStatus);
         return 1;
     case kLoadWelcomeMessage:
         // The page shows first: the face's model and photo take longer to load than the
@@ -217,23 +222,14 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
     // A new run forgets the documents an earlier run's pages remembered.
     FinalDeconstructor();
     pages_.Set(PageTable::kMainPage, this);
-    for (int slot : {1, 2, 3, 4, 6}) {
-        CQVZOProcBase* page = services_.makePage(slot);
-        if (!page) continue;
-        page->m_pHost = this;
-        pages_.Set(slot, page);
-    }
     if (pages_.InitAll() != -1) {
         initFailed_ = true;
         return true;
     }
+    // The other pages are made once the main page shows, unless the start opens one of them.
+    const bool opensAPage = options_.openFileManager || !options_.model.empty() || !options_.script.empty();
+    if (opensAPage && !MakePages()) return true;
     faces_.Read(ProgramFile("welcomes.txt"));
-    editors::RegisterCommunicationClass();
-    commWindow_ = editors::CreateCommunicationWindow(this);
-    if (!commWindow_) {
-        Trace("box " + strings_.Get(1052));
-        win::MessageBox(dialog_, strings_.Get(1052).c_str(), strings_.Get(1011).c_str(), win::MB_OK);
-    }
     // (not over a page the command line asked for)
     tipsAtStart_ = tips_->StartUpSwitch() && !options_.openFileManager && options_.model.empty() &&
                    options_.script.empty();
@@ -248,6 +244,8 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
         iErrorExit(mainPageError_.c_str(), lastError());
         return true;
     }
+    // (after the welcome face's load, which the main page's start posted)
+    if (!pagesMade_) win::PostMessage(dialog_, kMakePagesMessage, 0, 0);
     if (options_.openFileManager) {
         options_.openFileManager = false;
         iGotoProcedure(6);
@@ -259,12 +257,42 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
 
 // ---- host operations ----------------------------------------------------------------------------
 
-int CMainHostDlg::iFireCommunication(void* record) { return pages_.FireCommunication(record); }
+int CMainHostDlg::iFireCommunication(void* record) {
+    if (!MakePages()) return 0;
+    return pages_.FireCommunication(record);
+}
+
+bool CMainHostDlg::MakePages() {
+    if (pagesMade_ || tornDown_) return !initFailed_;
+    pagesMade_ = true;
+    for (int slot : {1, 2, 3, 4, 6}) {
+        CQVZOProcBase* page = services_.makePage(slot);
+        if (!page) continue;
+        page->m_pHost = this;
+        pages_.Set(slot, page);
+    }
+    if (pages_.InitAll(1) != -1) {
+        initFailed_ = true;
+        return false;
+    }
+    editors::RegisterCommunicationClass();
+    commWindow_ = editors::CreateCommunicationWindow(this);
+    if (!commWindow_) {
+        Trace("box " + strings_.Get(1052));
+        win::MessageBox(dialog_, strings_.Get(1052).c_str(), strings_.Get(1011).c_str(), win::MB_OK);
+    }
+    return true;
+}
 
 int CMainHostDlg::iGotoProcedure(int page) {
     // A switch held by a page until its work ended comes too late once the program ends.
     if (dialog_ && win::IsDialogEnded(dialog_)) {
         Trace("switch -> " + std::to_string(page) + " dropped: the program ends");
+        return 0;
+    }
+    // (a switch asked for before the other pages were made makes them first)
+    if (page != PageTable::kMainPage && !MakePages()) {
+        EndDialog(kFatalStatus);
         return 0;
     }
     return pages_.Goto(page);

@@ -49,6 +49,9 @@ public:
     // Loads the welcome face, posted as the main page starts: the main window shows first, and
     // the face is there before the window's first paint (posted messages come before paints).
     static constexpr platform::win::UINT kLoadWelcomeMessage = platform::win::WM_APP + 2;
+    // Makes the module pages, posted once the main page has started: the window shows the main
+    // page's first picture before the other pages are made and initialised.
+    static constexpr platform::win::UINT kMakePagesMessage = platform::win::WM_APP + 3;
     static constexpr platform::win::UINT_PTR kTipsTimer = 150;
     static constexpr platform::win::UINT_PTR kCaptureTimer = 151;
     // iErrorExit and a failed start end the process with this status.
@@ -139,6 +142,9 @@ private:
     void PlayWelcome();
     void CreateWelcome();
     void LoadWelcome();  // the face and greeting of a welcome player made since the last load
+    // Makes and initialises the module pages and the communication window, once; false when a
+    // page could not initialise (the program then ends).
+    bool MakePages();
     void TearDownPages();
     void EndDialog(int result);
     void OpenGettingStarted();
@@ -162,6 +168,7 @@ private:
     platform::win::HICON icon_ = nullptr;
     platform::win::HHOOK hook_ = nullptr;
     bool initFailed_ = false;
+    bool pagesMade_ = false;
     bool starting_ = false;
     // Why the main page could not be shown (its skin missing or damaged); empty when it was.
     std::string mainPageError_;

@@ -1,5 +1,7 @@
 #include "mainapp/PageTable.h"
 
+#include <algorithm>
+
 namespace mainapp {
 
 void PageTable::Set(int slot, CQVZOProcBase* page) {
@@ -12,8 +14,8 @@ CQVZOProcBase* PageTable::At(int slot) const {
     return pages_[size_t(slot)];
 }
 
-int PageTable::InitAll() {
-    for (int i = 0; i < kSlots; ++i) {
+int PageTable::InitAll(int first) {
+    for (int i = std::max(first, 0); i < kSlots; ++i) {
         if (pages_[size_t(i)] && !pages_[size_t(i)]->InitProc()) {
             Note("init failed " + std::to_string(i));
             return i;

@@ -26,8 +26,9 @@ public:
     int current() const { return current_; }
     CQVZOProcBase* CurrentPage() const { return At(current_); }
 
-    // InitProc of every page in slot order; the slot of the first that fails, or -1.
-    int InitAll();
+    // InitProc of every page from slot `first` on, in slot order; the slot of the first that
+    // fails, or -1.
+    int InitAll(int first = 0);
     // The switch: the current page is told (OnProcChanged) and may refuse to be left, or
     // hold the switch to carry it out itself later; a target whose StartProc fails leaves
     // no page current. Always 0.

@@ -12,6 +12,7 @@
 #include "mainapp/RequirementCheck.h"
 #include "mainapp/uiscript/UiScriptRunner.h"
 #include "platform/io/DataRootOption.h"
+#include "platform/io/LargeBlockHeap.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/User.h"
@@ -19,6 +20,7 @@
 namespace win = platform::win;
 
 int main(int argc, char** argv) {
+    platform::io::PrepareHeapForLargeBlocks();
     std::string error;
     if (!platform::io::TakeDataRootOption(argc, argv, &error)) {
         std::fprintf(stderr, "QVZOMain: %s\n", error.c_str());

@@ -48,6 +48,10 @@ TEST_F(MainHost, StartsOnTheMainPageAndTearsDownInOrder) {
     const auto r = Run([&] {
         EXPECT_EQ(host->pages().current(), 0);
         EXPECT_NE(host->welcome(), nullptr);  // the welcome player is up
+        // the other pages are made once the main page shows
+        EXPECT_EQ(host->pages().At(1), nullptr);
+        EXPECT_TRUE(Take().empty());
+        Pump();
         EXPECT_EQ(host->pages().At(5), nullptr);
         EXPECT_EQ(Take(), (Log{"p1 init", "p2 init", "p6 init"}));
         checked = true;
@@ -187,7 +191,7 @@ TEST_F(MainHost, ADisplayBelowTheMinimumIsFatal) {
 
 TEST_F(MainHost, APageThatCannotInitialiseEndsTheProgram) {
     failingSlot = 2;
-    const auto r = Run([&] { win::UpdateWindow(host->dialog()); });  // the first paint ends it
+    const auto r = Run([&] { Pump(); });  // the pages are made once the main page shows
     EXPECT_EQ(r, CMainHostDlg::kFatalStatus);
     EXPECT_NE(std::find(trace.begin(), trace.end(), "init failed 2"), trace.end());
     EXPECT_EQ(Take(), (Log{"p1 init", "p2 init", "p1 destroy", "p2 destroy", "p6 destroy"}));
@@ -218,7 +222,8 @@ TEST_F(MainHost, ADamagedMainPageSkinEndsTheProgramWithABox) {
 }
 
 // The main window shows before the welcome face is loaded (the player is made, the face is
-// not read yet), and the face is there by the window's first paint, which writes --ready.
+// not read yet) and before the other pages are made, and the face is there by the window's
+// first paint, which writes --ready.
 TEST_F(MainHost, TheWindowShowsBeforeTheWelcomeFaceLoadsAndPaintsWithIt) {
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("qv-ready-"));
@@ -237,6 +242,12 @@ TEST_F(MainHost, TheWindowShowsBeforeTheWelcomeFaceLoadsAndPaintsWithIt) {
             win::DispatchMessage(&m);
             EXPECT_EQ(host->welcome()->player().ModelLoaded(), 1);
             EXPECT_EQ(host->welcome()->player().ScriptLoaded(), 1);
+            // then the other pages are made
+            EXPECT_EQ(host->pages().At(1), nullptr);
+            ASSERT_TRUE(win::PeekMessage(&m, host->dialog(), 0, 0, win::PM_REMOVE));
+            EXPECT_EQ(m.message, CMainHostDlg::kMakePagesMessage);
+            win::DispatchMessage(&m);
+            EXPECT_NE(host->pages().At(1), nullptr);
             Pump();
             EXPECT_TRUE(std::filesystem::exists(o.ready));
             checked = true;

@@ -23,8 +23,28 @@ struct DialogState {
     std::atomic<INT_PTR> result{0};
     HFONT font = nullptr;
     int baseX = 6, baseY = 13;
+    bool measured = false;  // baseX and baseY are the font's
     int defId = IDOK;
 };
+
+// The dialog's base units: the average width of its font's letters and the font's height.
+// Measured when first needed: the font is then found (for the first font of the process that
+// reads the whole font configuration), and a dialog laid out in pixels never needs them.
+void MeasureBaseUnits(DialogState& st) {
+    if (st.measured) return;
+    st.measured = true;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, st.font);
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SIZE sz;
+    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    GetTextExtentPoint32(dc, letters, 52, &sz);
+    st.baseX = (sz.cx / 26 + 1) / 2;
+    st.baseY = tm.tmHeight;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+}
 
 std::mutex g_m;
 std::map<HWND, std::shared_ptr<DialogState>> g_dialogs;
@@ -142,19 +162,7 @@ HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& t, HWND
     auto st = std::make_shared<DialogState>();
     st->font = CreateFont(-(t.pointSize * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0,
                           t.fontName.c_str());
-    {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, st->font);
-        TEXTMETRIC tm;
-        GetTextMetrics(dc, &tm);
-        SIZE sz;
-        const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        GetTextExtentPoint32(dc, letters, 52, &sz);
-        st->baseX = (sz.cx / 26 + 1) / 2;
-        st->baseY = tm.tmHeight;
-        SelectObject(dc, old);
-        DeleteDC(dc);
-    }
+    if (t.x || t.y || t.cx || t.cy || !t.items.empty()) MeasureBaseUnits(*st);
     auto px = [&](int du) { return du * st->baseX / 4; };
     auto py = [&](int du) { return du * st->baseY / 8; };
     DWORD style = t.style & ~WS_VISIBLE;
@@ -363,6 +371,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
 BOOL MapDialogRect(HWND dialog, RECT* r) {
     auto st = StateOf(dialog);
     if (!st || !r) return FALSE;
+    MeasureBaseUnits(*st);
     r->left = r->left * st->baseX / 4, r->right = r->right * st->baseX / 4;
     r->top = r->top * st->baseY / 8, r->bottom = r->bottom * st->baseY / 8;
     return TRUE;

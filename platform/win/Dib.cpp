@@ -1,4 +1,5 @@
 // Device-independent bitmap rows to a 32-bit surface, with every size checked first.
+#include <endian.h>
 #include <bit>
 #include <cstring>
 
@@ -106,7 +107,20 @@ std::unique_ptr<Surface> DecodeCheckedDib(const DibLayout& l, const uint8_t* bit
         uint32_t* dst = s->row(int(topDown ? row : height - 1 - row));
         // The depths of nearly every file, one row at a time.
         if (bpp == 24) {
-            for (uint64_t x = 0; x < width; ++x, src += 3)
+            // Four pixels from three little-endian words (b g r b | g r b g | r b g r), the
+            // rest one at a time: a skin's bitmaps are decoded on the way to a window's first
+            // picture.
+            uint64_t x = 0;
+            for (; x + 4 <= width; x += 4, src += 12) {
+                uint32_t w0, w1, w2;
+                std::memcpy(&w0, src, 4), std::memcpy(&w1, src + 4, 4), std::memcpy(&w2, src + 8, 4);
+                w0 = le32toh(w0), w1 = le32toh(w1), w2 = le32toh(w2);
+                dst[x] = 0xFF000000u | (w0 & 0xFFFFFFu);
+                dst[x + 1] = 0xFF000000u | (w0 >> 24) | ((w1 & 0xFFFFu) << 8);
+                dst[x + 2] = 0xFF000000u | (w1 >> 16) | ((w2 & 0xFFu) << 16);
+                dst[x + 3] = 0xFF000000u | (w2 >> 8);
+            }
+            for (; x < width; ++x, src += 3)
                 dst[x] = 0xFF000000u | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
             continue;
         }

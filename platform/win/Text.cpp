@@ -172,10 +172,15 @@ std::vector<uint32_t> Decode(const char* text, int count) {
     return out;
 }
 
+// The font selected into a DC, its face opened: a font is found and opened when text is
+// first drawn or measured in it, not when it is made (finding the first one starts
+// fontconfig, which reads the whole font configuration: a window without text shows first).
 FontObj* FontOf(DeviceContext* dc) {
     GdiObject* o = Obj(dc->st.font);
     if (!o || o->type != OBJ_FONT) o = Obj(GetStockObject(SYSTEM_FONT));
-    return static_cast<FontObj*>(o);
+    auto* font = static_cast<FontObj*>(o);
+    if (!font->face) font->face = OpenFace(font->lf);
+    return font;
 }
 
 int Advance(FontFace& f, uint32_t cp) { return f.glyph(cp).advance; }
@@ -295,7 +300,6 @@ HFONT CreateFontIndirect(const LOGFONT* lf) {
     auto f = std::make_unique<FontObj>();
     f->lf = *lf;
     f->lf.lfFaceName[31] = 0;
-    f->face = OpenFace(f->lf);
     f->type = OBJ_FONT;
     return reinterpret_cast<HFONT>(RegisterGdiObject(std::move(f)));
 }

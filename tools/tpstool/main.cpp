@@ -19,6 +19,7 @@
 #include "kernel/timeline/ScriptTimeline.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/io/FileIO.h"
+#include "platform/io/LargeBlockHeap.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptFile.h"
 #include "tools/tpstool/TextCommands.h"
@@ -292,6 +293,7 @@ int speak(const std::string& in, const std::string& model, const std::string& ou
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::io::PrepareHeapForLargeBlocks();  // a script's voice is read and encoded whole
     if (std::string e; !platform::io::TakeDataRootOption(argc, argv, &e))
         return std::fprintf(stderr, "tpstool: %s\n", e.c_str()), 2;
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -53,10 +53,11 @@ TEST(Bmp, ReadsFilesOfEveryDepth) {
     }
 }
 
-std::unique_ptr<Surface> Sample() {
-    auto s = std::make_unique<Surface>(5, 3);
+std::unique_ptr<Surface> Sample(int width = 5) {
+    auto s = std::make_unique<Surface>(width, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x) s->at(x, y) = 0xFF000000u | uint32_t(x * 40) << 16 | uint32_t(y * 90) << 8 | 7;
+        for (int x = 0; x < width; ++x)
+            s->at(x, y) = 0xFF000000u | uint32_t(x * 40 % 256) << 16 | uint32_t(y * 90) << 8 | uint32_t(7 + x * 13 % 256);
     return s;
 }
 
@@ -69,6 +70,14 @@ TEST(Bmp, WriterRoundTrip) {
         ASSERT_TRUE(ReadBmp(bytes, img));
         EXPECT_EQ(img.bitsPerPixel, bpp);
         EXPECT_EQ(img.pixels->pixels(), s.pixels());
+    }
+    // 24-bit rows are read four pixels at a time: every width's last pixels, up to the row's
+    // padding, come back too
+    for (int width = 1; width <= 9; ++width) {
+        const auto wide = Sample(width);
+        BmpImage img;
+        ASSERT_TRUE(ReadBmp(EncodeBmp(*wide, 24), img)) << width;
+        EXPECT_EQ(img.pixels->pixels(), wide->pixels()) << width;
     }
     platform::io::PrivateTempDir dir;
     ASSERT_TRUE(dir.Create("bmp"));
