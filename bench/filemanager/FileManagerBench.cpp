@@ -65,7 +65,7 @@ void BM_ImportHundredFiles(benchmark::State& state) {
         state.PauseTiming();
         f.EmptyTarget();
         state.ResumeTiming();
-        const filemanager::ImportOutcome out = filemanager::ImportFiles(f.files, f.target, {});
+        const filemanager::ImportOutcome out = filemanager::ImportFiles(f.files, f.target, {}, album::DisplayType::Models);
         if (out.copied.size() != size_t(kFiles)) state.SkipWithError("not every file was copied");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kFiles * int64_t(kFileSize));
