@@ -258,7 +258,11 @@ bool CMainHostDlg::OnInitDialog(win::HWND dialog) {
 // ---- host operations ----------------------------------------------------------------------------
 
 int CMainHostDlg::iFireCommunication(void* record) {
-    if (!MakePages()) return 0;
+    // (a broadcast before the other pages were made makes them first)
+    if (!MakePages()) {
+        EndDialog(kFatalStatus);
+        return 0;
+    }
     return pages_.FireCommunication(record);
 }
 
