@@ -4,7 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -120,13 +120,11 @@ namespace {
 // Samples decoded per block in escape streams: a block's codes are expanded first, then
 // turned into samples.
 constexpr int kEscapeBlock = 2048;
-// Room after a block's codes for the 16 that the fast expansion writes at once.
-constexpr int kEscapeBlockSlack = 16;
 
-// The step as the samples loop carries it: one multiplication and one clamp per sample
-// are all that each sample waits for, so both stay in a vector register, where the clamp
-// is one instruction rather than a branch that a voice's codes would keep mispredicting.
-#if defined(__SSE2__)
+// The step as the samples loop carries it. One multiplication and one clamp per sample are
+// all that each sample waits for, so on x86-64 both stay in an SSE2 register, where the
+// clamp is one instruction rather than a branch that a voice's codes keep mispredicting.
+#if defined(__x86_64__)
 using StepValue = __m128d;
 inline StepValue stepValue(double s) { return _mm_set_sd(s); }
 inline double stepOf(StepValue s) { return _mm_cvtsd_f64(s); }
@@ -145,6 +143,7 @@ inline double stepOf(StepValue s) { return s; }
 inline StepValue nextStep(StepValue s, const double* f, StepValue floor) { return std::max(s * *f, floor); }
 inline StepValue capStep(StepValue s, StepValue cap) { return std::min(s, cap); }
 inline StepValue higherStep(StepValue a, StepValue b) { return std::max(a, b); }
+// (held below twice the cap: the conversion of a step far beyond it would be undefined)
 inline int64_t roundedStep(StepValue s) { return static_cast<int64_t>(std::min(s, 2 * scriptfile::kMaxDeltaStep) + 0.5); }
 #endif
 
@@ -232,7 +231,7 @@ void CDeltaDecoder::expandEscapeCodes(uint8_t* codes, int n) {
             repeat -= take;
             continue;
         }
-#if defined(__SSE2__)
+#if defined(__x86_64__)
         // Most codes are neither escapes nor counts: 16 at a time, up to the first escape.
         if constexpr (N == 4 || N == 5) {
             const uint64_t byte = N == 4 ? index >> 1 : index;
@@ -286,7 +285,7 @@ void CDeltaDecoder::storeEscapeSamples(uint8_t* o, int64_t count) {
     const StepValue floor = stepValue(m_step.Floor());
     StepValue step = stepValue(m_step.Step());
     int64_t acc = m_accumulator;
-    uint8_t codes[kEscapeBlock + kEscapeBlockSlack];
+    uint8_t codes[kEscapeBlock];
     while (count > 0) {
         const int n = static_cast<int>(std::min<int64_t>(count, kEscapeBlock));
         expandEscapeCodes<N>(codes, n);
