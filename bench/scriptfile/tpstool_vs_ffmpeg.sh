@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Times tpstool's adaptive-delta encode and decode as whole processes against ffmpeg's IMA
-# ADPCM on the same WAV, side by side on one core: after a warm-up of each, RUNS pairs (tpstool,
-# ffmpeg, tpstool, ...), so that both meet the same moments of a busy machine. Each run writes
-# a new output file: the outputs of the pair before are removed, untimed.
+# ADPCM on the same WAV, side by side on one core: after a warm-up of each, RUNS rounds, each
+# timing tpstool on a baseline voice of 100 ms and on the input, then ffmpeg on both, then
+# ffmpeg on both again with its output flushed, so that all meet the same moments of a busy
+# machine. Each run writes a new output file: the outputs of the runs before are removed,
+# untimed.
 #   bash bench/scriptfile/tpstool_vs_ffmpeg.sh [input.wav] [tpstool]
 # Without an input it uses the bundled speech, a one-minute and a ten-minute run of it at
 # 22050 Hz. Builds the release tpstool into build/release (BUILD=folder to use another build)
-# unless a tpstool is given. Runs on the first core the caller lets it use (or CORE=n). Prints
-# each median and the median of the per-pair ratios ffmpeg / tpstool with their range (above 1:
-# tpstool is faster), and the load average. Files go to a private temporary folder.
-# Each tool's own work on an input is its time less its time on a baseline voice of 100 ms,
-# which both tools take (tpstool refuses voices under 64 ms): what is left is the coding,
-# not starting the process. The baseline runs in the same rounds as the input, right before
-# it, so that both meet the same moments of the machine (ffmpeg's start alone, some 150 ms,
-# drifts by tens of ms over a minute): the bench prints the medians of each tool's own work
-# and the median of the per-round ratios tpstool / ffmpeg (below 1: tpstool does less work).
-# tpstool's output is durable when it ends (flushed to the disk before it takes its name);
-# ffmpeg's is not, so the own work is also given with ffmpeg's output flushed (`sync -d`).
+# unless a tpstool is given. Runs on the first core the caller lets it use (or CORE=n).
+# Prints, for whole runs on the input, each median and the median of the per-round ratios
+# ffmpeg / tpstool with their range (above 1: tpstool is faster), and the load average.
+# Each tool's own work on an input is its time less its time on the baseline voice, which
+# both tools take (tpstool refuses voices under 64 ms): what is left is the coding, not
+# starting the process. The baseline is timed in the same round as the input, right before
+# it: ffmpeg's start alone, some 150 ms, drifts by tens of ms over a minute. The bench prints
+# the medians of each tool's own work and the median of the per-round ratios tpstool /
+# ffmpeg with their range (below 1: tpstool does less work). tpstool's output is durable when
+# it ends (flushed to the disk before it takes its name); ffmpeg's is not, so the own work is
+# also compared with ffmpeg's output flushed (`sync -d`). Files go to a private temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tpstool=${2:-}
