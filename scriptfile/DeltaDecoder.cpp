@@ -1,8 +1,12 @@
 #include "scriptfile/DeltaDecoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 CDeltaDecoder::CDeltaDecoder() { Reset(); }
 CDeltaDecoder::~CDeltaDecoder() { Reset(); }
@@ -111,18 +115,91 @@ void CDeltaDecoder::storeSamples(uint8_t* o, int64_t count) {
     for (int64_t i = 0; i < count; ++i, o += Bytes) storeNextSample<Bytes>(o);
 }
 
-template <int N, int Bytes>
-void CDeltaDecoder::storeEscapeSamples(uint8_t* o, int64_t count) {
+namespace {
+
+// Samples decoded per block in escape streams: a block's codes are expanded first, then
+// turned into samples.
+constexpr int kEscapeBlock = 2048;
+
+// The step as the samples loop carries it. One multiplication and one clamp per sample are
+// all that each sample waits for, so on x86-64 both stay in an SSE2 register, where the
+// clamp is one instruction rather than a branch that a voice's codes keep mispredicting.
+#if defined(__x86_64__)
+using StepValue = __m128d;
+inline StepValue stepValue(double s) { return _mm_set_sd(s); }
+inline double stepOf(StepValue s) { return _mm_cvtsd_f64(s); }
+// max(s x f, floor)
+inline StepValue nextStep(StepValue s, const double* f, StepValue floor) {
+    return _mm_max_sd(_mm_mul_sd(s, _mm_load_sd(f)), floor);
+}
+inline StepValue capStep(StepValue s, StepValue cap) { return _mm_min_sd(s, cap); }
+inline StepValue higherStep(StepValue a, StepValue b) { return _mm_max_sd(a, b); }
+// The step rounded, as an integer: any value for a step far beyond the cap, never undefined.
+inline int64_t roundedStep(StepValue s) { return _mm_cvttsd_si64(_mm_add_sd(s, _mm_set_sd(0.5))); }
+#else
+using StepValue = double;
+inline StepValue stepValue(double s) { return s; }
+inline double stepOf(StepValue s) { return s; }
+inline StepValue nextStep(StepValue s, const double* f, StepValue floor) { return std::max(s * *f, floor); }
+inline StepValue capStep(StepValue s, StepValue cap) { return std::min(s, cap); }
+inline StepValue higherStep(StepValue a, StepValue b) { return std::max(a, b); }
+// (held below twice the cap: the conversion of a step far beyond it would be undefined)
+inline int64_t roundedStep(StepValue s) { return static_cast<int64_t>(std::min(s, 2 * scriptfile::kMaxDeltaStep) + 0.5); }
+#endif
+
+// One sample of `Bytes` bytes from the accumulator, clamped to its range. Voices seldom
+// reach the ends of the range, so the clamp is a branch that is nearly always predicted.
+template <int Bytes>
+inline void storeSample(uint8_t* o, int64_t acc) {
+    if constexpr (Bytes == 1) {
+        *o = uint64_t(acc) <= 255 ? static_cast<uint8_t>(acc) : acc < 0 ? 0 : 255;
+    } else {
+        const auto v = static_cast<uint16_t>(uint64_t(acc + 32768) <= 65535 ? acc : acc < 0 ? -32768 : 32767);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(o, &v, 2);
+        } else {
+            o[0] = static_cast<uint8_t>(v);
+            o[1] = static_cast<uint8_t>(v >> 8);
+        }
+    }
+}
+
+// The samples of a block of expanded codes: the step and the accumulator go on from `step`
+// and `acc`. Capped, the step is held to its cap after every code, as the step rule says.
+// Otherwise the cap is left out, which only a step beyond the cap can tell apart: the
+// returned highest step says whether the block must be decoded again, capped.
+template <int N, int Bytes, bool Capped>
+StepValue storeEscapeBlock(const scriptfile::EscapeCodeTable<N>& table, const uint8_t* codes, int n, StepValue step,
+                           StepValue floor, int64_t& acc, uint8_t* o, StepValue& highest) {
+    const StepValue cap = stepValue(scriptfile::kMaxDeltaStep);
+    StepValue top = step;
+    for (int i = 0; i < n; ++i, o += Bytes) {
+        const int code = codes[i];
+        // The product in unsigned arithmetic: a step beyond the cap, whose samples are
+        // decoded again, may not overflow.
+        const uint64_t p = uint64_t(roundedStep(step)) * uint64_t(table.scale[code]) + uint64_t(table.bias[code]);
+        acc += static_cast<int64_t>(p) >> table.kShift;
+        step = nextStep(step, &table.factor[code], floor);
+        if constexpr (Capped)
+            step = capStep(step, cap);
+        else
+            top = higherStep(top, step);
+        storeSample<Bytes>(o, acc);
+    }
+    highest = top;
+    return step;
+}
+
+}  // namespace
+
+template <int N>
+void CDeltaDecoder::expandEscapeCodes(uint8_t* codes, int n) {
     constexpr int half = 1 << (N - 1);
     const uint8_t* const bytes = m_bytes;
     const uint64_t size = m_size;
     uint64_t index = m_codeIndex;
     int64_t repeat = m_repeat;
     int last = m_lastCode;
-    int64_t acc = m_accumulator;
-    // A copy of the step rule, which the stores to o cannot change.
-    const scriptfile::DeltaStep rule = m_step;
-    double step = rule.Step();
     // ReadCode for N bits: -1 past the end of the data.
     const auto read = [&]() -> int {
         unsigned v;
@@ -145,44 +222,86 @@ void CDeltaDecoder::storeEscapeSamples(uint8_t* o, int64_t count) {
         ++index;
         return static_cast<int>(v & ((1u << N) - 1));
     };
-    for (int64_t i = 0; i < count; ++i, o += Bytes) {
-        // NextCode: a pending repeat, an escape and its count, or a code of its own.
-        int code;
+    int k = 0;
+    while (k < n) {
         if (repeat > 0) {
-            --repeat;
-            code = last < 0 ? 0 : last;
-        } else {
-            const int g = read();
-            if (g < 0) {
-                code = 0;
-            } else if (g == half) {
-                const int r = read();
-                if (r < 0) {
-                    code = 0;
+            const int take = static_cast<int>(std::min<int64_t>(repeat, n - k));
+            std::memset(codes + k, last < 0 ? 0 : last, static_cast<size_t>(take));
+            k += take;
+            repeat -= take;
+            continue;
+        }
+#if defined(__x86_64__)
+        // Most codes are neither escapes nor counts: 16 at a time, up to the first escape.
+        if constexpr (N == 4 || N == 5) {
+            const uint64_t byte = N == 4 ? index >> 1 : index;
+            if ((N == 5 || (index & 1) == 0) && k + 16 <= n && byte + (N == 4 ? 8 : 16) <= size) {
+                __m128i c;
+                if constexpr (N == 4) {
+                    const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + byte));
+                    const __m128i low = _mm_and_si128(x, _mm_set1_epi8(15));
+                    const __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), _mm_set1_epi8(15));
+                    c = _mm_unpacklo_epi8(low, high);  // the low half of each byte first
                 } else {
-                    repeat = r + 2;
-                    code = last < 0 ? 0 : last;
+                    c = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + byte)),
+                                      _mm_set1_epi8(31));
                 }
-            } else {
-                last = g;
-                code = g;
+                const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(half))));
+                const int plain = escapes ? std::countr_zero(escapes) : 16;
+                if (plain > 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(codes + k), c);
+                    k += plain;
+                    index += static_cast<uint64_t>(plain);
+                    last = codes[k - 1];
+                    continue;
+                }
             }
         }
-        acc += rule.EscapeDeltaAt<N>(static_cast<int>(step + 0.5), code);
-        step = rule.StepFrom(step, code & (half - 1));
-        if constexpr (Bytes == 1) {
-            *o = static_cast<uint8_t>(std::clamp<int64_t>(acc, 0, 255));
+#endif
+        const int g = read();
+        if (g < 0) {
+            codes[k++] = 0;
+        } else if (g == half) {
+            const int r = read();
+            if (r < 0) {
+                codes[k++] = 0;
+            } else {
+                codes[k++] = static_cast<uint8_t>(last < 0 ? 0 : last);
+                repeat = r + 2;
+            }
         } else {
-            const auto v = static_cast<uint16_t>(std::clamp<int64_t>(acc, -32768, 32767));
-            o[0] = static_cast<uint8_t>(v);
-            o[1] = static_cast<uint8_t>(v >> 8);
+            last = g;
+            codes[k++] = static_cast<uint8_t>(g);
         }
     }
     m_codeIndex = index;
     m_repeat = repeat;
     m_lastCode = last;
+}
+
+template <int N, int Bytes>
+void CDeltaDecoder::storeEscapeSamples(uint8_t* o, int64_t count) {
+    const auto table = m_step.EscapeCodes<N>();
+    const StepValue floor = stepValue(m_step.Floor());
+    StepValue step = stepValue(m_step.Step());
+    int64_t acc = m_accumulator;
+    uint8_t codes[kEscapeBlock];
+    while (count > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(count, kEscapeBlock));
+        expandEscapeCodes<N>(codes, n);
+        const StepValue before = step;
+        const int64_t accBefore = acc;
+        StepValue highest;
+        step = storeEscapeBlock<N, Bytes, false>(table, codes, n, step, floor, acc, o, highest);
+        if (stepOf(highest) > scriptfile::kMaxDeltaStep) [[unlikely]] {
+            acc = accBefore;
+            step = storeEscapeBlock<N, Bytes, true>(table, codes, n, before, floor, acc, o, highest);
+        }
+        o += int64_t(n) * Bytes;
+        count -= n;
+    }
     m_accumulator = acc;
-    m_step.SetStep(step);
+    m_step.SetStep(stepOf(step));
 }
 
 void CDeltaDecoder::store(uint8_t* o, int64_t count) {

@@ -111,9 +111,12 @@ private:
     template <int Bytes>
     void storeSamples(uint8_t* o, int64_t count);
     // storeSamples for codes of N bits (3 to 5) whose runs come as an escape code and a
-    // count, the codes of every quality: the state is held in locals for the whole piece.
+    // count, the codes of every quality: block after block, the codes first, then their samples.
     template <int N, int Bytes>
     void storeEscapeSamples(uint8_t* o, int64_t count);
+    // The next n codes of such a stream after run-length expansion (0 past the end of the data).
+    template <int N>
+    void expandEscapeCodes(uint8_t* codes, int n);
     // Picks the loop for the stream's codes and sample width.
     void store(uint8_t* o, int64_t count);
     int repeated() const { return m_lastCode < 0 ? 0 : m_lastCode; }

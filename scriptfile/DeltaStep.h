@@ -15,6 +15,19 @@ constexpr double kMaxDeltaStep = 4194304.0;
 // The step exponent table E (half entries) for n bits per code and a code mode.
 void BuildDeltaExponents(int bitsPerCode, int codeMode, int* out);
 
+// What each code of N bits stands for in escape mode, looked up by the whole code (sign
+// and magnitude) so that a decoder spends no steps on taking it apart.
+template <int N>
+struct EscapeCodeTable {
+    static constexpr int kCodes = 1 << N;
+    double factor[kCodes];  // the step's factor after the code, before the step's clamps
+    // The code's signed delta at rounded step q (0 to the capped step, rounded) is
+    // (q * scale + bias) >> kShift: EscapeDeltaAt with one multiplication and no sign step.
+    int64_t scale[kCodes];
+    int64_t bias[kCodes];
+    static constexpr int kShift = 40;
+};
+
 class DeltaStep {
 public:
     // Starts a stream: step, exponent table, 1-bit rule. bitsPerCode must be 1 to 5.
@@ -24,6 +37,7 @@ public:
     int Half() const { return half_; }
     bool Escape() const { return escape_; }
     double Step() const { return s_; }
+    double Floor() const { return floor_; }
     int Rounded() const { return static_cast<int>(s_ + 0.5); }
     const int* Exponents() const { return e_; }
     int LastCode1() const { return last1_; }
@@ -69,6 +83,23 @@ public:
         for (int m = 0; m < H; ++m) out[m] = StepAfter(m);
     }
     void SetStep(double s) { s_ = s; }
+    // The table of the codes of N bits (Escape() true, Bits() N).
+    template <int N>
+    EscapeCodeTable<N> EscapeCodes() const {
+        EscapeCodeTable<N> t;
+        constexpr int half = 1 << (N - 1);
+        for (int code = 0; code < t.kCodes; ++code) {
+            const int m = code & (half - 1);
+            t.factor[code] = factor_[m];
+            // A negative delta truncates toward zero: -(P >> 40) of the product P = q x m x
+            // magic is (-P + 2^40 - 1) >> 40 (the shift rounds toward minus infinity).
+            const auto scale = static_cast<int64_t>(uint64_t(m) * escapeMagic_);
+            const bool negative = (code & half) != 0;
+            t.scale[code] = negative ? -scale : scale;
+            t.bias[code] = negative ? (int64_t(1) << t.kShift) - 1 : 0;
+        }
+        return t;
+    }
 
     // The signed delta that `code` stands for; adapts the step afterwards.
     int Apply(int code) {

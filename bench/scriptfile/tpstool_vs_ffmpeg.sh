@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Times tpstool's adaptive-delta encode and decode as whole processes against ffmpeg's IMA
-# ADPCM on the same WAV, side by side on one core: after a warm-up of each, RUNS pairs (tpstool,
-# ffmpeg, tpstool, ...), so that both meet the same moments of a busy machine. Each run writes
-# a new output file: the outputs of the pair before are removed, untimed.
+# ADPCM on the same WAV, side by side on one core: after a warm-up of each, RUNS rounds, each
+# timing tpstool on a baseline voice of 100 ms and on the input, then ffmpeg on both, then
+# ffmpeg on both again with its output flushed, so that all meet the same moments of a busy
+# machine. Each run writes a new output file: the outputs of the runs before are removed,
+# untimed.
 #   bash bench/scriptfile/tpstool_vs_ffmpeg.sh [input.wav] [tpstool]
 # Without an input it uses the bundled speech, a one-minute and a ten-minute run of it at
 # 22050 Hz. Builds the release tpstool into build/release (BUILD=folder to use another build)
-# unless a tpstool is given. Runs on the first core the caller lets it use (or CORE=n). Prints
-# each median and the median of the per-pair ratios ffmpeg / tpstool with their range (above 1:
-# tpstool is faster), and the load average. Files go to a private temporary folder.
-# Each tool's own work on an input is its median less its median on a baseline voice of
-# 100 ms, which both tools take (tpstool refuses voices under 64 ms): what is left is the
-# coding, not starting the process, and the bench prints the ratio of the two.
+# unless a tpstool is given. Runs on the first core the caller lets it use (or CORE=n).
+# Prints, for whole runs on the input, each median and the median of the per-round ratios
+# ffmpeg / tpstool with their range (above 1: tpstool is faster), and the load average.
+# Each tool's own work on an input is its time less its time on the baseline voice, which
+# both tools take (tpstool refuses voices under 64 ms): what is left is the coding, not
+# starting the process. The baseline is timed in the same round as the input, right before
+# it: ffmpeg's start alone, some 150 ms, drifts by tens of ms over a minute. The bench prints
+# the medians of each tool's own work and the median of the per-round ratios tpstool /
+# ffmpeg with their range (below 1: tpstool does less work). tpstool's output is durable when
+# it ends (flushed to the disk before it takes its name); ffmpeg's is not, so the own work is
+# also compared with ffmpeg's output flushed (`sync -d`). Files go to a private temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tpstool=${2:-}
@@ -41,49 +48,68 @@ ffmpeg -v error -y -i "$work/baseline.wav" -c:a adpcm_ima_wav "$work/baseline-im
 # (the first core this shell may run on, or CORE=n)
 . "$root/bench/one-core-timing.sh"
 core=${CORE:-$core}
-compare() {  # WHAT "OURS..." "THEIRS...": the commands as words
-  local what=$1 a=() b=()
-  read -r -a ours <<< "$2"
-  read -r -a theirs <<< "$3"
-  seconds "${ours[@]}" > /dev/null && seconds "${theirs[@]}" > /dev/null
+compare() {  # WHAT "OURS_BASELINE" "OURS" "THEIRS_BASELINE" "THEIRS": the commands as words
+  local what=$1 a0=() a=() b0=() b=() c0=() c=() own=() i
+  read -r -a ours0 <<< "$2"
+  read -r -a ours <<< "$3"
+  read -r -a theirs0 <<< "$4"
+  read -r -a theirs <<< "$5"
+  # ffmpeg's run with its output made as durable as ours: the same run, then `sync -d` on
+  # the file it wrote (its last word).
+  local flushed=(bash -c '"$@" && sync -d "${!#}"' flushed)
+  seconds "${ours0[@]}" > /dev/null && seconds "${ours[@]}" > /dev/null
+  seconds "${theirs0[@]}" > /dev/null && seconds "${theirs[@]}" > /dev/null
   for _ in $(seq "$runs"); do
     rm -f "$work"/out*  # (untimed: each run writes a new file, as the AVI bench's fresh rows)
+    a0+=("$(seconds "${ours0[@]}")")
     a+=("$(seconds "${ours[@]}")")
+    b0+=("$(seconds "${theirs0[@]}")")
     b+=("$(seconds "${theirs[@]}")")
+    rm -f "$work"/out*
+    c0+=("$(seconds "${flushed[@]}" "${theirs0[@]}")")
+    c+=("$(seconds "${flushed[@]}" "${theirs[@]}")")
   done
   local ma mb r lo hi
   read -r ma mb r lo hi <<<"$(pairs)"
-  ours_median=$ma theirs_median=$mb
-  printf '  %s: tpstool %8.1f ms, ffmpeg %8.1f ms, ffmpeg / tpstool %.2fx (%.2f-%.2f; medians of %d pairs)\n' \
+  printf '  %s: tpstool %8.1f ms, ffmpeg %8.1f ms, ffmpeg / tpstool %.2fx (%.2f-%.2f; medians of %d rounds)\n' \
     "$what" "$(awk "BEGIN{print $ma * 1000}")" "$(awk "BEGIN{print $mb * 1000}")" "$r" "$lo" "$hi" "$runs"
+  # Own work, round by round: tpstool against ffmpeg as it is and against ffmpeg flushed.
+  for i in "${!a[@]}"; do
+    own+=("$(awk "BEGIN{print ${a[$i]} - ${a0[$i]}, ${b[$i]} - ${b0[$i]}, ${c[$i]} - ${c0[$i]}}")")
+  done
+  printf '%s\n' "${own[@]}" | awk -v w="$what" '
+    function med(v, n,   i, j, t) {
+      for (i = 2; i <= n; i++) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; j--) v[j + 1] = v[j]; v[j + 1] = t }
+      return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
+    # "median (least-most)" of the ratios r[1..k], or n/a: no round left ffmpeg any own work
+    function ratios(r, k,   i, lo, hi) {
+      if (k == 0) return "n/a"
+      lo = hi = r[1]
+      for (i = 1; i <= k; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }
+      return sprintf("%.2fx (%.2f-%.2f)", med(r, k), lo, hi) }
+    { n++; oa[n] = $1; ob[n] = $2; oc[n] = $3
+      if ($2 > 0) rb[++kb] = $1 / $2
+      if ($3 > 0) rc[++kc] = $1 / $3 }
+    END {
+      printf "  %s own work (less the 100 ms baseline of the same round): tpstool %.1f ms, ffmpeg %.1f ms, tpstool / ffmpeg %s\n", w, med(oa, n) * 1000, med(ob, n) * 1000, ratios(rb, kb)
+      printf "  %s own work, ffmpeg'"'"'s output flushed too: ffmpeg %.1f ms, tpstool / ffmpeg %s\n", w, med(oc, n) * 1000, ratios(rc, kc) }'
 }
 echo "core $core, load average $(load_average)"
-# own WHAT: the own work of the last comparison against the baseline's medians of WHAT
-declare -A base_ours base_theirs
-own() {
-  awk -v a="$ours_median" -v b="$theirs_median" -v a0="${base_ours[$1]}" -v b0="${base_theirs[$1]}" -v w="$1" 'BEGIN {
-    oa = a - a0; ob = b - b0
-    printf "  %s own work (less the 100 ms baseline): tpstool %.1f ms, ffmpeg %.1f ms, tpstool / ffmpeg %.2fx\n",
-      w, oa * 1000, ob * 1000, (ob > 0 ? oa / ob : 0) }'
-}
-echo "== baseline: 0.1 s"
-compare encode "$tpstool encode --quality 1 $work/baseline.wav $work/out.tps" \
-  "ffmpeg -v error -y -i $work/baseline.wav -c:a adpcm_ima_wav $work/out-ima.wav"
-base_ours[encode]=$ours_median base_theirs[encode]=$theirs_median
-compare decode "$tpstool decode $work/baseline.tps $work/out.wav" \
-  "ffmpeg -v error -y -i $work/baseline-ima.wav -c:a pcm_s16le $work/out-pcm.wav"
-base_ours[decode]=$ours_median base_theirs[decode]=$theirs_median
 for name in "${inputs[@]}"; do
   in="$work/$name.wav"
   echo "== $name: $(soxi -D "$in") s, $(soxi -r "$in") Hz, $(soxi -b "$in")-bit"
   # Both decoders start from their own encoder's file.
   "$tpstool" encode --quality 1 "$in" "$work/$name.tps"
   ffmpeg -v error -y -i "$in" -c:a adpcm_ima_wav "$work/$name-ima.wav"
-  compare encode "$tpstool encode --quality 1 $in $work/out.tps" \
+  compare encode \
+    "$tpstool encode --quality 1 $work/baseline.wav $work/out-base.tps" \
+    "$tpstool encode --quality 1 $in $work/out.tps" \
+    "ffmpeg -v error -y -i $work/baseline.wav -c:a adpcm_ima_wav $work/out-base-ima.wav" \
     "ffmpeg -v error -y -i $in -c:a adpcm_ima_wav $work/out-ima.wav"
-  own encode
-  compare decode "$tpstool decode $work/$name.tps $work/out.wav" \
+  compare decode \
+    "$tpstool decode $work/baseline.tps $work/out-base.wav" \
+    "$tpstool decode $work/$name.tps $work/out.wav" \
+    "ffmpeg -v error -y -i $work/baseline-ima.wav -c:a pcm_s16le $work/out-base-pcm.wav" \
     "ffmpeg -v error -y -i $work/$name-ima.wav -c:a pcm_s16le $work/out-pcm.wav"
-  own decode
 done
 echo "load average at the end $(load_average)"

@@ -67,6 +67,35 @@ TEST(DeltaStep, ExponentTables) {
     }
 }
 
+// The table a decoder looks codes up in gives the deltas of the step rule, at every
+// rounded step up to the cap, for every code of every width with escapes.
+TEST(DeltaStep, EscapeCodeTableGivesTheRulesDeltas) {
+    const auto check = [](auto table, const scriptfile::DeltaStep& rule, int n) {
+        constexpr int kN = decltype(table)::kCodes == 8 ? 3 : decltype(table)::kCodes == 16 ? 4 : 5;
+        std::vector<int64_t> steps;
+        for (int64_t q = 0; q <= 5000; ++q) steps.push_back(q);
+        for (int64_t q = 5001; q <= 4194304; q = q * 1013 / 1000 + 7) steps.push_back(q);
+        for (int64_t q = 4194290; q <= 4194305; ++q) steps.push_back(q);
+        int wrong = 0;
+        for (int code = 0; code < table.kCodes; ++code)
+            for (const int64_t q : steps) {
+                const int64_t got = (q * table.scale[code] + table.bias[code]) >> table.kShift;
+                const int want = rule.template EscapeDeltaAt<kN>(static_cast<int>(q), code);
+                if (got != want && ++wrong <= 5) ADD_FAILURE() << "n=" << n << " code " << code << " q " << q << ": " << got << " not " << want;
+            }
+        for (int code = 0; code < table.kCodes; ++code)
+            EXPECT_EQ(rule.StepFrom(1000.0, code & (rule.Half() - 1)), 1000.0 * table.factor[code]) << "n=" << n << " code " << code;
+    };
+    for (int n = 3; n <= 5; ++n) {
+        scriptfile::DeltaStep rule;
+        rule.Prepare(streamParam(n, 1, 1));
+        ASSERT_TRUE(rule.Escape());
+        if (n == 3) check(rule.EscapeCodes<3>(), rule, n);
+        if (n == 4) check(rule.EscapeCodes<4>(), rule, n);
+        if (n == 5) check(rule.EscapeCodes<5>(), rule, n);
+    }
+}
+
 TEST(DeltaDecoder, ReadsPackedCodes) {
     // 4-bit codes, least significant nibble first.
     {
@@ -556,30 +585,58 @@ TEST(DeltaDecoder, PiecesGiveTheWholeDecoding) {
 
 // A piece decoded at once gives the samples of the codes taken one at a time (NextDelta
 // on the accumulator, clamped to the sample width), for every code width, with and without
-// run lengths: streams full of escape codes and runs, and codes that end before the samples.
+// run lengths: streams full of escape codes and runs, and codes that end before the samples;
+// long ones too, whose runs cross the decoder's blocks and whose loud stretches hold the
+// step at its cap.
 TEST(DeltaDecoder, PiecesFollowTheCodesOneByOne) {
-    std::vector<uint8_t> data(97);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 5 == 0 ? 0x88 : i * 73 + 5);
-    for (int n = 1; n <= 5; ++n)
-        for (int runLength : {0, 1})
-            for (int bits : {8, 16}) {
-                SCOPED_TRACE("n=" + std::to_string(n) + " rl=" + std::to_string(runLength) + " bits=" + std::to_string(bits));
-                const TPSVOICEPARAM p = streamParam(n, runLength, data.size(), 1500, 2, bits);
-                CDeltaDecoder byCode, whole;
-                ASSERT_EQ(byCode.SetStream(data.data(), &p), 1);
-                ASSERT_EQ(whole.SetStreamInPlace(data.data(), &p), 1);
-                byCode.Prepare();
-                whole.Prepare();
-                std::vector<int> want;
-                int64_t acc = bits == 8 ? 128 : 0;
-                for (int i = 0; i < p.sampleCount; ++i) {
-                    acc += byCode.NextDelta();
-                    want.push_back(static_cast<int>(bits == 8 ? std::clamp<int64_t>(acc, 0, 255)
-                                                              : std::clamp<int64_t>(acc, -32768, 32767)));
+    std::vector<uint8_t> escapes(97);
+    for (size_t i = 0; i < escapes.size(); ++i) escapes[i] = static_cast<uint8_t>(i % 5 == 0 ? 0x88 : i * 73 + 5);
+    // Stretches of mixed codes (escapes at odd and even places), of the loudest codes of
+    // either sign, and of silence with escapes of the longest count.
+    std::vector<uint8_t> voice;
+    uint32_t x = 1;
+    for (int part = 0; part < 5; ++part) {
+        for (int i = 0; i < 700; ++i) {
+            x = x * 1664525u + 1013904223u;
+            voice.push_back(static_cast<uint8_t>(x >> 24));
+        }
+        for (int i = 0; i < 240; ++i) voice.push_back((i / 40) % 2 ? 0x77 : 0xFF);
+        for (int i = 0; i < 300; ++i) voice.push_back(i % 4 ? 0x00 : 0xF8);
+    }
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>& data;
+        int samples;
+    };
+    const Case cases[] = {{"escapes", escapes, 1500}, {"voice", voice, 80000}};
+    for (const Case& c : cases)
+        for (int n = 1; n <= 5; ++n)
+            for (int runLength : {0, 1})
+                for (int bits : {8, 16}) {
+                    SCOPED_TRACE(std::string(c.name) + " n=" + std::to_string(n) + " rl=" + std::to_string(runLength) +
+                                 " bits=" + std::to_string(bits));
+                    const TPSVOICEPARAM p = streamParam(n, runLength, c.data.size(), c.samples, 2, bits);
+                    CDeltaDecoder byCode, whole;
+                    ASSERT_EQ(byCode.SetStream(c.data.data(), &p), 1);
+                    ASSERT_EQ(whole.SetStreamInPlace(c.data.data(), &p), 1);
+                    byCode.Prepare();
+                    whole.Prepare();
+                    std::vector<int> want;
+                    int64_t acc = bits == 8 ? 128 : 0;
+                    double highest = 0;
+                    for (int i = 0; i < p.sampleCount; ++i) {
+                        acc += byCode.NextDelta();
+                        highest = std::max(highest, byCode.StepState().Step());
+                        want.push_back(static_cast<int>(bits == 8 ? std::clamp<int64_t>(acc, 0, 255)
+                                                                  : std::clamp<int64_t>(acc, -32768, 32767)));
+                    }
+                    if (&c.data == &voice && n >= 3) {
+                        EXPECT_EQ(highest, scriptfile::kMaxDeltaStep);
+                    }
+                    std::vector<char> out(static_cast<size_t>(whole.Decode(nullptr, 0)));
+                    ASSERT_EQ(whole.Decode(out.data(), static_cast<int>(out.size())), static_cast<int>(out.size()));
+                    EXPECT_EQ(samplesOf(out, p.sampleCount, bits), want);
+                    EXPECT_EQ(whole.Accumulator(), acc);
+                    EXPECT_EQ(whole.StepState().Step(), byCode.StepState().Step());
                 }
-                std::vector<char> out(static_cast<size_t>(whole.Decode(nullptr, 0)));
-                ASSERT_EQ(whole.Decode(out.data(), static_cast<int>(out.size())), static_cast<int>(out.size()));
-                EXPECT_EQ(samplesOf(out, p.sampleCount, bits), want);
-                EXPECT_EQ(whole.Accumulator(), acc);
-            }
 }
