@@ -125,6 +125,27 @@ struct Placed {
     }
 };
 
+// The eye's pixels in a box of a frame `side` wide, open and shut: how many of them (by
+// `coloured`) lie inside the region (`inside`, in the box) open and how many are left shut,
+// with the first few places where they are left.
+struct EyeLeft {
+    int before = 0, after = 0;
+    std::string where;
+};
+template <class Inside, class Coloured>
+EyeLeft EyePixelsLeft(const std::vector<uint32_t>& open, const std::vector<uint32_t>& shut, int side, Box box,
+                      Inside inside, Coloured coloured) {
+    EyeLeft left;
+    for (int y = int(box.y0); y <= int(box.y1); ++y)
+        for (int x = int(box.x0); x <= int(box.x1); ++x) {
+            if (!inside(x, y)) continue;
+            left.before += coloured(open[size_t(y * side + x)]);
+            if (!coloured(shut[size_t(y * side + x)])) continue;
+            if (++left.after <= 4) left.where += " " + std::to_string(x) + "," + std::to_string(y);
+        }
+    return left;
+}
+
 // A face painted (facerig::PaintFace) with the given look, softened as a camera would and
 // changed by `edit` where a test needs more, in a file of its own while this lives.
 struct PaintedPhoto {
@@ -316,16 +337,11 @@ TEST(FaceRender, AShutLidLeavesNoWhiteOrIrisAtItsEdgeAndCorners) {
                 return std::min({r, g, b}) > 200 || g > r + 15 || 0.299 * r + 0.587 * g + 0.114 * b < 90;
             };
             for (const Point& eye : {p.leftEye, p.rightEye}) {
-                int before = 0, after = 0;
-                std::string where;
-                for (int y = int(eye.y * s.Scale() - 0.1 * d); y <= int(eye.y * s.Scale() + 0.1 * d); ++y)
-                    for (int x = int(eye.x * s.Scale() - 0.3 * d); x <= int(eye.x * s.Scale() + 0.3 * d); ++x) {
-                        before += eyeColoured(open[size_t(y * side + x)]);
-                        if (!eyeColoured(shut[size_t(y * side + x)])) continue;
-                        if (++after <= 4) where += " " + std::to_string(x) + "," + std::to_string(y);
-                    }
-                EXPECT_GT(before, int(0.01 * d * d));
-                EXPECT_EQ(after, 0) << where;
+                const double cx = eye.x * s.Scale(), cy = eye.y * s.Scale();
+                const EyeLeft left = EyePixelsLeft(open, shut, side, {cx - 0.3 * d, cy - 0.1 * d, cx + 0.3 * d, cy + 0.1 * d},
+                                                   [](int, int) { return true; }, eyeColoured);
+                EXPECT_GT(left.before, int(0.01 * d * d));
+                EXPECT_EQ(left.after, 0) << left.where;
             }
         }
 }
@@ -415,9 +431,10 @@ TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
             EXPECT_LT(foldChanged, fold * 6 / 100);
             ASSERT_GT(lidGrains, 0);
             ASSERT_GT(bandGrains, 0);
-            if (c.grain)
+            if (c.grain) {
                 EXPECT_GE(lidGrain / lidGrains, 0.4 * bandGrain / bandGrains)
                     << "lid " << lidGrain / lidGrains << ", skin " << bandGrain / bandGrains;
+            }
             std::printf("%s at %d, eye at %.0f,%.0f: lid luma %.1f off the upper lid's, steps %.2f of its, fine texture %.2f of "
                         "its, %.1f %% changed above the fold\n",
                         c.photo.file, c.side, cx, cy, lid / lidCount - band / bandCount, lidStep / lidSteps / (bandStep / bandSteps),
@@ -449,17 +466,11 @@ TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
         for (const facerig::EyeOpening& e : painted.features.eyes) {
             std::vector<Point> outline{e.corners[0], e.upper[0], e.upper[1], e.upper[2], e.corners[1], e.lower[2], e.lower[1], e.lower[0]};
             for (Point& q : outline) q = q * s.Scale();
-            int before = 0, after = 0;
-            std::string where;
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) {
-                    if (!facerig::InsidePolygon(outline, x + 0.5, y + 0.5)) continue;
-                    before += eyeColoured(open[size_t(y * side + x)]);
-                    if (!eyeColoured(shut[size_t(y * side + x)])) continue;
-                    if (++after <= 4) where += " " + std::to_string(x) + "," + std::to_string(y);
-                }
-            EXPECT_GT(before, int(0.01 * s.EyeDistance() * s.EyeDistance()));
-            EXPECT_EQ(after, 0) << where;
+            const EyeLeft left = EyePixelsLeft(open, shut, side, {0, 0, side - 1.0, side - 1.0},
+                                               [&](int x, int y) { return facerig::InsidePolygon(outline, x + 0.5, y + 0.5); },
+                                               eyeColoured);
+            EXPECT_GT(left.before, int(0.01 * s.EyeDistance() * s.EyeDistance()));
+            EXPECT_EQ(left.after, 0) << left.where;
         }
     }
 }
