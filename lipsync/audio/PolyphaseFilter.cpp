@@ -69,9 +69,10 @@ struct Sums {
 
 // Outputs first .. first + n - 1 from the samples x (the first is input sample xFirst), G at
 // a time, each in its own sums: the additions of one output fill the time the others' wait.
-template <int W, int G>
-[[gnu::always_inline]] inline void RunWith(const PolyphaseFilter::Bank& bank, uint64_t first, size_t n, const double* x,
-                                           int64_t xFirst, double* out) {
+// With one phase (onePhase: L is 1) the G outputs share their taps, read once for all.
+template <int W, int G, bool onePhase>
+[[gnu::always_inline]] inline void RunPhases(const PolyphaseFilter::Bank& bank, uint64_t first, size_t n, const double* x,
+                                             int64_t xFirst, double* out) {
     // Output j reads from sample i = jM / L with phase p = jM mod L; the next output is M / L
     // samples and M mod L phases on.
     const uint64_t L = bank.L, M = bank.M, step = M / L, turn = M % L;
@@ -98,7 +99,7 @@ template <int W, int G>
         for (int g = 1; g < G; ++g) all = std::min(all, at[g].whole);
         Sums<W> sums[G];
         for (int64_t k = 0; k < all; k += 8)
-            for (int g = 0; g < G; ++g) sums[g].Add(at[g].h, at[g].x, k, k + 8);
+            for (int g = 0; g < G; ++g) sums[g].Add(onePhase ? at[0].h : at[g].h, at[g].x, k, k + 8);
         for (int g = 0; g < G; ++g) {
             sums[g].Add(at[g].h, at[g].x, all, at[g].whole);
             out[j + g] = sums[g].Total(at[g].h, at[g].x, at[g].whole, at[g].count);
@@ -110,6 +111,13 @@ template <int W, int G>
         sums.Add(at.h, at.x, 0, at.whole);
         out[j] = sums.Total(at.h, at.x, at.whole, at.count);
     }
+}
+
+template <int W, int G>
+[[gnu::always_inline]] inline void RunWith(const PolyphaseFilter::Bank& bank, uint64_t first, size_t n, const double* x,
+                                           int64_t xFirst, double* out) {
+    if (bank.L == 1) return RunPhases<W, G, true>(bank, first, n, x, xFirst, out);
+    RunPhases<W, G, false>(bank, first, n, x, xFirst, out);
 }
 
 void RunTwo(const PolyphaseFilter::Bank& bank, uint64_t first, size_t n, const double* x, int64_t xFirst, double* out) {
