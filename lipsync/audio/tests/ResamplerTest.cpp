@@ -135,7 +135,8 @@ TEST(Resampler, ShortInputsMatchTheDefinition) {
             ASSERT_EQ(ResampleAudio(x.data(), uint32_t(n), in, y, out, 0.125, 60.0), 0);
             const std::vector<double> want = direct(x, in, out);
             ASSERT_EQ(y.size(), want.size()) << n << " samples at " << in;
-            for (size_t j = 0; j < y.size(); ++j) ASSERT_NEAR(y[j], want[j], 1e-9) << n << " samples at " << in << ", " << j;
+            for (size_t j = 0; j < y.size(); ++j)
+                ASSERT_NEAR(y[j], want[j], 1e-9) << n << " samples at " << in << ", " << j;
         }
     }
 }
@@ -146,7 +147,8 @@ TEST(Resampler, EveryWidthAndBlockGivesTheSameBits) {
     std::vector<double> x(20000);
     for (size_t i = 0; i < x.size(); ++i) x[i] = std::round(std::sin(0.003 * double(i * i % 7919)) * 30000.0);
     auto in = [&](int64_t i) { return x[size_t(i)]; };
-    for (auto [inRate, outRate] : {std::pair{44100u, 16000u}, {48000u, 16000u}, {22050u, 16000u}, {12000u, 8000u}}) {
+    for (auto [inRate, outRate] :
+         {std::pair{44100u, 16000u}, {48000u, 16000u}, {32000u, 16000u}, {22050u, 16000u}, {12000u, 8000u}}) {
         std::vector<double> whole;
         ASSERT_EQ(ResampleAudio(x.data(), uint32_t(x.size()), inRate, whole, outRate, 0.125, 60.0), 0);
         for (int lanes : {2, 4, 8}) {
@@ -155,7 +157,7 @@ TEST(Resampler, EveryWidthAndBlockGivesTheSameBits) {
             ASSERT_EQ(filter.Design(inRate, outRate, 0.125, 60.0), 0);
             ASSERT_EQ(filter.OutputCount(uint32_t(x.size())), whole.size());
             std::vector<double> y(whole.size()), samples;
-            // blocks of 1, 7, 2049, ... outputs: every start, length and phase
+            // blocks of 1, 2056, 1825, ... outputs: starts, lengths and phases of all kinds
             for (size_t j = 0, k = 0; j < y.size(); ++k) {
                 const size_t n = std::min(y.size() - j, size_t{1} + (k * 2048 + k * k * 7) % 2300);
                 filter.Outputs(j, n, in, uint32_t(x.size()), y.data() + j, samples);
