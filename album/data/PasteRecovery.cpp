@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "album/data/CategoryInfo.h"
@@ -69,6 +70,21 @@ std::string Unfit(const PlaceStaging& staging, const std::vector<PlaceStaging::E
     return {};
 }
 
+// A staging folder (taken, so locked) that a paste killed before it kept its record leaves:
+// nothing in it but its empty "new" and "old" folders, or not even those. Removed, and true,
+// when it is so.
+bool RemoveIfNothingStaged(PlaceStaging& staging) {
+    for (const std::string& name : Names(staging.path()))
+        if (name != "new" && name != "old") return false;
+    for (const std::string& part : {staging.New(), staging.Old()})
+        if (CFileOperation::Exists(part) && (!OwnedByUser(part, true) || !Names(part).empty())) return false;
+    for (const std::string& part : {staging.New(), staging.Old()})
+        if (::rmdir(part.c_str()) != 0 && errno != ENOENT) return false;
+    if (::rmdir(staging.path().c_str()) != 0) return false;
+    staging.Leave();
+    return true;
+}
+
 }  // namespace
 
 int CFileOperation::RecoverPlacements(const std::string& folder, Trash& trash, std::vector<std::string>* report) {
@@ -89,7 +105,13 @@ int CFileOperation::RecoverPlacements(const std::string& folder, Trash& trash, s
             if (!busy) leave("it is not a folder of this user's");
             continue;
         }
-        if (!staging.ReadSoundRecord(folder, entries, why) || !(why = Unfit(staging, entries, folder)).empty()) {
+        const bool recorded = staging.ReadSoundRecord(folder, entries, why);
+        if (!recorded && RemoveIfNothingStaged(staging)) {
+            say("removed: a paste killed before it kept its record left it with nothing staged");
+            ++dealt;
+            continue;
+        }
+        if (!recorded || !(why = Unfit(staging, entries, folder)).empty()) {
             staging.Leave();
             leave(why);
             continue;

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/io/FileIO.h"
 #include "platform/io/UserFolders.h"
@@ -106,7 +107,10 @@ bool PlaceStaging::Make(const std::string& folder, std::string& error) {
         error = folder + ": cannot write in the folder: " + std::strerror(errno);
         return false;
     }
-    path_ = name;
+    // The record names the folder wherever the recovery runs: by its absolute path.
+    std::error_code ec;
+    path_ = std::filesystem::absolute(name, ec).string();
+    if (ec) path_ = name;
     lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
     if (lock_ < 0 || ::fstat(lock_, &st) != 0 || ::flock(lock_, LOCK_EX) != 0 || ::mkdir(New().c_str(), 0700) != 0 ||
@@ -138,12 +142,14 @@ bool PlaceStaging::WriteRecord(const std::vector<PlacedFile>& files, bool move, 
     std::string text = std::string(kRecordTag) + '\0' + FolderOfPath(path_) + '\0' + NameOfPath(path_) + '\0';
     for (const PlacedFile& f : files) {
         FileIdentity id;
-        if (!FileIdentity::Of(f.from, id)) {
+        std::error_code ec;
+        const std::string from = std::filesystem::absolute(f.from, ec).string();
+        if (ec || !FileIdentity::Of(from, id)) {
             error = f.from + ": not a file";
             return false;
         }
         for (const std::string& field :
-             {std::string(move ? "m" : "c"), f.from, NameOfPath(f.to), std::to_string(id.device),
+             {std::string(move ? "m" : "c"), from, NameOfPath(f.to), std::to_string(id.device),
               std::to_string(id.inode), std::to_string(id.size), std::to_string(id.modifiedNs)})
             text += field + '\0';
     }

@@ -23,11 +23,13 @@ struct FileIdentity {
 
 // "<category>/.album-place-XXXXXX" holds "new" (the files to put in place), "old" (what they
 // replace) and, once every new file is staged, "placing". The record of the set (for each file
-// whether it is moved, its source as it was when the paste began, and its name) is kept in
+// whether it is moved, its source as it was when the paste began, and its name; the folder
+// and the sources by their absolute paths, whatever the paste was given) is kept in
 // the user's state folder, named after the staging folder's device and inode: nothing in a
 // category can make a staging folder pass for one of this user's pastes. Locked (flock) while
 // a placing uses it; removed when empty, with its record. A placing that was killed leaves
-// both for the next start to finish or undo (CFileOperation::RecoverPlacements).
+// both for the next start to finish or undo (CFileOperation::RecoverPlacements); one killed
+// before its record was kept leaves the folder with nothing staged, which that start removes.
 class PlaceStaging {
 public:
     static constexpr const char* kPrefix = ".album-place-";

@@ -35,9 +35,21 @@ int Flock(int fd, int how) {
     return r;
 }
 
+// A shared lock on the counter. The user's own processes hold an exclusive lock only for the
+// moment of removing it as they end, so the lock is tried a bounded number of times, a
+// millisecond apart, never waited for.
+bool TakeShared(int fd) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (Flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK) return false;
+        ::usleep(1000);
+    }
+    return false;
+}
+
 // True when `path` (the counter's file under /dev/shm) is the object open as `fd`.
 bool Names(const char* path, int fd) {
-    const int named = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int named = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (named < 0) return false;
     struct stat a {}, b {};
     const bool same = ::fstat(fd, &a) == 0 && ::fstat(named, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -91,10 +103,15 @@ uint32_t* Word(const std::string& name) {
     // that object went with it, and the name is opened anew.
     const std::string path = "/dev/shm" + name;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        // Private to the user (0600): other users' processes cannot move the counter.
-        const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Private to the user (0600): other users' processes cannot move the counter. An
+        // object of that name that is not the user's own and private (another user planted
+        // it, or opened it up) is not used, and nobody else's lock on it is waited for: the
+        // process counts on its own then.
+        const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return nullptr;
-        if (Flock(fd, LOCK_SH) < 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+            !TakeShared(fd)) {
             ::close(fd);
             return nullptr;
         }
@@ -102,7 +119,6 @@ uint32_t* Word(const std::string& name) {
             ::close(fd);
             continue;
         }
-        struct stat st {};
         bool ok = ::fstat(fd, &st) == 0;
         // A fresh object is zero-filled; growing it to its size again changes nothing.
         if (ok && st.st_size < off_t(sizeof(uint32_t))) ok = ::ftruncate(fd, sizeof(uint32_t)) == 0;

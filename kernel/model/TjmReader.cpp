@@ -117,11 +117,18 @@ bool TagIs(ByteReader& r, const char (&tag)[8]) {
 }  // namespace
 
 bool CheckTextureSize(int64_t width, int64_t height, const char* what, std::string* error) {
-    if (width > 0 && height > 0 && width <= kMaxTextureSide && height <= kMaxTextureSide) return true;
-    if (error)
-        *error = std::string(what) + " has size " + std::to_string(width) + " x " + std::to_string(height) +
-                 " (at most " + std::to_string(kMaxTextureSide) + " a side)";
-    return false;
+    const std::string size = std::string(what) + " has size " + std::to_string(width) + " x " + std::to_string(height);
+    if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide) {
+        if (error) *error = size + " (at most " + std::to_string(kMaxTextureSide) + " a side)";
+        return false;
+    }
+    if (uint64_t(width) * uint64_t(height) > kMaxTexturePixels) {
+        if (error)
+            *error = size + ", " + std::to_string(uint64_t(width) * uint64_t(height)) + " pixels (at most " +
+                     std::to_string(kMaxTexturePixels) + " pixels in all)";
+        return false;
+    }
+    return true;
 }
 
 bool CheckJpegTextureSize(std::span<const uint8_t> jpeg, const char* what, std::string* error) {

@@ -10,6 +10,10 @@ namespace tjm {
 
 // Limits beyond which a model is refused whatever the file holds.
 constexpr int32_t kMaxTextureSide = int32_t(platform::image::kMaxTextureSide);
+// Most pixels of a texture (2048 x 2048). A texture is decoded whole and held in several forms
+// while it is loaded (scaled up to powers of two, and as the photo behind the face): a small
+// JPEG of one scan that states a picture of 8192 x 8192 would cost seconds and gigabytes.
+constexpr uint64_t kMaxTexturePixels = uint64_t(2048) * 2048;
 constexpr uint64_t kMaxModelBytes = uint64_t(512) << 20;
 // Vertex positions, in scene units: the built-in face spans a few hundred.
 constexpr float kMaxPosition = 1e6f;
@@ -28,7 +32,7 @@ struct TjmReadOptions {
 // finite number within its limit; `out` is only written on success.
 int ReadTjm(std::span<const uint8_t> bytes, TjmModel& out, std::string* error = nullptr,
             const TjmReadOptions& options = {});
-// The sizes of the model's textures against kMaxTextureSide: a BMP's from its info header,
+// The sizes of the model's textures against kMaxTextureSide and kMaxTexturePixels: a BMP's from its info header,
 // a JPEG's from the picture's header, with no pixel decoded; a JPEG's scans also against
 // the bounds of CheckJpegWork. A JPEG without a readable header passes here; it fails where
 // it is decoded. False with the reason, which names

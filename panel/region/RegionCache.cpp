@@ -83,14 +83,17 @@ bool CacheFitsBitmap(const RgnFile& cache, HWND hwnd, HBITMAP bitmap, int width,
 // A cache of the user's that was taken counts as used now: the least recently used go first.
 void MarkUsed(const std::string& path) { ::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW); }
 
-// The user's caches in the folder of `written` (just written) beyond the bounds go, the least
+// The user's caches in the open `folder` beyond the bounds go (never `writtenName`, just written), the least
 // recently used first. Other programs may write and remove caches there meanwhile: only this
 // folder's .rgn files are looked at, never through a link, and one replaced since it was
 // looked at is passed over.
-void KeepUserCachesBounded(const std::string& written) {
-    const std::string folder = written.substr(0, written.find_last_of('/')), writtenName = written.substr(folder.size() + 1);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+void KeepUserCachesBounded(int folder, const std::string& writtenName) {
+    const int listed = ::dup(folder);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0) ::close(listed);
+        return;
+    }
     struct Cache {
         int64_t usedNs;
         std::string name;
@@ -128,11 +131,34 @@ void KeepUserCachesBounded(const std::string& written) {
     ::closedir(dir);
 }
 
-// Writes a cache of the user's; false with the reason.
+// Writes a cache of the user's; false with the reason. Its folder is opened once, never through
+// a link, and the cache is written and the folder trimmed through that descriptor: a link in
+// the folder's place (made before or meanwhile) leads no write or removal into another folder.
 bool WriteUserCache(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    if (!platform::io::WriteFileAtomically(path, bytes, &error)) return false;
-    KeepUserCachesBounded(path);
-    return true;
+    const std::string folder = path.substr(0, path.find_last_of('/')), name = path.substr(folder.size() + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        error = folder + ": " + (errno == ELOOP || errno == ENOTDIR ? "not a folder of its own (a link)" : std::strerror(errno));
+        return false;
+    }
+    // (the open folder's own name: the system does not look the path up again)
+    const std::string held = "/proc/self/fd/" + std::to_string(dir) + "/" + name;
+    const bool written = platform::io::WriteFileAtomically(held, bytes, &error);
+    if (written) KeepUserCachesBounded(dir, name);
+    else error = platform::io::ReplacePathInText(error, held, path);
+    ::close(dir);
+    return written;
+}
+
+// The user's cache of that name, when there is one in a folder of its own (never one reached
+// through a link in the folder's place); else empty.
+std::string FindUserCache(const std::string& cacheName) {
+    const std::string found =
+        platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), cacheName);
+    struct stat st {};
+    if (found.empty() || ::lstat(found.substr(0, found.find_last_of('/')).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return found;
 }
 
 }  // namespace
@@ -168,7 +194,7 @@ HRGN ReadRegionCache(const std::string& folder, const std::string& name, HWND hw
                      COLORREF transparent, int width) {
     const std::string bitmapPath = BitmapFilePath(folder, name);
     const std::string userName = RegionCachePathForUser(bitmapPath);
-    const std::string userCache = platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), userName);
+    const std::string userCache = FindUserCache(userName);
     RgnFile cache;
     bool exists = false, valid = false, beside = false;
     if (!userCache.empty()) valid = ReadCacheFile(userCache, cache, exists);
@@ -271,8 +297,7 @@ HRGN CachedPartRegion(const std::string& folder, const std::string& name, const 
     std::error_code ec;
     const uint64_t bitmapSize = std::filesystem::file_size(bitmapPath, ec);
     const bool known = !ec && FileWriteTime(bitmapPath, bitmapTime);
-    const std::string cached =
-        known ? platform::io::FindInFolder(platform::io::UserFolder(platform::io::UserFolderKind::Cache), cacheName) : "";
+    const std::string cached = known ? FindUserCache(cacheName) : "";
     RgnFile cache;
     bool exists = false;
     if (!cached.empty() && ReadCacheFile(cached, cache, exists)) {

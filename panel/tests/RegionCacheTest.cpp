@@ -285,6 +285,36 @@ TEST_F(RegionCache, TheUsersCachesAreKeptToABound) {
     for (size_t i = more + 1; i < kRegionCacheMaxFiles + more; ++i) ASSERT_TRUE(cached(i)) << i;
 }
 
+// The user's folder of caches replaced by a link to another folder, whose files are named as
+// caches and are more than the bound: nothing is written there, none of them is trimmed or
+// taken for a cache, and panels still load.
+TEST_F(RegionCache, ALinkedCacheFolderLosesNothing) {
+    platform::io::PrivateTempDir elsewhere;
+    ASSERT_TRUE(elsewhere.Create("qv-rgn-elsewhere-"));
+    const size_t kept = kRegionCacheMaxFiles + 88;
+    for (size_t i = 0; i < kept; ++i)
+        ASSERT_TRUE(platform::io::WriteFileAtomically(elsewhere.file("keep" + std::to_string(i) + ".rgn"),
+                                                      std::vector<uint8_t>{'k'}));
+    const std::filesystem::path regions = std::filesystem::path(UserCache()).parent_path();
+    std::filesystem::remove_all(regions);
+    std::filesystem::create_directory_symlink(elsewhere.path(), regions);
+    // (a cache of the background's in the linked folder: not taken either)
+    ASSERT_TRUE(Load());
+    HRGN region = CreateRectRgn(0, 0, 2, 2);
+    EXPECT_EQ(WriteRegionCache(folder.path(), "bg.bmp", region), 0);
+    HRGN part = CachedPartRegion(folder.path(), "bg.bmp", "cell", RECT{0, 0, 2, 2}, [] { return CreateRectRgn(0, 0, 1, 1); });
+    EXPECT_NE(part, nullptr);
+    DeleteObject(part);
+    DeleteObject(region);
+    size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(elsewhere.path())) {
+        EXPECT_EQ(e.path().filename().string().rfind("keep", 0), 0u) << e.path();
+        ++files;
+    }
+    EXPECT_EQ(files, kept);
+    EXPECT_TRUE(std::filesystem::is_symlink(regions));
+}
+
 TEST_F(RegionCache, AnUnwritableCacheFolderStillLoads) {
     folder.WriteText("cache", "a file where the cache folder would be");
     ASSERT_TRUE(Load());

@@ -1,4 +1,5 @@
 #include "platform/image/ImageLibrary.h"
+#include "platform/image/JpegHeader.h"
 #include "platform/image/ReducedJpeg.h"
 
 #include <magick/MagickCore.h>
@@ -136,6 +137,12 @@ bool DecodePicture(std::span<const uint8_t> bytes, PictureFormat format, const s
     }
     if (bytes.empty()) {
         SetError(error, name + ": empty " + coder + " picture");
+        return false;
+    }
+    // A JPEG's markers bound the decoder's work (its scans, the coefficients it holds at once)
+    // before the library reads any of it.
+    if (std::string why; format == PictureFormat::Jpeg && !CheckJpegWork(bytes, &why)) {
+        SetError(error, name + ": not a readable JPEG picture: " + why);
         return false;
     }
     Info info;

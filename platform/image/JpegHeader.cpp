@@ -16,8 +16,9 @@ struct Component {
 
 struct Frame {
     int width = 0, height = 0;
+    bool progressive = false;
     int count = 0;
-    std::array<Component, 4> components{};
+    std::array<Component, 10> components{};  // the most the decoder takes
 };
 
 // The frame header's size and components; false when it is too short for what it names.
@@ -27,7 +28,7 @@ bool ReadFrame(std::span<const uint8_t> segment, Frame& frame) {
     frame.width = int((unsigned(segment[3]) << 8) | segment[4]);
     const size_t count = segment[5];
     if (segment.size() < 6 + 3 * count) return false;
-    // Up to four components are read; a frame of more is left to the decoder to refuse.
+    // A frame of more components than the decoder takes is left to it to refuse.
     frame.count = int(std::min<size_t>(count, frame.components.size()));
     int hMax = 1, vMax = 1;
     for (int c = 0; c < frame.count; ++c) {
@@ -70,6 +71,7 @@ bool Walk(std::span<const uint8_t> bytes, Frame& frame, bool& framed, OnScan onS
         // Start of frame: every 0xCn but the tables (C4, CC) and the extension (C8).
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC && !framed) {
             if (!ReadFrame(segment, frame)) return false;
+            frame.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
             framed = true;
         } else if (marker == 0xDA) {
             if (!framed || !onScan(segment)) return false;
@@ -117,6 +119,12 @@ bool ReadJpegScans(std::span<const uint8_t> bytes, JpegScans& out) {
             if (c == frame.components.begin() + frame.count) return false;
             scans.blocks += c->blocks;
         }
+        // The decoder holds every coefficient of the picture when it cannot finish each block
+        // in the first scan: a progressive picture, or a first scan without every component.
+        if (scans.scans == 0 && (frame.progressive || segment[0] < frame.count)) {
+            for (int c = 0; c < frame.count; ++c) scans.coefficientBytes += frame.components[size_t(c)].blocks;
+            scans.coefficientBytes *= kJpegBlockCoefficientBytes;
+        }
         ++scans.scans;
         return true;
     });
@@ -137,6 +145,11 @@ bool CheckJpegWork(std::span<const uint8_t> bytes, std::string* error) {
         why = "its " + std::to_string(scans.scans) + " scans read " + std::to_string(scans.blocks) +
               " blocks of 8 x 8 pixels together, more than the " + std::to_string(kMaxJpegScanBlocks) +
               " that are decoded";
+    else if (scans.coefficientBytes > kMaxJpegCoefficientBytes)
+        why = "as a progressive or multi-scan picture of " + std::to_string(scans.width) + " x " +
+              std::to_string(scans.height) + " pixels it needs " + std::to_string(scans.coefficientBytes >> 20) +
+              " MiB of coefficients held at once, more than the " + std::to_string(kMaxJpegCoefficientBytes >> 20) +
+              " MiB that are decoded";
     else
         return true;
     if (error) *error = why;

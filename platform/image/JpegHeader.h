@@ -21,6 +21,10 @@ struct JpegScans {
     int width = 0, height = 0;
     int scans = 0;
     uint64_t blocks = 0;
+    // The bytes of coefficients the decoder holds for the whole picture at once: every block of
+    // every component when the first scan does not finish them (a progressive picture, or
+    // one whose first scan carries fewer than all components), else 0.
+    uint64_t coefficientBytes = 0;
 };
 // False when no frame header comes before the first scan, or a scan names no component of it.
 bool ReadJpegScans(std::span<const uint8_t> bytes, JpegScans& out);
@@ -33,6 +37,12 @@ inline constexpr int kMaxJpegScans = 100;
 // picture (an 8-bit colour picture of 2^26 pixels read by a common progressive script takes
 // about 14 million).
 inline constexpr uint64_t kMaxJpegScanBlocks = uint64_t(32) << 20;
+
+// The decoder keeps 64 coefficients of 2 bytes for each block it holds.
+inline constexpr uint64_t kJpegBlockCoefficientBytes = 128;
+// Most bytes of coefficients held at once: those of an 8192 x 8192 grey picture. However
+// small the picture is decoded, the decoder holds all of them for a progressive picture.
+inline constexpr uint64_t kMaxJpegCoefficientBytes = uint64_t(128) << 20;
 
 // Whether decoding the JPEG stays within those bounds; false with the reason. Bytes whose
 // frame header cannot be found pass: the decoder says what is wrong with them.

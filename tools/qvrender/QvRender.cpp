@@ -275,6 +275,22 @@ int main(int argc, char** argv) {
     // The output folder is made (with its parents) when missing.
     if (const std::string why = platform::io::WhyNameDoesNotFit(out); !why.empty())
         return std::fprintf(stderr, "qvrender: cannot make the output folder %s\n", why.c_str()), 1;
+    // Folders made here for the output go again, while empty, when the job ends without a
+    // render in place (refused, failed or cancelled): the disk is left as it was.
+    struct MadeFolders {
+        std::vector<std::string> made;  // the deepest first
+        ~MadeFolders() {
+            for (const std::string& folder : made)
+                if (::rmdir(folder.c_str()) != 0) break;
+        }
+    } madeFolders;
+    for (std::filesystem::path p = std::filesystem::path(out).lexically_normal(); !p.empty() && p != p.root_path();
+         p = p.parent_path()) {
+        if (!p.has_filename()) continue;  // (a trailing slash)
+        std::error_code ec;
+        if (std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found) break;
+        madeFolders.made.push_back(p.string());
+    }
     std::error_code madeError, kindError;
     std::filesystem::create_directories(out, madeError);
     if (!std::filesystem::is_directory(out, kindError))

@@ -422,6 +422,82 @@ TEST_F(FileOps, PlacingsKilledHalfWayAreFinishedOrUndone) {
     ::close(held);
 }
 
+// A paste given its album by a relative path is recorded by absolute paths: killed while it
+// staged a move, the next start (wherever it runs) puts the model back where it was.
+TEST_F(FileOps, APasteFromARelativeAlbumPathIsUndoneWhereverTheStartRuns) {
+    Put("other/a.tjm", "moved");
+    struct Back {
+        fs::path to = fs::current_path();
+        ~Back() { fs::current_path(to); }
+    } back;
+    fs::current_path(temp_.path());
+    {
+        PlaceStaging staging;
+        std::string error;
+        ASSERT_TRUE(staging.Make("cat", error)) << error;
+        ASSERT_TRUE(staging.WriteRecord({{"other/a.tjm", "cat/a.tjm"}}, true, error)) << error;
+        ASSERT_EQ(::rename("other/a.tjm", (staging.New() + "/a.tjm").c_str()), 0);
+        staging.Leave();  // killed
+    }
+    fs::current_path("/");
+    FolderTrash trash(Path("trash"));
+    std::vector<std::string> said;
+    EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash, &said), 1);
+    EXPECT_EQ(Text("other/a.tjm"), "moved");
+    EXPECT_TRUE(List("cat").empty()) << "the staging folder is gone";
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("killed half-way was undone"), std::string::npos) << said[0];
+}
+
+// A paste killed after it made its staging folder but before it kept its record leaves the
+// folder with nothing staged: the next start removes it (once), and leaves one that holds
+// anything.
+TEST_F(FileOps, AStagingFolderLeftBeforeItsRecordIsRemoved) {
+    const struct {
+        const char* what;
+        std::vector<const char*> folders;  // made in it
+        bool removed;
+    } cases[] = {
+        {"just made", {}, true},
+        {"with its new files' folder", {"new"}, true},
+        {"with both folders", {"new", "old"}, true},
+        {"with a folder of another name", {"new", "extra"}, false},
+        {"with a file staged", {"new", "new/a.tjm"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Path("cat"));
+        fs::create_directories(Path("cat"));
+        const std::string staging = "cat/" + std::string(PlaceStaging::kPrefix) + "Killed";
+        fs::create_directories(Path(staging));
+        for (const char* f : c.folders) {
+            if (std::string(f).find('.') != std::string::npos) Put(staging + "/" + f, "staged");
+            else fs::create_directories(Path(staging + "/" + f));
+        }
+        FolderTrash trash(Path("trash"));
+        std::vector<std::string> said;
+        EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash, &said), c.removed ? 1 : 0);
+        EXPECT_EQ(fs::exists(Path(staging)), !c.removed);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.removed ? ": removed: " : ": left as it is: "), std::string::npos) << said[0];
+        said.clear();
+        CFileOperation::RecoverPlacements(Path("cat"), trash, &said);
+        EXPECT_EQ(said.size(), c.removed ? 0u : 1u) << "told at the next start again";
+    }
+    // The one a paste makes and is killed in before its record: removed the same way.
+    fs::remove_all(Path("cat"));
+    fs::create_directories(Path("cat"));
+    {
+        PlaceStaging staging;
+        std::string error;
+        ASSERT_TRUE(staging.Make(Path("cat"), error)) << error;
+        staging.Leave();  // killed
+    }
+    FolderTrash trash(Path("trash"));
+    EXPECT_EQ(CFileOperation::RecoverPlacements(Path("cat"), trash), 1);
+    EXPECT_TRUE(List("cat").empty());
+}
+
 // A paste of this user's that cannot be recorded in the user's state folder is refused
 // before anything is touched.
 TEST_F(FileOps, APasteWithoutItsRecordIsRefused) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <cmath>
@@ -296,6 +298,57 @@ TEST(InstanceCounter, GoesWithTheLastProgramThatUsedIt) {
         EXPECT_EQ(s.remains, exists());
     }
     ::shm_unlink(name.c_str());
+}
+
+// A counter of that name that is not the user's own and private (another user planted it,
+// world-writable, or it was opened up) is neither used nor waited for, even while whoever
+// made it holds it locked: the program counts on its own and the object stays as it was.
+TEST(InstanceCounter, AnObjectNotTheUsersOwnIsNeitherUsedNorWaitedFor) {
+    const struct {
+        const char* what;
+        mode_t mode;
+        uid_t owner;   // who made it (-1: the test's user)
+        uid_t victim;  // who counts on it (-1: the test's user)
+    } cases[] = {
+        {"the user's own, world-writable, locked", 0666, uid_t(-1), uid_t(-1)},
+        {"the user's own, readable by others", 0644, uid_t(-1), uid_t(-1)},
+        // (made so by root only)
+        {"another user's, world-writable, locked, beside an ordinary user", 0666, 0, 65534},
+        {"another user's, private, locked", 0600, 65534, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.owner != uid_t(-1) || c.victim != uid_t(-1)) && ::geteuid() != 0) continue;
+        const std::string name = "/qv-kernel-planted." + std::to_string(::getpid());
+        ::shm_unlink(name.c_str());
+        const int planted = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(planted, 0);
+        ASSERT_EQ(0, ::fchmod(planted, c.mode));
+        if (c.owner != uid_t(-1)) {
+            ASSERT_EQ(0, ::fchown(planted, c.owner, c.owner));
+        }
+        ASSERT_EQ(0, ::flock(planted, LOCK_EX));
+        // In a child, which an alarm ends should it wait on the lock.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(60);
+            if (c.victim != uid_t(-1) && (::setgroups(0, nullptr) != 0 || ::setgid(c.victim) != 0 || ::setuid(c.victim) != 0))
+                _exit(2);
+            const int a = NextInstanceId(name), b = NextInstanceId(name);
+            _exit(b == ((a + 1) & 0xffff) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                    : "ended with status " + std::to_string(WEXITSTATUS(status)));
+        struct stat st {};
+        ASSERT_EQ(0, ::fstat(planted, &st));
+        EXPECT_EQ(0, st.st_size) << "the object was used";
+        EXPECT_EQ(c.mode, st.st_mode & 0777);
+        ::close(planted);
+        ::shm_unlink(name.c_str());
+    }
 }
 
 TEST(InstanceCounter, KernelsTakeConsecutiveIds) {

@@ -251,6 +251,22 @@ TEST(TjmModel, TextureSizesAreCheckedFromTheirHeaders) {
          },
          ""},
         {"JPEG bytes without a header pass to the decoder", [&](TjmModel& m) { m = SampleModel(false); }, ""},
+        // A small file whose one scan decodes to a picture far larger than any drawing of it
+        // is refused by its area, before the decoder allocates it.
+        {"JPEG face of 8192 x 8192 in one scan", [&](TjmModel& m) { jpegModel(m, 8192, 8192); },
+         "the face texture has size 8192 x 8192, 67108864 pixels (at most 4194304"},
+        {"JPEG face of the most pixels", [&](TjmModel& m) { jpegModel(m, 2048, 2048); }, ""},
+        {"JPEG face a row taller", [&](TjmModel& m) { jpegModel(m, 2048, 2049); },
+         "the face texture has size 2048 x 2049, 4196352 pixels"},
+        {"mouth texture of 8192 x 8192 in one scan",
+         [&](TjmModel& m) {
+             m.hasExtension = m.mouthTag = true;
+             m.mouthJpeg = tjm::testing::JpegClaiming(8192, 8192);
+         },
+         "the mouth texture has size 8192 x 8192, 67108864 pixels"},
+        {"BMP face a row past the most pixels",
+         [](TjmModel& m) { m.face = tjm::testing::BmpTexture(2048, 2049, 8, 1); },
+         "the face texture has size 2048 x 2049, 4196352 pixels"},
         {"BMP face at the limit", [](TjmModel& m) { m.face = tjm::testing::BmpTexture(8192, 1, 8, 1); }, ""},
         {"BMP face a pixel wider", [](TjmModel& m) { m.face = tjm::testing::BmpTexture(8193, 1, 8, 1); }, "the face texture has size 8193 x 1"},
     };

@@ -10,6 +10,8 @@
 #include "platform/image/JpegHeader.h"
 #include "platform/image/ReducedJpeg.h"
 #include "platform/image/tests/TestJpeg.h"
+#include "platform/io/FileIO.h"
+#include "platform/io/TempDir.h"
 
 using namespace platform::image;
 
@@ -73,9 +75,10 @@ namespace {
 
 // The markers of a JPEG and nothing behind them: a frame header of width x height with the
 // given components (id, sampling), then one scan a component list (with a few bytes of
-// "data", stuffed 0xFF 0x00 and a restart marker among them), then the end.
+// "data", stuffed 0xFF 0x00 and a restart marker among them), then the end. The frame is
+// progressive unless another start-of-frame marker is given.
 std::vector<uint8_t> Markers(int width, int height, std::vector<std::pair<int, int>> components,
-                             std::vector<std::vector<int>> scans) {
+                             std::vector<std::vector<int>> scans, uint8_t startOfFrame = 0xC2) {
     std::vector<uint8_t> out = {0xFF, 0xD8};
     const auto segment = [&](uint8_t marker, std::vector<uint8_t> body) {
         out.insert(out.end(), {0xFF, marker, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
@@ -84,7 +87,7 @@ std::vector<uint8_t> Markers(int width, int height, std::vector<std::pair<int, i
     std::vector<uint8_t> frame = {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width),
                                   uint8_t(components.size())};
     for (const auto& [id, sampling] : components) frame.insert(frame.end(), {uint8_t(id), uint8_t(sampling), 0});
-    segment(0xC2, frame);
+    segment(startOfFrame, frame);
     for (const std::vector<int>& scan : scans) {
         std::vector<uint8_t> body = {uint8_t(scan.size())};
         for (int id : scan) body.insert(body.end(), {uint8_t(id), 0});
@@ -129,6 +132,8 @@ TEST(JpegHeader, ScansAreCountedAndBoundedBeforeAnythingDecodes) {
         {"8192 x 8192 grey, 33 scans", Markers(8192, 8192, grey, Repeated(33, {1})), 33, uint64_t(33) << 20,
          "its 33 scans read 34603008 blocks of 8 x 8 pixels together, more than the 33554432"},
         {"16384 x 4096 colour, 21 scans", Markers(16384, 4096, colour, Repeated(21, {1, 2, 3})), 21,
+         uint64_t(21) * 1536 * 1024, "needs 192 MiB of coefficients held at once"},
+        {"16384 x 4096 colour, 21 baseline scans", Markers(16384, 4096, colour, Repeated(21, {1, 2, 3}), 0xC0), 21,
          uint64_t(21) * 1536 * 1024, ""},
         {"16384 x 4096 colour, 22 scans", Markers(16384, 4096, colour, Repeated(22, {1, 2, 3})), 22,
          uint64_t(22) * 1536 * 1024, "its 22 scans read"},
@@ -158,6 +163,61 @@ TEST(JpegHeader, ScansAreCountedAndBoundedBeforeAnythingDecodes) {
             EXPECT_EQ(DecodeReducedJpeg(c.bytes, 2, 2, reduced, &error), ReducedJpegResult::Failed);
             EXPECT_NE(error.find(why), std::string::npos) << error;
         }
+    }
+}
+
+// A progressive picture, or one whose first scan leaves out a component, makes the decoder
+// hold every coefficient of the picture at once, however small it is decoded and however few
+// its scans: that memory is bounded from the markers before anything decodes, with a reason
+// that names it, also where the picture would go to the full decoder (four components).
+TEST(JpegHeader, CoefficientsHeldAtOnceAreBoundedBeforeAnythingDecodes) {
+    const std::vector<std::pair<int, int>> grey = {{1, 0x11}}, colour = {{1, 0x22}, {2, 0x11}, {3, 0x11}},
+                                           full = {{1, 0x11}, {2, 0x11}, {3, 0x11}},
+                                           four = {{1, 0x11}, {2, 0x11}, {3, 0x11}, {4, 0x11}};
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        uint64_t coefficientBytes;
+        const char* refusal;  // empty: decoded
+    } cases[] = {
+        {"progressive 8192 x 8192 grey, one DC scan", Markers(8192, 8192, grey, {{1}}), 128 * MiB, ""},
+        {"progressive 8192 x 8192 colour, one DC scan", Markers(8192, 8192, colour, {{1, 2, 3}}), 192 * MiB,
+         "as a progressive or multi-scan picture of 8192 x 8192 pixels it needs 192 MiB of coefficients held at "
+         "once, more than the 128 MiB"},
+        {"progressive 8192 x 8192 in four components", Markers(8192, 8192, four, {{1, 2, 3, 4}}), 512 * MiB,
+         "needs 512 MiB of coefficients"},
+        {"progressive 4000 x 3000 colour (a camera's)", Markers(4000, 3000, colour, {{1, 2, 3}}),
+         250 * 188 * 6 * uint64_t(128), ""},
+        {"baseline 8192 x 8192 colour in one scan", Markers(8192, 8192, full, {{1, 2, 3}}, 0xC0), 0, ""},
+        {"baseline 8192 x 8192 colour, a scan a component", Markers(8192, 8192, full, {{1}, {2}, {3}}, 0xC0),
+         384 * MiB, "needs 384 MiB of coefficients"},
+    };
+    platform::io::PrivateTempDir temp;
+    ASSERT_TRUE(temp.Create("jpeg-coefficients-"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JpegScans scans;
+        ASSERT_TRUE(ReadJpegScans(c.bytes, scans));
+        EXPECT_EQ(scans.coefficientBytes, c.coefficientBytes);
+        std::string why;
+        EXPECT_EQ(CheckJpegWork(c.bytes, &why), *c.refusal == 0) << why;
+        EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
+        if (!*c.refusal) continue;
+        // every decoder gives that reason before it starts
+        Picture picture;
+        std::string error;
+        EXPECT_FALSE(DecodePicture(c.bytes, PictureFormat::Jpeg, "RGB", picture, &error, "photo.jpg"));
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+        ReducedJpeg reduced;
+        error.clear();
+        EXPECT_EQ(DecodeReducedJpeg(c.bytes, 2, 2, reduced, &error), ReducedJpegResult::Failed);
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+        const std::string photo = temp.file("photo.jpg");
+        ASSERT_TRUE(platform::io::WriteFileAtomically(photo, c.bytes));
+        error.clear();
+        EXPECT_FALSE(ReadPictureFileAtSize(photo, [](int w, int h) { return SizeWithin(w, h, 1024); }, reduced, &error));
+        EXPECT_NE(error.find(why), std::string::npos) << error;
     }
 }
 

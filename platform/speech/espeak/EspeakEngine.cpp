@@ -15,6 +15,20 @@
 #include "platform/speech/espeak/VoiceTable.h"
 #include "platform/wave/WavFile.h"
 
+// espeak-ng (1.51) makes a sound output object when it starts, whatever output it is started
+// for, and its sound library tries the sound server then (PulseAudio, else ALSA): that may
+// start a server, and where XDG_RUNTIME_DIR is unset it leaves a "pulse-*" folder in the
+// temporary folder and the server's files in the home folder, also in programs whose sound is
+// off. This engine never plays: it takes espeak-ng's samples through the callback, and
+// espeak-ng uses the output object only for the modes that play. The maker of that object is
+// defined here, making none: espeak-ng finds this definition first, since a library is
+// searched before the ones it needs.
+extern "C" __attribute__((visibility("default"))) struct audio_object* create_audio_device_object(const char*,
+                                                                                                    const char*,
+                                                                                                    const char*) {
+    return nullptr;
+}
+
 namespace platform::speech {
 
 namespace {

@@ -1,6 +1,8 @@
 // The espeak-ng engine itself, with short sentences.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "platform/io/FileIO.h"
@@ -183,4 +185,31 @@ TEST(EspeakEngine, EnginesOnTwoThreadsTakeTurns) {
         EXPECT_EQ(SpeakResult::kSpoken, results[i]);
         EXPECT_EQ(size_t(3 + i), r[i].positions.size()) << texts[i];
     }
+}
+
+// Speaking starts no sound server and leaves nothing in the temporary or home folder, also
+// without XDG_RUNTIME_DIR (where the sound server's client would make its folders there): the
+// engine never plays. (In a process of its own, where espeak-ng has not started yet.)
+TEST(EspeakEngine, StartsNoSoundServerAndLeavesNoFolders) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string place = ::testing::TempDir() + "/espeak-places-" + std::to_string(::getpid());
+    std::filesystem::remove_all(place);
+    std::filesystem::create_directories(place + "/tmp");
+    std::filesystem::create_directories(place + "/home");
+    const auto speak = [&] {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("TMPDIR", (place + "/tmp").c_str(), 1);
+        ::setenv("HOME", (place + "/home").c_str(), 1);
+        auto engine = Engine();
+        const SpeechMode* mode = engine ? engine->FindMode(ModeId{}, kFeatureVisual) : nullptr;
+        std::string error;
+        if (!mode || !engine->Select(*mode, &error)) std::exit(2);
+        engine->SetDestinationFile(place + "/hello.wav");
+        Recorder r;
+        if (engine->Speak("Hello there.", r, &error) != SpeakResult::kSpoken) std::exit(3);
+        const bool clean = std::filesystem::is_empty(place + "/tmp") && std::filesystem::is_empty(place + "/home");
+        std::exit(clean ? 0 : 1);
+    };
+    EXPECT_EXIT(speak(), ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(place);
 }

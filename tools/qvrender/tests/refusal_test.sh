@@ -115,6 +115,23 @@ refused "output path past the limit" "the path is 4266 bytes long, the system ta
     --model "$model" --source "$wav" --out "$longout" --fps 10 --size 64,48 --seed 1
 if [ -e "$work/$(printf 'd%.0s' $(seq 200))" ]; then echo "FAIL output path past the limit: a folder was made"; failures=$((failures + 1)); fi
 
+# A refused job into a new output folder (with new folders above it) leaves none of them.
+refused_new() {
+    local name=$1 fresh=$2 expect=$3; shift 3
+    local status=0
+    "$qvrender" "$@" --out "$fresh" --fps 10 --size 64,48 --seed 1 > /dev/null 2> "$work/err" || status=$?
+    if ! ended_as "$status" 1 "$work/err" > /dev/null || ! grep -qF -- "$expect" "$work/err" || [ -e "$work/fresh" ]; then
+        echo "FAIL $name into a new folder: status $status, left: $(find "$work/fresh" 2> /dev/null | head -3)"
+        sed 's/^/  /' "$work/err"; failures=$((failures + 1)); rm -rf "$work/fresh"
+    else
+        echo "ok   $name into a new folder: nothing made is left"
+    fi
+}
+refused_new "missing model" "$work/fresh/out" "no such model file" --model "$work/none.tjm" --source "$wav"
+refused_new "keyless voice script" "$work/fresh/out" "no mouth keys" --model "$model" --source "$work/keyless.tps"
+refused_new "output path too long for the kernel" "$work/fresh/$(printf 'n%.0s' $(seq 240))/out" "the path is too long" \
+    --model "$model" --source "$wav"
+
 # A long WAV: refused from its header, not after reading 300 MB.
 /usr/bin/time -f '%e %M' -o "$work/cost" "$qvrender" --model "$model" --source "$work/long.wav" "${common[@]}" \
     > /dev/null 2> "$work/err" || true
