@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "modules/common/CChoicePage.h"
 #include "modules/common/ModuleStrings.h"
+#include "panel/content/ContentFile.h"
 #include "panel/tests/PanelFixture.h"
+#include "platform/io/FileIO.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/Variant.h"
 #include "platform/io/UserFolders.h"
@@ -139,6 +142,36 @@ TEST_F(FrameChoicePageTest, EachPageReportsItsKindAndGivesTheAlbumItsFiles) {
         choice_->OnDialogCancel();  // Esc
         EXPECT_EQ(page_.log, c.calls);
     }
+}
+
+// The shipped choose-frame page gives the album a place of the album layout's own size:
+// a wider place would show a strip of nothing beside the album, a narrower one cut it off.
+TEST(ShippedChooseFramePage, TheAlbumsPlaceIsTheAlbumsSize) {
+    const char* frames = std::getenv("QV_FRAME_DATA");
+    ASSERT_NE(frames, nullptr);
+    const fs::path content = fs::path(frames).parent_path() / "content";
+    auto read = [](const fs::path& path, panel::ContentFile& out) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        return platform::io::ReadFileBytes(path.string(), bytes, &error) && panel::ParseContentFile(bytes, out) == 0;
+    };
+    panel::ContentFile page, album;
+    ASSERT_TRUE(read(content / "2-1.cnt", page));
+    ASSERT_TRUE(read(content / "album" / "album-1.cnt", album));
+    // The album's size is that of its background picture (a BMP: width and height at 18).
+    std::vector<uint8_t> bmp;
+    ASSERT_TRUE(platform::io::ReadFileBytes((content / "album" / (album.backgroundName + ".bmp")).string(), bmp));
+    ASSERT_GE(bmp.size(), 26u);
+    const auto i32 = [&](size_t at) { return int32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24); };
+    const int width = i32(18), height = std::abs(i32(22));
+    int found = 0;
+    for (const panel::CNTCHILDREC& r : page.records)
+        if (std::string(r.name) == "Album") {
+            ++found;
+            EXPECT_EQ(r.resp.cx, width);
+            EXPECT_EQ(r.resp.cy, height);
+        }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(FrameChoicePageTest, ChooseFrameOkWaitsForOneSelectedFrame) {
