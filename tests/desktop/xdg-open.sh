@@ -40,6 +40,27 @@ data=$prefix/share/talkinghead
 cp "$data/samples/greeting.tps" "$work/files/my greeting.tps"
 cp "$data/models/astronaut.tjm" "$work/files/astronaut.tjm"
 
+# `xdg-open FILE` in the background (its output in LOG): `opener` is its process, and `app`
+# the one of PROGRAM the opener started below it with FILE, whole, on its command line.
+open_with() {  # FILE PROGRAM LOG
+  local child word found=0
+  xdg-open "$1" > "$3" 2>&1 &
+  opener=$!
+  app=
+  for _ in $(seq 200); do
+    for child in $(pgrep -P "$opener" || true); do
+      [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$2" ] && app=$child && break
+    done
+    [ -n "$app" ] && break
+    kill -0 "$opener" 2>/dev/null || fail "xdg-open ended without starting ${2##*/} for ${1##*/}"
+    sleep 0.1
+  done
+  [ -n "$app" ] || fail "xdg-open did not start $2 for ${1##*/}"
+  mapfile -d '' words < "/proc/$app/cmdline"
+  for word in "${words[@]:1}"; do [ "$word" = "$1" ] && found=1; done
+  [ "$found" = 1 ] || fail "${2##*/} was started with: ${words[*]}"
+}
+
 n=0
 for pair in "my greeting.tps:application/x-talkinghead-script" "astronaut.tjm:application/x-talkinghead-model"; do
   n=$((n + 1))
@@ -47,24 +68,7 @@ for pair in "my greeting.tps:application/x-talkinghead-script" "astronaut.tjm:ap
   type=$(xdg-mime query filetype "$file" | sed 's/;.*//')
   [ "$type" = "$wanted" ] || fail "the desktop takes ${file##*/} for '$type', not $wanted"
   export QV_WIN_RENDEZVOUS=$work/rendezvous-$n
-  xdg-open "$file" > "$work/open-$n.log" 2>&1 &
-  opener=$!
-  # The program the opener started: a process of the installed QVZOMain below it.
-  app=
-  for _ in $(seq 200); do
-    for child in $(pgrep -P "$opener" || true); do
-      [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$main" ] && app=$child && break
-    done
-    [ -n "$app" ] && break
-    kill -0 "$opener" 2>/dev/null || fail "xdg-open ended without starting the program for ${file##*/}"
-    sleep 0.1
-  done
-  [ -n "$app" ] || fail "xdg-open did not start $main for ${file##*/}"
-  # Its command line holds the file, whole.
-  mapfile -d '' words < "/proc/$app/cmdline"
-  found=0
-  for word in "${words[@]:1}"; do [ "$word" = "$file" ] && found=1; done
-  [ "$found" = 1 ] || fail "the program was started with: ${words[*]}"
+  open_with "$file" "$main" "$work/open-$n.log"
   window=
   for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name "^Parlamo v3.0 Zolan Edition$" 2>/dev/null | head -1) && [ -n "$window" ] && break
@@ -101,22 +105,7 @@ for pair in "OmaMessenger.exe:application/x-talkinghead-package" "windows/OmaMes
   type=$(xdg-mime query filetype "$file" | sed 's/;.*//')
   [ "$type" = "$wanted" ] || fail "the desktop takes ${pair%%:*} for '$type', not $wanted"
 done
-file=$work/files/OmaMessenger.exe
-player=$prefix/bin/packageplayer
-xdg-open "$file" > "$work/open-package.log" 2>&1 &
-opener=$!
-app=
-for _ in $(seq 200); do
-  for child in $(pgrep -P "$opener" || true); do
-    [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$player" ] && app=$child && break
-  done
-  [ -n "$app" ] && break
-  kill -0 "$opener" 2>/dev/null || fail "xdg-open ended without starting the package player for ${file##*/}"
-  sleep 0.1
-done
-[ -n "$app" ] || fail "xdg-open did not start $player for ${file##*/}"
-mapfile -d '' words < "/proc/$app/cmdline"
-[ "${words[1]:-}" = "$file" ] || fail "the package player was started with: ${words[*]}"
+open_with "$work/files/OmaMessenger.exe" "$prefix/bin/packageplayer" "$work/open-package.log"
 window=
 for _ in $(seq 300); do
   window=$(xdotool search --onlyvisible --name "^Talking message$" 2>/dev/null | head -1) && [ -n "$window" ] && break
@@ -127,7 +116,7 @@ done
 sleep 1
 shot=$out/opened-package.png
 import -window root "$shot"
-echo "screenshot: $shot (${file##*/})"
+echo "screenshot: $shot (OmaMessenger.exe)"
 # The player's window closed as a person closes it ends the package player.
 xdotool windowclose "$window" 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

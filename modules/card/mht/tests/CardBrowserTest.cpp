@@ -80,6 +80,27 @@ std::string Title(const platform::io::PrivateTempDir& dir, const std::string& pa
     return open == std::string::npos || close == std::string::npos ? dom : dom.substr(open + 7, close - open - 7);
 }
 
+// The card's page (temp.htm in the folder `temp`) and its archive ("card.mht"), made as the
+// card page makes them.
+struct MadeCard {
+    MadeCard(const platform::io::PrivateTempDir& dir, cardtest::FakeCardPage& page)
+        : temp(Folder(dir.file("temp"))), generator(page, &exporter, temp), archive(page, generator, &exporter) {}
+    static std::string Folder(const std::string& path) {
+        cardtest::MakeFolders(path);
+        return path;
+    }
+    ::testing::AssertionResult Make(const platform::io::PrivateTempDir& dir, const cardtest::FakeCardPage& page) {
+        if (!generator.RefreshBrowse(false)) return ::testing::AssertionFailure() << "no page: " << exporter.lastError();
+        if (!archive.Save(dir.file("card.mht"))) return ::testing::AssertionFailure() << "no archive: " << exporter.lastError();
+        if (!page.messages.empty()) return ::testing::AssertionFailure() << page.messages.size() << " messages";
+        return ::testing::AssertionSuccess();
+    }
+    std::string temp;
+    DirectCardExporter exporter;
+    CardPageGenerator generator;
+    CardArchive archive;
+};
+
 }  // namespace
 
 TEST(CardInBrowser, PageAndArchiveShowEveryPicture) {
@@ -96,14 +117,10 @@ TEST(CardInBrowser, PageAndArchiveShowEveryPicture) {
     page.in.musicChosen = false;
     pagestest::Put(page.in.player.modelPath, pagestest::Bytes(3000, 4));
     pagestest::Put(page.in.player.scriptPath, pagestest::MakeScript("px0").bytes);
-    const std::string temp = dir.file("temp");
-    cardtest::MakeFolders(temp);
-    DirectCardExporter exporter;
-    CardPageGenerator generator(page, &exporter, temp);
-    CardArchive archive(page, generator, &exporter);
-    ASSERT_TRUE(generator.RefreshBrowse(false)) << exporter.lastError();
-    ASSERT_TRUE(archive.Save(dir.file("card.mht"))) << exporter.lastError();
-    EXPECT_TRUE(page.messages.empty());
+    MadeCard made(dir, page);
+    ASSERT_TRUE(made.Make(dir, page));
+    const std::string& temp = made.temp;
+    CardPageGenerator& generator = made.generator;
 
     std::string console;
     EXPECT_EQ(Title(dir, temp + "/temp.htm", console), "loaded 11 of 11");
@@ -149,14 +166,10 @@ TEST(CardInBrowser, TheShippedCardShowsTheFacesPhotoAndWhatPlaysIt) {
     page.in.player.posY = 16;
     page.in.player.width = 150;
     page.in.player.height = 180;
-    const std::string temp = dir.file("temp");
-    cardtest::MakeFolders(temp);
-    DirectCardExporter exporter;
-    CardPageGenerator generator(page, &exporter, temp);
-    CardArchive archive(page, generator, &exporter);
-    ASSERT_TRUE(generator.RefreshBrowse(false)) << exporter.lastError();
-    ASSERT_TRUE(archive.Save(dir.file("card.mht"))) << exporter.lastError();
-    EXPECT_TRUE(page.messages.empty());
+    MadeCard made(dir, page);
+    ASSERT_TRUE(made.Make(dir, page));
+    const std::string& temp = made.temp;
+    CardPageGenerator& generator = made.generator;
     const std::string text = cardtest::Get(temp + "/temp.htm");
     EXPECT_NE(text.find("The face speaks in the Parlamo player"), std::string::npos);
 
