@@ -61,6 +61,17 @@ open_with() {  # FILE PROGRAM LOG
   [ "$found" = 1 ] || fail "${2##*/} was started with: ${words[*]}"
 }
 
+# `window`: the visible window whose title matches TITLE, once it shows while `app` runs (30 s).
+window_of() {  # TITLE WHAT
+  window=
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$window" ] && return 0
+    kill -0 "$app" 2>/dev/null || fail "the program ended before $2 showed"
+    sleep 0.1
+  done
+  fail "$2 did not show"
+}
+
 n=0
 for pair in "my greeting.tps:application/x-talkinghead-script" "astronaut.tjm:application/x-talkinghead-model"; do
   n=$((n + 1))
@@ -69,13 +80,7 @@ for pair in "my greeting.tps:application/x-talkinghead-script" "astronaut.tjm:ap
   [ "$type" = "$wanted" ] || fail "the desktop takes ${file##*/} for '$type', not $wanted"
   export QV_WIN_RENDEZVOUS=$work/rendezvous-$n
   open_with "$file" "$main" "$work/open-$n.log"
-  window=
-  for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name "^Parlamo v3.0 Zolan Edition$" 2>/dev/null | head -1) && [ -n "$window" ] && break
-    kill -0 "$app" 2>/dev/null || fail "the program ended before its window showed for ${file##*/}"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no main window for ${file##*/}"
+  window_of "^Parlamo v3.0 Zolan Edition$" "the main window for ${file##*/}"
   # The screenshot once the screen has settled (two looks a second apart alike; 20 s at most).
   last=
   for _ in $(seq 20); do
@@ -106,13 +111,7 @@ for pair in "OmaMessenger.exe:application/x-talkinghead-package" "windows/OmaMes
   [ "$type" = "$wanted" ] || fail "the desktop takes ${pair%%:*} for '$type', not $wanted"
 done
 open_with "$work/files/OmaMessenger.exe" "$prefix/bin/packageplayer" "$work/open-package.log"
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name "^Talking message$" 2>/dev/null | head -1) && [ -n "$window" ] && break
-  kill -0 "$app" 2>/dev/null || fail "the package player ended before the package's player showed"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "the package's player showed no window"
+window_of "^Talking message$" "the package's player window"
 sleep 1
 shot=$out/opened-package.png
 import -window root "$shot"
