@@ -43,13 +43,14 @@ cp "$data/models/astronaut.tjm" "$work/files/astronaut.tjm"
 # `xdg-open FILE` in the background (its output in LOG): `opener` is its process, and `app`
 # the one of PROGRAM the opener started below it with FILE, whole, on its command line.
 open_with() {  # FILE PROGRAM LOG
-  local child word found=0
+  local child word found=0 program
+  program=$(readlink -f "$2")
   xdg-open "$1" > "$3" 2>&1 &
   opener=$!
   app=
   for _ in $(seq 200); do
     for child in $(pgrep -P "$opener" || true); do
-      [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$2" ] && app=$child && break
+      [ "$(readlink -f "/proc/$child/exe" 2>/dev/null)" = "$program" ] && app=$child && break
     done
     [ -n "$app" ] && break
     kill -0 "$opener" 2>/dev/null || fail "xdg-open ended without starting ${2##*/} for ${1##*/}"
