@@ -88,7 +88,8 @@ INI
 <style>
 body { margin: 0; background: #$bottom; font-family: sans-serif; }
 #card { position: relative; width: %CWpx; height: %CHpx; background-image: url("%BG"); }
-#qvhead { position: absolute; left: %4px; top: %5px; width: %6px; height: %7px; }
+#qvhead { position: absolute; left: %4px; top: %5px; width: %6px; height: %7px;
+  background: url("%LD") center no-repeat; }
 #buttons { position: absolute; left: 16px; top: 252px; }
 #buttons img { width: 40px; height: 32px; margin-right: 8px; cursor: pointer; }
 #qvface { display: block; width: 100%; height: 100%; object-fit: contain; background: #000; }
