@@ -576,7 +576,7 @@ void CMainHostDlg::CreateWelcome() {
     welcome_ = std::make_unique<WelcomePlayerPanel>(
         [this](int id, std::span<const Variant> args) { OnPlayerEvent(id, args); });
     std::string error;
-    if (!welcome_->Create(resp, r, &error)) {
+    if (!welcome_->Create(resp, r, ProgramFile("mainface.tjm"), &error)) {
         welcome_.reset();
         Trace("box Create player failed ! (" + error + ")");
         win::MessageBox(dialog_, "Create player failed !", nullptr, win::MB_OK);

@@ -45,10 +45,24 @@ RECT ItemRect(HWND list, int item, int code) {
     return r;
 }
 
+// The darkest channel value still taken for the mask's black: a JPEG and a scaled picture
+// bring their black back as near-black, a few steps off.
+constexpr uint8_t kMaskBlackUpTo = 24;
+
 // Draws a thumbnail into `dc` at (x, y). The program's own pictures leave their black
-// pixels out, as the image list's mask colour; a photo is drawn whole, its black included.
+// pixels out, as the image list's mask colour, near-black included (else a JPEG's black
+// outside a shape would stay as dark specks); a photo is drawn whole, its black included.
 void DrawThumbnail(HDC dc, int x, int y, const DeviceBitmap& picture, bool masked) {
-    HBITMAP bmp = BitmapFromDevice(picture);
+    DeviceBitmap snapped;
+    if (masked) {
+        snapped = picture;
+        for (int row = 0; row < snapped.height; ++row) {
+            uint8_t* p = snapped.bits.data() + size_t(row) * size_t(snapped.Stride());
+            for (int col = 0; col < snapped.width; ++col, p += 3)
+                if (p[0] <= kMaskBlackUpTo && p[1] <= kMaskBlackUpTo && p[2] <= kMaskBlackUpTo) p[0] = p[1] = p[2] = 0;
+        }
+    }
+    HBITMAP bmp = BitmapFromDevice(masked ? snapped : picture);
     if (!bmp) return;
     HIMAGELIST il = ImageList_Create(picture.width, picture.height, ILC_COLOR24 | (masked ? ILC_MASK : 0), 1, 1);
     const int index = masked ? ImageList_AddMasked(il, bmp, RGB(0, 0, 0)) : ImageList_Add(il, bmp, nullptr);

@@ -8,10 +8,13 @@
 // reads the window once, right after the map, and says whether it held a picture then
 // ("picture") or not yet ("blank"). With --ready FILE it also waits until FILE is not empty
 // (our programs write it at their first paint). With --title WORDS only a window whose title
-// holds WORDS counts (the one a person waits for, not a box or helper shown before it). It prints the milliseconds to the map, with
+// holds WORDS counts (the one a person waits for, not a box or helper shown before it). With
+// --box X,Y,W,H the picture looked for is that rectangle of the window (a picture's own box in
+// it, such as a face): it holds a picture when it shows more than one colour and is not mostly
+// white, the blank of a box not drawn yet. It prints the milliseconds to the map, with
 // --ready to the paint, with --picture to the picture (in that order; --look's word last), then
 // ends the program.
-//   first_window [--ready FILE] [--title WORDS] [--picture] [--look] -- PROGRAM [ARG...]
+//   first_window [--ready FILE] [--title WORDS] [--box X,Y,W,H] [--picture] [--look] -- PROGRAM [ARG...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -42,20 +45,47 @@ bool NotEmpty(const std::string& path) {
 }
 
 int Usage() {
-    std::fputs("usage: first_window [--ready FILE] [--title WORDS] [--picture] [--look] -- PROGRAM [ARG...]\n", stderr);
+    std::fputs("usage: first_window [--ready FILE] [--title WORDS] [--box X,Y,W,H] [--picture] [--look] -- PROGRAM [ARG...]\n",
+               stderr);
     return 2;
 }
 
 // A window that went away meanwhile is read as no picture.
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
-// True when the window shows more than one colour. It is read in bands from the top, so
-// that a window with a picture is known after a small read: the whole of a large window
-// takes the server tens of milliseconds to hand over on a busy machine.
-bool HoldsPicture(Display* display, Window window) {
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;  // width 0: the whole window
+};
+
+// True when the box holds a picture: the whole box read at once, its white pixels counted.
+bool BoxHoldsPicture(Display* display, Window window, const Box& box) {
+    XImage* image = XGetImage(display, window, box.x, box.y, unsigned(box.width), unsigned(box.height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    const unsigned long first = XGetPixel(image, 0, 0);
+    const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+    bool more = false;
+    long whites = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y) & white;
+            more = more || p != (first & white);
+            whites += p == white;
+        }
+    XDestroyImage(image);
+    return more && whites * 2 < long(box.width) * long(box.height);
+}
+
+// True when the window shows more than one colour (or, with a box, the box a picture). It is
+// read in bands from the top, so that a window with a picture is known after a small read:
+// the whole of a large window takes the server tens of milliseconds to hand over on a busy
+// machine.
+bool HoldsPicture(Display* display, Window window, const Box& box) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable || a.width <= 0 || a.height <= 0)
         return false;
+    if (box.width > 0)
+        return box.x >= 0 && box.y >= 0 && box.height > 0 && box.x + box.width <= a.width &&
+               box.y + box.height <= a.height && BoxHoldsPicture(display, window, box);
     constexpr int kBand = 16;
     bool known = false, more = false;
     unsigned long first = 0;
@@ -92,6 +122,7 @@ bool TitleHolds(Display* display, Window window, const std::string& words) {
 int main(int argc, char** argv) {
     std::string ready, title;
     bool picture = false, look = false;
+    Box box;
     int i = 1;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) {
@@ -104,6 +135,10 @@ int main(int argc, char** argv) {
             picture = true;
         } else if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc) {
             title = argv[++i];
+        } else if (std::strcmp(argv[i], "--box") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%d,%d,%d,%d", &box.x, &box.y, &box.width, &box.height) != 4 || box.width <= 0 ||
+                box.height <= 0)
+                return Usage();
         } else if (std::strcmp(argv[i], "--look") == 0) {
             look = true;
         } else {
@@ -143,8 +178,8 @@ int main(int argc, char** argv) {
                 window = event.xmap.window;
                 // What a person sees in the moment the window appears: read before its title,
                 // whose asking would delay the first look.
-                if (look) lookedPicture = HoldsPicture(display, window), looked = true;
-                if (const double asked = Now(); picture && HoldsPicture(display, window)) pictured = asked;
+                if (look) lookedPicture = HoldsPicture(display, window, box), looked = true;
+                if (const double asked = Now(); picture && HoldsPicture(display, window, box)) pictured = asked;
                 if (!title.empty() && !TitleHolds(display, window, title)) mapped = pictured = -1, looked = false;
             }
         }
@@ -152,7 +187,7 @@ int main(int argc, char** argv) {
         // (the time the read began: the window held the picture when the server answered it)
         if (picture && mapped >= 0 && pictured < 0) {
             const double asked = Now();
-            if (HoldsPicture(display, window)) pictured = asked;
+            if (HoldsPicture(display, window, box)) pictured = asked;
         }
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {

@@ -81,8 +81,12 @@ measure "without the model" --data-root "$bare"
 # pair, with their range. Each is timed to the map of its window and to the first picture a
 # person sees in it (first_window --picture reads the window back every 2 ms until it is not
 # one colour). first_window runs on another core than the pair.
-# Ours is timed by its main window (by its title): the window a person waits for.
+# Ours is timed by its main window (by its title): the window a person waits for. Then, in
+# as many starts of ours in the used home, the welcome face's box ("#welcome", 320 x 300 at
+# 280,56 of the window) is timed to its first picture (first_window --box: not one colour, not
+# mostly white); the target: the face at most 15 ms after the map, and never blank white.
 main_title="Parlamo v3.0"
+face_box=280,56,320,300
 pairs=$(( runs > 7 ? runs : 7 ))
 once() {  # ours | theirs: milliseconds to the map, (ours:) the first paint, the first picture
   if [ "$1" = ours ]; then
@@ -117,5 +121,15 @@ row "launch to first picture" "${pictures[@]}" -- "${peer_pictures[@]}" -- "${mo
 printf '%-34s %6.1f ms %6.1f ms %s\n' "map to first picture" "$(median "${late[@]}")" "$(median "${peer_late[@]}")" \
   "$(range "${late[@]}")"
 printf '%-34s %6.1f ms\n' "launch to our first paint" "$(median "${paints[@]}")"
+faces=() blank=0
+for _ in $(seq "$pairs"); do
+  rm -f "$work/ready"
+  read -r m p q look <<< "$(taskset -c "$watch_core" "$first_window" --ready "$work/ready" --title "$main_title" \
+    --box "$face_box" --picture --look -- taskset -c "$core" "$main" --ready "$work/ready" 2> /dev/null)"
+  faces+=("$(awk "BEGIN{print $q - $m}")")
+  [ "$look" = picture ] || blank=$((blank + 1))
+done
+printf '%-34s %6.1f ms %s; blank at the map in %d of %d starts\n' "map to the face in its box" "$(median "${faces[@]}")" \
+  "$(range "${faces[@]}")" "$blank" "$pairs"
 echo "targets: first picture at most 15 ms after the map, at most 40 ms after xmessage's"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,7 +2,8 @@
 # The main window appears with its main page in it: read back from the display right after its
 # map, the window already holds the page's picture, never the black of a window not painted
 # yet (first_window --look, on a private Xvfb display without a window manager, where the
-# mapped window is the program's own). Each start is checked on its own; no time is measured.
+# mapped window is the program's own), and the welcome face's box already holds the face,
+# never the white of a box not drawn yet. Each start is checked on its own; no time is measured.
 #   first_picture_test.sh QVZOMAIN FIRST_WINDOW
 set -euo pipefail
 main=$1
@@ -28,5 +29,16 @@ for start in first second; do
   case "$out" in
     *" picture") echo "$start start: the window held its page when it appeared" ;;
     *) fail "$start start: the window was blank when it appeared ($out)" ;;
+  esac
+done
+# The welcome face's box ("#welcome" of the main page's layout, 320 x 300 at 280,56): its first
+# picture is the face at rest, in a fresh home and in a used one.
+for start in first second; do
+  rm -f "$work/ready"
+  out=$("$first_window" --ready "$work/ready" --box 280,56,320,300 --look -- "$main" --ready "$work/ready" \
+          2> "$work/face-$start.log") || { tail -5 "$work/face-$start.log" >&2; fail "$start start: no main window"; }
+  case "$out" in
+    *" picture") echo "$start start: the face's box held the face when the window appeared" ;;
+    *) fail "$start start: the face's box was blank when the window appeared ($out)" ;;
   esac
 done

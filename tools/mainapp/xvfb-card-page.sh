@@ -10,6 +10,9 @@
 #  - a model made through "New" on the choose-model page (the fitting editor on a photo) and a
 #    script made from typed text through "Create" on the choose-script page are saved in the
 #    album category the page showed, come back selected there, and OK takes them;
+#  - on the create-model page "Open the last model" shows why the fitting editor cannot change
+#    a model, and a model made through "Fit a picture file" is in the model album: the card
+#    page plays it and its choose-model page offers it selected;
 #  - the main window destroyed from outside (xdotool windowclose) on a page whose close would
 #    ask first: the program ends with 0 and asks nothing, and the next start runs by itself
 #    instead of handing over to a program without a window; destroyed under that start's Tip
@@ -204,6 +207,60 @@ shot 14-new-script-selected 1.5
 click 498 464  # OK
 expect "card page: the script is $made" "the new script was not selected in the album (OK took nothing)"
 echo "choose pages: the new script $made was selected"
+
+# ---- A model made on the create-model page is at hand on the card page ----
+# "Open the last model" says, in a box on the screen, that the fitting editor cannot change a
+# model. "Fit a picture file" asks for a photo in the page's own dialog; the model fitted on
+# it goes into the model album, and the card page, entered next, plays it and offers it
+# selected on its choose-model page, where OK takes it.
+xdotool key Escape
+expect "switch 1 -> 0" "Esc did not lead back from the card page"
+click 124 210  # IMAGE: the create-model page
+expect "switch 0 -> 3" "IMAGE did not open the create-model page"
+shot 15-create-model-page 1.0
+launches=$(grep -c "^launch fitting 3 started$" "$work/trace.log" || true)
+click 470 157  # Open the last model
+for _ in $(seq 100); do [ "$(grep -c "^launch fitting 3 started$" "$work/trace.log" || true)" -gt "$launches" ] && break; sleep 0.1; done
+box=$(find_window "^Dovazoz$" "\"Open the last model\" showed nothing: the fitting editor's reason is not on the screen")
+shot 16-open-the-last-model 0.6
+xdotool windowactivate --sync "$box" 2> /dev/null || true
+xdotool key Return
+for _ in $(seq 100); do xdotool search --onlyvisible --name "^Dovazoz$" > /dev/null 2>&1 || break; sleep 0.1; done
+cp "$data/faces/astronaut.png" "$work/photos/bob.png"
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+click 170 207  # Fit a picture file
+find_window "^Open$" "\"Fit a picture file\" did not ask for a picture" > /dev/null
+sleep 0.3
+xdotool type --delay 20 "$work/photos/bob.png"
+xdotool key Return
+expect "launch fitting 8 started" "\"Fit a picture file\" did not start the fitting editor"
+fit=$(find_window "Dovazoz" "the fitting editor showed no photo")
+eval "$(xdotool getwindowgeometry --shell "$fit" | sed 's/^X=/FX=/; s/^Y=/FY=/')"
+for p in "99 103" "158 106" "127 160"; do
+  set -- $p
+  xdotool mousemove $((FX + 2 * $1)) $((FY + 2 * $2)) click 1
+  sleep 0.3
+done
+xdotool key Return
+for _ in $(seq 300); do grep -q "^copydata refresh 0 .*/bob.tjm$" "$work/trace.log" && break; sleep 0.1; done
+made=$(saved_by_editor 0 "the fitting editor's model did not reach the program")
+[ "${made##*/}" = bob.tjm ] || fail "the model fitted on bob.png is $made"
+[ -s "$made" ] || fail "the fitting editor reported $made, which is not there"
+case $made in "$XDG_DATA_HOME/talkinghead/tjm/"*) ;; *) fail "the model made on the create-model page went to $made, outside the model album" ;; esac
+xdotool windowactivate --sync "$window" 2> /dev/null || true
+shot 17-model-saved-on-the-page 1.0
+xdotool key Escape
+expect "switch 3 -> 0" "Esc did not lead back from the create-model page"
+click 124 82  # ECARD
+expect "card page: the model is $made" "the card page does not play the model just made"
+takes=$(grep -c "^card page: the model is $made$" "$work/trace.log" || true)
+click 528 91  # Model: the choose-model page
+shot 18-made-model-offered 2.0
+click 498 464  # OK: only a selected model enables it
+for _ in $(seq 100); do [ "$(grep -c "^card page: the model is $made$" "$work/trace.log" || true)" -gt "$takes" ] && break; sleep 0.1; done
+[ "$(grep -c "^card page: the model is $made$" "$work/trace.log" || true)" -gt "$takes" ] ||
+  fail "the model made on the create-model page is not selected in the card page's album (OK took nothing)"
+echo "create-model page: the model $made was offered selected on the card page"
 
 # ---- The main window destroyed from outside while a page is open ----
 # Its close would ask first (a page is open); destroyed, there is no window to ask on.

@@ -88,15 +88,20 @@ INI
 <style>
 body { margin: 0; background: #$bottom; font-family: sans-serif; }
 #card { position: relative; width: %CWpx; height: %CHpx; background-image: url("%BG"); }
-#qvhead { position: absolute; left: %4px; top: %5px; width: %6px; height: %7px; }
+#qvhead { position: absolute; left: %4px; top: %5px; width: %6px; height: %7px;
+  background: url("%LD") center no-repeat; }
 #buttons { position: absolute; left: 16px; top: 252px; }
 #buttons img { width: 40px; height: 32px; margin-right: 8px; cursor: pointer; }
-#loading { position: absolute; left: 75px; top: 90px; }
+#qvface { display: block; width: 100%; height: 100%; object-fit: contain; background: #000; }
+#qvplays { position: absolute; left: 0; right: 0; bottom: 0; margin: 0; padding: 2px 4px; font-size: 11px;
+  color: #fff; background: rgba(0, 0, 0, 0.6); text-align: center; }
+#qvplays.asked { font-weight: bold; background: rgba(0, 0, 0, 0.85); }
 </style>
 </head>
 <body>
 <div id="card">
-<div id="qvhead" data-model="%2" data-script="%3" data-play="%b"><img id="loading" src="%LD" alt=""></div>
+<div id="qvhead" data-model="%2" data-script="%3" data-play="%b"><img id="qvface" src="%FACE" alt="The talking head's face">
+<p id="qvplays">The face speaks in the Parlamo player; a web browser shows its photo.</p></div>
 <div id="buttons"><img id="play" src="%PYI" alt="Play"><img id="pause" src="%PEI" alt="Pause"><img id="stop" src="%SI" alt="Stop"></div>
 </div>
 %MID
@@ -116,7 +121,13 @@ Object.keys(faces).forEach(function (name) {
   button.onmousedown = function () { button.src = faces[name][2]; };
   button.onmouseup = function () { button.src = faces[name][1]; };
 });
-document.getElementById("loading").title = "Talking head (" + Math.floor(qvm.join("").length * 3 / 4) + " bytes)";
+// No player runs in a web browser: the buttons point to what plays the face.
+["play", "pause", "stop"].forEach(function (name) {
+  document.getElementById(name).addEventListener("click", function () {
+    document.getElementById("qvplays").className = "asked";
+  });
+});
+document.getElementById("qvface").title = "Talking head (" + Math.floor(qvm.join("").length * 3 / 4) + " bytes)";
 </script>
 </body>
 </html>

@@ -39,8 +39,11 @@ int Fail(const std::string& text) {
     return 1;
 }
 
-int NotAvailable(const char* what) {
-    const std::string text = std::string(what) + " is not available in this fitting editor.";
+// Says so on the terminal and in a box that the user sees (the editor is started from a page,
+// whose terminal nobody reads).
+int NotAvailable(const char* what, const char* instead = nullptr) {
+    std::string text = std::string(what) + " is not available in this fitting editor.";
+    if (instead) text += std::string("\n") + instead;
     std::fprintf(stderr, "qvfit: %s\n", text.c_str());
     MessageBox(nullptr, text.c_str(), "Dovazoz", MB_OK | MB_ICONINFORMATION);
     return 1;
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(ActivePresenter().name(), "headless") == 0) return Fail("no picture given");
         if (!AskForPicture(&picture)) return 0;
     }
-    if (EndsWith(picture, ".tjm")) return Fail(picture + ": changing a model is not available; start from a picture");
+    if (EndsWith(picture, ".tjm"))
+        return NotAvailable("Changing a model", (fs::path(picture).filename().string() + ": start from a picture instead.").c_str());
     std::string error;
     if (model.empty() && (model = qvfit::FreeModelName(picture, request.category, &error)).empty()) return Fail(error);
     if (!ipc::StartWindowServer(&error)) std::fprintf(stderr, "qvfit: not published: %s\n", error.c_str());

@@ -19,6 +19,7 @@
 #include "album/window/AlbumContent.h"
 #include "kernel/model/TjmReader.h"
 #include "kernel/model/TjmWriter.h"
+#include "platform/image/ImageLibrary.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Dialog.h"
@@ -372,6 +373,51 @@ TEST_F(AlbumWindow, AThumbnailOfAPhotoShowsItsBlack) {
         EXPECT_GT(black, picture->width * picture->height / 4);
         EXPECT_EQ(shown, black);
     }
+}
+
+// A frame's thumbnail is a JPEG of the frame, black outside its shape: its black, which the
+// JPEG brings back as near-black, is left out whole, so that no dark speck stays there.
+TEST_F(AlbumWindow, AFramesThumbnailLeavesItsNearBlackOut) {
+    fs::create_directories(root_ + "/Frames");
+    // 64 x 70: black around an arch-like middle of blue.
+    const int w = 64, h = 70;
+    std::vector<uint8_t> rgb(size_t(w * h * 3), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x - 32) * (x - 32) + (y - 40) * (y - 40) < 24 * 24) {
+                uint8_t* p = rgb.data() + size_t(y * w + x) * 3;
+                p[0] = 0x24, p[1] = 0x46, p[2] = 0x6E;
+            }
+    // (near-black as a JPEG brings it back: values of a few steps, here and there)
+    for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < 10; x += 2) rgb[size_t(y * w + x) * 3 + size_t(x % 3)] = uint8_t(3 + (x + y) % 9);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE(platform::image::EncodePicture(rgb.data(), w, h, "RGB", platform::image::PictureFormat::Jpeg, jpeg,
+                                               nullptr, 92));
+    std::ofstream(root_ + "/Frames/f2_s.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
+                                                                       std::streamsize(jpeg.size()));
+    std::ofstream(root_ + "/Frames/f2.ini") << "[FrameInfo]\r\nName=Blue arch\r\nThumbnail=f2_s.jpg\r\nContent=f2.cnt\r\n";
+    ASSERT_TRUE(Show(3, "album-1.cnt", "toolbar1.cnt", root_ + "/Frames"));
+    input::MouseMove(700, 470);  // nothing hot
+    wintest::Pump();
+    UpdateWindow(host_);
+    auto screen = ComposeWindow(host_);
+    ASSERT_TRUE(screen);
+    RECT icon{LVIR_ICON, 0, 0, 0};
+    SendMessage(album_->itemList(), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&icon));
+    POINT at{icon.left + 8, icon.top + 8};
+    ClientToScreen(album_->itemList(), &at);
+    // The thumbnail's top corners (inside the item's frame picture): what lies behind shows,
+    // with no pixel near black.
+    const uint32_t behind = screen->at(at.x + 2, at.y + 2) & 0xFFFFFF;
+    int dark = 0;
+    for (int y = 2; y < 14; ++y)
+        for (const int x : {2, 4, 6, 8, 64, 66, 68, 70}) {
+            const uint32_t p = screen->at(at.x + x, at.y + y) & 0xFFFFFF;
+            dark += ((p >> 16) & 0xFF) < 48 && ((p >> 8) & 0xFF) < 48 && (p & 0xFF) < 48;
+        }
+    EXPECT_EQ(dark, 0) << "dark specks in the corners of the frame's thumbnail";
+    EXPECT_GT(((behind >> 16) & 0xFF) + ((behind >> 8) & 0xFF) + (behind & 0xFF), 3u * 48) << std::hex << behind;
 }
 
 TEST_F(AlbumWindow, DestroyedWhileItListsAFullCategory) {

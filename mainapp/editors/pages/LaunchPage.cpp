@@ -2,7 +2,11 @@
 
 #include <strings.h>
 
+#include <filesystem>
 #include <string>
+
+#include "album/data/CategoryInfo.h"
+#include "modules/common/AlbumRoots.h"
 
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Gdi.h"
@@ -12,6 +16,24 @@
 namespace createpages {
 
 using namespace platform::win;
+
+namespace {
+
+// The model album's category that the card and messenger pages open their model album at:
+// the one that holds the remembered last model, else the album's first. Empty when the
+// album has none (the editor then keeps the model in the documents folder).
+std::string ModelAlbumCategory(const char* lastModel) {
+    const std::string root = modules::AlbumRootFolder(modules::AlbumRoot::Model);
+    album::CCategoryInfo categories;
+    if (root.empty() || !categories.Load(root) || categories.Count() == 0) return {};
+    if (lastModel && *lastModel) {
+        const int held = categories.Find(std::filesystem::path(lastModel).parent_path().string());
+        if (held >= 0) return categories.At(size_t(held)).folder;
+    }
+    return categories.At(0).folder;
+}
+
+}  // namespace
 
 CLaunchPage::CLaunchPage(const char* name, std::span<const LaunchButton> buttons) : name_(name), buttons_(buttons) {}
 
@@ -91,6 +113,11 @@ int CLaunchPage::Launch(const LaunchButton& button) {
             if (button.editor == Editor::Fitting) info.lpszModel = nullptr;
             break;
     }
+    // A model made here goes into the model album, so that the card and messenger pages
+    // offer it, selected, as soon as they are entered.
+    std::string category;
+    if (button.editor == Editor::Fitting && (category = ModelAlbumCategory(lastModel)).size())
+        info.lpszCategory = category.data();
     switch (button.editor) {
         case Editor::Fitting:
             return LaunchDovazoz(&info, 0);

@@ -3,7 +3,9 @@
 // create-model and create-script pages. The page's layout is "<name>.cnt" in the content
 // folder's "create" folder, its texts the section <name> of "<name>.ini" beside it. A
 // launch the host refuses is reported in a message box; an editor's save shows in the
-// child "#SAVED" and becomes the remembered last model or script.
+// child "#SAVED" and becomes the remembered last model or script. The fitting editor is
+// asked to save a new model into the model album's category where the card and messenger
+// pages open that album.
 #include <span>
 #include <string>
 

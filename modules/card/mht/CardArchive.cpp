@@ -36,6 +36,7 @@ int MissingMessage(PartRole role) {
     case PartRole::StopOver: return kMsgMhtStopOver;
     case PartRole::Loading: return kMsgMhtLoading;
     case PartRole::EffectPicture: return kMsgMhtEffectPicture;
+    case PartRole::Face: break;  // made with the page, never missing
     }
     return kMsgEncodeMht;
 }

@@ -95,6 +95,8 @@ bool CardPageGenerator::ApplyHtml(const CardPageInputs& in, const std::string& t
     v.stopOver = UrlOf(parts_, PartRole::StopOver, forArchive);
     v.stopDown = UrlOf(parts_, PartRole::StopDown, forArchive);
     v.loading = UrlOf(parts_, PartRole::Loading, forArchive);
+    // Without the model's photo the head's place shows the loading picture.
+    v.face = parts_.Find(PartRole::Face) ? UrlOf(parts_, PartRole::Face, forArchive) : v.loading;
     std::string text = CutAfterClosingTag(
         FillCardTemplate(TemplateText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())), v));
 

@@ -26,7 +26,7 @@ std::string FillCardTemplate(std::string_view text, const PageValues& v) {
     } urls[] = {
         {"%BG", &v.background}, {"%PYI", &v.play}, {"%PYO", &v.playOver}, {"%PYD", &v.playDown},
         {"%PEI", &v.pause},     {"%PEO", &v.pauseOver}, {"%PED", &v.pauseDown}, {"%SI", &v.stop},
-        {"%SO", &v.stopOver},   {"%SD", &v.stopDown},   {"%LD", &v.loading},
+        {"%SO", &v.stopOver},   {"%SD", &v.stopDown},   {"%LD", &v.loading}, {"%FACE", &v.face},
     };
     std::string out;
     out.reserve(text.size() + 1024);

@@ -4,7 +4,8 @@
 // Template placeholders (case-sensitive): %CW and %CH the card's width and height; %BG
 // the background; %MID the music ("<embed ...>" of the tune, one blank for none);
 // %PYI, %PYO, %PYD, %PEI, %PEO, %PED, %SI, %SO, %SD the play, pause and stop buttons
-// (picture, rollover, pressed); %LD the loading picture. A value that is not set leaves
+// (picture, rollover, pressed); %LD the loading picture; %FACE the face at rest (the
+// model's photo), shown in the head's place where no player runs. A value that is not set leaves
 // its placeholder as it is. In an effect script "%JP<n>" stands for picture n, read as
 // a whole number (%JP1 never matches the start of %JP10).
 #include <string>
@@ -18,6 +19,7 @@ struct PageValues {
     std::string background;  // URL; empty: not set
     std::string music;       // "None", a URL, or empty (not set)
     std::string play, playOver, playDown, pause, pauseOver, pauseDown, stop, stopOver, stopDown, loading;
+    std::string face;  // URL
 };
 
 // The template with every placeholder replaced; values are escaped for where they land.

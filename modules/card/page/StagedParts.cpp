@@ -4,6 +4,8 @@
 #include "modules/card/settings/CardNames.h"
 #include "modules/card/settings/SettingsText.h"
 
+#include "album/data/ThumbnailExtractor.h"
+#include "platform/image/ImageLibrary.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/Paths.h"
 #include "platform/io/TempDir.h"
@@ -38,9 +40,7 @@ void RemoveEarlierCopies(const std::string& folder) {
     for (const std::string& n : names) ::unlink((folder + "/" + n).c_str());
 }
 
-bool CopyInto(const std::string& source, const std::string& target, std::string* error) {
-    std::vector<uint8_t> bytes;
-    if (!platform::io::ReadFileBytes(source, bytes, error)) return false;
+bool WriteInto(const std::vector<uint8_t>& bytes, const std::string& target, std::string* error) {
     const int fd = platform::io::CreateNewFile(target, error);
     if (fd < 0) return false;
     size_t done = 0;
@@ -54,6 +54,27 @@ bool CopyInto(const std::string& source, const std::string& target, std::string*
         done += size_t(n);
     }
     return ::close(fd) == 0;
+}
+
+bool CopyInto(const std::string& source, const std::string& target, std::string* error) {
+    std::vector<uint8_t> bytes;
+    return platform::io::ReadFileBytes(source, bytes, error) && WriteInto(bytes, target, error);
+}
+
+// The model's photo as the player shows it at rest, fitted into a box of `width` x `height`
+// (its longer side at most 1024), as a JPEG; empty when the model holds no readable photo.
+std::vector<uint8_t> FacePicture(const std::string& model, int width, int height) {
+    int side = width > height ? width : height;
+    if (side <= 0) side = 256;
+    if (side > 1024) side = 1024;
+    const std::optional<album::DeviceBitmap> face = album::CThumbnailExtractor(side).ModelThumbnail(model);
+    std::vector<uint8_t> jpeg;
+    if (!face || face->Empty()) return jpeg;
+    const std::vector<uint8_t> rgb = face->ToRgb();
+    if (!platform::image::EncodePicture(rgb.data(), face->width, face->height, "RGB", platform::image::PictureFormat::Jpeg,
+                                        jpeg, nullptr, 90))
+        jpeg.clear();
+    return jpeg;
 }
 
 bool IsFile(const std::string& path) { return !path.empty() && ::access(path.c_str(), R_OK) == 0; }
@@ -119,6 +140,17 @@ bool StageParts(const CardPageInputs& in, const std::string& workFolder, StagedP
             part.staged = staged;
         }
         out.parts.push_back(part);
+    }
+    if (IsFile(in.player.modelPath)) {
+        const std::vector<uint8_t> face = FacePicture(in.player.modelPath, in.player.width, in.player.height);
+        if (!face.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%02d.jpg", kStagedPrefix, ++serial);
+            StagedPart part{PartRole::Face, in.player.modelPath, workFolder + "/" + name, {}, std::string(name) + "@card"};
+            part.url = FileUrl(part.staged);
+            if (!WriteInto(face, part.staged, error)) return false;
+            out.parts.push_back(part);
+        }
     }
     return true;
 }

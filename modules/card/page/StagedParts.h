@@ -14,6 +14,7 @@ namespace card::page {
 enum class PartRole {
     Background, Music, Pause, Play, Stop, PauseDown, PauseOver, PlayDown, PlayOver, StopDown, StopOver, Loading,
     EffectPicture,
+    Face,  // the model's photo, made for the page (not a copy)
 };
 
 struct StagedPart {
@@ -36,8 +37,10 @@ const char* ButtonSuffix(PartRole role);
 
 // Copies what `in` shows into `workFolder` (emptied of earlier copies first). The music
 // is taken only when chosen and not "None", the effect pictures only when an effect is
-// chosen. A file that is missing keeps its place with no copy. False with a reason when
-// a copy cannot be written.
+// chosen. A file that is missing keeps its place with no copy. Last comes the face at
+// rest, the model's photo fitted into the player's box as a JPEG, which a page shows in
+// the head's place where no player runs; a model without a readable photo has none.
+// False with a reason when a copy cannot be written.
 bool StageParts(const CardPageInputs& in, const std::string& workFolder, StagedParts& out,
                 std::string* error = nullptr);
 

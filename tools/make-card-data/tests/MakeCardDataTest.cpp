@@ -189,7 +189,7 @@ TEST_F(MakeCardData, TwoRunsGiveTheSameCompleteCards) {
         const std::string page = one[std::string(c.card).replace(std::string(c.card).size() - 3, 3, "htm")];
         EXPECT_EQ(page.substr(page.size() - 9), "\r\n</html>") << c.card;
         for (const char* placeholder : {"%CW", "%CH", "%BG", "%MID", "%PYI", "%PYO", "%PYD", "%PEI", "%PEO", "%PED",
-                                        "%SI", "%SO", "%SD", "%LD", "%2", "%3", "%4", "%5", "%6", "%7", "%script"})
+                                        "%SI", "%SO", "%SD", "%LD", "%FACE", "%2", "%3", "%4", "%5", "%6", "%7", "%script"})
             EXPECT_NE(page.find(placeholder), std::string::npos) << c.card << " lacks " << placeholder;
         // The design's ini is the card album's item.
         const std::string ini = std::string(c.card).replace(std::string(c.card).size() - 3, 3, "ini");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -67,6 +68,7 @@ protected:
             return [this, editor](QVZOLAUNCHINFO* info, int) {
                 auto text = [](const char* s) { return s ? std::string(s) : std::string("(null)"); };
                 seen = {editor, info->nFunction, text(info->lpszModel), text(info->lpszScript), text(info->lpszImport)};
+                seenCategory = text(info->lpszCategory);
                 return editor == 'W' ? 0 : answer;
             };
         };
@@ -90,6 +92,7 @@ protected:
     std::string lastModel, lastScript;
     NiceMock<frameworktest::MockHost> host;
     Request seen;
+    std::string seenCategory;
     int answer = 1;
 };
 
@@ -178,6 +181,42 @@ TEST_F(CreatePages, ARefusedLaunchIsReportedAndHomeGoesBack) {
     EXPECT_EQ(page.LeaveProc(), 1);
     page.DeactiveProc();
     EXPECT_EQ(page.m_hwnd, nullptr);
+}
+
+// A model made from the create-model page goes into the model album's category that the
+// card and messenger pages open (the one of the last model, else the first), so that they
+// offer it; the script editor is given no category.
+TEST_F(CreatePages, ANewModelGoesIntoTheModelAlbumWhereThePagesOpenIt) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(platform::io::UserFolder(platform::io::UserFolderKind::Data)) / "tjm";
+    for (const char* category : {"Faces", "Mine"}) fs::create_directories(root / category);
+    const std::string inMine = (root / "Mine" / "old.tjm").string();
+    std::ofstream(inMine) << "m";
+    struct {
+        const char* child;
+        std::string last;
+        std::string category;
+    } cases[] = {
+        {"PICTURE", inMine, (root / "Mine").string()},
+        {"NEWMODEL", inMine, (root / "Mine").string()},
+        {"PICTURE", lastModel, (root / "Faces").string()},  // the last model is outside the album
+        {"CAMERA", "", (root / "Faces").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.child) + " after " + c.last);
+        CQVZOProcBase::SetDocumentPath(QVZODOC_LAST_MODEL_FILE, const_cast<char*>(c.last.c_str()));
+        TestPage<CCreateTJMMainCnt> page;
+        Start(page);
+        seenCategory.clear();
+        page.ChildClick(page.GetChildByName(c.child), c.child);
+        EXPECT_EQ(seenCategory, c.category);
+        page.Close();
+    }
+    TestPage<CCreateTPSMainCnt> scripts;
+    Start(scripts);
+    scripts.ChildClick(scripts.GetChildByName("TEXT"), "TEXT");
+    EXPECT_EQ(seenCategory, "(null)");
+    scripts.Close();
 }
 
 TEST_F(CreatePages, AnEditorsSaveBecomesTheLastModelOrScript) {

@@ -6,11 +6,13 @@
 #include "../../page/tests/CardPageFake.h"
 #include "../../../../exportcontrol/pages/tests/TestFiles.h"
 
+#include "album/data/ThumbnailExtractor.h"
 #include "platform/image/ImageLibrary.h"
 #include "platform/io/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace card::mht;
@@ -59,11 +61,12 @@ std::string ConsoleLines(const std::string& log) {
 
 // The page's title after loading, and its console lines; with `shot` a screenshot too.
 std::string Title(const platform::io::PrivateTempDir& dir, const std::string& page, std::string& console,
-                  const std::string& shot = {}) {
+                  const std::string& shot = {}, const std::string& windowSize = "240,60") {
     const std::string log = dir.file("browser.log");
     const std::string command = std::string(QV_CHROMIUM) +
                                 " --headless --no-sandbox --disable-gpu --no-first-run --enable-logging=stderr --v=0"
-                                " --virtual-time-budget=3000 --window-size=240,60 --hide-scrollbars --user-data-dir='" +
+                                " --virtual-time-budget=3000 --window-size=" + windowSize + " --hide-scrollbars"
+                                " --disable-background-networking --user-data-dir='" +
                                 dir.file("profile") + "' " + (shot.empty() ? "--dump-dom" : "--screenshot='" + shot + "'") +
                                 " 'file://" + page + "' 2>'" + log + "'";
     std::string dom;
@@ -76,6 +79,27 @@ std::string Title(const platform::io::PrivateTempDir& dir, const std::string& pa
     const size_t open = dom.find("<title>"), close = dom.find("</title>");
     return open == std::string::npos || close == std::string::npos ? dom : dom.substr(open + 7, close - open - 7);
 }
+
+// The card's page (temp.htm in the folder `temp`) and its archive ("card.mht"), made as the
+// card page makes them.
+struct MadeCard {
+    MadeCard(const platform::io::PrivateTempDir& dir, cardtest::FakeCardPage& page)
+        : temp(Folder(dir.file("temp"))), generator(page, &exporter, temp), archive(page, generator, &exporter) {}
+    static std::string Folder(const std::string& path) {
+        cardtest::MakeFolders(path);
+        return path;
+    }
+    ::testing::AssertionResult Make(const platform::io::PrivateTempDir& dir, const cardtest::FakeCardPage& page) {
+        if (!generator.RefreshBrowse(false)) return ::testing::AssertionFailure() << "no page: " << exporter.lastError();
+        if (!archive.Save(dir.file("card.mht"))) return ::testing::AssertionFailure() << "no archive: " << exporter.lastError();
+        if (!page.messages.empty()) return ::testing::AssertionFailure() << page.messages.size() << " messages";
+        return ::testing::AssertionSuccess();
+    }
+    std::string temp;
+    DirectCardExporter exporter;
+    CardPageGenerator generator;
+    CardArchive archive;
+};
 
 }  // namespace
 
@@ -93,14 +117,10 @@ TEST(CardInBrowser, PageAndArchiveShowEveryPicture) {
     page.in.musicChosen = false;
     pagestest::Put(page.in.player.modelPath, pagestest::Bytes(3000, 4));
     pagestest::Put(page.in.player.scriptPath, pagestest::MakeScript("px0").bytes);
-    const std::string temp = dir.file("temp");
-    cardtest::MakeFolders(temp);
-    DirectCardExporter exporter;
-    CardPageGenerator generator(page, &exporter, temp);
-    CardArchive archive(page, generator, &exporter);
-    ASSERT_TRUE(generator.RefreshBrowse(false)) << exporter.lastError();
-    ASSERT_TRUE(archive.Save(dir.file("card.mht"))) << exporter.lastError();
-    EXPECT_TRUE(page.messages.empty());
+    MadeCard made(dir, page);
+    ASSERT_TRUE(made.Make(dir, page));
+    const std::string& temp = made.temp;
+    CardPageGenerator& generator = made.generator;
 
     std::string console;
     EXPECT_EQ(Title(dir, temp + "/temp.htm", console), "loaded 11 of 11");
@@ -123,4 +143,65 @@ TEST(CardInBrowser, PageAndArchiveShowEveryPicture) {
         const size_t gap = (size_t(10) * shot.width + size_t(40 * i + 30)) * 3;
         EXPECT_EQ(shot.pixels[gap] * 65536 + shot.pixels[gap + 1] * 256 + shot.pixels[gap + 2], 0xFFFFFF) << "gap " << i;
     }
+}
+
+// A browser has no player: the shipped card's page and its archive show the face at rest (the
+// model's photo, fitted into the head's box) where the head speaks, and say what plays it.
+TEST(CardInBrowser, TheShippedCardShowsTheFacesPhotoAndWhatPlaysIt) {
+    if (std::string(QV_CHROMIUM).empty()) GTEST_SKIP() << "no chromium";
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("cardface-"));
+    cardtest::FakeCardPage page(dir.path());
+    const std::string card = std::string(QV_STAGED_DATA) + "/card/birthday/cballoon";
+    page.in.contentPath = card + ".cnt";
+    page.in.templatePath = card + ".htm";
+    page.in.backgroundPath = card + ".jpg";
+    page.in.programFolder = QV_STAGED_DATA;
+    page.in.musicChosen = false;
+    page.in.width = 400;
+    page.in.height = 300;
+    page.in.player.modelPath = std::string(QV_SOURCE_DIR) + "/data/models/astronaut.tjm";
+    page.in.player.scriptPath = std::string(QV_SOURCE_DIR) + "/data/samples/greeting.tps";
+    page.in.player.posX = 16;
+    page.in.player.posY = 16;
+    page.in.player.width = 150;
+    page.in.player.height = 180;
+    MadeCard made(dir, page);
+    ASSERT_TRUE(made.Make(dir, page));
+    const std::string& temp = made.temp;
+    CardPageGenerator& generator = made.generator;
+    const std::string text = cardtest::Get(temp + "/temp.htm");
+    EXPECT_NE(text.find("The face speaks in the Parlamo player"), std::string::npos);
+
+    // The photo as the player shows it at rest: fitted into the head's box, centred.
+    platform::image::StartImageLibrary();
+    const auto face = album::CThumbnailExtractor(180).ModelThumbnail(page.in.player.modelPath);
+    ASSERT_TRUE(face.has_value());
+    const album::DeviceBitmap fitted = album::CThumbnailExtractor::FitBitmap(*face, 150);  // the box's narrower side
+    const std::vector<uint8_t> photo = fitted.ToRgb();
+    const int left = 16 + (150 - fitted.width) / 2, top = 16 + (180 - fitted.height) / 2;
+    const auto psnrOf = [&](const std::string& shotPath) {
+        platform::image::Picture shot;
+        if (!platform::image::ReadPictureFile(shotPath, "RGB", shot)) return -1.0;
+        // Above the note at the box's foot, and a little in from the edges.
+        double sum = 0;
+        size_t n = 0;
+        for (int y = 4; y < fitted.height * 3 / 4; ++y)
+            for (int x = 4; x < fitted.width - 4; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t at = (size_t(top + y) * size_t(shot.width) + size_t(left + x)) * 3 + size_t(c);
+                    if (at >= shot.pixels.size()) return -1.0;
+                    const double d = double(shot.pixels[at]) - double(photo[(size_t(y) * size_t(fitted.width) + size_t(x)) * 3 + size_t(c)]);
+                    sum += d * d;
+                    ++n;
+                }
+        return n == 0 ? -1.0 : 10 * std::log10(255.0 * 255.0 / (sum / double(n) + 1e-9));
+    };
+    std::string console;
+    Title(dir, temp + "/temp.htm", console, dir.file("page.png"), "400,300");
+    EXPECT_EQ(console, "");
+    EXPECT_GT(psnrOf(dir.file("page.png")), 24.0) << "the page does not show the face's photo in the head's box";
+    generator.Clear();
+    Title(dir, dir.file("card.mht"), console, dir.file("archive.png"), "400,300");
+    EXPECT_GT(psnrOf(dir.file("archive.png")), 24.0) << "the archive does not show the face's photo in the head's box";
 }

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "modules/common/CChoicePage.h"
 #include "modules/common/ModuleStrings.h"
+#include "panel/content/ContentFile.h"
 #include "panel/tests/PanelFixture.h"
+#include "platform/io/FileIO.h"
 #include "platform/dispatch/ClassRegistry.h"
 #include "platform/dispatch/Variant.h"
 #include "platform/io/UserFolders.h"
@@ -139,6 +142,42 @@ TEST_F(FrameChoicePageTest, EachPageReportsItsKindAndGivesTheAlbumItsFiles) {
         choice_->OnDialogCancel();  // Esc
         EXPECT_EQ(page_.log, c.calls);
     }
+}
+
+// The shipped choose-frame page gives the album a place of the album layout's own size, and
+// the album gives its toolbar a place of the toolbar's: a wider place would show a strip of
+// nothing beside it, a narrower one cut it off.
+TEST(ShippedChooseFramePage, TheAlbumAndItsToolbarFillTheirPlaces) {
+    const char* frames = std::getenv("QV_FRAME_DATA");
+    ASSERT_NE(frames, nullptr);
+    const fs::path content = fs::path(frames).parent_path() / "content";
+    const auto layout = [&](const char* name, panel::ContentFile& out) {
+        std::vector<uint8_t> bytes;
+        return platform::io::ReadFileBytes((content / name).string(), bytes) && panel::ParseContentFile(bytes, out) == 0;
+    };
+    // A layout's size is that of its background picture (a BMP: width and height at 18).
+    const auto size = [&](const panel::ContentFile& file) {
+        std::vector<uint8_t> bmp;
+        if (!platform::io::ReadFileBytes((content / (file.backgroundName + ".bmp")).string(), bmp) || bmp.size() < 26)
+            return std::pair{-1, -1};
+        const auto i32 = [&](size_t at) {
+            return int32_t(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | uint32_t(bmp[at + 3]) << 24);
+        };
+        return std::pair{int(i32(18)), std::abs(int(i32(22)))};
+    };
+    const auto place = [](const panel::ContentFile& file, const char* child) {
+        int found = 0;
+        std::pair<int, int> at{-1, -1};
+        for (const panel::CNTCHILDREC& r : file.records)
+            if (std::string(r.name) == child) ++found, at = {r.resp.cx, r.resp.cy};
+        return found == 1 ? at : std::pair{-1, -1};
+    };
+    panel::ContentFile page, album, toolbar;
+    ASSERT_TRUE(layout("2-1.cnt", page));
+    ASSERT_TRUE(layout("album-1.cnt", album));
+    ASSERT_TRUE(layout("toolbar_ll.cnt", toolbar));
+    EXPECT_EQ(place(page, "Album"), size(album));
+    EXPECT_EQ(place(album, "#toolbar"), size(toolbar));
 }
 
 TEST_F(FrameChoicePageTest, ChooseFrameOkWaitsForOneSelectedFrame) {
