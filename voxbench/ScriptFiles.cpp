@@ -8,6 +8,7 @@
 #include "platform/win/WinStyles.h"
 #include "scriptfile/ScriptFile.h"
 #include "scriptfile/ScriptKeys.h"
+#include "voxbench/EditorStrings.h"
 #include "voxbench/MonoFold.h"
 #include "voxbench/WaveEditor.h"
 #include "voxbench/window/WaitCursor.h"
@@ -37,8 +38,16 @@ int CWaveEditor::LoadTPS(const char* path) {
     }
     const int type = script_->ProbeType(path);
     if (type == scriptfile::kScriptPs2 || type == scriptfile::kScriptCannotOpen) {
-        fileError_ = type == scriptfile::kScriptPs2 ? "a ps2 text script, which holds no voice to edit" : script_->Why();
-        Message(24);
+        if (type == scriptfile::kScriptCannotOpen) {
+            fileError_ = script_->Why();
+            Message(24);
+            return 1;
+        }
+        // Say why, and where a text becomes a voice.
+        fileError_ = "a ps2 text script, which holds no voice to edit";
+        MessageText(voxbench::LoadResString(24) +
+                    "\n\nThis is a text script: it holds a text to be spoken and no voice, so there is nothing "
+                    "here to edit. To make a voice from a text, use \"Type a text\".");
         return 1;
     }
     if (type == scriptfile::kScriptPs && Message(21, MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL)

@@ -36,6 +36,11 @@ PathParts Split(const std::string& path) {
     p.name = file;
     return p;
 }
+// WMV takes a size of 256 and a rate of 15 at least.
+int Raised(short type, CMediaSaveModel::Box box, int value) {
+    if (type != kMediaWmv) return value;
+    return std::max(value, box == CMediaSaveModel::kRate ? 15 : 256);
+}
 }  // namespace
 
 CMediaSaveModel::CMediaSaveModel(SaveFilter filter) : m_filter(std::move(filter)) {
@@ -75,6 +80,11 @@ void CMediaSaveModel::SelectPosition(int position) {
 
 bool CMediaSaveModel::EditsShown() const { return m_type != kMediaWav && m_type != kMediaWmv; }
 
+std::string CMediaSaveModel::CopyText(Box box) const {
+    const int value = Number(m_text[box]);
+    return std::to_string(Raised(m_type, box, box == kRate ? LimitRate(value) : LimitSize(value)));
+}
+
 int CMediaSaveModel::LimitSize(int value) { return std::clamp(value, 16, 999); }
 
 int CMediaSaveModel::LimitRate(int value) { return value < 1 || value > 60 ? 60 : value; }
@@ -86,11 +96,9 @@ std::string CMediaSaveModel::Accept(const std::string& chosen, MediaOutput& out)
     m_text[kWidth] = std::to_string(out.width);
     m_text[kHeight] = std::to_string(out.height);
     m_text[kRate] = std::to_string(out.fps);
-    if (m_type == kMediaWmv) {
-        out.width = std::max(out.width, 256);
-        out.height = std::max(out.height, 256);
-        out.fps = std::max(out.fps, 15);
-    }
+    out.width = Raised(m_type, kWidth, out.width);
+    out.height = Raised(m_type, kHeight, out.height);
+    out.fps = Raised(m_type, kRate, out.fps);
     out.mediaType = m_type;
     out.outputPath = OutputPath(m_type, chosen);
     return Split(chosen).folder;

@@ -41,6 +41,8 @@ public:
     const SaveFilter& Filter() const { return m_filter; }
     // WAV and WMV show read-only copies of the values; BMP, AVI and RealMedia the boxes.
     bool EditsShown() const;
+    // What a read-only copy shows: the value OK takes from the box (for WMV the raised one).
+    std::string CopyText(Box box) const;
 
     // OK: the values limited (size 16 to 999, rate 60 when outside 1 to 60) are written back
     // into the boxes and into `out` with the media type and the output path; WMV then

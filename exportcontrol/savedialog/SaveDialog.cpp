@@ -62,13 +62,14 @@ void ReadTexts(SaveDialogContext& c) {
 
 // Edit boxes for BMP, AVI and RealMedia; disabled read-only copies for WAV and WMV.
 void LayOut(SaveDialogContext& c) {
+    ReadTexts(c);
     const bool edits = c.model.EditsShown();
     for (int b = 0; b < 3; ++b) {
         win::HWND edit = win::GetDlgItem(c.panel, kEditIds[b]);
         win::HWND copy = win::GetDlgItem(c.panel, kCopyIds[b]);
         win::SendMessage(edit, win::EM_SETREADONLY, edits ? 0 : 1, 0);
         win::ShowWindow(edit, edits ? win::SW_SHOW : win::SW_HIDE);
-        if (!edits) win::SetWindowText(copy, TextOf(c.panel, kEditIds[b]).c_str());
+        if (!edits) win::SetWindowText(copy, c.model.CopyText(CMediaSaveModel::Box(b)).c_str());
         win::EnableWindow(copy, 0);
         win::ShowWindow(copy, edits ? win::SW_HIDE : win::SW_SHOW);
     }

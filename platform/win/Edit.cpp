@@ -24,8 +24,14 @@ struct EditState {
     size_t selStart = 0, selEnd = 0;  // selEnd is the caret
     size_t limit = 30000;
     bool modified = false, focus = false, dragging = false;
+    // One level of undo, as the classic edit control keeps it: the text and selection before
+    // the last edit. A run of keystrokes (typing, Backspace, Delete) with nothing between them
+    // is one edit, together with the selection its first key replaced; undoing swaps the text
+    // with the copy, so a second undo redoes.
     std::string undo;
+    size_t undoSelStart = 0, undoSelEnd = 0;
     bool canUndo = false;
+    bool typing = false;  // the last edit was a keystroke and the caret has not moved since
     std::string pendingChar;  // the bytes of a UTF-8 character that arrives one WM_CHAR a byte
     int scrollX = 0;
     int leftMargin = 2, rightMargin = 2;
@@ -75,7 +81,10 @@ bool FitsHeight(HWND h, EditState* st, const std::string& next) {
 // Continuation bytes of UTF-8 (10xxxxxx).
 bool IsTrailByte(char c) { return (uint8_t(c) & 0xC0) == 0x80; }
 
-bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
+// Where an edit comes from: keystrokes in a row are undone together.
+enum class EditKind { kOther, kKeystroke };
+
+bool Replace(HWND h, EditState* st, std::string insert, EditKind kind = EditKind::kOther) {
     auto [a, b] = Sel(st);
     size_t room = st->limit - std::min(st->limit, st->text.size() - (b - a));
     bool cut = insert.size() > room;
@@ -83,18 +92,22 @@ bool Replace(HWND h, EditState* st, std::string insert, bool notify = true) {
         // Never half a character.
         while (room > 0 && room < insert.size() && IsTrailByte(insert[room])) --room;
         insert.resize(room);
-        if (notify) NotifyParent(h, EN_MAXTEXT);
+        NotifyParent(h, EN_MAXTEXT);
         if (insert.empty() && a == b) return false;
     }
     if (!insert.empty() && !FitsHeight(h, st, std::string(st->text).replace(a, b - a, insert))) {
-        if (notify) NotifyParent(h, EN_MAXTEXT);
+        NotifyParent(h, EN_MAXTEXT);
         return false;
     }
-    st->undo = st->text;
-    st->canUndo = true;
+    if (!(kind == EditKind::kKeystroke && st->typing && st->canUndo)) {
+        st->undo = st->text;
+        st->undoSelStart = st->selStart, st->undoSelEnd = st->selEnd;
+        st->canUndo = true;
+    }
+    st->typing = kind == EditKind::kKeystroke;
     st->text.replace(a, b - a, insert);
     st->selStart = st->selEnd = a + insert.size();
-    if (notify) Changed(h, st);
+    Changed(h, st);
     return true;
 }
 
@@ -297,6 +310,7 @@ void Paint(HWND h, HDC dc, EditState* st) {
 }
 
 void MoveCaret(EditState* st, size_t pos, bool extend) {
+    st->typing = false;  // keys typed after a move are an edit of their own
     st->selEnd = pos;
     if (!extend) st->selStart = pos;
 }
@@ -322,15 +336,19 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         }
         return code;
     }
-    case WM_SETTEXT:
-        st->text = l ? reinterpret_cast<const char*>(l) : "";
+    case WM_SETTEXT: {
+        const char* text = l ? reinterpret_cast<const char*>(l) : "";
+        // New text empties the undo; the text the control holds already keeps it.
+        if (st->text != text) st->canUndo = false;
+        st->text = text;
         st->selStart = st->selEnd = 0;
         st->modified = false;
-        st->canUndo = false;
+        st->typing = false;
         st->scrollX = 0;
         InvalidateRect(h, nullptr, TRUE);
         NotifyParent(h, EN_CHANGE);
         return TRUE;
+    }
     case WM_GETTEXT: {
         char* out = reinterpret_cast<char*>(l);
         if (!out || w == 0) return 0;
@@ -360,6 +378,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
     case WM_KILLFOCUS:
         st->focus = false;
+        st->typing = false;
         InvalidateRect(h, nullptr, TRUE);
         NotifyParent(h, EN_KILLFOCUS);
         return 0;
@@ -385,6 +404,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         st->dragging = false;  // the drag has ended elsewhere
         return 0;
     case WM_LBUTTONDBLCLK:
+        st->typing = false;
         st->selStart = 0, st->selEnd = st->text.size();
         InvalidateRect(h, nullptr, TRUE);
         return 0;
@@ -396,8 +416,11 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         switch (w) {
         case VK_LEFT: MoveCaret(st, PrevPos(st->text, st->selEnd), shift); break;
         case VK_RIGHT: MoveCaret(st, NextPos(st->text, st->selEnd), shift); break;
-        case VK_HOME: MoveCaret(st, lines[li].first, shift); break;
-        case VK_END: MoveCaret(st, lines[li].first + lines[li].second, shift); break;
+        // With Ctrl, to the start or end of the whole text.
+        case VK_HOME: MoveCaret(st, GetKeyState(VK_CONTROL) < 0 ? 0 : lines[li].first, shift); break;
+        case VK_END:
+            MoveCaret(st, GetKeyState(VK_CONTROL) < 0 ? st->text.size() : lines[li].first + lines[li].second, shift);
+            break;
         case VK_UP:
             if (multi && li > 0) MoveCaret(st, lines[li - 1].first + std::min(col, lines[li - 1].second), shift);
             break;
@@ -408,7 +431,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
             if (readOnly) break;
             if (shift) return SendMessage(h, WM_CUT, 0, 0);
             if (st->selStart == st->selEnd) st->selEnd = NextPos(st->text, st->selEnd);
-            if (st->selStart != st->selEnd) Replace(h, st, "");
+            if (st->selStart != st->selEnd) Replace(h, st, "", EditKind::kKeystroke);
             break;
         case VK_INSERT:
             if (shift) return SendMessage(h, WM_PASTE, 0, 0);
@@ -437,20 +460,21 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
                 MessageBeep(0);  // refused where it can be seen, not dropped without a sign
                 return 0;
             }
-            Replace(h, st, character);
+            Replace(h, st, character, EditKind::kKeystroke);
             return 0;
         }
         st->pendingChar.clear();
         if (c == 8) {
             if (st->selStart == st->selEnd) st->selStart = PrevPos(st->text, st->selEnd);
-            if (st->selStart != st->selEnd) Replace(h, st, "");
+            if (st->selStart != st->selEnd) Replace(h, st, "", EditKind::kKeystroke);
             return 0;
         }
         if (c == '\r') {
-            if (multi) Replace(h, st, "\r\n");
+            if (multi) Replace(h, st, "\r\n", EditKind::kKeystroke);
             return 0;
         }
         if (c == 1) {  // Ctrl+A
+            st->typing = false;
             st->selStart = 0, st->selEnd = st->text.size();
             InvalidateRect(h, nullptr, TRUE);
             return 0;
@@ -464,7 +488,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
             MessageBeep(0);
             return 0;
         }
-        Replace(h, st, std::string(1, c));
+        Replace(h, st, std::string(1, c), EditKind::kKeystroke);
         return 0;
     }
     case EM_GETSEL: {
@@ -479,6 +503,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (a == -1) {
             st->selStart = st->selEnd;  // -1 clears the selection
         } else {
+            st->typing = false;
             auto clampPos = [&](intptr_t v) { return v < 0 ? n : std::min(size_t(v), n); };
             st->selStart = clampPos(a);
             st->selEnd = clampPos(b);
@@ -552,8 +577,14 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case EM_UNDO:
     case WM_UNDO:
         if (!st->canUndo) return FALSE;
+        // The text before the edit comes back with its selection; the copy keeps the text
+        // undone, so the next undo redoes.
         std::swap(st->text, st->undo);
-        st->selStart = st->selEnd = std::min(st->selEnd, st->text.size());
+        std::swap(st->selStart, st->undoSelStart);
+        std::swap(st->selEnd, st->undoSelEnd);
+        st->selStart = std::min(st->selStart, st->text.size());
+        st->selEnd = std::min(st->selEnd, st->text.size());
+        st->typing = false;
         Changed(h, st);
         return TRUE;
     case WM_COPY:

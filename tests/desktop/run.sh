@@ -62,16 +62,6 @@ unset QV_PRESENTER
 mkdir -p "$HOME/Documents" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$TMPDIR" "$QV_REGISTRY_DIR"
 
 shot() { sleep "${2:-0.5}"; import -window root "$out/$1.png"; echo "screenshot: $out/$1.png"; }
-window_of() {  # TITLE-REGEX WHAT: the visible window's id (20 s)
-  local id=
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "$2"
-  echo "$id"
-}
 managed() {  # ID: listed by the window manager, as a taskbar shows it
   xprop -root _NET_CLIENT_LIST | grep -qi "$(printf '0x%x' "$1")"
 }

@@ -160,7 +160,7 @@ sleep 0.3
 xdotool type --delay 20 "$work/photos/ann.png"
 xdotool key Return
 fit=$(find_window "Dovazoz" "the fitting editor showed no photo")
-eval "$(xdotool getwindowgeometry --shell "$fit" | sed 's/^X=/FX=/; s/^Y=/FY=/')"
+eval "$(client_origin "$fit" | sed 's/^X=/FX=/; s/^Y=/FY=/')"
 for p in "99 103" "158 106" "127 160"; do  # the eyes and the mouth, the photo shown twice its size
   set -- $p
   xdotool mousemove $((FX + 2 * $1)) $((FY + 2 * $2)) click 1

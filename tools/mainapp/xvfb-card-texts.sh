@@ -3,8 +3,11 @@
 # input through xdotool only: capitals with accents typed into it show their accents (the
 # field's pixels differ from those of the same letters typed without accents); a click on the
 # words beside a switch ("Loop", "Play at once") flips the switch as a checkbox's label does,
-# and a second click on them turns it off again; a text typed there is still there after a visit
-# to the main page, the settings file unchanged until a click on the words "Keep settings".
+# and a second click on them turns it off again; Tab into the message selects it, and typing
+# over it is taken back whole by one Ctrl+Z, also after the focus went to another field and
+# back; Ctrl+Home goes to the start of the whole message; a text typed into the receiver is
+# still there after a visit to the main page, the settings file unchanged until a click on the
+# words "Keep settings".
 # Screenshots go to OUT-DIR; look at them.
 #   xvfb-card-texts.sh <QVZOMain> <out-dir>
 set -euo pipefail
@@ -74,6 +77,45 @@ done
 click 542 293  # Loop on, for the picture
 xdotool mousemove $((X + 300)) $((Y + 460))
 shot 3-loop-on-by-its-words 0.5
+
+# ---- Typing over a selection is undone whole ----
+# The message field's text is read through the clipboard (Ctrl+A Ctrl+C, then xclip).
+command -v xclip > /dev/null || fail "xclip is missing (bash tools/install-deps.sh)"
+clipboard() { sleep 0.3; timeout 5 xclip -o -selection clipboard 2> /dev/null || true; }
+field_text() { xdotool key ctrl+a ctrl+c; clipboard; }
+set -- ${fields[0]}
+click $(($1 + $3 / 2)) $(($2 + $4 / 2))
+sleep 0.3
+xdotool key Tab  # into the message, its whole text selected
+sleep 0.3
+xdotool key ctrl+c
+message=$(clipboard)
+echo "the message field holds '$message'"
+[ -n "$message" ] || fail "Tab into the message field selected nothing"
+xdotool type --delay 40 "Happy birthday"
+got=$(field_text)
+[ "$got" = "Happy birthday" ] || fail "typing over the selected message left '$got'"
+xdotool key ctrl+z
+got=$(field_text)
+[ "$got" = "$message" ] || fail "one Ctrl+Z after typing over the message gave '$got', not the message"
+xdotool type --delay 40 "Happy birthday"
+xdotool key Tab  # to the sender
+sleep 0.3
+xdotool key shift+Tab  # and back
+sleep 0.3
+shot 3a-message-typed-over 0.3
+xdotool key ctrl+z
+got=$(field_text)
+[ "$got" = "$message" ] || fail "Ctrl+Z after a visit to another field gave '$got', not the message"
+# Ctrl+Home from the end of a second line: to the start of the whole text.
+xdotool key ctrl+End Return
+xdotool type --delay 40 "See you"
+xdotool key ctrl+Home
+xdotool type --delay 40 "Hi! "
+got=$(field_text)
+[ "$got" = "Hi! $message
+See you" ] || fail "Ctrl+Home then typing gave '$got'"
+shot 3b-message-after-ctrl-home 0.3
 
 # ---- The page's work outlives a visit to another page ----
 # Typed into the receiver field, then to the main page ("<") and back (ECARD): the field shows

@@ -12,6 +12,7 @@
 #include "platform/io/IniFile.h"
 #include "platform/io/UserFolders.h"
 #include "platform/win/Cursor.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/ImageFile.h"
 #include "platform/win/User.h"
@@ -32,13 +33,17 @@ constexpr int kMarkRadius = 3, kPointRadius = 1;
 constexpr int kPickRadius = 6;  // window pixels around a point that take it
 // The band under the photo that says what to do next.
 constexpr int kHintHeight = 26;
+// Eyes closer than this on the screen crowd the points found around them: the view then
+// zooms so that they are kEyeSpan apart, as far as the face (three eye distances wide and
+// high around the landmarks) still fits.
+constexpr double kCrowdedEyes = 100, kEyeSpan = 200;
 
 const char* StepText(size_t clicks) {
     switch (clicks) {
-        case 0: return "Click the eye on the left of the picture (1 of 3)";
-        case 1: return "Click the other eye (2 of 3)";
-        case 2: return "Click the centre of the mouth (3 of 3)";
-        default: return "Drag the points onto the eyes' and lips' edges; Enter saves.";
+        case 0: return "Click the eye on the left of the picture (1 of 3); Esc leaves";
+        case 1: return "Click the other eye (2 of 3); Esc leaves";
+        case 2: return "Click the centre of the mouth (3 of 3); Esc leaves";
+        default: return "Drag the points onto the eyes' and lips' edges; Enter saves, Esc leaves";
     }
 }
 
@@ -67,6 +72,7 @@ bool FitWindow::Create(int x, int y, std::string* error) {
     height_ = info.bmHeight;
     // small photos twice their size, so that the points on the eyes and lips can be told apart
     scale_ = std::min({2.0, double(kMaxWidth) / width_, double(kMaxHeight) / height_});
+    viewWidth_ = std::max(1, int(width_ * scale_)), viewHeight_ = std::max(1, int(height_ * scale_));
     WNDCLASS wc{};
     if (!GetClassInfo(nullptr, kWindowClass, &wc)) {
         wc.style = CS_DBLCLKS;
@@ -75,14 +81,27 @@ bool FitWindow::Create(int x, int y, std::string* error) {
         wc.lpszClassName = kWindowClass;
         RegisterClass(wc);
     }
-    hwnd_ = CreateWindowEx(0, kWindowClass, "Dovazoz: click the left eye, the right eye, the mouth; drag the points; Enter",
-                           WS_POPUP | WS_VISIBLE, x, y, int(width_ * scale_), int(height_ * scale_) + kHintHeight, nullptr,
-                           nullptr, nullptr, this);
+    // A window like every other, with a title bar to move it by and a close button.
+    const int cx = viewWidth_, cy = viewHeight_ + kHintHeight;
+    hwnd_ = CreateWindowEx(0, kWindowClass,
+                           "Dovazoz: click the left eye, the right eye, the mouth; drag the points; Enter saves, Esc leaves",
+                           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, cx, cy, nullptr, nullptr,
+                           nullptr, this);
     if (!hwnd_) {
         if (error) *error = "cannot make the window";
         return false;
     }
-    SetFocus(hwnd_);  // for Enter
+    // The photo's part is the client area, at (x, y): the frame (where the window draws its
+    // own) goes round it.
+    RECT outer, inner;
+    GetWindowRect(hwnd_, &outer);
+    GetClientRect(hwnd_, &inner);
+    POINT corner{0, 0};
+    ClientToScreen(hwnd_, &corner);
+    SetWindowPos(hwnd_, nullptr, x - (corner.x - outer.left), y - (corner.y - outer.top), cx + (cx - inner.right),
+                 cy + (cy - inner.bottom), SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd_, SW_SHOW);
+    SetFocus(hwnd_);  // for Enter and Esc
     return true;
 }
 
@@ -100,21 +119,31 @@ LRESULT FitWindow::Proc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
             return 0;
         case WM_LBUTTONDOWN:
             // A press on the instructions under the photo places nothing.
-            if (GET_Y_LPARAM(l) < int(self->height_ * self->scale_))
-                self->Press(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
+            if (GET_Y_LPARAM(l) < self->viewHeight_) {
+                const facerig::Point p = self->ToPhoto(l);
+                self->Press(p.x, p.y);
+            }
             return 0;
         case WM_MOUSEMOVE:
-            if (self->dragged_) self->Drag(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
+            if (self->dragged_) {
+                const facerig::Point p = self->ToPhoto(l);
+                self->Drag(p.x, p.y);
+            }
             return 0;
         case WM_LBUTTONUP:
             if (self->dragged_) {
-                self->Drag(GET_X_LPARAM(l) / self->scale_, GET_Y_LPARAM(l) / self->scale_);
+                const facerig::Point p = self->ToPhoto(l);
+                self->Drag(p.x, p.y);
                 self->dragged_ = self->partner_ = nullptr;
                 ReleaseCapture();
             }
             return 0;
         case WM_KEYDOWN:
             if (w == VK_RETURN && self->features_) self->Save();
+            if (w == VK_ESCAPE && !self->dragged_) self->Leave();
+            return 0;
+        case WM_CLOSE:
+            self->Leave();
             return 0;
         case WM_DESTROY:
             self->hwnd_ = nullptr;
@@ -130,12 +159,19 @@ void FitWindow::Paint() {
     HDC dc = BeginPaint(hwnd_, &ps);
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, photo_);
-    StretchBlt(dc, 0, 0, int(width_ * scale_), int(height_ * scale_), source, 0, 0, width_, height_, SRCCOPY);
+    // The part of the photo in view, in whole photo pixels (the origin is one too); a part
+    // pixel at the right and bottom edges runs under the hint band, drawn after it.
+    const int ox = int(origin_.x), oy = int(origin_.y);
+    const int sw = std::min(width_ - ox, int(std::ceil(viewWidth_ / scale_ - 1e-9)));
+    const int sh = std::min(height_ - oy, int(std::ceil(viewHeight_ / scale_ - 1e-9)));
+    StretchBlt(dc, 0, 0, int(std::lround(sw * scale_)), int(std::lround(sh * scale_)), source, ox, oy, sw, sh, SRCCOPY);
     SelectObject(source, old);
     DeleteDC(source);
+    const auto wx = [&](double x) { return int(std::lround((x - origin_.x) * scale_)); };
+    const auto wy = [&](double y) { return int(std::lround((y - origin_.y) * scale_)); };
     const auto square = [&](facerig::Point p, COLORREF colour, int radius) {
         HBRUSH brush = CreateSolidBrush(colour);
-        const int px = int(p.x * scale_), py = int(p.y * scale_);
+        const int px = wx(p.x), py = wy(p.y);
         const RECT r{px - radius, py - radius, px + radius + 1, py + radius + 1};
         FillRect(dc, &r, brush);
         DeleteObject(brush);
@@ -146,9 +182,9 @@ void FitWindow::Paint() {
         HPEN pen = CreatePen(PS_SOLID, 1, RGB(60, 230, 90));
         HGDIOBJ oldPen = SelectObject(dc, pen);
         const auto line = [&](const std::array<facerig::Point, 2>& corners, const auto& between) {
-            MoveToEx(dc, int(corners[0].x * scale_), int(corners[0].y * scale_), nullptr);
-            for (const facerig::Point& p : between) LineTo(dc, int(p.x * scale_), int(p.y * scale_));
-            LineTo(dc, int(corners[1].x * scale_), int(corners[1].y * scale_));
+            MoveToEx(dc, wx(corners[0].x), wy(corners[0].y), nullptr);
+            for (const facerig::Point& p : between) LineTo(dc, wx(p.x), wy(p.y));
+            LineTo(dc, wx(corners[1].x), wy(corners[1].y));
         };
         for (const facerig::EyeOpening& e : features_->eyes) line(e.corners, e.upper), line(e.corners, e.lower);
         line(features_->mouth.corners, features_->mouth.upper), line(features_->mouth.corners, features_->mouth.lower);
@@ -156,8 +192,7 @@ void FitWindow::Paint() {
         DeleteObject(pen);
         for (facerig::Point* p : FeaturePoints()) square(*p, p == dragged_ ? RGB(255, 230, 40) : RGB(255, 255, 255), kPointRadius + 1);
     }
-    const int photoBottom = int(height_ * scale_);
-    RECT band{0, photoBottom, int(width_ * scale_), photoBottom + kHintHeight};
+    RECT band{0, viewHeight_, viewWidth_, viewHeight_ + kHintHeight};
     HBRUSH back = CreateSolidBrush(RGB(0x22, 0x40, 0x49));
     FillRect(dc, &band, back);
     DeleteObject(back);
@@ -179,6 +214,7 @@ void FitWindow::Landmark(double x, double y) {
         UpdateWindow(hwnd_);  // the next step shows while the openings are looked for
     }
     if (points_.size() < 6) return;
+    ZoomToFace();
     // the openings around the three points, to be looked at and dragged before saving
     facerig::FaceFeatures found;
     if (!tjm::FindFeatures(Options(options_.photo, points_), found, &error_)) {
@@ -187,6 +223,35 @@ void FitWindow::Landmark(double x, double y) {
     }
     features_ = found;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+facerig::Point FitWindow::ToPhoto(LPARAM windowPoint) const {
+    return {origin_.x + GET_X_LPARAM(windowPoint) / scale_, origin_.y + GET_Y_LPARAM(windowPoint) / scale_};
+}
+
+void FitWindow::ZoomToFace() {
+    const double eyes = std::hypot(points_[2] - points_[0], points_[3] - points_[1]);
+    if (eyes <= 0 || eyes * scale_ >= kCrowdedEyes) return;
+    const double zoom = std::min({kEyeSpan / eyes, viewWidth_ / (3 * eyes), viewHeight_ / (3 * eyes)});
+    if (zoom <= scale_) return;
+    const auto [left, right] = std::minmax({points_[0], points_[2], points_[4]});
+    const auto [top, bottom] = std::minmax({points_[1], points_[3], points_[5]});
+    // Centred on the landmarks, inside the photo, from a whole photo pixel.
+    const double seenW = viewWidth_ / zoom, seenH = viewHeight_ / zoom;
+    origin_ = {std::floor(std::clamp((left + right - seenW) / 2, 0.0, std::max(0.0, width_ - seenW))),
+               std::floor(std::clamp((top + bottom - seenH) / 2, 0.0, std::max(0.0, height_ - seenH)))};
+    scale_ = zoom;
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void FitWindow::Leave() {
+    if (done_) return;
+    if (!points_.empty() && hwnd_ &&
+        MessageBox(hwnd_, "Leave without making the model? The points placed are lost.", "Dovazoz",
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    cancelled_ = true;
+    if (hwnd_) DestroyWindow(hwnd_);
 }
 
 std::vector<facerig::Point*> FitWindow::FeaturePoints() {

@@ -2,7 +2,7 @@
 // Shows a picture; three clicks (the eye on the left of the picture, the other eye, the
 // mouth centre) place the built-in face, the eye openings and lip lines found around them
 // can be dragged, and Enter makes the model, which is saved and reported to the main
-// program. Camera and scanner requests are not available.
+// program; Esc leaves without one. Camera and scanner requests are not available.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -30,7 +30,7 @@ constexpr const char* kUsage =
     "usage: qvfit [PICTURE] [--out MODEL.tjm] [--data-root DIR]\n"
     "  Shows the picture; click the eye on the left of the picture, the other eye and the\n"
     "  mouth centre. The eye openings and lip lines found around them are shown: drag their\n"
-    "  points where needed and press Enter. The model goes to --out, else to the album\n"
+    "  points where needed and press Enter (Esc leaves). The model goes to --out, else to the album\n"
     "  category of the main program's request, else to the documents folder's \"Parlamo Model\".\n"
     "  Without a picture the request of the main program is read and a picture is asked for.\n";
 
@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         if (window.done() && window.hwnd()) DestroyWindow(window.hwnd());
     }
     ipc::StopWindowServer();
+    if (window.cancelled()) return 0;  // the person left on purpose: nothing to report
     if (!window.succeeded()) return Fail(model + ": " + (window.done() ? window.error() : "closed before the model was saved"));
     std::printf("%s\n", model.c_str());
     if (!window.replied()) std::fprintf(stderr, "qvfit: the main program did not answer\n");

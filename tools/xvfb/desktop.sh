@@ -27,6 +27,23 @@ ended_with() {  # PID STATUS WHAT
   wait "$1" && status=0 || status=$?
   [ "$status" = "$2" ] || fail "$3: ended with $status"
 }
+# The id of the visible window whose title matches TITLE-REGEX (20 s); otherwise the caller's
+# fail() names WHAT.
+window_of() {  # TITLE-REGEX WHAT
+  local id=
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "$2"
+  echo "$id"
+}
+# X and Y, as shell assignments: where the window's own area starts on the screen, inside the
+# manager's frame (xdotool's geometry adds the frame's offset once more for a framed window).
+client_origin() {  # ID
+  xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)$/X=\1/p; s/^ *Absolute upper-left Y: *\(-*[0-9]*\)$/Y=\1/p'
+}
 # Returns once the window manager has been idle for 0.3 s (its processor time stands still;
 # 15 s at most). A key xdotool finds on no key of the keyboard is typed by binding it to a
 # spare key for the moment and back: openbox grabs all its key bindings again after each

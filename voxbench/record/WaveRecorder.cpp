@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/window/SilentPlaybackHint.h"
 #include "platform/audio/window/WaveWindow.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Gdi.h"
@@ -72,8 +73,9 @@ void CWaveRecorder::SetAudio(platform::audio::AudioBackend* input, platform::aud
     outputBackend_ = output;
 }
 
-int CWaveRecorder::Message(int string) {
-    const std::string text = LoadResString(string);
+int CWaveRecorder::Message(int string) { return MessageText(LoadResString(string)); }
+
+int CWaveRecorder::MessageText(const std::string& text) {
     const std::string caption = LoadResString(1);
     return win::MessageBox(owner_, text.c_str(), caption.c_str(), win::MB_OK | win::MB_ICONEXCLAMATION);
 }
@@ -115,8 +117,11 @@ int CWaveRecorder::OpenInput() {
     if (input_) CloseInput();
     if (!inputBackend_) inputBackend_ = &platform::audio::SystemAudioIn();
     uint32_t formats = 0;
-    if (inputBackend_->WaveInFormats("", &formats) != AudioResult::Ok) {
-        Message(37);
+    if (const AudioResult r = inputBackend_->WaveInFormats("", &formats); r != AudioResult::Ok) {
+        // No device at all is told as the players tell it; a device that does not answer
+        // with its own message.
+        if (r == AudioResult::BadDevice) MessageText(platform::audio::NoSoundDeviceText("nothing can be recorded"));
+        else Message(37);
         return 0;
     }
     const auto chosen = std::find_if(kRecordFormats.begin(), kRecordFormats.end(), [&](const RecordFormat& f) {

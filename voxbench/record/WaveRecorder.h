@@ -118,6 +118,7 @@ private:
     void InitDialog(platform::win::HWND dialog);
     void OnDialogCommand(int id, int code);
     int Message(int string);
+    int MessageText(const std::string& text);
     void EnableControls(std::initializer_list<int> ids, bool on);
     void SetButtonText(int id, const std::string& text);
     void RedrawView();

@@ -190,7 +190,9 @@ TEST(VoxBenchScripts, ChecksAndRefusals) {
         int load;
         const char* message;
     } cases[] = {
-        {ps2, 3, 1, "Cannot open this file !"},
+        {ps2, 3, 1,
+         "Cannot open this file !\n\nThis is a text script: it holds a text to be spoken and no voice, so there is "
+         "nothing here to edit. To make a voice from a text, use \"Type a text\"."},
         {ps3, 5, 11, "The TPS file you are loading contains text. The text content will be discarded when converting to natural voice."},
         {px, 4, 8, "Invalid TPS file version !"},
         {garbage, 2, 7, "Invalid TPS format !"},

@@ -133,6 +133,12 @@ TEST(MediaSaveModel, ValuesTakenAtOk) {
         m.SetText(CMediaSaveModel::kWidth, c.width);
         m.SetText(CMediaSaveModel::kHeight, c.height);
         m.SetText(CMediaSaveModel::kRate, c.rate);
+        // Where read-only copies stand for the boxes, they show the values taken.
+        if (!m.EditsShown()) {
+            EXPECT_EQ(m.CopyText(CMediaSaveModel::kWidth) + "/" + m.CopyText(CMediaSaveModel::kHeight) + "/" +
+                          m.CopyText(CMediaSaveModel::kRate),
+                      std::to_string(c.w) + "/" + std::to_string(c.h) + "/" + std::to_string(c.fps));
+        }
         MediaOutput out;
         EXPECT_EQ(m.Accept("/films/take.xyz", out), "/films");
         EXPECT_EQ(out.width, c.w);

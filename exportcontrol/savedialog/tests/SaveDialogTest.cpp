@@ -164,7 +164,8 @@ TEST_F(SaveDialogs, WavAndWmvShowReadOnlyCopiesAndWmvKeepsItsMinimums) {
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(panel, kIdWidthCopy)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, kIdWidthCopy)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(panel, kIdWidthLabel)));
-        EXPECT_EQ(Text(panel, kIdHeightCopy), "128");
+        // The copies show what is written: WMV's least size and rate.
+        EXPECT_EQ(Text(panel, kIdWidthCopy) + "x" + Text(panel, kIdHeightCopy) + " " + Text(panel, kIdRateCopy), "256x256 15");
         PickType(dlg, 2);  // AVI: the boxes again
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(panel, kIdWidthEdit)));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, kIdWidthLabel)));

@@ -212,6 +212,8 @@ int CMsgMainCnt::SelectedFrame(const char* itemText) {
     }
     messenger::settings::FrameChoice choice;
     const messenger::settings::FrameSettings before = settings_;
+    // The new frame's player shows the head as the user left it in this one.
+    if (player_) settings_.edit = messenger::FromPlayer(player_->GetEditInfo());
     if (const int refused = messenger::settings::SelectFrameItem(itemText, settings_, &choice)) {
         Message(refused);
         return 0;

@@ -172,10 +172,16 @@ TEST_F(MsgCallbacksTest, AFrameThatCannotBeShownKeepsTheCurrentFrame) {
     EXPECT_FALSE(page_->selectionChanged());
 }
 
-TEST_F(MsgCallbacksTest, AFrameTakenGetsANewPlayerWithItsFont) {
+// The head as the user zoomed, turned and moved it in the old frame stays so in the new one.
+TEST_F(MsgCallbacksTest, AFrameTakenGetsANewPlayerWithItsFontAndTheHeadAsItWas) {
     Enter();
+    script_.edit = {12.5f, -4.0f, 15.0f, 1.75f};  // (the shown player's head)
     ASSERT_EQ(page_->SelectedFrame(FrameItem(program_, "f2", "f2_m.jpg").c_str()), 1);
     EXPECT_EQ(script_.players, 2);
+    EXPECT_EQ(script_.edit.scale, 1.75f);
+    EXPECT_EQ(script_.edit.rotate, 15.0f);
+    EXPECT_EQ(script_.edit.translateX, 12.5f);
+    EXPECT_EQ(script_.edit.translateY, -4.0f);
     EXPECT_EQ(page_->settings().layoutPath, Program("frame/classic/f2.cnt"));
     EXPECT_EQ(page_->settings().fontName, "Times");
     EXPECT_EQ(page_->settings().fontSize, 20);

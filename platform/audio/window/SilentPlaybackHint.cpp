@@ -31,7 +31,7 @@ win::LRESULT HintProcedure(win::HWND h, win::UINT msg, win::WPARAM w, win::LPARA
         }
         const win::HWND over = win::GetActiveWindow();
         if (caption.empty() && over) caption = win::GetWindowTextString(win::GetAncestor(over, win::GA_ROOTOWNER));
-        win::MessageBox(over, kSilentPlaybackHintText, caption.c_str(),
+        win::MessageBox(over, kSilentPlaybackHintText.c_str(), caption.c_str(),
                         win::MB_OK | win::MB_ICONINFORMATION);
         return 0;
     }

@@ -122,6 +122,69 @@ TEST_F(Controls, EditLimitSelectionAndNotifications) {
     TakeTrace();
 }
 
+// One undo takes back a whole run of typing with the selection it replaced, and a second
+// one redoes it; a caret move, a paste or a focus change ends a run; the undo outlives a
+// focus change and the same text set again.
+TEST_F(Controls, EditUndoesARunOfTypingWhole) {
+    HWND e = Make("EDIT", "Dear Anna", ES_MULTILINE | ES_AUTOHSCROLL, 10, 10, 200, 40, 7);
+    HWND other = Make("EDIT", "Bob", 0, 10, 60, 200, 20, 8);
+    auto type = [](const std::string& keys) {
+        for (char c : keys) c == '\b' ? input::KeyPress(VK_BACK, 8) : input::KeyPress(UINT(std::toupper(c)), c);
+        Pump();
+    };
+    auto ctrl = [](UINT vk, char ch = 0) {
+        input::KeyDown(VK_CONTROL);
+        input::KeyPress(vk, ch);
+        input::KeyUp(VK_CONTROL);
+        Pump();
+    };
+    auto sel = [&] {
+        DWORD a = 0, b = 0;
+        SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+        return std::pair<DWORD, DWORD>{a, b};
+    };
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, -1);  // as Tab into the field selects it
+    type("Hi Bx\bo");
+    EXPECT_EQ(GetWindowTextString(e), "Hi Bo");
+    ctrl('Z', 26);
+    EXPECT_EQ(GetWindowTextString(e), "Dear Anna") << "one undo takes the whole run back";
+    EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>{0, 9})) << "with the selection it replaced";
+    ctrl('Z', 26);
+    EXPECT_EQ(GetWindowTextString(e), "Hi Bo") << "a second undo redoes";
+    EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>{5, 5}));
+    // Away to another field (whose owner sets the texts again) and back: the undo is kept.
+    SetFocus(other);
+    SetWindowText(e, "Hi Bo");
+    SetFocus(e);
+    EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
+    ctrl('Z', 26);
+    EXPECT_EQ(GetWindowTextString(e), "Dear Anna");
+    ctrl('Z', 26);
+    // A caret move ends the run: only what was typed after it goes.
+    ctrl(VK_END);
+    input::KeyPress(VK_LEFT);
+    type("b");
+    EXPECT_EQ(GetWindowTextString(e), "Hi Bbo");
+    ctrl('Z', 26);
+    EXPECT_EQ(GetWindowTextString(e), "Hi Bo");
+    // Ctrl+Home and Ctrl+End go to the ends of the whole text, Home and End of the line.
+    SetWindowText(e, "one\r\ntwo");
+    EXPECT_FALSE(SendMessage(e, EM_CANUNDO, 0, 0)) << "new text empties the undo";
+    SendMessage(e, EM_SETSEL, 7, 7);
+    input::KeyPress(VK_HOME);
+    Pump();
+    EXPECT_EQ(sel().first, 5u);
+    ctrl(VK_HOME);
+    EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>{0, 0}));
+    input::KeyPress(VK_END);
+    Pump();
+    EXPECT_EQ(sel().first, 3u);
+    ctrl(VK_END);
+    EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>{8, 8}));
+    TakeTrace();
+}
+
 TEST_F(Controls, MultiLineEditWrapsWordsUnlessItScrollsSideways) {
     // Widths come from the control's font: "aaaa aaaa" just fits between the margins.
     HDC dc = CreateCompatibleDC(nullptr);

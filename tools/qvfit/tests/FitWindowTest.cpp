@@ -17,7 +17,10 @@
 #include "platform/io/IniFile.h"
 #include "platform/io/TempDir.h"
 #include "platform/io/UserFolders.h"
+#include "platform/win/Bmp.h"
+#include "platform/win/Dialog.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/ImageFile.h"
 #include "platform/win/Input.h"
 #include "platform/win/Presenter.h"
 #include "platform/win/User.h"
@@ -163,15 +166,19 @@ TEST_F(FitWindowTest, ADraggedPointPlacesTheModelsContour) {
     }
 }
 
-// The window has no title bar: what to click next is written in a band under the photo,
-// and clicks on that band place nothing.
+// What to click next is written in a band under the photo, and clicks on that band place
+// nothing.
 TEST_F(FitWindowTest, TheNextStepIsWrittenUnderThePhoto) {
     qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
     std::string error;
     ASSERT_TRUE(window.Create(20, 30, &error)) << error;
     Pump();
-    RECT client{};
+    RECT client{}, frame{};
     GetClientRect(window.hwnd(), &client);
+    GetWindowRect(window.hwnd(), &frame);
+    // (the window's picture holds its frame too)
+    client.left += 20 - frame.left, client.right += 20 - frame.left;
+    client.top += 30 - frame.top, client.bottom += 30 - frame.top;
     // The band's rows: the pixels in the text's colour, one picture per step.
     auto band = [&] {
         std::vector<uint32_t> rows;
@@ -179,7 +186,7 @@ TEST_F(FitWindowTest, TheNextStepIsWrittenUnderThePhoto) {
         EXPECT_NE(image, nullptr);
         if (!image) return rows;
         for (int y = client.bottom - 26; y < client.bottom; ++y)
-            for (int x = 0; x < client.right; ++x) rows.push_back(image->at(x, y) & 0xFFFFFF);
+            for (int x = client.left; x < client.right; ++x) rows.push_back(image->at(x, y) & 0xFFFFFF);
         return rows;
     };
     auto lettering = [](const std::vector<uint32_t>& rows) {
@@ -187,13 +194,134 @@ TEST_F(FitWindowTest, TheNextStepIsWrittenUnderThePhoto) {
     };
     const std::vector<uint32_t> first = band();
     EXPECT_GT(lettering(first), 40) << "the first step is written";
-    for (int i = 0; i < 3; ++i) ClickAt(20 + 60 + 40 * i, 30 + client.bottom - 10);
+    for (int i = 0; i < 3; ++i) ClickAt(20 + 60 + 40 * i, 30 + client.bottom - client.top - 10);
     EXPECT_FALSE(window.done()) << "clicks on the band placed landmarks";
     EXPECT_EQ(band(), first);
     ClickAt(20 + 99, 30 + 103);
     const std::vector<uint32_t> second = band();
     EXPECT_GT(lettering(second), 40) << "the second step is written";
     EXPECT_NE(second, first);
+}
+
+// A window like every other: a title bar (with its close button) above the photo, which
+// stays where it was asked for.
+TEST_F(FitWindowTest, TheWindowHasATitleBarAboveThePhoto) {
+    qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
+    std::string error;
+    ASSERT_TRUE(window.Create(20, 30, &error)) << error;
+    Pump();
+    EXPECT_EQ(GetWindowLongPtr(window.hwnd(), GWL_STYLE) & (WS_CAPTION | WS_SYSMENU), LONG_PTR(WS_CAPTION | WS_SYSMENU));
+    RECT frame{}, client{};
+    GetWindowRect(window.hwnd(), &frame);
+    GetClientRect(window.hwnd(), &client);
+    POINT corner{0, 0};
+    ClientToScreen(window.hwnd(), &corner);
+    EXPECT_EQ(corner.x, 20);
+    EXPECT_EQ(corner.y, 30);
+    EXPECT_LT(frame.top, 30 - 10) << "no title bar above the photo";
+    EXPECT_EQ(client.right, 512);  // the photo twice its size
+    EXPECT_EQ(client.bottom, 512 + 26);
+}
+
+// Esc and the close button leave without a model: at once while nothing is placed, else
+// after a question that No answers by staying.
+TEST_F(FitWindowTest, EscLeavesAskingFirstOncePointsArePlaced) {
+    struct Case {
+        const char* name;
+        int clicks;
+        bool closeButton;
+        std::vector<int> answers;  // to the questions, in turn
+    };
+    const Case cases[] = {
+        {"Esc, nothing placed", 0, false, {}},
+        {"Esc, one eye placed, Yes", 1, false, {IDYES}},
+        {"the close button, all three placed, No then Yes", 3, true, {IDNO, IDYES}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> asked;
+        size_t answered = 0;
+        SetMessageBoxResponder([&](const MessageBoxRecord& r) {
+            asked.push_back(r.text);
+            return answered < c.answers.size() ? c.answers[answered++] : IDNO;
+        });
+        qvfit::FitWindow window({Source("data/faces/astronaut.png"), model});
+        std::string error;
+        ASSERT_TRUE(window.Create(20, 30, &error)) << error;
+        Pump();
+        const double k = window.scale();
+        const int points[3][2] = {{99, 103}, {158, 106}, {127, 160}};
+        for (int i = 0; i < c.clicks; ++i) ClickAt(20 + int(points[i][0] * k), 30 + int(points[i][1] * k));
+        const HWND hwnd = window.hwnd();
+        for (size_t i = 0; i < std::max<size_t>(1, c.answers.size()); ++i) {
+            if (c.closeButton) {
+                SendMessage(hwnd, WM_CLOSE, 0, 0);
+            } else {
+                input::KeyPress(VK_ESCAPE);
+            }
+            Pump();
+            if (i + 1 < c.answers.size()) {
+                EXPECT_TRUE(IsWindow(hwnd)) << "No left the editor";
+            }
+        }
+        SetMessageBoxResponder(nullptr);
+        EXPECT_EQ(asked.size(), c.answers.size());
+        if (!asked.empty()) {
+            EXPECT_EQ(asked[0], "Leave without making the model? The points placed are lost.");
+        }
+        EXPECT_FALSE(IsWindow(hwnd));
+        EXPECT_TRUE(window.cancelled());
+        EXPECT_FALSE(window.succeeded());
+        EXPECT_FALSE(std::filesystem::exists(model));
+    }
+}
+
+// On a large photo the face is small on the screen: the third click zooms to it, so that
+// the points found around the eyes and lips lie apart, and a point dragged there lands
+// where it is dropped.
+TEST_F(FitWindowTest, ASmallFaceIsZoomedToAfterTheThirdClick) {
+    std::unique_ptr<Surface> face = ReadImageFile(Source("data/faces/astronaut.png"));
+    ASSERT_NE(face, nullptr);
+    Surface large(3000, 2000, 0xFF6B7A80u);
+    const int left = 1400, top = 900;
+    for (int y = 0; y < face->height(); ++y)
+        for (int x = 0; x < face->width(); ++x) large.at(left + x, top + y) = face->at(x, y);
+    const std::string photo = tmp.file("large.bmp");
+    ASSERT_TRUE(WriteBmpFile(photo, large));
+    qvfit::FitWindow window({photo, model});
+    std::string error;
+    ASSERT_TRUE(window.Create(20, 30, &error)) << error;
+    Pump();
+    const double k = window.scale();
+    EXPECT_NEAR(k, 800.0 / 3000, 1e-9);
+    const int points[3][2] = {{99, 103}, {158, 106}, {127, 160}};
+    for (const auto& p : points) ClickAt(20 + int((left + p[0]) * k), 30 + int((top + p[1]) * k));
+    ASSERT_TRUE(window.features());
+    const double z = window.scale();
+    const facerig::Point o = window.origin();
+    const auto screen = [&](facerig::Point p) { return facerig::Point{20 + (p.x - o.x) * z, 30 + (p.y - o.y) * z}; };
+    const facerig::FaceFeatures& f = *window.features();
+    const facerig::Point eye0 = screen(f.eyes[0].corners[0]), eye1 = screen(f.eyes[1].corners[1]);
+    EXPECT_GT(std::hypot(eye1.x - eye0.x, eye1.y - eye0.y), 150) << "the eyes are not apart on the screen (zoom " << z << ")";
+    // every point in view
+    for (const facerig::Point& p : {f.eyes[0].corners[0], f.eyes[1].corners[1], f.mouth.lower[f.mouth.lower.size() / 2]}) {
+        const facerig::Point s = screen(p);
+        EXPECT_GE(s.x, 20);
+        EXPECT_LT(s.x, 20 + 800);
+        EXPECT_GE(s.y, 30);
+        EXPECT_LT(s.y, 30 + int(2000 * k));
+    }
+    // The right eye's outer corner dragged six screen pixels right.
+    const facerig::Point from = screen(f.eyes[1].corners[1]);
+    const int x = int(std::lround(from.x)), y = int(std::lround(from.y));
+    input::MouseMove(x, y);
+    input::ButtonDown(input::Button::Left, x, y);
+    input::MouseMove(x + 6, y);
+    input::ButtonUp(input::Button::Left, x + 6, y);
+    Pump();
+    const facerig::Point to = window.features()->eyes[1].corners[1];
+    EXPECT_NEAR(to.x, o.x + (x + 6 - 20) / z, 1e-9);
+    EXPECT_NEAR(to.y, o.y + (y - 30) / z, 1e-9);
 }
 
 TEST_F(FitWindowTest, ARunningMainProgramHearsOfTheModel) {

@@ -308,6 +308,9 @@ TEST_F(Recorder, DeviceFailuresEndTheDialogWithTheirMessage) {
     const Case cases[] = {
         {"capabilities", kAllRecordFormats, AudioResult::Error, AudioResult::Ok,
          "Unable to query audio device capabilities !"},
+        {"no device", kAllRecordFormats, AudioResult::BadDevice, AudioResult::BadDevice,
+         "No sound device could be opened: nothing can be recorded.\n\n"
+         "Check that a sound card is connected and not in use by another program."},
         {"open", kAllRecordFormats, AudioResult::Ok, AudioResult::BadDevice,
          "Unable to open wave device ! Please terminate other application then try again."},
         {"no format", kRecord11kMono16 >> 1, AudioResult::Ok, AudioResult::Ok,
