@@ -504,6 +504,57 @@ TEST(FaceRender, AShutLidIsThePhotosOwnUpperLid) {
     }
 }
 
+// The lid that comes down is the photo's own: a mole on the upper lid, between the fold and
+// the lash line, comes down with it as the lid shuts, as dark as the photo has it, on the
+// bundled photo at 320 and at 1024 pixels.
+TEST(FaceRender, AMoleOnTheUpperLidComesDownWithIt) {
+    for (const int side : {320, 1024}) {
+        SCOPED_TRACE(side);
+        const double pd = 59.0 * side / 256;  // the eye distance in the scaled photo
+        const auto mole = [&](const Point& e) { return Point{e.x + 0.06 * pd, e.y - 0.12 * pd}; };
+        const ScaledPhoto scaled(kAstronaut, side, {0, 0}, [&](facerig::Canvas& c, const Photo& p) {
+            for (const Point& e : {p.leftEye, p.rightEye}) {
+                const Point m = mole(e);
+                for (int y = int(m.y - 0.05 * pd); y <= int(m.y + 0.05 * pd); ++y)
+                    for (int x = int(m.x - 0.05 * pd); x <= int(m.x + 0.05 * pd); ++x) {
+                        const double a = std::clamp(0.02 * pd + 0.5 - std::hypot(x + 0.5 - m.x, y + 0.5 - m.y), 0.0, 1.0);
+                        uint32_t& q = c.px[size_t(y * c.w + x)];
+                        q = facerig::Rgb((q >> 16 & 255) * (1 - a) + 90 * a, (q >> 8 & 255) * (1 - a) + 55 * a, (q & 255) * (1 - a) + 40 * a);
+                    }
+            }
+        });
+        ASSERT_TRUE(scaled.made);
+        Placed s(scaled.photo, side, "data/faces/eyeball.bmp", true);
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
+        for (const Point& e : {scaled.truth.leftEye, scaled.truth.rightEye}) {
+            const Point m = mole(e);
+            // the mole's darkness: the mean luma of its middle under that of the skin beside it
+            const auto darkness = [&](const std::vector<uint32_t>& frame, double y) {
+                double in = 0, beside = 0;
+                int ins = 0, besides = 0;
+                for (int v = int(y - 0.01 * pd); v <= int(y + 0.01 * pd); ++v)
+                    for (int u = int(m.x - 0.06 * pd); u <= int(m.x + 0.06 * pd); ++u) {
+                        const double off = std::abs(u + 0.5 - m.x);
+                        if (off <= 0.01 * pd) in += LumaAt(frame, side, u, v), ++ins;
+                        else if (off >= 0.04 * pd) beside += LumaAt(frame, side, u, v), ++besides;
+                    }
+                return ins > 0 && besides > 0 ? beside / besides - in / ins : 0.0;
+            };
+            const double before = darkness(open, m.y);
+            ASSERT_GT(before, 30);
+            // shut: where down the column the mole is darkest, and how dark
+            double lowest = m.y, most = 0;
+            for (double y = m.y; y <= e.y + 0.2 * pd; y += 0.5)
+                if (const double k = darkness(shut, y); k > most) most = k, lowest = y;
+            EXPECT_GE(lowest - m.y, 0.03 * pd) << "the mole stays at " << m.y << ", darkest at " << lowest;
+            EXPECT_GE(most, 0.5 * before) << "as dark as " << most << " of " << before;
+            EXPECT_LT(darkness(shut, m.y), 0.5 * before);
+        }
+    }
+}
+
 // A spectacle rim that crosses the upper lid keeps its place on top of the lid while the lid
 // slides down under it, half way and shut: the bundled photo with a thin dark rim painted
 // across each upper lid, at 320 and at 1024 pixels.
