@@ -42,7 +42,7 @@ constexpr float kLashZone = 0.05f;
 // opening, in its widths), at most kMostRim and kRimShare of the lid's skin.
 constexpr float kRimDarker = 20;
 constexpr float kRimAcross = 0.2f;
-constexpr float kMostRim = 0.025f;
+constexpr float kMostRim = 0.04f;
 constexpr float kRimShare = 0.6f;
 // The rows whose skin colour tells what is not skin, below the lower edge.
 constexpr float kSkinWindow = 0.04f;
@@ -68,13 +68,12 @@ constexpr float kOtherColour = 60;
 // continuation straight down, at least kCrossing long (a lash, a mole or a pore is shorter and
 // moves with the lid).
 constexpr float kLine = 30;
-// A line at least this part of its length tall runs down.
-constexpr float kSteepLine = 0.7f;
 constexpr float kCrossing = 0.06f;
 constexpr float kThick = 0.04f;  // at most this thick (its area at most its length times twice this)
-// A row of the lid that moved all the way is softened along the row by this much (its two
-// neighbours' mean).
-constexpr float kSoften = 0.6f;
+constexpr float kLeastCrossingRows = 8;  // pixels of the lid's skin above its lashes to look for one in
+constexpr float kAlong = 0.5f;      // lying along the lid, at least this part of its width long
+// The lid's edge fades over this width (at least a pixel).
+constexpr float kEdgeSoft = 0.006f;
 // The lid's stretch is greatest this far (as a power of the way) down from the fold.
 constexpr float kEaseBend = 0.6f;
 // A row moves at most this part of a row more than the row above it, so that the skin never
@@ -323,7 +322,8 @@ std::vector<float> Crossing(const Patch& frame, int x0, int columns, const std::
             stack.pop_back();
             members.push_back(k);
             const int x = k % w, y = k / w;
-            atLashes = atLashes || float(frame.y0 + y) + 2 >= lashZone[size_t(std::clamp(frame.x0 + x - x0, 0, int(lashZone.size()) - 1))];
+            const size_t column = size_t(std::clamp(frame.x0 + x - x0, 0, int(lashZone.size()) - 1));
+            atLashes = atLashes || float(frame.y0 + y) + 2 >= lashZone[column];
             lx = std::min(lx, x), hx = std::max(hx, x), ly = std::min(ly, y), hy = std::max(hy, y);
             for (int v = std::max(y - 1, 0); v <= std::min(y + 1, h - 1); ++v)
                 for (int u = std::max(x - 1, 0); u <= std::min(x + 1, w - 1); ++u) {
@@ -332,14 +332,24 @@ std::vector<float> Crossing(const Patch& frame, int x0, int columns, const std::
                 }
         }
         const float length = float(std::max(hx - lx, hy - ly) + 1);
-        if (length < least || float(members.size()) > 2 * thick * length) continue;
-        // whether it runs down: as tall as most of its length; its way, from the middles of its
-        // rows in its lower two thirds (where it meets the fold it may join a crease)
-        const bool runsDown = float(hy - ly + 1) >= kSteepLine * length;
-        // (lying along the lash line and touching it: the lashes themselves)
-        if (atLashes && !runsDown) continue;
+        // (it crosses the lid: from above the fold, where it goes on, down to the lashes, or
+        // along much of the lid; a mole or a spot lies inside it)
+        bool enters = false;
+        for (const int k : members)
+            if (k / w == ly) {
+                bool rows[2] = {false, false};
+                for (int u = k % w - 2; u <= k % w + 2; ++u)
+                    for (int v = 1; v <= 2; ++v) rows[v - 1] = rows[v - 1] || line(frame.x0 + u, frame.y0 + ly - v, false) >= 1;
+                enters = enters || (rows[0] && rows[1]);
+            }
+        if (length < least || float(members.size()) > 2 * thick * length ||
+            !((enters && atLashes) || float(hx - lx + 1) >= kAlong * float(columns)))
+            continue;
         for (const int k : members) out[size_t(k)] = 1;
-        if (!runsDown) continue;
+        // one that runs down goes on along its way (from the middles of its rows in its lower
+        // two thirds: where it meets the fold it may join a crease) over the lash zone and the
+        // eye, as thick as it is
+        if (!(enters && atLashes)) continue;
         std::vector<double> sumX(size_t(hy - ly + 1), 0.0), countX(sumX.size(), 0.0);
         for (const int k : members) sumX[size_t(k / w - ly)] += k % w, countX[size_t(k / w - ly)] += 1;
         double sy = 0, sx = 0, syy = 0, sxy = 0, rows = 0;
@@ -354,8 +364,6 @@ std::vector<float> Crossing(const Patch& frame, int x0, int columns, const std::
         if (rows < 2) continue;
         const double slope = (rows * sxy - sy * sx) / std::max(rows * syy - sy * sy, 1e-9), mx = (sx - slope * sy) / rows;
         std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
-        // a line running down goes on down along its way over the lash zone and the eye, as
-        // thick as it is
         const double half = std::max(widths[widths.size() / 2] / 2, 0.75);
         for (int y = hy + 1; y < h; ++y) {
             const double along = mx + slope * y;
@@ -569,15 +577,19 @@ void CShow::DrawLids() {
         // the frame around the lid as drawn so far
         Patch frame;
         frame.x0 = x0, frame.w = n;
-        frame.y0 = std::max(int(std::floor(*std::min_element(fold.begin(), fold.end()))) - 2, 0);
-        frame.h = std::min(int(std::ceil(*std::max_element(full.begin(), full.end()))) + 3, cx->height) - frame.y0;
+        frame.y0 = std::max(int(std::floor(*std::min_element(fold.begin(), fold.end()))) - 4, 0);
+        frame.h = std::min(int(std::ceil(*std::max_element(full.begin(), full.end()) + kEdgeSoft * d)) + 3, cx->height) - frame.y0;
         if (frame.h <= 0) continue;
         frame.px.resize(size_t(frame.w) * size_t(frame.h));
         for (int y = 0; y < frame.h; ++y)
             std::copy_n(cx->colorBuffer + size_t(frame.y0 + y) * size_t(cx->width) + size_t(x0), n, frame.px.begin() + std::ptrdiff_t(y) * n);
         // what crosses the lid keeps its place; the skin that slides down is the lid's own
-        const std::vector<float> keep =
-            Crossing(frame, x0, n, fold, zone, bottom, std::max(kCrossing * d, 3.0f), std::max(kThick * d, 2.0f));
+        // (where the lid's skin above its lashes is only a few pixels high, a line crossing it
+        // cannot be told from a crease or a mole: it slides with the skin, and a rim running
+        // down, as rims do there, stays in its columns)
+        std::vector<float> keep(frame.px.size(), 0.0f);
+        if (band - kLashZone * d >= kLeastCrossingRows)
+            keep = Crossing(frame, x0, n, fold, zone, bottom, kCrossing * d, std::max(kThick * d, 2.0f));
         const Patch lid = WithoutCrossing(frame, keep);
         // the lash rim: the dark above the lash line, as thick as the middle of the lid has it
         std::vector<float> rims;
@@ -594,10 +606,9 @@ void CShow::DrawLids() {
             std::nth_element(rims.begin(), rims.begin() + std::ptrdiff_t(rims.size() / 2), rims.end());
             rim = std::clamp(rims[rims.size() / 2], 0.0f, kMostRim * d);
         }
-        // the lid slid down: per pixel of the patch, its colour and how far it moved (a share
-        // of its column's whole move; -1 where the lid is not)
-        std::vector<uint32_t> slid(frame.px.size());
-        std::vector<float> moved(frame.px.size(), -1.0f), covered(frame.px.size(), 0.0f);
+        // the lid slid down over the frame, under what crosses it; its edge as soft as the
+        // photo's own lash line is at this size
+        const float soft = std::max(kEdgeSoft * d, 0.5f);
         for (int i = 0; i < n; ++i) {
             const size_t k = size_t(i);
             const int x = x0 + i;
@@ -606,29 +617,16 @@ void CShow::DrawLids() {
             // each row's move eases in from none at the fold to the whole at the lash rim's top,
             // and the rim comes down whole with the edge; never so steep that a row passes the next
             const float ease = std::clamp((kEaseSteepest - kSteepest * span / move) / (kEaseSteepest - 1), 0.0f, 1.0f);
-            for (int y = std::max(int(std::floor(top)), frame.y0); y <= std::min(int(std::ceil(e)), frame.y0 + frame.h - 1); ++y) {
+            for (int y = std::max(int(std::floor(top)), frame.y0); y <= std::min(int(std::ceil(e + soft)), frame.y0 + frame.h - 1); ++y) {
                 const float py = float(y) + 0.5f;
-                const float cover = std::clamp(e - float(y), 0.0f, 1.0f);  // the part of the pixel above the edge
+                const float cover = std::clamp((e - py) / (2 * soft) + 0.5f, 0.0f, 1.0f);  // how much of the pixel the lid covers
                 if (py < top || !(cover > 0)) continue;
                 const float t = std::clamp((py - top) / span, 0.0f, 1.0f), share = (1 - ease) * LidEase(t) + ease * t;
                 const size_t at = frame.Index(x, y);
-                slid[at] = lid.Between(x, std::min(py - move * share, lash[k]));
-                moved[at] = share, covered[at] = cover;
+                const uint32_t p = face::Blend(frame.px[at], lid.Between(x, std::min(py - move * share, lash[k])), cover);
+                cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)] = face::Blend(p, frame.px[at], keep[at]);
             }
         }
-        // softened along its rows as far as it moved (a row stretched down shows its skin's
-        // grain drawn out), then laid over the frame, under what crosses it
-        for (int y = frame.y0; y < frame.y0 + frame.h; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const size_t at = frame.Index(x, y);
-                if (moved[at] < 0) continue;
-                const size_t l = moved[frame.Index(std::max(x - 1, x0), y)] >= 0 ? frame.Index(std::max(x - 1, x0), y) : at;
-                const size_t r = moved[frame.Index(std::min(x + 1, x1), y)] >= 0 ? frame.Index(std::min(x + 1, x1), y) : at;
-                uint32_t p = face::Blend(slid[at], face::Blend(slid[l], slid[r], 0.5f), kSoften * moved[at]);
-                p = face::Blend(frame.px[at], p, covered[at]);
-                p = face::Blend(p, frame.px[at], keep[at]);
-                cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)] = p;
-            }
     }
 }
 
