@@ -37,6 +37,8 @@ constexpr float kBelowLower = 0.02f;
 constexpr float kMostBelow = 0.06f;
 // The rows just above the lash line whose dark is lashes, not something crossing the lid.
 constexpr float kLashZone = 0.05f;
+// Below the fold, what is darker than the skin this far down is left where it is.
+constexpr float kFoldShoulder = 0.03f;
 // The lash rim, the dark just above the lash line that comes down whole with the edge: darker
 // than the skin above it by kRimDarker, as thick as in the middle columns (this far inside the
 // opening, in its widths), at most kMostRim and kRimShare of the lid's skin.
@@ -332,8 +334,8 @@ std::vector<float> Crossing(const Patch& frame, int x0, int columns, const std::
                 }
         }
         const float length = float(std::max(hx - lx, hy - ly) + 1);
-        // (it crosses the lid: from above the fold, where it goes on, down to the lashes, or
-        // along much of the lid; a mole or a spot lies inside it)
+        // (it crosses the lid: it comes from above the fold, where it goes on, or runs along
+        // much of the lid; a mole or a spot lies inside it)
         bool enters = false;
         for (const int k : members)
             if (k / w == ly) {
@@ -343,7 +345,7 @@ std::vector<float> Crossing(const Patch& frame, int x0, int columns, const std::
                 enters = enters || (rows[0] && rows[1]);
             }
         if (length < least || float(members.size()) > 2 * thick * length ||
-            !((enters && atLashes) || float(hx - lx + 1) >= kAlong * float(columns)))
+            !(enters || float(hx - lx + 1) >= kAlong * float(columns)))
             continue;
         for (const int k : members) out[size_t(k)] = 1;
         // one that runs down goes on along its way (from the middles of its rows in its lower
@@ -555,6 +557,17 @@ void CShow::DrawLids() {
                 --y;
             }
             lash[k] = up[k] - (float(y) + 0.5f);
+        }
+        // the fold comes down below what is darker than the skin just under it (the soft edge
+        // of a rim or a brow lying on the fold would be drawn out into streaks)
+        for (int i = 0; i < n; ++i) {
+            const size_t k = size_t(i);
+            const float skinLuma = Luma(FromRgb(skin[k]));
+            int y = int(std::floor(fold[k]));
+            while (float(y) < fold[k] + kFoldShoulder * d && y + 1 < cx->height &&
+                   Luma(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)]) < skinLuma - kRimDarker / 2)
+                ++y;
+            fold[k] = std::max(fold[k], float(y));
         }
         // one lash line along the opening, as far above it as over most of the eye's white
         // (an iris in the middle reaches up to the lashes)
