@@ -52,8 +52,12 @@ constexpr float kSkinWindow = 0.04f;
 // and on over the dark of the eye's corner up to the most (an opening found in a photo may stop
 // short of where the eye ends); its move fades in from its ends up to kFadeStart past the
 // corners, over the outer kFadeShare of that.
-constexpr float kPastCorner = 0.15f;
-constexpr float kMostPast = 0.35f;
+constexpr float kPastCorner = 0.3f;
+constexpr float kMostPast = 0.5f;
+// The lower edge and the shut edge are fitted to the opening and this far past its corners;
+// the upper edge to the whole lid, held level past the corners, so that the lid's skin is
+// taken from above the dark of the eye's corners (drawn down, it would hook up at the corners).
+constexpr float kFitPast = 0.15f;
 constexpr float kFadeStart = 0.03f;
 constexpr float kFadeShare = 0.6f;
 // The colours of the skin are taken over this part of the opening's width.
@@ -143,14 +147,17 @@ float HeightAt(const float (*p)[2], float x) {
     return p[kLidColumns - 1][1];
 }
 
-// Values along a lid replaced by the parabola that fits them best (least squares).
-void FitParabola(std::vector<float>& v) {
-    const int n = int(v.size());
+// Values along a lid replaced by the parabola that fits those in [from, to] best (least
+// squares), carried on past them.
+void FitParabola(std::vector<float>& v, int from, int to) {
+    from = std::max(from, 0), to = std::min(to, int(v.size()) - 1);
+    const int n = to - from + 1;
     if (n < 3) return;
-    // in x from -1 to 1: sums of x^k (k 0..4) and of v x^k (k 0..2)
+    // in x from -1 to 1 over [from, to]: sums of x^k (k 0..4) and of v x^k (k 0..2)
+    const auto xAt = [&](int i) { return 2.0 * (i - from) / (n - 1) - 1; };
     double sx[5] = {}, sv[3] = {};
-    for (int i = 0; i < n; ++i) {
-        const double x = 2.0 * i / (n - 1) - 1;
+    for (int i = from; i <= to; ++i) {
+        const double x = xAt(i);
         double p = 1;
         for (int k = 0; k < 5; ++k) {
             if (k < 3) sv[k] += v[size_t(i)] * p;
@@ -173,8 +180,8 @@ void FitParabola(std::vector<float>& v) {
             for (int q = 0; q < 3; ++q) m[r][q] = q == k ? sv[r] : a[r][q];
         c[k] = det(m) / whole;
     }
-    for (int i = 0; i < n; ++i) {
-        const double x = 2.0 * i / (n - 1) - 1;
+    for (int i = 0; i < int(v.size()); ++i) {
+        const double x = xAt(i);
         v[size_t(i)] = float(c[0] + c[1] * x + c[2] * x * x);
     }
 }
@@ -497,13 +504,14 @@ void CShow::DrawLids() {
         const size_t count = static_cast<size_t>(n);
         // per column: the opening's edges as smooth arcs (a contour fitted to a photo has kinks
         // that would bend the lid's edge)
+        const int fitFrom = int(std::floor(cornerLeft - kFitPast * width)) - x0, fitTo = int(std::ceil(cornerRight + kFitPast * width)) - x0;
         std::vector<float> up(count), low(count);
         for (int i = 0; i < n; ++i) {
             const float x = float(x0 + i) + 0.5f;
             up[size_t(i)] = HeightAt(upper, x), low[size_t(i)] = std::max(HeightAt(lower, x), up[size_t(i)]);
         }
-        FitParabola(up);
-        FitParabola(low);
+        FitParabola(up, 0, n - 1);
+        FitParabola(low, fitFrom, fitTo);
         const float cy = centre[eye][1], window = std::max(kSkinWindow * d, 2.0f);
         const int reach = std::max(int(std::lround(kSmoothing * width / 2)), 1);
         // the shut edge: below the lower edge by a little, and on down over what is not skin
@@ -529,7 +537,7 @@ void CShow::DrawLids() {
         // lash line in steps)
         {
             std::vector<float> arc = full;
-            FitParabola(arc);
+            FitParabola(arc, fitFrom, fitTo);
             float below = 0;
             for (int i = 0; i < n; ++i)
                 if (inside(x0 + i) > 0) below = std::max(below, full[size_t(i)] - arc[size_t(i)]);

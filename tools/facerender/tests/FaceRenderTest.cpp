@@ -422,9 +422,9 @@ int ChannelChange(uint32_t a, uint32_t b) {
 // - carries the photo's fine texture: at least 0.4 of that of the skin under the eye (rows
 //   0.25 to 0.45 eye distances below its centre; the painted face has none to carry);
 // - has the brightness of the photo's upper lid (rows 0.06 to 0.20 eye distances above the
-//   eye's centre, lashes included), within 40 levels, and steps across its rows at most twice
-//   as steep (no streaks, no bars; its lash line, a larger part of it than of the photo's
-//   band, steps most);
+//   eye's centre, lashes included), within 40 levels, and steps across its rows at most 1.6
+//   times as steep (no streaks, no bars, no lash line hooking up at the corners; its lash
+//   line, a larger part of it than of the photo's band, steps most);
 // and under 6 % of the band above the lid fold changes.
 TEST(FaceRender, AShutLidIsThePhotosOwnUpperLid) {
     const struct {
@@ -494,7 +494,7 @@ TEST(FaceRender, AShutLidIsThePhotosOwnUpperLid) {
                 EXPECT_GE(lidTexture, 0.4 * skinTexture) << "lid " << lidTexture << ", skin under the eye " << skinTexture;
             }
             EXPECT_LE(std::abs(lidLuma - bandLuma), 40) << "lid " << lidLuma << ", upper lid " << bandLuma;
-            EXPECT_LE(lidStep, 2.0 * bandStep) << "lid " << lidStep << ", upper lid " << bandStep;
+            EXPECT_LE(lidStep, 1.6 * bandStep) << "lid " << lidStep << ", upper lid " << bandStep;
             EXPECT_LT(foldChanged, fold * 6 / 100);
             std::printf("%s, eye at %.0f,%.0f: fine texture %.2f of the skin's, luma %.1f off the upper lid's, steps %.2f of its, "
                         "%.1f %% changed above the fold\n",
