@@ -233,11 +233,10 @@ private:
     void FeatherFaceBorders(const std::vector<uint16_t>& all, const std::vector<uint16_t>& drawn,
                             const float projection[16]);
     void DrawFeathers();
-    // The upper lids at the pose's closure, filled in on the drawn frame: from just above the
-    // opening's upper edge (over the lash line, never up to the fold) down to where the
-    // closure puts the lid's edge, in the colours of the skin above and below the eye, a
-    // little darker towards the edge, a thin lash line along it, the corners and borders
-    // fading into the photo.
+    // The upper lids at the pose's closure, on the drawn frame: the skin from the lid fold
+    // down to the lash line, lashes included, slides down to where the closure puts the lid's
+    // edge, easing in from the fold and the lid's ends; below the edge the eye stays, and a
+    // spectacle rim crossing the lid keeps its place on top.
     void DrawLids();
     // Of the photo-textured face triangles drawn (`drawn`, three indices each), the pixels
     // that a pose moved by less than a pixel go back to the photo as it rests, so that a

@@ -1,9 +1,13 @@
-// The upper eyelids of a blink, filled in on the drawn frame: a smooth lid in the colours of
-// the skin just above and just below the eye, a little darker towards its edge, a thin lash
-// line along the edge, its corners and borders fading into the photo.
+// The upper eyelids of a blink: the photo's own upper lid slides down over the eye. In each
+// column the skin from the lid fold down to the upper lash line, lashes included, stretches
+// down to where the lid's edge is at that moment; below the edge the eye stays as the frame
+// shows it. The stretch eases in from nothing at the fold and at the lid's ends past the eye's
+// corners, so nothing outside the eye moves. Spectacle rims and glints that cross the lid keep
+// their place on top of it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/RKContext.h"
@@ -13,79 +17,80 @@
 
 namespace {
 // All lengths in eye distances (between the eyes' centres on the screen).
-// The lid reaches this far above the opening's upper edge, over the photo's upper lash line
-// and the dark outline of the eye; never further, so the skin up to the fold stays the photo's.
-constexpr float kLashBand = 0.05f;
-// Towards its ends the lid narrows to this part of its reach over and under the opening, from
-// this far (in the opening's widths) from its ends.
-constexpr float kNarrowest = 0.3f;
-constexpr float kNarrowing = 0.25f;
-// Shut, the lid reaches this far below the opening's lower edge, over its outline.
-constexpr float kBelowLower = 0.025f;
-// The rows whose skin colours the lid: this high above its top and below its shut edge.
+// The lid fold, where the moving skin starts, at most this high above the eye's centre: the
+// skin above it never changes.
+constexpr float kFold = 0.19f;
+// The photo's lash line, where the lid's edge takes the photo from: this far above the
+// opening's upper edge (at least half a pixel), so that an iris touching that edge stays out.
+constexpr float kLashInset = 0.004f;
+// Where the opening lies a little inside the eye, the lash line is looked for up to this far
+// above it, over what is paler than the skin by kPaler, bluer than it (blue over red, for each
+// level of brightness) by kBluer, or of another colour; never over what is darker than the
+// skin by kEyeDarkest (lashes).
+constexpr float kMostInset = 0.04f;
+constexpr float kPaler = 8;
+constexpr float kBluer = 0.08f;
+constexpr float kEyeDarkest = 50;
+// Shut, the lid's edge reaches this far below the opening's lower edge, over its outline, and
+// on over what is not skin (the eye's white, an iris) up to kMostBelow.
+constexpr float kBelowLower = 0.02f;
+constexpr float kMostBelow = 0.06f;
+// The rows just above the lash line whose dark is lashes, not something crossing the lid.
+constexpr float kLashZone = 0.05f;
+// Below the fold, what is darker than the skin this far down is left where it is.
+constexpr float kFoldShoulder = 0.03f;
+// The lash rim, the dark just above the lash line that comes down whole with the edge: darker
+// than the skin above it by kRimDarker, as thick as in the middle columns (this far inside the
+// opening, in its widths), at most kMostRim and kRimShare of the lid's skin.
+constexpr float kRimDarker = 20;
+constexpr float kRimAcross = 0.2f;
+constexpr float kMostRim = 0.04f;
+constexpr float kRimShare = 0.6f;
+// The rows whose skin colour tells what is not skin, below the lower edge.
 constexpr float kSkinWindow = 0.04f;
 // The lid reaches past each corner of its opening by at least this part of the opening's width,
 // and on over the dark of the eye's corner up to the most (an opening found in a photo may stop
-// short of where the eye ends); it fades into the photo from its ends up to kFadeStart past the
+// short of where the eye ends); its move fades in from its ends up to kFadeStart past the
 // corners, over the outer kFadeShare of that.
-constexpr float kPastCorner = 0.15f;
-constexpr float kMostPast = 0.35f;
+constexpr float kPastCorner = 0.3f;
+constexpr float kMostPast = 0.5f;
+// The lower edge and the shut edge are fitted to the opening and this far past its corners;
+// the upper edge to the whole lid, held level past the corners, so that the lid's skin is
+// taken from above the dark of the eye's corners (drawn down, it would hook up at the corners).
+constexpr float kFitPast = 0.15f;
 constexpr float kFadeStart = 0.03f;
-constexpr float kFadeShare = 0.6f;  // of the reach from its end towards kFadeStart
-// The skin colours are smoothed along the lid over this part of the opening's width, so that
-// a lash, a spectacle rim or a brow in the rows sampled does not become a streak.
+constexpr float kFadeShare = 0.6f;
+// The colours of the skin are taken over this part of the opening's width.
 constexpr float kSmoothing = 0.18f;
-// The lid is the upper lid's skin; towards its shut edge it takes up to this share of the
-// lower lid's brightness (not its hue: the skin under an eye is often bluer).
-constexpr float kLowerShare = 0.35f;
-// The lid's shading: this much darker at its edge, where it turns under.
-constexpr float kEdgeShade = 0.06f;
-// The lash line along the edge: this thick (at least a pixel) in its middle, tapering towards
-// the corners, and this much of the way from the skin to the photo's darkest lash colour.
-constexpr float kLashThickness = 0.025f;
-constexpr float kLashStrength = 0.45f;
-// Farthest the lid reaches over what is not skin (darker by kDarker levels of luma than the skin
-// below the fold or under the eye, or of another colour): above the upper edge and below the
-// lower one; and the fold, above the eye's centre.
-constexpr float kMostAbove = 0.1f;
-constexpr float kMostBelow = 0.06f;
-constexpr float kDarker = 35;
-constexpr float kOtherColour = 60;  // apart in RGB
-constexpr float kFold = 0.19f;
 // The opening's edges are smoothed along the lid over this part of its width, either side.
 constexpr float kEdgeSmoothing = 0.08f;
-// The lid's tone moves this share of the way to that of the photo's upper lid (lashes and
-// shadow included) across the middle of the opening (this far either side of it), but never
-// darker than this part of the skin's.
-constexpr float kToneShare = 0.35f;
-constexpr float kLidBottom = 0.06f;  // the upper lid's lowest row above the eye's centre
-constexpr float kToneAcross = 0.3f;
-constexpr float kLeastTone = 0.7f;
-// The lid's top border melts into the photo over this many pixels.
-constexpr float kBorderPixels = 2.5f;
-// At its top the lid has the colour of the photo just above it (what is left there of the lash
-// line and the shadow over the eye, but no darker than kRingLeast of the lid's skin), and the
-// lid's own colour this far below.
-constexpr float kRingRows = 2;
-constexpr float kRingLeast = 0.8f;
-constexpr float kRingFade = 0.07f;
-// The lid carries the fine texture of the skin above it: the rows from kGrainAbove over the
-// fold down to kGrainGap over the lid's top (what is left there of the photo's lash line stays
-// out), mirrored at the top and stretched at most kMostStretch times, back and forth down to the
-// edge. The texture of a pixel is its luma less the mean of the skin within kGrain around it
-// that is less than kGrainRange levels apart from it, at most kMostGrain. What is not plain skin
-// (a spectacle rim, a lash, a brow, a crease; darker than the lid's skin by kGrainDarker) and its
-// border carry none, nor does a pixel whose two sides differ by kGrainEdge (the edge of a shadow
-// is not texture).
-constexpr float kGrain = 0.035f;
-constexpr int kGrainMostPixels = 6;  // (a face filling a large frame: its texture is the photo's, enlarged)
-constexpr float kGrainAbove = 0.03f;
-constexpr float kGrainGap = 0.03f;
-constexpr float kMostStretch = 2.0f;
-constexpr float kMostGrain = 10;
-constexpr float kGrainRange = 20;
-constexpr float kGrainEdge = 16;
-constexpr float kGrainDarker = 16;
+// What is not skin (darker by kDarker levels of luma than the skin, lighter by kLighter, or of
+// another colour kOtherColour apart in RGB).
+constexpr float kDarker = 35;
+constexpr float kLighter = 60;
+constexpr float kOtherColour = 60;
+// Something crossing the lid (a spectacle rim, a glint) stays where it is: a line darker or
+// lighter by kLine levels than the skin either side of it, above the lash zone, and its
+// continuation straight down, at least kCrossing long (a lash, a mole or a pore is shorter and
+// moves with the lid).
+constexpr float kLine = 30;
+constexpr float kCrossing = 0.06f;
+constexpr float kThick = 0.04f;  // at most this thick (its area at most its length times twice this)
+constexpr float kLeastCrossingRows = 8;  // pixels of the lid's skin above its lashes to look for one in
+constexpr float kAlong = 0.5f;      // lying along the lid, at least this part of its width long
+// The lid's edge fades over this width (at least a pixel).
+constexpr float kEdgeSoft = 0.006f;
+// The lid's stretch is greatest this far (as a power of the way) down from the fold.
+constexpr float kEaseBend = 0.6f;
+// A row moves at most this part of a row more than the row above it, so that the skin never
+// folds over itself however far the edge comes down.
+constexpr float kSteepest = 0.9f;
+// Towards its ends the shut edge's reach below the lower edge narrows to this part, from this
+// far (in the opening's widths) from its ends.
+constexpr float kNarrowest = 0.3f;
+constexpr float kNarrowing = 0.25f;
+// The skin beside a corner, for telling the eye's dark there: this far above and below it.
+constexpr float kBesideCorner = 0.1f;
 
 // Points of a lid's edge: a point past each corner, the five contour points and the four
 // points between them.
@@ -122,11 +127,6 @@ uint32_t FromRgb(const Rgb& v) {
     for (int k = 0; k < 3; ++k) out |= uint32_t(std::lround(std::clamp(v.c[k], 0.0f, 255.0f))) << (16 - 8 * k);
     return out;
 }
-Rgb Mix(const Rgb& a, const Rgb& b, float t) {
-    Rgb out;
-    for (int k = 0; k < 3; ++k) out.c[k] = a.c[k] + t * (b.c[k] - a.c[k]);
-    return out;
-}
 
 // Whether `p` is not the skin `skin`: darker than it (a lash line, an outline) or, with
 // `otherColour`, of another colour (the eye's white, an iris).
@@ -134,17 +134,6 @@ bool NotSkin(const Rgb& p, const Rgb& skin, bool otherColour) {
     float apart = 0;
     for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k]) * (p.c[k] - skin.c[k]);
     return Luma(FromRgb(p)) < Luma(FromRgb(skin)) - kDarker || (otherColour && apart > kOtherColour * kOtherColour);
-}
-
-// How far `p` is the skin `skin`, from 1 down to 0, for taking its texture: not at all when
-// darker by kGrainDarker (a crease, a lash, a rim) or lighter by twice that (a glint), or
-// of another colour whatever its brightness.
-float SkinLikeness(const Rgb& p, const Rgb& skin) {
-    const float darker = Luma(FromRgb(skin)) - Luma(FromRgb(p));
-    float apart = 0;  // in colour, the difference in brightness aside
-    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k] + darker) * (p.c[k] - skin.c[k] + darker);
-    return std::clamp((kGrainDarker - std::max(darker, -darker / 2)) / (kGrainDarker / 2), 0.0f, 1.0f) *
-           std::clamp((kOtherColour / 2 - std::sqrt(apart)) / (kOtherColour / 4), 0.0f, 1.0f);
 }
 
 // The height of a polyline (points sorted by x) at `x`, held at its ends.
@@ -158,14 +147,17 @@ float HeightAt(const float (*p)[2], float x) {
     return p[kLidColumns - 1][1];
 }
 
-// Values along a lid replaced by the parabola that fits them best (least squares).
-void FitParabola(std::vector<float>& v) {
-    const int n = int(v.size());
+// Values along a lid replaced by the parabola that fits those in [from, to] best (least
+// squares), carried on past them.
+void FitParabola(std::vector<float>& v, int from, int to) {
+    from = std::max(from, 0), to = std::min(to, int(v.size()) - 1);
+    const int n = to - from + 1;
     if (n < 3) return;
-    // in x from -1 to 1: sums of x^k (k 0..4) and of v x^k (k 0..2)
+    // in x from -1 to 1 over [from, to]: sums of x^k (k 0..4) and of v x^k (k 0..2)
+    const auto xAt = [&](int i) { return 2.0 * (i - from) / (n - 1) - 1; };
     double sx[5] = {}, sv[3] = {};
-    for (int i = 0; i < n; ++i) {
-        const double x = 2.0 * i / (n - 1) - 1;
+    for (int i = from; i <= to; ++i) {
+        const double x = xAt(i);
         double p = 1;
         for (int k = 0; k < 5; ++k) {
             if (k < 3) sv[k] += v[size_t(i)] * p;
@@ -188,8 +180,8 @@ void FitParabola(std::vector<float>& v) {
             for (int q = 0; q < 3; ++q) m[r][q] = q == k ? sv[r] : a[r][q];
         c[k] = det(m) / whole;
     }
-    for (int i = 0; i < n; ++i) {
-        const double x = 2.0 * i / (n - 1) - 1;
+    for (int i = 0; i < int(v.size()); ++i) {
+        const double x = xAt(i);
         v[size_t(i)] = float(c[0] + c[1] * x + c[2] * x * x);
     }
 }
@@ -205,16 +197,6 @@ void Smooth(std::vector<float>& v, int reach) {
             for (int j = i - reach; j <= i + reach; ++j) sum += was[size_t(std::clamp(j, 0, n - 1))];
             v[size_t(i)] = sum / float(2 * reach + 1);
         }
-    }
-}
-
-// Colours along a lid smoothed as Smooth does, channel by channel.
-void SmoothColours(std::vector<Rgb>& colours, int reach) {
-    std::vector<float> channel(colours.size());
-    for (int k = 0; k < 3; ++k) {
-        for (size_t i = 0; i < colours.size(); ++i) channel[i] = colours[i].c[k];
-        Smooth(channel, reach);
-        for (size_t i = 0; i < colours.size(); ++i) colours[i].c[k] = channel[i];
     }
 }
 
@@ -259,63 +241,184 @@ std::vector<Rgb> SkinAlong(const RKContext& cx, int x0, const std::vector<float>
     }
     return out;
 }
-// The fine texture of the skin in a box of the frame, per pixel (see kGrain); `skin(x)` is the
-// skin's colour in column x.
-struct Texture {
+// How far `p` is not the skin `skin`: 1 or more when it is darker by kDarker, lighter by
+// kLighter or of another colour by kOtherColour (its brightness aside); `colour` false looks
+// at its brightness only.
+float Foreign(const Rgb& p, const Rgb& skin, bool colour) {
+    const float darker = Luma(FromRgb(skin)) - Luma(FromRgb(p));
+    float apart = 0;
+    for (int k = 0; k < 3; ++k) apart += (p.c[k] - skin.c[k] + darker) * (p.c[k] - skin.c[k] + darker);
+    const float bright = std::max(darker / kDarker, -darker / kLighter);
+    return colour ? std::max(bright, std::sqrt(apart) / kOtherColour) : bright;
+}
+
+// How much of its move a row of the lid takes, from 0 at the fold (t 0) to 1 at the lash rim's
+// top (t 1), easing in and out; it stretches the skin below the fold the most, where it is
+// plainest, and the lashes least.
+float LidEase(float t) { return SmoothStep(std::pow(std::clamp(t, 0.0f, 1.0f), kEaseBend)); }
+// Its steepest slope.
+const float kEaseSteepest = [] {
+    float most = 0;
+    for (int q = 0; q < 256; ++q) most = std::max(most, 256 * (LidEase(float(q + 1) / 256) - LidEase(float(q) / 256)));
+    return most;
+}();
+
+// A box of the frame's pixels, copied out.
+struct Patch {
     int x0 = 0, y0 = 0, w = 0, h = 0;
-    std::vector<float> v;
-    // at column x, row y (between rows; none outside the box)
-    float At(int x, float y) const {
-        if (v.empty() || x < x0 || x >= x0 + w) return 0.0f;
-        const float sy = y - float(y0);
-        const int a = std::clamp(int(std::floor(sy)), 0, h - 1), b = std::min(a + 1, h - 1);
-        const float f = std::clamp(sy - float(a), 0.0f, 1.0f);
-        return (1 - f) * v[size_t(a) * size_t(w) + size_t(x - x0)] + f * v[size_t(b) * size_t(w) + size_t(x - x0)];
+    std::vector<uint32_t> px;
+    bool Has(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + w && y < y0 + h; }
+    size_t Index(int x, int y) const { return size_t(y - y0) * size_t(w) + size_t(x - x0); }
+    uint32_t At(int x, int y) const { return px[Index(x, y)]; }
+    // column x at row position `row` (pixel centres at whole rows plus a half), between rows
+    uint32_t Between(int x, float row) const {
+        const float f = std::clamp(row - 0.5f, float(y0), float(y0 + h - 1));
+        const int a = int(std::floor(f)), b = std::min(a + 1, y0 + h - 1);
+        return face::Blend(At(x, a), At(x, b), f - float(a));
     }
 };
 
-template <typename SkinAt>
-Texture FineTexture(const RKContext& cx, int x0, int x1, int y0, int y1, const SkinAt& skin, int reach) {
-    Texture out;
-    out.x0 = std::max(x0, 0), out.y0 = std::max(y0, 0);
-    out.w = std::min(x1, cx.width - 1) - out.x0 + 1, out.h = std::min(y1, cx.height - 1) - out.y0 + 1;
-    if (out.w <= 0 || out.h <= 0) return out;
-    const int w = out.w, h = out.h;
-    const auto index = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
-    std::vector<float> luma(size_t(w) * size_t(h)), like(luma.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = cx.colorBuffer[size_t(y + out.y0) * size_t(cx.width) + size_t(x + out.x0)];
-            luma[index(x, y)] = Luma(p);
-            like[index(x, y)] = SkinLikeness(ToRgb(p), skin(x + out.x0));
+// What crosses the lid and keeps its place (a spectacle rim, a glint), per pixel of `frame`
+// from 0 (the lid's own skin, moving) to 1: the lines between the fold and the lash zone's top
+// (of `columns` columns from x0), at least `least` pixels long and at most `thick` thick (a
+// lash, a mole or a pore is shorter, a shadow's edge no line: they move with the lid; lying
+// along the lash line where it meets the lash zone, it is the lashes), a line that runs down
+// carried on along its way across the lash zone and the eye down to `bottom`. A soft border
+// of a pixel.
+std::vector<float> Crossing(const Patch& frame, int x0, int columns, const std::vector<float>& fold,
+                            const std::vector<float>& lashZone, const std::vector<float>& bottom, float least, float thick) {
+    const int w = frame.w, h = frame.h, r = int(std::ceil(thick)) + 1;
+    const auto luma = [&](int x, int y) {
+        return Luma(frame.At(std::clamp(x, frame.x0, frame.x0 + w - 1), std::clamp(y, frame.y0, frame.y0 + h - 1)));
+    };
+    // how far a pixel is a line: darker (or lighter) than the pixels either side of it, across
+    // the line, than the nearer of them, in kLine levels; `upright` only lines that run down
+    const auto line = [&](int x, int y, bool upright) {
+        const float here = luma(x, y);
+        float most = 0;
+        for (const auto& [u, v] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{1, -1}, std::pair{0, 1}}) {
+            if (upright && v == 1 && u == 0) continue;
+            const float a = luma(x - u * r, y - v * r), b = luma(x + u * r, y + v * r);
+            most = std::max({most, std::min(a, b) - here, here - std::max(a, b)});
         }
-    // (not the border of what is not skin either)
-    const std::vector<float> was = like;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+        return most / kLine;
+    };
+    std::vector<uint8_t> foreign(size_t(w) * size_t(h), 0);
+    std::vector<float> measure(foreign.size(), 0.0f);
+    for (int y = frame.y0; y < frame.y0 + h; ++y)
+        for (int i = 0; i < columns; ++i) {
+            const int x = x0 + i;
+            if (!frame.Has(x, y)) continue;
+            const float py = float(y) + 0.5f;
+            if (py < fold[size_t(i)] || py > bottom[size_t(i)] + 1) continue;
+            const size_t at = frame.Index(x, y);
+            if (py >= lashZone[size_t(i)]) continue;
+            measure[at] = line(x, y, false);
+            foreign[at] = measure[at] >= 1;
+        }
+    // patches (eight neighbours), kept when long and thin enough
+    std::vector<float> out(foreign.size(), 0.0f);
+    std::vector<int> label(foreign.size(), -1), stack, members;
+    for (size_t start = 0; start < foreign.size(); ++start) {
+        if (!foreign[start] || label[start] >= 0) continue;
+        stack.assign(1, int(start));
+        members.clear();
+        label[start] = int(start);
+        int lx = w, ly = h, hx = -1, hy = -1;
+        bool atLashes = false;
+        while (!stack.empty()) {
+            const int k = stack.back();
+            stack.pop_back();
+            members.push_back(k);
+            const int x = k % w, y = k / w;
+            const size_t column = size_t(std::clamp(frame.x0 + x - x0, 0, int(lashZone.size()) - 1));
+            atLashes = atLashes || float(frame.y0 + y) + 2 >= lashZone[column];
+            lx = std::min(lx, x), hx = std::max(hx, x), ly = std::min(ly, y), hy = std::max(hy, y);
             for (int v = std::max(y - 1, 0); v <= std::min(y + 1, h - 1); ++v)
-                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, w - 1); ++u)
-                    like[index(x, y)] = std::min(like[index(x, y)], was[index(u, v)]);
-    out.v.assign(luma.size(), 0.0f);
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, w - 1); ++u) {
+                    const size_t q = size_t(v) * size_t(w) + size_t(u);
+                    if (foreign[q] && label[q] < 0) label[q] = int(start), stack.push_back(int(q));
+                }
+        }
+        const float length = float(std::max(hx - lx, hy - ly) + 1);
+        // (it crosses the lid: it comes from above the fold, where it goes on, or runs along
+        // much of the lid; a mole or a spot lies inside it)
+        bool enters = false;
+        for (const int k : members)
+            if (k / w == ly) {
+                bool rows[2] = {false, false};
+                for (int u = k % w - 2; u <= k % w + 2; ++u)
+                    for (int v = 1; v <= 2; ++v) rows[v - 1] = rows[v - 1] || line(frame.x0 + u, frame.y0 + ly - v, false) >= 1;
+                enters = enters || (rows[0] && rows[1]);
+            }
+        if (length < least || float(members.size()) > 2 * thick * length ||
+            !(enters || float(hx - lx + 1) >= kAlong * float(columns)))
+            continue;
+        for (const int k : members) out[size_t(k)] = 1;
+        // one that runs down goes on along its way (from the middles of its rows in its lower
+        // two thirds: where it meets the fold it may join a crease) over the lash zone and the
+        // eye, as thick as it is
+        if (!(enters && atLashes)) continue;
+        std::vector<double> sumX(size_t(hy - ly + 1), 0.0), countX(sumX.size(), 0.0);
+        for (const int k : members) sumX[size_t(k / w - ly)] += k % w, countX[size_t(k / w - ly)] += 1;
+        double sy = 0, sx = 0, syy = 0, sxy = 0, rows = 0;
+        std::vector<double> widths;
+        for (int y = ly + (hy - ly) / 3; y <= hy; ++y) {
+            const size_t r = size_t(y - ly);
+            if (countX[r] <= 0) continue;
+            const double x = sumX[r] / countX[r];
+            sy += y, sx += x, syy += double(y) * y, sxy += double(y) * x, rows += 1;
+            widths.push_back(countX[r]);
+        }
+        if (rows < 2) continue;
+        const double slope = (rows * sxy - sy * sx) / std::max(rows * syy - sy * sy, 1e-9), mx = (sx - slope * sy) / rows;
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        const double half = std::max(widths[widths.size() / 2] / 2, 0.75);
+        for (int y = hy + 1; y < h; ++y) {
+            const double along = mx + slope * y;
+            for (int x = std::max(int(std::floor(along - half)), 0); x <= std::min(int(std::ceil(along + half)), w - 1); ++x) {
+                const int i = frame.x0 + x - x0;
+                if (i < 0 || i >= columns || float(frame.y0 + y) + 0.5f > bottom[size_t(i)] + 1) continue;
+                const size_t at = size_t(y) * size_t(w) + size_t(x);
+                out[at] = std::max(out[at], float(std::clamp(half + 0.5 - std::abs(double(x) - along), 0.0, 1.0)));
+            }
+        }
+    }
+    // the soft border: a neighbour keeps as much as it is unlike the skin
+    const std::vector<float> kept = out;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const size_t at = index(x, y);
-            if (!(like[at] > 0)) continue;
-            float sum = 0, weight = 0, side[4] = {}, sides[4] = {};  // left, right, above, below
-            for (int v = std::max(y - reach, 0); v <= std::min(y + reach, h - 1); ++v)
-                for (int u = std::max(x - reach, 0); u <= std::min(x + reach, w - 1); ++u) {
-                    const size_t k = index(u, v);
-                    const float apart = (luma[k] - luma[at]) / kGrainRange, near = std::max(1 - apart * apart, 0.0f);
-                    sum += like[k] * near * luma[k], weight += like[k] * near;
-                    for (const int q : {u < x ? 0 : u > x ? 1 : -1, v < y ? 2 : v > y ? 3 : -1})
-                        if (q >= 0) side[q] += luma[k], sides[q] += 1;
-                }
-            // (none across an edge: where one side of the pixel is much brighter than the other)
-            float step = 0;
-            for (int q = 0; q < 4; q += 2)
-                if (sides[q] > 0 && sides[q + 1] > 0) step = std::max(step, std::abs(side[q] / sides[q] - side[q + 1] / sides[q + 1]));
-            const float whole = std::clamp((kGrainEdge - step) / (kGrainEdge / 2), 0.0f, 1.0f);
-            if (weight > 0) out.v[at] = like[at] * whole * std::clamp(luma[at] - sum / weight, -kMostGrain, kMostGrain);
+            const size_t at = size_t(y) * size_t(w) + size_t(x);
+            if (kept[at] > 0 || !(measure[at] > 0)) continue;
+            bool near = false;
+            for (int v = std::max(y - 1, 0); v <= std::min(y + 1, h - 1); ++v)
+                for (int u = std::max(x - 1, 0); u <= std::min(x + 1, w - 1); ++u) near = near || kept[size_t(v) * size_t(w) + size_t(u)] > 0;
+            if (near) out[at] = std::clamp(measure[at], 0.0f, 1.0f);
+        }
+    return out;
+}
+
+// The frame with what crosses the lid (`keep` above 0) painted over by the pixels around it:
+// across it, along its row or its column, whichever way it is thinner.
+Patch WithoutCrossing(const Patch& frame, const std::vector<float>& keep) {
+    Patch out = frame;
+    const int w = frame.w, h = frame.h;
+    const auto clear = [&](int x, int y) { return keep[size_t(y) * size_t(w) + size_t(x)] <= 0; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (clear(x, y)) continue;
+            int l = x, r = x, u = y, d = y;
+            while (l >= 0 && !clear(l, y)) --l;
+            while (r < w && !clear(r, y)) ++r;
+            while (u >= 0 && !clear(x, u)) --u;
+            while (d < h && !clear(x, d)) ++d;
+            const bool across = l >= 0 && r < w, down = u >= 0 && d < h;
+            if (!across && !down) continue;
+            const bool row = across && (!down || r - l <= d - u);
+            const uint32_t a = row ? frame.px[size_t(y) * size_t(w) + size_t(l)] : frame.px[size_t(u) * size_t(w) + size_t(x)];
+            const uint32_t b = row ? frame.px[size_t(y) * size_t(w) + size_t(r)] : frame.px[size_t(d) * size_t(w) + size_t(x)];
+            const float t = row ? float(x - l) / float(r - l) : float(y - u) / float(d - u);
+            out.px[size_t(y) * size_t(w) + size_t(x)] = face::Blend(a, b, t);
         }
     return out;
 }
@@ -376,7 +479,7 @@ void CShow::DrawLids() {
                 return x >= 0 && y >= 0 && x < cx->width && y < cx->height ? ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]) : Rgb{};
             };
             // the skin above or below the corner, whichever is lighter
-            const Rgb over = at(0, kMostAbove * d), under = at(0, -kMostAbove * d);
+            const Rgb over = at(0, kBesideCorner * d), under = at(0, -kBesideCorner * d);
             const Rgb skinThere = Luma(FromRgb(over)) > Luma(FromRgb(under)) ? over : under;
             const auto eyeThere = [&](const Rgb& p) { return NotSkin(p, skinThere, true); };
             float past = 0;
@@ -387,8 +490,9 @@ void CShow::DrawLids() {
         const float left = upper[0][0], right = upper[kLidColumns - 1][0];
         // how far inside the opening a screen column lies, in its widths (less than 0 past a corner)
         const auto inside = [&](int x) { return std::min(float(x) + 0.5f - cornerLeft, cornerRight - float(x) - 0.5f) / width; };
-        // the lid fades in from its ends to a little past the corners
-        const auto opaque = [&](int x) {
+        // how much of the lid's move a column takes: all of it from a little past the corners,
+        // fading to none at the lid's ends
+        const auto strength = [&](int x) {
             const float px = float(x) + 0.5f, fade = kFadeStart * width;
             if (px < cornerLeft - fade) return SmoothStep((px - left) / std::max(kFadeShare * (cornerLeft - fade - left), 1.0f));
             if (px > cornerRight + fade) return SmoothStep((right - px) / std::max(kFadeShare * (right - cornerRight - fade), 1.0f));
@@ -397,178 +501,153 @@ void CShow::DrawLids() {
         const int x0 = std::max(int(std::floor(left)), 0), x1 = std::min(int(std::ceil(right)), cx->width - 1);
         if (x0 > x1) continue;
         const int n = x1 - x0 + 1;
-        // per column: the opening's edges as smooth arcs (a contour fitted to a photo has kinks
-        // that would draw a jagged lash line)
         const size_t count = static_cast<size_t>(n);
+        // per column: the opening's edges as smooth arcs (a contour fitted to a photo has kinks
+        // that would bend the lid's edge)
+        const int fitFrom = int(std::floor(cornerLeft - kFitPast * width)) - x0, fitTo = int(std::ceil(cornerRight + kFitPast * width)) - x0;
         std::vector<float> up(count), low(count);
         for (int i = 0; i < n; ++i) {
             const float x = float(x0 + i) + 0.5f;
             up[size_t(i)] = HeightAt(upper, x), low[size_t(i)] = std::max(HeightAt(lower, x), up[size_t(i)]);
         }
-        FitParabola(up);
-        FitParabola(low);
-        const int edgeReach = std::max(int(std::lround(kEdgeSmoothing * width)), 1);
-        // the skin between the lash line and the fold, per column, for finding where the
-        // photo's dark lash line and the eye's outline end
+        FitParabola(up, 0, n - 1);
+        FitParabola(low, fitFrom, fitTo);
         const float cy = centre[eye][1], window = std::max(kSkinWindow * d, 2.0f);
         const int reach = std::max(int(std::lround(kSmoothing * width / 2)), 1);
-        std::vector<float> skinFrom(count, cy - kFold * d), skinTo(count, cy - kFold * d + 2 * window);
-        const std::vector<Rgb> skin = SkinAlong(*cx, x0, skinFrom, skinTo, reach);
+        // the shut edge: below the lower edge by a little, and on down over what is not skin
+        // (the eye's white, an iris: an eye larger than its opening)
         std::vector<float> underFrom(count), underTo(count);
         for (size_t i = 0; i < count; ++i) underFrom[i] = low[i] + kMostBelow * d, underTo[i] = underFrom[i] + 2 * window;
         const std::vector<Rgb> skinUnder = SkinAlong(*cx, x0, underFrom, underTo, reach);
-        // not skin: darker than it (a lash line, an outline) or, under the eye, of another
-        // colour (the eye's white, an iris: an eye larger than its opening; above it a
-        // spectacle rim may be of any colour and stays)
-        const auto notSkin = [&](int x, int y, const Rgb& ref, bool otherColour) {
-            return y >= 0 && y < cx->height &&
-                   NotSkin(ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)]), ref, otherColour);
-        };
-        // the lid's top: above the opening's edge by the lash band, and on up over what is not
-        // skin, never into the fold; its shut edge likewise below the lower edge
-        std::vector<float> top(count), full(count);
+        std::vector<float> full(count);
         for (int i = 0; i < n; ++i) {
             const int x = x0 + i;
-            // (less towards the corners, where the lid narrows)
             const float along = (float(x) + 0.5f - left) / (right - left), arch = std::max(4 * along * (1 - along), 0.5f);
-            const float highest = std::max(up[size_t(i)] - kMostAbove * arch * d, cy - kFold * d + window);
             const float narrow = std::clamp((inside(x) + kPastCorner) / kNarrowing, kNarrowest, 1.0f);
-            const float least = up[size_t(i)] - kLashBand * narrow * d;
-            int y = int(std::floor(least));
-            while (float(y) > highest && notSkin(x, y - 1, skin[size_t(i)], false)) --y;
-            top[size_t(i)] = std::min(float(y), least);
             const float lowest = low[size_t(i)] + kMostBelow * arch * d, most = low[size_t(i)] + kBelowLower * narrow * d;
-            y = int(std::ceil(most));
-            while (float(y) < lowest && notSkin(x, y + 1, skinUnder[size_t(i)], true)) ++y;
+            int y = int(std::ceil(most));
+            while (float(y) < lowest && y + 1 < cx->height &&
+                   NotSkin(ToRgb(cx->colorBuffer[size_t(y + 1) * size_t(cx->width) + size_t(x)]), skinUnder[size_t(i)], true))
+                ++y;
             full[size_t(i)] = std::max(float(y), most);
         }
-        // one smooth top and bottom: each column as high (low) as its near neighbours', then
-        // smoothed
-        Extreme(top, std::max(int(kSmoothing * width / 4), 1), true);
+        const int edgeReach = std::max(int(std::lround(kEdgeSmoothing * width)), 1);
         Extreme(full, std::max(int(kSmoothing * width / 4), 1), false);
-        Smooth(top, edgeReach);
+        // one smooth arc, as low as the lowest of it inside the corners (a kinked edge draws the
+        // lash line in steps)
+        {
+            std::vector<float> arc = full;
+            FitParabola(arc, fitFrom, fitTo);
+            float below = 0;
+            for (int i = 0; i < n; ++i)
+                if (inside(x0 + i) > 0) below = std::max(below, full[size_t(i)] - arc[size_t(i)]);
+            for (size_t k = 0; k < count; ++k) full[k] = arc[k] + below;
+        }
         Smooth(full, edgeReach);
-        std::vector<float> edge(count), above(count), below(count);
-        for (size_t i = 0; i < count; ++i) {
-            edge[i] = up[i] + shut * (full[i] - up[i]);
-            above[i] = std::min(cy - kFold * d, top[i] - window);
-            below[i] = full[i] + window;
-        }
-        std::vector<Rgb> skinTop = SkinAlong(*cx, x0, above, top, reach);
-        std::vector<Rgb> skinBottom = SkinAlong(*cx, x0, full, below, reach);
-        SmoothColours(skinTop, reach);
-        SmoothColours(skinBottom, reach);
-        // the lid takes the tone of the photo's upper lid as a whole, its lashes and the
-        // shadow under the brow included: a deep-set eye's lid is in shadow too
-        double lidTone = 0, photoTone = 0;
-        int photoCount = 0, toneColumns = 0;
+        // the fold runs along the upper edge, as high above its highest point as the fold lies
+        // there; the photo's lash line just above the edge; the edge at this closure
+        const float highest = *std::min_element(up.begin(), up.end());
+        const float band = std::max(highest - (cy - kFold * d), 1.0f), inset = std::max(kLashInset * d, 0.5f);
+        std::vector<float> fold(count), lash(count), edge(count), zone(count), bottom(count);
+        for (size_t k = 0; k < count; ++k) fold[k] = up[k] - band, zone[k] = std::max(up[k] - kLashZone * d, fold[k] + 1);
+        // (an opening fitted a little inside the eye: the lash line lies above its white and
+        // its iris, which are of another colour than the skin, or lighter, where lashes are dark)
+        const std::vector<Rgb> skin = SkinAlong(*cx, x0, fold, zone, reach);
         for (int i = 0; i < n; ++i) {
-            const float along = (float(x0 + i) + 0.5f - left) / (right - left);
-            if (std::abs(along - 0.5f) > kToneAcross) continue;
-            lidTone += Luma(FromRgb(skinTop[size_t(i)])), ++toneColumns;
-            for (int y = std::max(int(cy - kFold * d), 0); y < std::min(int(cy - kLidBottom * d), cx->height); ++y)
-                photoTone += Luma(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)]), ++photoCount;
-        }
-        if (photoCount > 0 && toneColumns > 0 && lidTone > 0) {
-            const float scale = std::clamp(float(photoTone / photoCount / (lidTone / toneColumns)), kLeastTone, 1.0f);
-            for (Rgb& c : skinTop)
-                for (float& v : c.c) v *= 1 - kToneShare * (1 - scale);
-        }
-        // the photo's colour just above the lid's top
-        std::vector<float> ringFrom(count);
-        for (size_t i = 0; i < count; ++i) ringFrom[i] = top[i] - kRingRows;
-        std::vector<Rgb> ring = SkinAlong(*cx, x0, ringFrom, top, reach);
-        SmoothColours(ring, reach);
-        for (size_t i = 0; i < count; ++i) {
-            const float lid = Luma(FromRgb(skinTop[i])), there = Luma(FromRgb(ring[i]));
-            if (there < kRingLeast * lid && there > 0)
-                for (float& v : ring[i].c) v *= kRingLeast * lid / there;
-        }
-        // the photo's lash colour: as dark as the darkest of its upper lash line across the
-        // opening's middle
-        std::vector<std::pair<float, uint32_t>> lash;
-        for (int i = 0; i < n; ++i) {
-            const float at = (float(x0 + i) + 0.5f - left) / (right - left);
-            if (std::abs(at - 0.5f) > 0.3f) continue;
-            const float u = up[size_t(i)];
-            for (int y = std::max(int(top[size_t(i)]), 0); y <= std::min(int(u + 1), cx->height - 1); ++y) {
-                const uint32_t p = cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)];
-                lash.emplace_back(Luma(p), p);
+            const size_t k = size_t(i);
+            const float skinLuma = Luma(FromRgb(skin[k]));
+            int y = int(std::floor(up[k] - inset));
+            while (float(y) > up[k] - kMostInset * d && y > 0) {
+                const Rgb p = ToRgb(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)]);
+                const float darker = skinLuma - Luma(FromRgb(p)), light = std::max(Luma(FromRgb(p)), 1.0f);
+                const float bluer = (p.c[2] - p.c[0]) / light - (skin[k].c[2] - skin[k].c[0]) / std::max(skinLuma, 1.0f);
+                if (!(darker < kEyeDarkest && (darker < -kPaler || bluer > kBluer || Foreign(p, skin[k], true) >= 1))) break;
+                --y;
             }
+            lash[k] = up[k] - (float(y) + 0.5f);
         }
-        Rgb lashColour;
-        if (!lash.empty()) {
-            std::sort(lash.begin(), lash.end());
-            const size_t k = std::max(lash.size() / 10, size_t(1));
-            for (size_t j = 0; j < k; ++j) {
-                const Rgb v = ToRgb(lash[j].second);
-                for (int c = 0; c < 3; ++c) lashColour.c[c] += v.c[c] / float(k);
-            }
-            // in the skin's hue, as dark: the darkest there may be an iris of any colour
-            Rgb hue;
-            for (const Rgb& c : skinTop)
-                for (int q = 0; q < 3; ++q) hue.c[q] += c.c[q] / float(skinTop.size());
-            const float dark = Luma(FromRgb(lashColour)), light = Luma(FromRgb(hue));
-            if (light > 0)
-                for (int q = 0; q < 3; ++q) lashColour.c[q] = hue.c[q] * dark / light;
-        }
-        // the skin's fine texture above the lid
-        const int grainReach = std::clamp(int(std::lround(kGrain * d)), 1, kGrainMostPixels);
-        const float grainGap = std::max(kGrainGap * d, 1.0f);
-        int grainTop = cx->height, grainBottom = 0;
-        std::vector<float> grainFrom(count);
-        for (size_t i = 0; i < count; ++i) {
-            grainFrom[i] = std::min(cy - (kFold + kGrainAbove) * d, top[i] - 2);
-            grainTop = std::min(grainTop, int(std::floor(grainFrom[i])));
-            grainBottom = std::max(grainBottom, int(std::ceil(top[i])));
-        }
-        const Texture grain = FineTexture(*cx, x0 - grainReach, x1 + grainReach, grainTop - grainReach, grainBottom + grainReach,
-                                          [&](int x) { return skinTop[size_t(std::clamp(x - x0, 0, n - 1))]; }, grainReach);
-        // the texture at row `py` of the lid in column i: mirrored at the lid's top up into the
-        // rows above it, back and forth between the top and grainFrom
-        const auto grainAt = [&](int i, float py) {
-            const float t = top[size_t(i)], e = edge[size_t(i)], from = std::max(t - grainGap, grainFrom[size_t(i)] + 1);
-            const float height = std::max(from - grainFrom[size_t(i)], 1.0f);
-            const float stretch = std::clamp((e - t) / height, 1.0f, kMostStretch);
-            float s = std::fmod(std::max(py - t, 0.0f) / stretch, 2 * height);
-            if (s > height) s = 2 * height - s;
-            return grain.At(x0 + i, from - 0.5f - s);
-        };
-        const float lashThick = std::max(kLashThickness * d, 1.0f);
+        // the fold comes down below what is darker than the skin just under it (the soft edge
+        // of a rim or a brow lying on the fold would be drawn out into streaks)
         for (int i = 0; i < n; ++i) {
+            const size_t k = size_t(i);
+            const float skinLuma = Luma(FromRgb(skin[k]));
+            int y = int(std::floor(fold[k]));
+            while (float(y) < fold[k] + kFoldShoulder * d && y + 1 < cx->height &&
+                   Luma(cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x0 + i)]) < skinLuma - kRimDarker / 2)
+                ++y;
+            fold[k] = std::max(fold[k], float(y));
+        }
+        // one lash line along the opening, as far above it as over most of the eye's white
+        // (an iris in the middle reaches up to the lashes)
+        std::vector<float> above;
+        for (int i = 0; i < n; ++i)
+            if (inside(x0 + i) >= kRimAcross) above.push_back(lash[size_t(i)]);
+        float lift = inset;
+        if (!above.empty()) {
+            const auto at = above.begin() + std::ptrdiff_t(above.size() * 3 / 4);
+            std::nth_element(above.begin(), at, above.end());
+            lift = std::max(*at + 0.5f, inset);
+        }
+        for (size_t k = 0; k < count; ++k) {
+            lash[k] = std::max(up[k] - lift, fold[k] + 1);
+            full[k] = std::max(full[k], lash[k]);
+            edge[k] = lash[k] + strength(x0 + int(k)) * shut * (full[k] - lash[k]);
+            zone[k] = std::max(lash[k] - kLashZone * d, fold[k] + 1);
+            bottom[k] = std::max(edge[k], lash[k]);
+        }
+        // the frame around the lid as drawn so far
+        Patch frame;
+        frame.x0 = x0, frame.w = n;
+        frame.y0 = std::max(int(std::floor(*std::min_element(fold.begin(), fold.end()))) - 4, 0);
+        frame.h = std::min(int(std::ceil(*std::max_element(full.begin(), full.end()) + kEdgeSoft * d)) + 3, cx->height) - frame.y0;
+        if (frame.h <= 0) continue;
+        frame.px.resize(size_t(frame.w) * size_t(frame.h));
+        for (int y = 0; y < frame.h; ++y)
+            std::copy_n(cx->colorBuffer + size_t(frame.y0 + y) * size_t(cx->width) + size_t(x0), n, frame.px.begin() + std::ptrdiff_t(y) * n);
+        // what crosses the lid keeps its place; the skin that slides down is the lid's own
+        // (where the lid's skin above its lashes is only a few pixels high, a line crossing it
+        // cannot be told from a crease or a mole: it slides with the skin, and a rim running
+        // down, as rims do there, stays in its columns)
+        std::vector<float> keep(frame.px.size(), 0.0f);
+        if (band - kLashZone * d >= kLeastCrossingRows)
+            keep = Crossing(frame, x0, n, fold, zone, bottom, kCrossing * d, std::max(kThick * d, 2.0f));
+        const Patch lid = WithoutCrossing(frame, keep);
+        // the lash rim: the dark above the lash line, as thick as the middle of the lid has it
+        std::vector<float> rims;
+        for (int i = 0; i < n; ++i) {
+            const size_t k = size_t(i);
+            if (inside(x0 + i) < kRimAcross) continue;
+            const float skinLuma = Luma(FromRgb(skin[k]));
+            int y = std::min(int(std::floor(lash[k] - 0.5f)), frame.y0 + frame.h - 1);
+            while (float(y) > fold[k] + 1 && y > frame.y0 && Luma(lid.At(x0 + i, y)) < skinLuma - kRimDarker) --y;
+            rims.push_back(lash[k] - float(y + 1));
+        }
+        float rim = 0;
+        if (!rims.empty()) {
+            std::nth_element(rims.begin(), rims.begin() + std::ptrdiff_t(rims.size() / 2), rims.end());
+            rim = std::clamp(rims[rims.size() / 2], 0.0f, kMostRim * d);
+        }
+        // the lid slid down over the frame, under what crosses it; its edge as soft as the
+        // photo's own lash line is at this size
+        const float soft = std::max(kEdgeSoft * d, 0.5f);
+        for (int i = 0; i < n; ++i) {
+            const size_t k = size_t(i);
             const int x = x0 + i;
-            const float t = top[size_t(i)], e = edge[size_t(i)], fl = full[size_t(i)];
-            if (!(e > t)) continue;
-            // across the lid, 0 at its left end to 1 at its right; fading past the corners
-            const float side = opaque(x);
-            if (!(side > 0)) continue;
-            // the lash line tapers and fades towards the corners
-            const float inner = std::clamp(inside(x) / 0.25f, 0.0f, 1.0f);
-            const float thick = lashThick * (0.5f + 0.5f * inner);
-            const float lashAlpha = kLashStrength * (0.3f + 0.7f * inner);
-            for (int y = std::max(int(std::floor(t)), 0); y <= std::min(int(std::ceil(e)), cx->height - 1); ++y) {
+            const float top = fold[k], e = edge[k], move = e - lash[k], span = e - std::min(rim, kRimShare * (lash[k] - top)) - top;
+            if (!(move > 0.01f) || !(span > 0)) continue;
+            // each row's move eases in from none at the fold to the whole at the lash rim's top,
+            // and the rim comes down whole with the edge; never so steep that a row passes the next
+            const float ease = std::clamp((kEaseSteepest - kSteepest * span / move) / (kEaseSteepest - 1), 0.0f, 1.0f);
+            for (int y = std::max(int(std::floor(top)), frame.y0); y <= std::min(int(std::ceil(e + soft)), frame.y0 + frame.h - 1); ++y) {
                 const float py = float(y) + 0.5f;
-                // the part of the pixel that lies inside the lid
-                const float covered = std::clamp(e - float(y), 0.0f, 1.0f) * SmoothStep((py - t) / kBorderPixels);
-                if (!(covered > 0)) continue;
-                // (the lower lid's brightness, in the upper lid's hue)
-                const Rgb& upperSkin = skinTop[size_t(i)];
-                const float lower = kLowerShare * SmoothStep((py - t) / (fl - t)), upperLuma = std::max(Luma(FromRgb(upperSkin)), 1.0f);
-                const float bright = upperLuma + lower * (Luma(FromRgb(skinBottom[size_t(i)])) - upperLuma);
-                Rgb colour = upperSkin;
-                for (float& c : colour.c) c *= bright / upperLuma;
-                colour = Mix(ring[size_t(i)], colour, SmoothStep((py - t) / (kRingFade * d)));
-                const float s = std::clamp((py - t) / (e - t), 0.0f, 1.0f);
-                for (float& c : colour.c) c *= 1 - kEdgeShade * shut * s * s;
-                // the skin's texture, in the colour's own hue
-                const float base = std::max(Luma(FromRgb(colour)), 1.0f), detail = grainAt(i, py);
-                for (float& c : colour.c) c *= 1 + detail / base;
-                // the lash line: the part of the pixel within its thickness above the edge
-                const float inLash = std::clamp(std::min(e, float(y) + 1) - std::max(e - thick, float(y)), 0.0f, 1.0f);
-                if (inLash > 0 && !lash.empty()) colour = Mix(colour, lashColour, inLash * lashAlpha);
-                uint32_t& p = cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)];
-                p = face::Blend(p, FromRgb(colour), covered * side);
+                const float cover = std::clamp((e - py) / (2 * soft) + 0.5f, 0.0f, 1.0f);  // how much of the pixel the lid covers
+                if (py < top || !(cover > 0)) continue;
+                const float t = std::clamp((py - top) / span, 0.0f, 1.0f), share = (1 - ease) * LidEase(t) + ease * t;
+                const size_t at = frame.Index(x, y);
+                const uint32_t p = face::Blend(frame.px[at], lid.Between(x, std::min(py - move * share, lash[k])), cover);
+                cx->colorBuffer[size_t(y) * size_t(cx->width) + size_t(x)] = face::Blend(p, frame.px[at], keep[at]);
             }
         }
     }
 }
+

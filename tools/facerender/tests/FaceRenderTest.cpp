@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/diag/Diagnostics.h"
+#include "platform/image/ImageLibrary.h"
 #include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "render/RKContext.h"
@@ -46,6 +47,7 @@ std::string Source(const std::string& rel) {
 struct Photo {
     const char* file;
     Point leftEye, rightEye, mouth;
+    int side = 256;  // the photo's width and height
 };
 const Photo kSynthetic{"data/faces/synthetic-face.bmp", {96.7, 113.9}, {155.7, 113.9}, {126.2, 179.9}};
 const Photo kRolled{"data/faces/synthetic-face-rolled.bmp", {104.5, 112.0}, {163.3, 123.9}, {122.8, 173.0}};
@@ -92,7 +94,7 @@ struct Placed {
             pixels.push_back(facerig::PixelFromScene({f->vertices[i].x, f->vertices[i].y}, side, side));
     }
     ~Placed() { show->UnloadScene(); }
-    double Scale() const { return double(size) / 256; }
+    double Scale() const { return double(size) / photo.side; }
     double EyeDistance() const {
         return std::hypot(photo.rightEye.x - photo.leftEye.x, photo.rightEye.y - photo.leftEye.y) * Scale();
     }
@@ -346,99 +348,268 @@ TEST(FaceRender, AShutLidLeavesNoWhiteOrIrisAtItsEdgeAndCorners) {
         }
 }
 
-// A shut lid is the photo's own upper lid brought down over the eye: its colour is that of
-// the skin between the lid fold and the lash line (rows 0.06 to 0.20 eye distances above the
-// eye's centre, lashes included), it is as smooth across as that skin (no streaks, no bars:
-// the mean step between neighbouring pixels in a row at most 1.4 times the skin's), on a real
-// photo and on a face with glasses, and nothing above the fold moves. On skin with a grain the
-// lid has its share of the grain (each pixel's step off its neighbours' mean, in its middle, at
-// least 0.4 times the skin's): the skin's texture, not a flat patch.
-TEST(FaceRender, AShutLidHasTheColourAndSmoothnessOfThePhotosUpperLid) {
-    // a painted face whose skin above the eyes has a grain of blotches two pixels wide: shut,
-    // the lid carries a fair share of it (a plain fill would not)
-    const PaintedPhoto grained({}, [](facerig::Canvas& c, const facerig::Landmarks& l) {
-        const double d = std::hypot(l.rightEye.x - l.leftEye.x, l.rightEye.y - l.leftEye.y);
-        for (const Point& e : {l.leftEye, l.rightEye})
-            for (int y = int(e.y - 0.35 * d); y < int(e.y - 0.07 * d); ++y)
-                for (int x = int(e.x - 0.4 * d); x < int(e.x + 0.4 * d); ++x) {
-                    uint32_t h = uint32_t(x / 2) * 73856093u ^ uint32_t(y / 2) * 19349663u;
-                    h = (h ^ (h >> 13)) * 0x5bd1e995u;
-                    const double v = double((h ^ (h >> 15)) & 255) / 255 * 24 - 12;
-                    uint32_t& p = c.px[size_t(y * c.w + x)];
-                    p = facerig::Rgb((p >> 16 & 255) + v, (p >> 8 & 255) + v, (p & 255) + v);
-                }
-    });
-    ASSERT_TRUE(grained.made);
+// A photo scaled to `side` pixels square (as a camera's photo of another size would be),
+// with its eye landmarks moved by `shift` pixels of the scaled photo (a user's landmarks are
+// never exact) and painted over by `edit` (in the scaled photo's pixels), in a file of its own
+// while this lives. `truth` keeps the eyes where the photo has them.
+struct ScaledPhoto {
+    platform::io::PrivateTempDir dir;
+    std::string file;
+    Photo photo{}, truth{};
+    bool made = false;
+
+    ScaledPhoto(const Photo& p, int side, Point shift = {0, 0},
+                const std::function<void(facerig::Canvas&, const Photo&)>& edit = {}) {
+        platform::image::Picture picture;
+        std::string error;
+        if (!dir.Create("QVS-") || !platform::image::ReadPictureFile(Source(p.file), "RGB", picture, &error)) {
+            ADD_FAILURE() << p.file << ": " << error;
+            return;
+        }
+        facerig::Canvas c(side, side, 0);
+        if (!platform::image::ResizePixels(picture.pixels.data(), picture.width, picture.height, "RGB", side, side, "BGRA",
+                                           reinterpret_cast<uint8_t*>(c.px.data()), &error)) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        const double k = double(side) / picture.width;
+        file = dir.file("scaled.png");
+        truth = {file.c_str(), p.leftEye * k, p.rightEye * k, p.mouth * k, side};
+        photo = truth;
+        photo.leftEye = photo.leftEye + shift, photo.rightEye = photo.rightEye + shift;
+        if (edit) edit(c, truth);
+        made = WriteFrameImage(file, c.px.data(), c.w, c.h, &error);
+        EXPECT_TRUE(made) << error;
+    }
+    ScaledPhoto(ScaledPhoto&&) = delete;  // the photos name the file
+};
+
+// A frame's luma at (x, y).
+double LumaAt(const std::vector<uint32_t>& frame, int side, int x, int y) {
+    const uint32_t p = frame[size_t(y) * size_t(side) + size_t(x)];
+    return 0.299 * double(p >> 16 & 255) + 0.587 * double(p >> 8 & 255) + 0.114 * double(p & 255);
+}
+
+// The fine texture of a frame over the pixels `in` picks: the root mean square of each
+// pixel's luma less the mean of the 5 x 5 pixels around it.
+template <class In>
+double FineTexture(const std::vector<uint32_t>& frame, int side, In in) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 2; y + 2 < side; ++y)
+        for (int x = 2; x + 2 < side; ++x) {
+            if (!in(x, y)) continue;
+            double mean = 0;
+            for (int v = -2; v <= 2; ++v)
+                for (int u = -2; u <= 2; ++u) mean += LumaAt(frame, side, x + u, y + v) / 25;
+            const double off = LumaAt(frame, side, x, y) - mean;
+            sum += off * off, ++count;
+        }
+    return count > 0 ? std::sqrt(sum / count) : 0;
+}
+
+// The largest change of a channel between two pixels.
+int ChannelChange(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
+    return most;
+}
+
+// A shut lid is the photo's own upper lid brought down over the eye. On the bundled photo and
+// on the face with glasses, made at 320 and at 1024 pixels, drawn at their size and (the
+// large one) at 640, and with the eye landmarks 2 pixels off, in each eye's shut frame the
+// lid (what changed, less 2 pixels at its border):
+// - carries the photo's fine texture: at least 0.4 of that of the skin under the eye (rows
+//   0.25 to 0.45 eye distances below its centre; the painted face has none to carry);
+// - has the brightness of the photo's upper lid (rows 0.06 to 0.20 eye distances above the
+//   eye's centre, lashes included), within 40 levels, and steps across its rows at most 1.6
+//   times as steep (no streaks, no bars, no lash line hooking up at the corners; its lash
+//   line, a larger part of it than of the photo's band, steps most);
+// and under 6 % of the band above the lid fold changes.
+TEST(FaceRender, AShutLidIsThePhotosOwnUpperLid) {
     const struct {
         Photo photo;
-        int side;
-        bool grain;  // the lid's fine texture is checked
-    } cases[] = {{kAstronaut, 256, false}, {kAstronaut, 512, false}, {kGlasses, 256, false}, {kGlasses, 512, false},
-                 {grained.photo, 256, true},   {grained.photo, 512, true}};
+        int photoSide, frameSide;
+        Point shift;
+        bool painted;  // flat painted skin: no texture to carry (and the rim runs under the eye)
+    } cases[] = {
+        {kAstronaut, 320, 320, {0, 0}, false},   {kAstronaut, 320, 320, {0, 2}, false},  {kAstronaut, 320, 320, {-2, -2}, false},
+        {kAstronaut, 1024, 1024, {0, 0}, false}, {kAstronaut, 1024, 640, {0, 0}, false}, {kAstronaut, 1024, 640, {2, 2}, false},
+        {kGlasses, 320, 320, {0, 0}, true},      {kGlasses, 320, 320, {0, 2}, true},     {kGlasses, 320, 320, {-2, -2}, true},
+        {kGlasses, 1024, 1024, {0, 0}, true},    {kGlasses, 1024, 640, {0, 0}, true},    {kGlasses, 1024, 640, {2, 2}, true},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.photo.file) + " at " + std::to_string(c.side));
-        Placed s(c.photo, c.side, "data/faces/eyeball.bmp", true);
+        const std::string name = std::string(c.photo.file) + " at " + std::to_string(c.photoSide) + " drawn at " +
+                                 std::to_string(c.frameSide) + ", eyes moved " + std::to_string(int(c.shift.x)) + "," +
+                                 std::to_string(int(c.shift.y));
+        SCOPED_TRACE(name);
+        const ScaledPhoto scaled(c.photo, c.photoSide, c.shift);
+        ASSERT_TRUE(scaled.made);
+        Placed s(scaled.photo, c.frameSide, "data/faces/eyeball.bmp", true);
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        const int side = s.size;
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
+        const double k = s.Scale(), d = std::hypot(scaled.truth.rightEye.x - scaled.truth.leftEye.x,
+                                                     scaled.truth.rightEye.y - scaled.truth.leftEye.y) * k;
+        for (const Point& e : {scaled.truth.leftEye, scaled.truth.rightEye}) {
+            const double cx = e.x * k, cy = e.y * k;
+            const auto rows = [&](int x, int y, double from, double to, double across) {
+                return std::abs(x + 0.5 - cx) <= across * d && y + 0.5 - cy >= from * d && y + 0.5 - cy <= to * d;
+            };
+            const auto lid = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < side && y < side && rows(x, y, -0.3, 0.3, 0.4) &&
+                       ChannelChange(open[size_t(y * side + x)], shut[size_t(y * side + x)]) > 10;
+            };
+            const auto inner = [&](int x, int y) {
+                for (int v = -2; v <= 2; ++v)
+                    for (int u = -2; u <= 2; ++u)
+                        if (!lid(x + u, y + v)) return false;
+                return true;
+            };
+            const auto band = [&](int x, int y) { return rows(x, y, -0.20, -0.06, 0.2); };
+            double lidLuma = 0, bandLuma = 0, lidStep = 0, bandStep = 0;
+            int lidCount = 0, bandCount = 0, lidSteps = 0, bandSteps = 0, fold = 0, foldChanged = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x + 1 < side; ++x) {
+                    if (lid(x, y)) {
+                        lidLuma += LumaAt(shut, side, x, y), ++lidCount;
+                        if (lid(x + 1, y)) lidStep += std::abs(LumaAt(shut, side, x + 1, y) - LumaAt(shut, side, x, y)), ++lidSteps;
+                    }
+                    if (band(x, y)) {
+                        bandLuma += LumaAt(open, side, x, y), ++bandCount;
+                        if (band(x + 1, y)) bandStep += std::abs(LumaAt(open, side, x + 1, y) - LumaAt(open, side, x, y)), ++bandSteps;
+                    }
+                    if (rows(x, y, -0.30, -0.22, 0.25))
+                        ++fold, foldChanged += ChannelChange(open[size_t(y * side + x)], shut[size_t(y * side + x)]) > 10;
+                }
+            ASSERT_GT(lidCount, int(0.02 * d * d));
+            ASSERT_GT(lidSteps, 0);
+            ASSERT_GT(bandSteps, 0);
+            const double lidTexture = FineTexture(shut, side, inner);
+            const double skinTexture = FineTexture(open, side, [&](int x, int y) { return rows(x, y, 0.25, 0.45, 0.2); });
+            ASSERT_GT(skinTexture, 0);
+            lidLuma /= lidCount, bandLuma /= bandCount, lidStep /= lidSteps, bandStep /= bandSteps;
+            if (!c.painted) {
+                EXPECT_GE(lidTexture, 0.4 * skinTexture) << "lid " << lidTexture << ", skin under the eye " << skinTexture;
+            }
+            EXPECT_LE(std::abs(lidLuma - bandLuma), 40) << "lid " << lidLuma << ", upper lid " << bandLuma;
+            EXPECT_LE(lidStep, 1.6 * bandStep) << "lid " << lidStep << ", upper lid " << bandStep;
+            EXPECT_LT(foldChanged, fold * 6 / 100);
+            std::printf("%s, eye at %.0f,%.0f: fine texture %.2f of the skin's, luma %.1f off the upper lid's, steps %.2f of its, "
+                        "%.1f %% changed above the fold\n",
+                        name.c_str(), cx, cy, lidTexture / skinTexture, lidLuma - bandLuma, lidStep / bandStep,
+                        100.0 * foldChanged / fold);
+        }
+    }
+}
+
+// The lid that comes down is the photo's own: a mole on the upper lid, between the fold and
+// the lash line, comes down with it as the lid shuts, as dark as the photo has it, on the
+// bundled photo at 320 and at 1024 pixels.
+TEST(FaceRender, AMoleOnTheUpperLidComesDownWithIt) {
+    for (const int side : {320, 1024}) {
+        SCOPED_TRACE(side);
+        const double pd = 59.0 * side / 256;  // the eye distance in the scaled photo
+        const auto mole = [&](const Point& e) { return Point{e.x + 0.06 * pd, e.y - 0.12 * pd}; };
+        const ScaledPhoto scaled(kAstronaut, side, {0, 0}, [&](facerig::Canvas& c, const Photo& p) {
+            for (const Point& e : {p.leftEye, p.rightEye}) {
+                const Point m = mole(e);
+                for (int y = int(m.y - 0.05 * pd); y <= int(m.y + 0.05 * pd); ++y)
+                    for (int x = int(m.x - 0.05 * pd); x <= int(m.x + 0.05 * pd); ++x) {
+                        const double a = std::clamp(0.02 * pd + 0.5 - std::hypot(x + 0.5 - m.x, y + 0.5 - m.y), 0.0, 1.0);
+                        uint32_t& q = c.px[size_t(y * c.w + x)];
+                        q = facerig::Rgb((q >> 16 & 255) * (1 - a) + 90 * a, (q >> 8 & 255) * (1 - a) + 55 * a, (q & 255) * (1 - a) + 40 * a);
+                    }
+            }
+        });
+        ASSERT_TRUE(scaled.made);
+        Placed s(scaled.photo, side, "data/faces/eyeball.bmp", true);
         facerig::Pose pose;
         pose.eyelids = 256;
         const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
-        const double d = s.EyeDistance();
-        const auto luma = [](uint32_t p) { return 0.299 * double(p >> 16 & 255) + 0.587 * double(p >> 8 & 255) + 0.114 * double(p & 255); };
-        for (const Point& e : {c.photo.leftEye, c.photo.rightEye}) {
-            const double cx = e.x * s.Scale(), cy = e.y * s.Scale();
-            const auto inBand = [&](int x, int y) { return std::abs(x - cx) <= 0.2 * d && y - cy >= -0.20 * d && y - cy <= -0.06 * d; };
-            const auto changed = [&](int x, int y) {
-                if (std::abs(x - cx) > 0.3 * d || y - cy < -0.06 * d || y - cy > 0.2 * d) return false;
-                const uint32_t a = open[size_t(y * s.size + x)], b = shut[size_t(y * s.size + x)];
-                int most = 0;
-                for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
-                return most > 10;
-            };
-            double lid = 0, band = 0, lidStep = 0, bandStep = 0, lidGrain = 0, bandGrain = 0;
-            int lidCount = 0, bandCount = 0, lidSteps = 0, bandSteps = 0, lidGrains = 0, bandGrains = 0, fold = 0, foldChanged = 0;
-            // the fine texture along a row: how far a pixel is off the mean of its two neighbours
-            const auto grain = [&](const std::vector<uint32_t>& frame, size_t at) {
-                return std::abs(luma(frame[at]) - (luma(frame[at - 1]) + luma(frame[at + 1])) / 2);
-            };
-            for (int y = 0; y < s.size; ++y)
-                for (int x = 0; x < s.size; ++x) {
-                    const size_t at = size_t(y * s.size + x);
-                    const uint32_t a = open[at], b = shut[at];
-                    const bool right = x + 1 < s.size;
-                    if (inBand(x, y)) {
-                        band += luma(a), ++bandCount;
-                        if (right && inBand(x + 1, y)) bandStep += std::abs(luma(open[at + 1]) - luma(a)), ++bandSteps;
+        for (const Point& e : {scaled.truth.leftEye, scaled.truth.rightEye}) {
+            const Point m = mole(e);
+            // the mole's darkness: the mean luma of its middle under that of the skin beside it
+            const auto darkness = [&](const std::vector<uint32_t>& frame, double y) {
+                double in = 0, beside = 0;
+                int ins = 0, besides = 0;
+                for (int v = int(y - 0.01 * pd); v <= int(y + 0.01 * pd); ++v)
+                    for (int u = int(m.x - 0.06 * pd); u <= int(m.x + 0.06 * pd); ++u) {
+                        const double off = std::abs(u + 0.5 - m.x);
+                        if (off <= 0.01 * pd) in += LumaAt(frame, side, u, v), ++ins;
+                        else if (off >= 0.04 * pd) beside += LumaAt(frame, side, u, v), ++besides;
                     }
-                    // (the skin's, clear of the lashes and the eye)
-                    if (std::abs(x - cx) <= 0.2 * d && y - cy >= -0.20 * d && y - cy <= -0.10 * d)
-                        bandGrain += grain(open, at), ++bandGrains;
-                    if (changed(x, y)) {
-                        lid += luma(b), ++lidCount;
-                        if (right && changed(x + 1, y)) lidStep += std::abs(luma(shut[at + 1]) - luma(b)), ++lidSteps;
-                        // (in its middle, clear of its edges and its lash line)
-                        if (std::abs(x - cx) <= 0.15 * d && std::abs(y - cy) <= 0.03 * d && changed(x + 1, y) && changed(x - 1, y))
-                            lidGrain += grain(shut, at), ++lidGrains;
+                return ins > 0 && besides > 0 ? beside / besides - in / ins : 0.0;
+            };
+            const double before = darkness(open, m.y);
+            ASSERT_GT(before, 30);
+            // shut: where down the column the mole is darkest, and how dark
+            double lowest = m.y, most = 0;
+            for (double y = m.y; y <= e.y + 0.2 * pd; y += 0.5)
+                if (const double k = darkness(shut, y); k > most) most = k, lowest = y;
+            EXPECT_GE(lowest - m.y, 0.03 * pd) << "the mole stays at " << m.y << ", darkest at " << lowest;
+            EXPECT_GE(most, 0.5 * before) << "as dark as " << most << " of " << before;
+            EXPECT_LT(darkness(shut, m.y), 0.5 * before);
+        }
+    }
+}
+
+// A spectacle rim that crosses the upper lid keeps its place on top of the lid while the lid
+// slides down under it, half way and shut: the bundled photo with a thin dark rim painted
+// across each upper lid, at 640 and at 1024 pixels (smaller, the lid's skin above its lashes
+// is too few pixels high to tell a rim from a crease or a mole).
+TEST(FaceRender, ARimAcrossTheLidKeepsItsPlace) {
+    for (const int side : {640, 1024}) {
+        SCOPED_TRACE(side);
+        // per eye: the rim from above the fold's row down to near the lash line, to one side
+        const auto ends = [](const Photo& p, const Point& e) {
+            const double d = std::hypot(p.rightEye.x - p.leftEye.x, p.rightEye.y - p.leftEye.y);
+            return std::pair<Point, Point>{{e.x - 0.13 * d, e.y - 0.24 * d}, {e.x - 0.06 * d, e.y - 0.07 * d}};
+        };
+        const double thick = 0.012 * 59 * side / 256;  // the rim's half thickness, in pixels (about 0.024 eye distances thick)
+        const ScaledPhoto scaled(kAstronaut, side, {0, 0}, [&](facerig::Canvas& c, const Photo& p) {
+            for (const Point& e : {p.leftEye, p.rightEye}) {
+                const auto [a, b] = ends(p, e);
+                for (int y = 0; y < c.h; ++y)
+                    for (int x = 0; x < c.w; ++x) {
+                        const double ex = b.x - a.x, ey = b.y - a.y, t = std::clamp(((x + 0.5 - a.x) * ex + (y + 0.5 - a.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+                        const double off = std::hypot(x + 0.5 - a.x - t * ex, y + 0.5 - a.y - t * ey);
+                        if (off < thick + 0.5) {
+                            const double cover = std::clamp(thick + 0.5 - off, 0.0, 1.0);
+                            uint32_t& q = c.px[size_t(y * c.w + x)];
+                            q = facerig::Rgb((q >> 16 & 255) * (1 - cover) + 40 * cover, (q >> 8 & 255) * (1 - cover) + 35 * cover,
+                                             (q & 255) * (1 - cover) + 35 * cover);
+                        }
                     }
-                    int most = 0;
-                    for (int k = 0; k < 24; k += 8) most = std::max(most, std::abs(int(a >> k & 255) - int(b >> k & 255)));
-                    if (std::abs(x - cx) <= 0.25 * d && y - cy >= -0.30 * d && y - cy <= -0.22 * d) ++fold, foldChanged += most > 24;
-                }
-            ASSERT_GT(lidCount, int(0.02 * d * d));
-            ASSERT_GT(bandCount, 0);
-            ASSERT_GT(lidSteps, 0);
-            ASSERT_GT(bandSteps, 0);
-            EXPECT_LE(std::abs(lid / lidCount - band / bandCount), 25) << "lid " << lid / lidCount << ", upper lid " << band / bandCount;
-            EXPECT_LE(lidStep / lidSteps, 1.4 * bandStep / bandSteps) << "lid " << lidStep / lidSteps << ", upper lid " << bandStep / bandSteps;
-            EXPECT_LT(foldChanged, fold * 6 / 100);
-            ASSERT_GT(lidGrains, 0);
-            ASSERT_GT(bandGrains, 0);
-            if (c.grain) {
-                EXPECT_GE(lidGrain / lidGrains, 0.4 * bandGrain / bandGrains)
-                    << "lid " << lidGrain / lidGrains << ", skin " << bandGrain / bandGrains;
             }
-            std::printf("%s at %d, eye at %.0f,%.0f: lid luma %.1f off the upper lid's, steps %.2f of its, fine texture %.2f of "
-                        "its, %.1f %% changed above the fold\n",
-                        c.photo.file, c.side, cx, cy, lid / lidCount - band / bandCount, lidStep / lidSteps / (bandStep / bandSteps),
-                        lidGrain / lidGrains / (bandGrain / bandGrains), 100.0 * foldChanged / fold);
+        });
+        ASSERT_TRUE(scaled.made);
+        Placed s(scaled.photo, side, "data/faces/eyeball.bmp", true);
+        const std::vector<uint32_t> open = s.Render({});
+        for (const int closure : {128, 256}) {
+            SCOPED_TRACE(closure);
+            facerig::Pose pose;
+            pose.eyelids = closure;
+            const std::vector<uint32_t> frame = s.Render(pose);
+            if (closure == 256) s.Save("facerender-rim-shut-" + std::to_string(side) + ".png", frame);
+            for (const Point& e : {scaled.truth.leftEye, scaled.truth.rightEye}) {
+                const auto [a, b] = ends(scaled.truth, e);
+                // the rim's middle line, clear of its ends
+                int rim = 0, moved = 0, lidMoved = 0;
+                for (double t = 0.15; t <= 0.85; t += 0.01) {
+                    const int x = int(a.x + t * (b.x - a.x)), y = int(a.y + t * (b.y - a.y));
+                    // (a rim pixel blended with the lid by a quarter or more)
+                    ++rim, moved += ChannelChange(open[size_t(y * side + x)], frame[size_t(y * side + x)]) > 40;
+                    // the lid beside it slides down (a little to the side, towards the eye's middle)
+                    const int lx = x + int(0.08 * side * 59 / 256);
+                    lidMoved += ChannelChange(open[size_t(y * side + lx)], frame[size_t(y * side + lx)]) > 4;
+                }
+                EXPECT_LE(moved, rim / 20) << "of " << rim;
+                if (closure == 256) {
+                    EXPECT_GE(lidMoved, rim / 4) << "of " << rim;
+                }
+            }
         }
     }
 }
@@ -476,8 +647,9 @@ TEST(FaceRender, AShutLidCoversAnEyeOpenWiderThanTheFacesOwn) {
 }
 
 // Where the skin above an eye changes its shade from one side to the other (a shadow's edge
-// across the lid), the shut lid's colour changes gradually along it: no bar of another
-// shade, no step between neighbouring pixels larger than the lid's own shading gives.
+// across the lid), the shut lid carries the shadow's edge as the skin has it: no bar of
+// another shade, no step between neighbouring pixels much steeper than the skin's own across
+// it (resampled, a step may sharpen a little).
 TEST(FaceRender, AShutLidChangesShadeGraduallyUnderAShadowsEdge) {
     const PaintedPhoto painted({}, [](facerig::Canvas& c, const facerig::Landmarks& l) {
         const double d = std::hypot(l.rightEye.x - l.leftEye.x, l.rightEye.y - l.leftEye.y);
@@ -499,7 +671,7 @@ TEST(FaceRender, AShutLidChangesShadeGraduallyUnderAShadowsEdge) {
         for (const Point& e : {p.leftEye, p.rightEye}) {
             const int cx = int(e.x * s.Scale()), cy = int(e.y * s.Scale());
             // the steepest step between neighbouring pixels in a row: of the lid in its middle
-            // (its ends fade into the photo), and of the skin above it across the shadow's edge
+            // (its ends fade into the photo), and of the skin it is made of across the shadow's edge
             const auto steepest = [&](const std::vector<uint32_t>& frame, double from, double to, bool lid, std::string& where) {
                 double most = 0;
                 for (int y = cy + int(from * d); y <= cy + int(to * d); ++y)
@@ -512,9 +684,9 @@ TEST(FaceRender, AShutLidChangesShadeGraduallyUnderAShadowsEdge) {
                 return most;
             };
             std::string where, skinWhere;
-            const double lid = steepest(shut, -0.06, 0.04, true, where), skin = steepest(open, -0.3, -0.2, false, skinWhere);
+            const double lid = steepest(shut, -0.06, 0.04, true, where), skin = steepest(open, -0.2, -0.08, false, skinWhere);
             EXPECT_GT(skin, 5) << skinWhere;
-            EXPECT_LE(lid, 0.3 * skin) << "lid at " << where << ", skin at " << skinWhere;
+            EXPECT_LE(lid, 1.25 * skin) << "lid at " << where << ", skin at " << skinWhere;
         }
     }
 }
@@ -797,3 +969,5 @@ TEST(FaceRender, TheToolRefusesLandmarksOutsideThePhoto) {
 }
 
 }  // namespace
+
+
