@@ -375,9 +375,14 @@ bool CShow::OpenMouthFromRest(int which) {
     float beyond = 0;
     // The photo's lower lip begins at its contour with a rim of what lay above it (the soft
     // edge of the teeth, a highlight, the parting's shadow): where the mouth opens, the lip
-    // takes its colour from a texel and a half further in, where it is the lip's own. In
-    // scene units:
-    const float deep = 1.5f * pixel * float(context_ ? context_->viewWidth : 1) / float(std::max(textureWidth_, 1));
+    // takes its colour from further in, where it is the lip's own. The rim is a part of the
+    // face, as wide on a large photo as on a small one (a texel and a half of a photo that
+    // gives the mouth 56 pixels), and never less than the texel and a half a photo's own
+    // softness spreads it over. In scene units:
+    const float texel = pixel * float(context_ ? context_->viewWidth : 1) / float(std::max(textureWidth_, 1));
+    const float* left = rest[columns[0][0]];
+    const float* right = rest[columns[n - 1][0]];
+    const float deep = std::max(1.5f * texel, std::hypot(right[0] - left[0], right[1] - left[1]) * (1.5f / 56));
     float lipUV[face::kRefinedMouthColumnCount][2] = {};
     float parted = 0;
     for (int c = 0; c < n; ++c) {
@@ -471,24 +476,74 @@ bool CShow::OpenMouthFromRest(int which) {
     return beyond > kMouthOpenAtRest;
 }
 
+namespace {
+// The colour of the inside of the mouth as a thin parting shows it: the deepest shadow of the
+// mouth picture (its darkest patch of an eighth of its side, not a lone texel); black without
+// a picture.
+uint32_t InsideColour(const RKTexture* t) {
+    if (!t || !t->pixels || t->width < 1 || t->height < 1) return 0;
+    const int bw = std::max(1, t->width / 8), bh = std::max(1, t->height / 8);
+    float best = 1e30f;
+    uint32_t out = 0;
+    for (int by = 0; by + bh <= t->height; by += bh)
+        for (int bx = 0; bx + bw <= t->width; bx += bw) {
+            float sum[3] = {};
+            for (int y = by; y < by + bh; ++y)
+                for (int x = bx; x < bx + bw; ++x)
+                    for (int k = 0; k < 3; ++k) sum[k] += float(t->pixels[(size_t(y) * size_t(t->width) + size_t(x)) * 3 + size_t(k)]);
+            const float n = float(bw * bh), luma = (0.114f * sum[0] + 0.587f * sum[1] + 0.299f * sum[2]) / n;
+            if (luma >= best) continue;
+            best = luma, out = 0;  // B, G, R texels: the frame's own order
+            for (int k = 0; k < 3; ++k) out |= uint32_t(std::lround(sum[k] / n)) << (8 * k);
+        }
+    return out;
+}
+}  // namespace
+
 void CShow::DrawParting() {
     RKContext* c = context_;
     if (partingColumns_ < 2 || !c || !c->colorBuffer) return;
-    // The parting's middle line on the screen and its width there, in pixels.
+    // The parting's middle line on the screen and its width there, in pixels, at the columns.
     const face::ScreenMap map(*c);
-    float x[face::kRefinedMouthColumnCount], y[face::kRefinedMouthColumnCount], w[face::kRefinedMouthColumnCount];
-    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    constexpr int kColumns = face::kRefinedMouthColumnCount;
+    float cx[kColumns], cy[kColumns], cw[kColumns];
     for (int k = 0; k < partingColumns_; ++k) {
         const PartingColumn& p = parting_[k];
         float ax, ay, bx, by;
         map.At(p.x - p.ux * p.width / 2, p.y - p.uy * p.width / 2, p.z, &ax, &ay);
         map.At(p.x + p.ux * p.width / 2, p.y + p.uy * p.width / 2, p.z, &bx, &by);
-        x[k] = (ax + bx) / 2, y[k] = (ay + by) / 2, w[k] = std::hypot(bx - ax, by - ay);
+        cx[k] = (ax + bx) / 2, cy[k] = (ay + by) / 2, cw[k] = std::hypot(bx - ax, by - ay);
+    }
+    // Between the columns the line runs on the smooth curve through them (as the lips are
+    // drawn), not on straight chords that bend at each column; its width changes evenly.
+    constexpr int kSteps = 4;
+    constexpr int kPoints = (kColumns - 1) * kSteps + 1;
+    float x[kPoints], y[kPoints], w[kPoints];
+    int points = 0;
+    for (int k = 0; k + 1 < partingColumns_; ++k) {
+        const int a = std::max(k - 1, 0), b = k, d = k + 1, e = std::min(k + 2, partingColumns_ - 1);
+        for (int i = 0; i < kSteps; ++i) {
+            const float t = float(i) / kSteps, t2 = t * t, t3 = t2 * t;
+            const auto at = [&](const float* v) {
+                return 0.5f * (2 * v[b] + (v[d] - v[a]) * t + (2 * v[a] - 5 * v[b] + 4 * v[d] - v[e]) * t2 +
+                               (3 * v[b] - v[a] - 3 * v[d] + v[e]) * t3);
+            };
+            x[points] = at(cx), y[points] = at(cy), w[points] = cw[k] + t * (cw[k + 1] - cw[k]);
+            ++points;
+        }
+    }
+    x[points] = cx[partingColumns_ - 1], y[points] = cy[partingColumns_ - 1], w[points] = cw[partingColumns_ - 1];
+    ++points;
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < points; ++k) {
         box[0] = std::min(box[0], x[k] - w[k] / 2 - 1), box[1] = std::min(box[1], y[k] - w[k] / 2 - 1);
         box[2] = std::max(box[2], x[k] + w[k] / 2 + 1), box[3] = std::max(box[3], y[k] + w[k] / 2 + 1);
     }
     int x0, x1, y0, y1;
     if (!face::PixelSpan(box[0], box[2], c->width, x0, x1) || !face::PixelSpan(box[1], box[3], c->height, y0, y1)) return;
+    // What shows through the parting is the inside of the mouth in its shadow.
+    const RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
+    const uint32_t inside = InsideColour(mouth ? mouth->texture : nullptr);
     // How much of each pixel the parting covers: a line `width` pixels wide seen through
     // pixels a pixel wide, full where the pixel lies wholly on it (wholly dark only where the
     // line is a pixel wide or more), falling off to nothing over a pixel at either side. A
@@ -497,8 +552,8 @@ void CShow::DrawParting() {
     for (int py = y0; py <= y1; ++py)
         for (int px = x0; px <= x1; ++px) {
             const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
-            float cover = 0;
-            for (int k = 0; k + 1 < partingColumns_; ++k) {
+            float cover = 0, widest = 0;
+            for (int k = 0; k + 1 < points; ++k) {
                 const float ex = x[k + 1] - x[k], ey = y[k + 1] - y[k], l2 = ex * ex + ey * ey;
                 const float t = l2 > 0 ? std::clamp(((qx - x[k]) * ex + (qy - y[k]) * ey) / l2, 0.0f, 1.0f) : 0.0f;
                 const float width = w[k] + t * (w[k + 1] - w[k]);
@@ -507,9 +562,11 @@ void CShow::DrawParting() {
                 if (d >= outer) continue;
                 const float full = std::min(width, 1.0f);
                 cover = std::max(cover, d <= inner ? full : full * (outer - d) / (outer - inner));
+                widest = std::max(widest, width);
             }
             if (cover <= 0) continue;
+            // a slit thinner than a pixel lets in less light: its inside is darker still
             uint32_t& at = c->colorBuffer[size_t(py) * size_t(c->width) + size_t(px)];
-            at = face::Blend(at, 0, cover);
+            at = face::Blend(at, face::Blend(0, inside, std::min(widest, 1.0f)), cover);
         }
 }
