@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "render/RKContext.h"
 #include "render/RKShape.h"
@@ -407,6 +408,7 @@ bool CShow::OpenMouthFromRest(int which) {
         parted = std::max(parted, line);
         const float inLip[3] = {rl[0] + ux * deep, rl[1] + uy * deep, low.z};
         ProjectToUV(inLip, &lipUV[c][0], &lipUV[c][1]);
+        lowerLipColour_[c] = PhotoColour(lipUV[c][0], lipUV[c][1]);
         // The upper lip carries the photo's whole gap (the teeth a photo shows under it, or
         // the parting's shadow); the lower lip opens at its own edge, so nothing of the gap
         // rides down on it as a seam along the opening.
@@ -453,11 +455,11 @@ bool CShow::OpenMouthFromRest(int which) {
                     AddFeather(v[a], v[b], offset[0], offset[1], facing);
                     continue;
                 }
-                // the lower lip: its own colour from the edge into the opening, over the rim,
-                // and fading from there into the lip, which has that colour itself
+                // the lower lip: its own colour over the rim, fading from there into the lip,
+                // which has that colour itself (its edge against the opening is mixed by
+                // coverage over the drawn frame: SmoothLowerLipEdge)
                 RKVertex la = v[a], lb = v[b];
                 la.u = lipUV[c][0], la.v = lipUV[c][1], lb.u = lipUV[c + 1][0], lb.v = lipUV[c + 1][1];
-                AddFeather(la, lb, offset[0], offset[1], facing);
                 float rim[2][2], fade[2][2];
                 for (int e = 0; e < 2; ++e) {
                     const float l = std::hypot(offset[e][0], offset[e][1]);
@@ -474,6 +476,79 @@ bool CShow::OpenMouthFromRest(int which) {
         }
     }
     return beyond > kMouthOpenAtRest;
+}
+
+void CShow::SmoothLowerLipEdge() {
+    RKContext* c = context_;
+    const int n = mouthFill_ ? mouthFill_->vertexCount / 4 : 0;
+    if (!lowerLipBanded_ || n < 2 || !c || !c->colorBuffer) return;
+    // The lower lip's edge on the screen (each column's Lm) and, per segment, the way across
+    // it into the opening (toward the columns' Um).
+    const face::ScreenMap map(*c);
+    constexpr int kMost = face::kRefinedMouthColumnCount;
+    float ex[kMost], ey[kMost], ox[kMost], oy[kMost], lr[kMost], lg[kMost], lb[kMost];
+    const int count = std::min(n, kMost);
+    for (int k = 0; k < count; ++k) {
+        const RKVertex& low = mouthFill_->vertices[4 * k + 2];
+        const RKVertex& up = mouthFill_->vertices[4 * k + 1];
+        map.At(low.x, low.y, low.z, &ex[k], &ey[k]);
+        map.At(up.x, up.y, up.z, &ox[k], &oy[k]);
+        lr[k] = float(lowerLipColour_[k] >> 16 & 255), lg[k] = float(lowerLipColour_[k] >> 8 & 255);
+        lb[k] = float(lowerLipColour_[k] & 255);
+    }
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < count; ++k) {
+        box[0] = std::min(box[0], ex[k] - 3), box[1] = std::min(box[1], ey[k] - 3);
+        box[2] = std::max(box[2], ex[k] + 3), box[3] = std::max(box[3], ey[k] + 3);
+    }
+    int x0, x1, y0, y1;
+    if (!face::PixelSpan(box[0], box[2], c->width, x0, x1) || !face::PixelSpan(box[1], box[3], c->height, y0, y1)) return;
+    // The rasteriser puts vertices on whole pixels, so the lip it drew may reach a pixel past
+    // the edge or stop short of it. Each pixel from a pixel inside the edge to a pixel and a
+    // half out is made again: the lip's own colour there (as its rim band has it) over the
+    // opening's colour, read from the frame as drawn two pixels out (less where the opening
+    // is narrower), by how much of the pixel the lip covers (half where the edge runs through
+    // its middle), so that the edge steps over a pixel in shades instead of whole pixels.
+    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    std::vector<uint32_t> drawn(size_t(bw) * size_t(bh));
+    for (int py = y0; py <= y1; ++py)
+        std::memcpy(&drawn[size_t(py - y0) * size_t(bw)], &c->colorBuffer[size_t(py) * size_t(c->width) + size_t(x0)],
+                    sizeof(uint32_t) * size_t(bw));
+    const auto at = [&](float qx, float qy) {
+        const int px = std::clamp(int(std::floor(qx)), x0, x1), py = std::clamp(int(std::floor(qy)), y0, y1);
+        return drawn[size_t(py - y0) * size_t(bw) + size_t(px - x0)];
+    };
+    for (int py = y0; py <= y1; ++py)
+        for (int px = x0; px <= x1; ++px) {
+            const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
+            // the nearest point of the edge, past its ends (the corners) none
+            float best = 3, nx = 0, ny = 0, along = 0, reach = 0;
+            int segment = -1;
+            for (int k = 0; k + 1 < count; ++k) {
+                const float dx = ex[k + 1] - ex[k], dy = ey[k + 1] - ey[k], l2 = dx * dx + dy * dy;
+                if (!(l2 > 0)) continue;
+                const float t = ((qx - ex[k]) * dx + (qy - ey[k]) * dy) / l2;
+                if ((k == 0 && t < 0) || (k + 2 == count && t > 1)) continue;
+                const float l = std::sqrt(l2), tc = std::clamp(t, 0.0f, 1.0f);
+                float mx = -dy / l, my = dx / l;  // across the edge, turned into the opening
+                const float inx = ox[k] + tc * (ox[k + 1] - ox[k]) - ex[k] - tc * dx;
+                const float iny = oy[k] + tc * (oy[k + 1] - oy[k]) - ey[k] - tc * dy;
+                if (mx * inx + my * iny < 0) mx = -mx, my = -my;
+                const float rx = qx - ex[k] - tc * dx, ry = qy - ey[k] - tc * dy;
+                const float d = std::copysign(std::hypot(rx, ry), rx * mx + ry * my);
+                if (std::abs(d) < std::abs(best))
+                    best = d, nx = mx, ny = my, along = tc, segment = k, reach = std::hypot(inx, iny) / 2;
+            }
+            if (segment < 0 || best <= -1 || best >= 1.5f) continue;
+            const float lip = std::clamp(0.5f - best, 0.0f, 1.0f);
+            const float out = std::max(0.0f, std::min(2.0f, reach) - best);
+            const uint32_t opening = at(qx + nx * out, qy + ny * out);
+            const auto mix = [&](const float* v) {
+                return uint32_t(std::lround(v[segment] + along * (v[segment + 1] - v[segment])));
+            };
+            const uint32_t lipColour = (opening & 0xFF000000u) | mix(lr) << 16 | mix(lg) << 8 | mix(lb);
+            c->colorBuffer[size_t(py) * size_t(c->width) + size_t(px)] = face::Blend(opening, lipColour, lip);
+        }
 }
 
 namespace {
