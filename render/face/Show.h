@@ -163,6 +163,10 @@ public:
     // inner mouth shows: along the opening from corner to corner, as wide as that part of it
     // (a parting thinner than a pixel as a faint line), nothing at rest.
     void DrawParting();
+    // Over the drawn frame, the open mouth's lower edge (the lower lip against the inner
+    // mouth) mixed by coverage: each pixel it crosses shows the lip and the opening in the
+    // share of the pixel each covers. Nothing where the lower lip has no edge bands.
+    void SmoothLowerLipEdge();
     // The vertex lies on the lower lip's edge (its inserted points included while refined).
     bool OnLowerLip(int vertex) const;
     // The eyeballs show the photo's own eyes: the photo is their texture, each vertex at the
@@ -306,6 +310,7 @@ private:
         float x, y, z, ux, uy, width;
     };
     PartingColumn parting_[face::kRefinedMouthColumnCount] = {};
+    uint32_t lowerLipColour_[face::kRefinedMouthColumnCount] = {};  // per column, the lower lip's own colour
     int partingColumns_ = 0;
     std::vector<uint16_t> movedIndices_;  // scratch list of DrawMovedTriangles
     RKShape* feather_ = nullptr;            // the frame's edge bands

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "render/RKContext.h"
 #include "render/RKShape.h"
@@ -375,9 +376,14 @@ bool CShow::OpenMouthFromRest(int which) {
     float beyond = 0;
     // The photo's lower lip begins at its contour with a rim of what lay above it (the soft
     // edge of the teeth, a highlight, the parting's shadow): where the mouth opens, the lip
-    // takes its colour from a texel and a half further in, where it is the lip's own. In
-    // scene units:
-    const float deep = 1.5f * pixel * float(context_ ? context_->viewWidth : 1) / float(std::max(textureWidth_, 1));
+    // takes its colour from further in, where it is the lip's own. The rim is a part of the
+    // face, as wide on a large photo as on a small one (a texel and a half of a photo that
+    // gives the mouth 56 pixels), and never less than the texel and a half a photo's own
+    // softness spreads it over. In scene units:
+    const float texel = pixel * float(context_ ? context_->viewWidth : 1) / float(std::max(textureWidth_, 1));
+    const float* left = rest[columns[0][0]];
+    const float* right = rest[columns[n - 1][0]];
+    const float deep = std::max(1.5f * texel, std::hypot(right[0] - left[0], right[1] - left[1]) * (1.5f / 56));
     float lipUV[face::kRefinedMouthColumnCount][2] = {};
     float parted = 0;
     for (int c = 0; c < n; ++c) {
@@ -402,6 +408,7 @@ bool CShow::OpenMouthFromRest(int which) {
         parted = std::max(parted, line);
         const float inLip[3] = {rl[0] + ux * deep, rl[1] + uy * deep, low.z};
         ProjectToUV(inLip, &lipUV[c][0], &lipUV[c][1]);
+        lowerLipColour_[c] = PhotoColour(lipUV[c][0], lipUV[c][1]);
         // The upper lip carries the photo's whole gap (the teeth a photo shows under it, or
         // the parting's shadow); the lower lip opens at its own edge, so nothing of the gap
         // rides down on it as a seam along the opening.
@@ -448,11 +455,11 @@ bool CShow::OpenMouthFromRest(int which) {
                     AddFeather(v[a], v[b], offset[0], offset[1], facing);
                     continue;
                 }
-                // the lower lip: its own colour from the edge into the opening, over the rim,
-                // and fading from there into the lip, which has that colour itself
+                // the lower lip: its own colour over the rim, fading from there into the lip,
+                // which has that colour itself (its edge against the opening is mixed by
+                // coverage over the drawn frame: SmoothLowerLipEdge)
                 RKVertex la = v[a], lb = v[b];
                 la.u = lipUV[c][0], la.v = lipUV[c][1], lb.u = lipUV[c + 1][0], lb.v = lipUV[c + 1][1];
-                AddFeather(la, lb, offset[0], offset[1], facing);
                 float rim[2][2], fade[2][2];
                 for (int e = 0; e < 2; ++e) {
                     const float l = std::hypot(offset[e][0], offset[e][1]);
@@ -471,24 +478,147 @@ bool CShow::OpenMouthFromRest(int which) {
     return beyond > kMouthOpenAtRest;
 }
 
+void CShow::SmoothLowerLipEdge() {
+    RKContext* c = context_;
+    const int n = mouthFill_ ? mouthFill_->vertexCount / 4 : 0;
+    if (!lowerLipBanded_ || n < 2 || !c || !c->colorBuffer) return;
+    // The lower lip's edge on the screen (each column's Lm) and, per segment, the way across
+    // it into the opening (toward the columns' Um).
+    const face::ScreenMap map(*c);
+    constexpr int kMost = face::kRefinedMouthColumnCount;
+    float ex[kMost], ey[kMost], ox[kMost], oy[kMost], lr[kMost], lg[kMost], lb[kMost];
+    const int count = std::min(n, kMost);
+    for (int k = 0; k < count; ++k) {
+        const RKVertex& low = mouthFill_->vertices[4 * k + 2];
+        const RKVertex& up = mouthFill_->vertices[4 * k + 1];
+        map.At(low.x, low.y, low.z, &ex[k], &ey[k]);
+        map.At(up.x, up.y, up.z, &ox[k], &oy[k]);
+        lr[k] = float(lowerLipColour_[k] >> 16 & 255), lg[k] = float(lowerLipColour_[k] >> 8 & 255);
+        lb[k] = float(lowerLipColour_[k] & 255);
+    }
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < count; ++k) {
+        box[0] = std::min(box[0], ex[k] - 3), box[1] = std::min(box[1], ey[k] - 3);
+        box[2] = std::max(box[2], ex[k] + 3), box[3] = std::max(box[3], ey[k] + 3);
+    }
+    int x0, x1, y0, y1;
+    if (!face::PixelSpan(box[0], box[2], c->width, x0, x1) || !face::PixelSpan(box[1], box[3], c->height, y0, y1)) return;
+    // The rasteriser puts vertices on whole pixels, so the lip it drew may reach a pixel past
+    // the edge or stop short of it. Each pixel from a pixel inside the edge to a pixel and a
+    // half out is made again: the lip's own colour there (as its rim band has it) over the
+    // opening's colour, read from the frame as drawn two pixels out (less where the opening
+    // is narrower), by how much of the pixel the lip covers (half where the edge runs through
+    // its middle), so that the edge steps over a pixel in shades instead of whole pixels.
+    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    std::vector<uint32_t> drawn(size_t(bw) * size_t(bh));
+    for (int py = y0; py <= y1; ++py)
+        std::memcpy(&drawn[size_t(py - y0) * size_t(bw)], &c->colorBuffer[size_t(py) * size_t(c->width) + size_t(x0)],
+                    sizeof(uint32_t) * size_t(bw));
+    const auto at = [&](float qx, float qy) {
+        const int px = std::clamp(int(std::floor(qx)), x0, x1), py = std::clamp(int(std::floor(qy)), y0, y1);
+        return drawn[size_t(py - y0) * size_t(bw) + size_t(px - x0)];
+    };
+    for (int py = y0; py <= y1; ++py)
+        for (int px = x0; px <= x1; ++px) {
+            const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
+            // the nearest point of the edge, past its ends (the corners) none
+            float best = 3, nx = 0, ny = 0, along = 0, reach = 0;
+            int segment = -1;
+            for (int k = 0; k + 1 < count; ++k) {
+                const float dx = ex[k + 1] - ex[k], dy = ey[k + 1] - ey[k], l2 = dx * dx + dy * dy;
+                if (!(l2 > 0)) continue;
+                const float t = ((qx - ex[k]) * dx + (qy - ey[k]) * dy) / l2;
+                if ((k == 0 && t < 0) || (k + 2 == count && t > 1)) continue;
+                const float l = std::sqrt(l2), tc = std::clamp(t, 0.0f, 1.0f);
+                float mx = -dy / l, my = dx / l;  // across the edge, turned into the opening
+                const float inx = ox[k] + tc * (ox[k + 1] - ox[k]) - ex[k] - tc * dx;
+                const float iny = oy[k] + tc * (oy[k + 1] - oy[k]) - ey[k] - tc * dy;
+                if (mx * inx + my * iny < 0) mx = -mx, my = -my;
+                const float rx = qx - ex[k] - tc * dx, ry = qy - ey[k] - tc * dy;
+                const float d = std::copysign(std::hypot(rx, ry), rx * mx + ry * my);
+                if (std::abs(d) < std::abs(best))
+                    best = d, nx = mx, ny = my, along = tc, segment = k, reach = std::hypot(inx, iny) / 2;
+            }
+            if (segment < 0 || best <= -1 || best >= 1.5f) continue;
+            const float lip = std::clamp(0.5f - best, 0.0f, 1.0f);
+            const float out = std::max(0.0f, std::min(2.0f, reach) - best);
+            const uint32_t opening = at(qx + nx * out, qy + ny * out);
+            const auto mix = [&](const float* v) {
+                return uint32_t(std::lround(v[segment] + along * (v[segment + 1] - v[segment])));
+            };
+            const uint32_t lipColour = (opening & 0xFF000000u) | mix(lr) << 16 | mix(lg) << 8 | mix(lb);
+            c->colorBuffer[size_t(py) * size_t(c->width) + size_t(px)] = face::Blend(opening, lipColour, lip);
+        }
+}
+
+namespace {
+// The colour of the inside of the mouth as a thin parting shows it: the deepest shadow of the
+// mouth picture (its darkest patch of an eighth of its side, not a lone texel); black without
+// a picture.
+uint32_t InsideColour(const RKTexture* t) {
+    if (!t || !t->pixels || t->width < 1 || t->height < 1) return 0;
+    const int bw = std::max(1, t->width / 8), bh = std::max(1, t->height / 8);
+    float best = 1e30f;
+    uint32_t out = 0;
+    for (int by = 0; by + bh <= t->height; by += bh)
+        for (int bx = 0; bx + bw <= t->width; bx += bw) {
+            float sum[3] = {};
+            for (int y = by; y < by + bh; ++y)
+                for (int x = bx; x < bx + bw; ++x)
+                    for (int k = 0; k < 3; ++k) sum[k] += float(t->pixels[(size_t(y) * size_t(t->width) + size_t(x)) * 3 + size_t(k)]);
+            const float n = float(bw * bh), luma = (0.114f * sum[0] + 0.587f * sum[1] + 0.299f * sum[2]) / n;
+            if (luma >= best) continue;
+            best = luma, out = 0;  // B, G, R texels: the frame's own order
+            for (int k = 0; k < 3; ++k) out |= uint32_t(std::lround(sum[k] / n)) << (8 * k);
+        }
+    return out;
+}
+}  // namespace
+
 void CShow::DrawParting() {
     RKContext* c = context_;
     if (partingColumns_ < 2 || !c || !c->colorBuffer) return;
-    // The parting's middle line on the screen and its width there, in pixels.
+    // The parting's middle line on the screen and its width there, in pixels, at the columns.
     const face::ScreenMap map(*c);
-    float x[face::kRefinedMouthColumnCount], y[face::kRefinedMouthColumnCount], w[face::kRefinedMouthColumnCount];
-    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    constexpr int kColumns = face::kRefinedMouthColumnCount;
+    float cx[kColumns], cy[kColumns], cw[kColumns];
     for (int k = 0; k < partingColumns_; ++k) {
         const PartingColumn& p = parting_[k];
         float ax, ay, bx, by;
         map.At(p.x - p.ux * p.width / 2, p.y - p.uy * p.width / 2, p.z, &ax, &ay);
         map.At(p.x + p.ux * p.width / 2, p.y + p.uy * p.width / 2, p.z, &bx, &by);
-        x[k] = (ax + bx) / 2, y[k] = (ay + by) / 2, w[k] = std::hypot(bx - ax, by - ay);
+        cx[k] = (ax + bx) / 2, cy[k] = (ay + by) / 2, cw[k] = std::hypot(bx - ax, by - ay);
+    }
+    // Between the columns the line runs on the smooth curve through them (as the lips are
+    // drawn), not on straight chords that bend at each column; its width changes evenly.
+    constexpr int kSteps = 4;
+    constexpr int kPoints = (kColumns - 1) * kSteps + 1;
+    float x[kPoints], y[kPoints], w[kPoints];
+    int points = 0;
+    for (int k = 0; k + 1 < partingColumns_; ++k) {
+        const int a = std::max(k - 1, 0), b = k, d = k + 1, e = std::min(k + 2, partingColumns_ - 1);
+        for (int i = 0; i < kSteps; ++i) {
+            const float t = float(i) / kSteps, t2 = t * t, t3 = t2 * t;
+            const auto at = [&](const float* v) {
+                return 0.5f * (2 * v[b] + (v[d] - v[a]) * t + (2 * v[a] - 5 * v[b] + 4 * v[d] - v[e]) * t2 +
+                               (3 * v[b] - v[a] - 3 * v[d] + v[e]) * t3);
+            };
+            x[points] = at(cx), y[points] = at(cy), w[points] = cw[k] + t * (cw[k + 1] - cw[k]);
+            ++points;
+        }
+    }
+    x[points] = cx[partingColumns_ - 1], y[points] = cy[partingColumns_ - 1], w[points] = cw[partingColumns_ - 1];
+    ++points;
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < points; ++k) {
         box[0] = std::min(box[0], x[k] - w[k] / 2 - 1), box[1] = std::min(box[1], y[k] - w[k] / 2 - 1);
         box[2] = std::max(box[2], x[k] + w[k] / 2 + 1), box[3] = std::max(box[3], y[k] + w[k] / 2 + 1);
     }
     int x0, x1, y0, y1;
     if (!face::PixelSpan(box[0], box[2], c->width, x0, x1) || !face::PixelSpan(box[1], box[3], c->height, y0, y1)) return;
+    // What shows through the parting is the inside of the mouth in its shadow.
+    const RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
+    const uint32_t inside = InsideColour(mouth ? mouth->texture : nullptr);
     // How much of each pixel the parting covers: a line `width` pixels wide seen through
     // pixels a pixel wide, full where the pixel lies wholly on it (wholly dark only where the
     // line is a pixel wide or more), falling off to nothing over a pixel at either side. A
@@ -497,8 +627,8 @@ void CShow::DrawParting() {
     for (int py = y0; py <= y1; ++py)
         for (int px = x0; px <= x1; ++px) {
             const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
-            float cover = 0;
-            for (int k = 0; k + 1 < partingColumns_; ++k) {
+            float cover = 0, widest = 0;
+            for (int k = 0; k + 1 < points; ++k) {
                 const float ex = x[k + 1] - x[k], ey = y[k + 1] - y[k], l2 = ex * ex + ey * ey;
                 const float t = l2 > 0 ? std::clamp(((qx - x[k]) * ex + (qy - y[k]) * ey) / l2, 0.0f, 1.0f) : 0.0f;
                 const float width = w[k] + t * (w[k + 1] - w[k]);
@@ -507,9 +637,11 @@ void CShow::DrawParting() {
                 if (d >= outer) continue;
                 const float full = std::min(width, 1.0f);
                 cover = std::max(cover, d <= inner ? full : full * (outer - d) / (outer - inner));
+                widest = std::max(widest, width);
             }
             if (cover <= 0) continue;
+            // a slit thinner than a pixel lets in less light: its inside is darker still
             uint32_t& at = c->colorBuffer[size_t(py) * size_t(c->width) + size_t(px)];
-            at = face::Blend(at, 0, cover);
+            at = face::Blend(at, face::Blend(0, inside, std::min(widest, 1.0f)), cover);
         }
 }

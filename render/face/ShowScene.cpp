@@ -674,6 +674,7 @@ int CShow::DrawScene(void* deviceContext) {
     FeatherFaceBorders(faceAll, faceDrawn, projection);
     DrawLids();
     DrawFeathers();
+    SmoothLowerLipEdge();
     DrawParting();
     if (!deviceContext) rkPresent(1, context_);
     else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window

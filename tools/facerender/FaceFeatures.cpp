@@ -4,8 +4,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "platform/image/ImageLibrary.h"
 #include "render/RKShape.h"
 #include "render/face/MouthTables.h"
 #include "render/face/Show.h"
@@ -534,6 +536,44 @@ FaceFeatures ScaledFeatures(const FaceFeatures& features, double sx, double sy) 
 
 FaceFeatures MeshFeatures(CShow& show, int width, int height) { return FeaturesOfVertices(VertexPixels(show, width, height)); }
 
+namespace {
+
+// The lips' lines and the chin's edge are looked for with the eyes this many pixels apart at
+// most: a larger photo is looked at scaled down to that, so that what is found does not depend
+// on how many pixels the photo gives the face (the finer grain of a camera photo, its skin
+// pores, its teeth's edges and its noise would otherwise cut the soft lines between the lips
+// differently at every size).
+constexpr double kLipsEyeDistance = 96;
+
+// The photo scaled down for the lips and the chin, with the landmarks in its pixels; sx and sy
+// its pixels per photo pixel (1: the photo as it is, not copied).
+struct LipsView {
+    PhotoPixels photo;
+    std::vector<uint8_t> rgb;  // the scaled copy, if any
+    int width = 0, height = 0;
+    Landmarks landmarks;
+    double sx = 1, sy = 1;
+    PhotoPixels Pixels() const { return rgb.empty() ? photo : PhotoPixels{width, height, rgb.data()}; }
+};
+
+LipsView ViewForLips(const PhotoPixels& photo, const Landmarks& l) {
+    LipsView out{photo, {}, 0, 0, l};
+    const double d = Length(l.rightEye - l.leftEye);
+    if (!(d > kLipsEyeDistance) || photo.width <= 0 || photo.height <= 0 || !photo.rgb) return out;
+    const int width = std::max(1, int(std::lround(photo.width * kLipsEyeDistance / d)));
+    const int height = std::max(1, int(std::lround(photo.height * kLipsEyeDistance / d)));
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    if (!platform::image::ResizePixels(photo.rgb, photo.width, photo.height, "RGB", width, height, "RGB", rgb.data()))
+        return out;  // looked for in the photo as it is
+    out.rgb = std::move(rgb), out.width = width, out.height = height;
+    out.sx = double(width) / photo.width, out.sy = double(height) / photo.height;
+    const auto scale = [&](Point p) { return Point{p.x * out.sx, p.y * out.sy}; };
+    out.landmarks = {scale(l.leftEye), scale(l.rightEye), scale(l.mouth)};
+    return out;
+}
+
+}  // namespace
+
 FaceFeatures FindFaceFeatures(const PhotoPixels& pixels, const Landmarks& l, const FaceFeatures& placed) {
     const PhotoSampler photo(pixels);
     Frame frame;
@@ -549,8 +589,17 @@ FaceFeatures FindFaceFeatures(const PhotoPixels& pixels, const Landmarks& l, con
     Patch(photo, {(eyes[0] + eyes[1]) * 0.5, axis, normal}, -0.05 * d, 0.05 * d, 0, 0.1 * d, skin);
     const Colour skinColour = Median(skin);
     for (int e = 0; e < 2; ++e) out.eyes[size_t(e)] = FindEye(photo, {eyes[e], axis, normal}, d, skinColour, placed.eyes[size_t(e)]);
-    out.mouth = FindMouth(photo, {l.mouth, axis, normal}, d, skinColour, placed.mouth);
-    out.chin = FindChinEdge(photo, {l.mouth, axis, normal}, d);
+    // the lips and the chin in the view scaled for them, and back in the photo's pixels
+    const LipsView view = ViewForLips(pixels, l);
+    const PhotoSampler lips(view.Pixels());
+    Frame mouthFrame;
+    double lipsD = 0;
+    if (!FaceFrame(view.landmarks, view.landmarks.mouth, mouthFrame, lipsD)) return out;
+    FaceFeatures inView = ScaledFeatures(placed, view.sx, view.sy);
+    inView.mouth = FindMouth(lips, mouthFrame, lipsD, skinColour, inView.mouth);
+    inView.chin = FindChinEdge(lips, mouthFrame, lipsD);
+    inView = ScaledFeatures(inView, 1 / view.sx, 1 / view.sy);
+    out.mouth = inView.mouth, out.chin = inView.chin;
     return out;
 }
 
@@ -558,7 +607,11 @@ ChinEdge FindChin(const PhotoPixels& pixels, const Landmarks& l) {
     Frame f;
     double d = 0;
     if (!FaceFrame(l, l.mouth, f, d) || pixels.width <= 0 || pixels.height <= 0 || !pixels.rgb) return {};
-    return FindChinEdge(PhotoSampler(pixels), f, d);
+    const LipsView view = ViewForLips(pixels, l);
+    if (!FaceFrame(view.landmarks, view.landmarks.mouth, f, d)) return {};
+    FaceFeatures inView;
+    inView.chin = FindChinEdge(PhotoSampler(view.Pixels()), f, d);
+    return ScaledFeatures(inView, 1 / view.sx, 1 / view.sy).chin;
 }
 
 void FitOpenings(CShow& show, const FaceFeatures& features, int width, int height) {

@@ -54,7 +54,8 @@ FaceFeatures FeaturesOfVertices(const std::vector<Point>& faceVertices);
 
 // The openings of the photo around the landmarks (photo pixels); `placed` (MeshFeatures of
 // the face placed on the landmarks) sets the sizes looked for and stands in for what is not
-// found. Deterministic: the same photo and landmarks give the same features.
+// found. The lips and the chin are looked for alike at every photo size (a large photo scaled
+// down for them). Deterministic: the same photo and landmarks give the same features.
 FaceFeatures FindFaceFeatures(const PhotoPixels& photo, const Landmarks& landmarks, const FaceFeatures& placed);
 
 // The chin's edge below the mouth landmark: the first marked change of colour down the

@@ -242,6 +242,47 @@ TEST(FaceRender, MouthOpenChangesOnlyTheMouthBox) {
     }
 }
 
+// The open mouth's lower edge, where the lower lip meets the dark inner mouth, steps from row
+// to row in shades as the other borders do: where the edge moves down a row from one column to
+// the next, one of the two columns shows a pixel part lip and part opening, never a whole
+// pixel of the one over a whole pixel of the other.
+TEST(FaceRender, TheOpenMouthsLowerEdgeStepsInShades) {
+    Placed s(kAstronaut, 320, "data/faces/eyeball.bmp", true);
+    facerig::Pose open;
+    open.height = 255;
+    const std::vector<uint32_t> frame = s.Render(open);
+    s.Save("facerender-mouth-lower-edge-320.png", frame);
+    const auto luma = [&](int x, int y) {
+        const uint32_t p = frame[size_t(y * s.size + x)];
+        return 0.299 * double((p >> 16) & 255) + 0.587 * double((p >> 8) & 255) + 0.114 * double(p & 255);
+    };
+    const double d = s.EyeDistance();
+    const Point m{s.photo.mouth.x * s.Scale(), s.photo.mouth.y * s.Scale()};
+    // per column, the opening's lowest dark row and whether a shade between it and the lip's
+    // own follows it
+    std::vector<int> row;
+    std::vector<bool> shaded;
+    for (int x = int(m.x - 0.25 * d); x <= int(m.x + 0.25 * d); ++x) {
+        int edge = -1;
+        for (int y = int(m.y + 0.7 * d); y > int(m.y - 0.1 * d) && edge < 0; --y)
+            if (luma(x, y) < 40) edge = y;
+        ASSERT_GT(edge, 0) << "no opening in column " << x;
+        const double lip = luma(x, edge + 3);
+        bool shade = false;
+        for (int y = edge - 1; y <= edge + 2; ++y) shade = shade || (luma(x, y) > 0.15 * lip && luma(x, y) < 0.85 * lip);
+        row.push_back(edge), shaded.push_back(shade);
+    }
+    int steps = 0, hard = 0;
+    for (size_t k = 0; k + 1 < row.size(); ++k) {
+        if (std::abs(row[k + 1] - row[k]) != 1) continue;
+        ++steps;
+        hard += !shaded[k] && !shaded[k + 1];
+    }
+    std::printf("lower edge: %d of %d steps without a shade over %zu columns\n", hard, steps, row.size());
+    EXPECT_GE(steps, 4);
+    EXPECT_LE(hard, steps / 5);
+}
+
 TEST(FaceRender, TheEyesAreThePhotosAndTheLidsCloseOverThem) {
     // the eye texture of the model does not show: the eyes are the photo's own
     Placed blue(kSynthetic), red(kSynthetic, 256, "data/faces/mouth.bmp");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kernel/player/FaceScene.h"
 #include "platform/diag/Diagnostics.h"
 #include "platform/image/ImageLibrary.h"
+#include "platform/io/FileIO.h"
 #include "platform/io/TempDir.h"
 #include "render/RKContext.h"
 #include "render/RKMath.h"
@@ -55,9 +57,15 @@ public:
     // are drawn (their contour points and the points set between them), corner to corner.
     using Lips = std::array<std::vector<Point>, 2>;
     std::vector<uint32_t> Draw(int level, std::vector<Point>* lowerLip, Lips* lips = nullptr) {
+        return DrawShape(level, 128, lowerLip, lips);
+    }
+    // The same with the mouth's height and width as the player poses them.
+    std::vector<uint32_t> DrawShape(int height, int width, std::vector<Point>* lowerLip, Lips* lips = nullptr) {
         CShow& s = Show();
         s.ClearMorphs();
-        s.AddFaceMorph("a", level, 1.0f, 1.88f, 0);
+        if (height) s.AddFaceMorph("a", height, 1.0f, 1.88f, 0);
+        if (width != 128) s.AddFaceMorph("i", width - 128, 1.2f, 0, 0);
+        if (width > 128) s.AddFaceMorph("i", width - 128, 0, 2.64f, 0);
         s.ApplyMorphs();
         s.DrawScene(nullptr);
         const RKContext& c = *s.Context();
@@ -137,6 +145,32 @@ tjm::TjmModel MakeFrom(const SampleFace& sample) {
     tjm::TjmModel model;
     std::string why;
     EXPECT_TRUE(tjm::MakeModel(tjm::testing::OptionsFor(sample, Source(sample.photo)), model, &why)) << why;
+    return model;
+}
+
+// A sample photo as a camera takes it: scaled up to 1024 x 1024 pixels, with a grain of every
+// pixel of its own; and the model of that photo scaled down to side x side pixels (a PNG in
+// `folder`), its landmarks scaled with it.
+tjm::TjmModel MakeAtSize(const SampleFace& sample, int side, const std::string& folder) {
+    constexpr int kCamera = 1024;
+    tjm::TjmModel model;
+    platform::image::Picture photo;
+    EXPECT_TRUE(platform::image::ReadPictureFile(Source(sample.photo), "RGB", photo));
+    std::vector<uint8_t> camera(size_t(kCamera) * kCamera * 3), scaled(size_t(side) * size_t(side) * 3), png;
+    EXPECT_TRUE(platform::image::ResizePixels(photo.pixels.data(), photo.width, photo.height, "RGB", kCamera, kCamera, "RGB",
+                                              camera.data()));
+    std::mt19937 random(7);
+    std::normal_distribution<double> grain(0, 4);
+    for (uint8_t& c : camera) c = uint8_t(std::clamp(std::lround(c + grain(random)), 0l, 255l));
+    EXPECT_TRUE(platform::image::ResizePixels(camera.data(), kCamera, kCamera, "RGB", side, side, "RGB", scaled.data()));
+    EXPECT_TRUE(platform::image::EncodePicture(scaled.data(), side, side, "RGB", platform::image::PictureFormat::Png, png));
+    tjm::MakeOptions options = tjm::testing::OptionsFor(sample, folder + "/photo-" + std::to_string(side) + ".png");
+    EXPECT_TRUE(platform::io::WriteFileAtomically(options.photo, png));
+    const double sx = double(side) / photo.width, sy = double(side) / photo.height;
+    for (int k = 0; k < 4; k += 2) options.eyes[k] *= sx, options.eyes[k + 1] *= sy;
+    options.mouth[0] *= sx, options.mouth[1] *= sy;
+    std::string why;
+    EXPECT_TRUE(tjm::MakeModel(options, model, &why)) << why;
     return model;
 }
 
@@ -298,6 +332,78 @@ TEST(MouthOutline, ANearlyClosedMouthPartsAlongItsLipLine) {
             ASSERT_GT(columns, (middle.back().x - middle.front().x) / 2) << "the lips part along half the mouth or more";
             EXPECT_LE(missed, columns / 10) << missed << " of " << columns << " columns show no dark parting on the line:"
                                             << misses;
+        }
+    }
+}
+
+// The mouth moves alike whatever the photo's pixel size: the model of a photo at 1024 pixels
+// and that of the same photo at 320, drawn at 320 x 320 through the mouth shapes of speech,
+// change the mouth's box from the rest frame alike (PSNR of the two changes).
+TEST(MouthOutline, TheMouthMovesAlikeOnModelsOfEveryPhotoSize) {
+    platform::io::PrivateTempDir dir;
+    ASSERT_TRUE(dir.Create("qv-sizes-"));
+    // (height, width) of a spoken sentence's mouth keys, the rest first
+    const std::pair<int, int> speech[] = {{0, 128},  {24, 128}, {90, 136},  {170, 128}, {255, 118}, {210, 150},
+                                          {60, 176}, {8, 128},  {130, 96},  {240, 128}, {40, 160},  {16, 128}};
+    for (const SampleFace* sample : {&tjm::testing::kAstronaut, &tjm::testing::kGlasses}) {
+        SCOPED_TRACE(sample->photo);
+        const tjm::TjmModel small = MakeAtSize(*sample, 320, dir.path()), large = MakeAtSize(*sample, 1024, dir.path());
+        Player a(small, 320, 320), b(large, 320, 320);
+        std::vector<Point> lip, other;
+        const std::vector<uint32_t> restA = a.DrawShape(0, 128, &lip), restB = b.DrawShape(0, 128, &other);
+        // the mouth's box: its corners, widened, from above the upper lip to below the
+        // lowest the jaw takes the lower lip
+        const double left = lip.front().x, right = lip.back().x, width = right - left, y = (lip.front().y + lip.back().y) / 2;
+        ASSERT_GT(width, 20);
+        const int x0 = int(left - 0.2 * width), x1 = int(right + 0.2 * width);
+        const int y0 = int(y - 0.4 * width), y1 = int(y + 0.8 * width);
+        ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x1 < 320 && y1 < 320);
+        std::string figures;
+        double worst = 99;
+        for (const auto& [height, wide] : speech) {
+            const std::vector<uint32_t> fa = a.DrawShape(height, wide, &other), fb = b.DrawShape(height, wide, &other);
+            double sum = 0;
+            size_t n = 0;
+            for (int py = y0; py <= y1; ++py)
+                for (int px = x0; px <= x1; ++px) {
+                    const size_t at = size_t(py) * 320 + size_t(px);
+                    for (int k = 0; k < 24; k += 8, ++n) {
+                        const auto c = [&](const std::vector<uint32_t>& f) { return double((f[at] >> k) & 255); };
+                        const double d = (c(fa) - c(restA)) - (c(fb) - c(restB));
+                        sum += d * d;
+                    }
+                }
+            const double psnr = sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(n) / sum);
+            worst = std::min(worst, psnr);
+            char text[48];
+            std::snprintf(text, sizeof text, " (%d, %d) %.1f dB;", height, wide, psnr);
+            figures += text;
+        }
+        EXPECT_GE(worst, 28) << "the changes of the mouth's box agree by:" << figures;
+    }
+}
+
+// A nearly closed mouth parts onto the inside of the mouth: what shows through the parting is
+// the inner mouth's own shade, never darker than the darkest of the model's mouth picture (a
+// black stroke along the lips reads as a drawn line, not as lips apart).
+TEST(MouthOutline, ANearlyClosedMouthShowsTheInsidesShadeNotBlack) {
+    for (const SampleFace* sample : {&tjm::testing::kAstronaut, &tjm::testing::kGlasses}) {
+        const tjm::TjmModel model = MakeFrom(*sample);
+        platform::image::Picture inside;
+        ASSERT_TRUE(platform::image::DecodePicture(model.mouthJpeg, platform::image::PictureFormat::Jpeg, "RGB", inside));
+        double darkest = 255;
+        for (size_t i = 0; i + 2 < inside.pixels.size(); i += 3)
+            darkest = std::min(darkest, 0.299 * inside.pixels[i] + 0.587 * inside.pixels[i + 1] + 0.114 * inside.pixels[i + 2]);
+        Player player(model, 320, 240);
+        std::vector<Point> lip;
+        const std::vector<uint32_t> rest = player.Draw(0, &lip);
+        for (int level : {12, 20, 28, 36}) {
+            SCOPED_TRACE(std::string(sample->photo) + " level " + std::to_string(level));
+            const std::vector<uint32_t> frame = player.Draw(level, &lip);
+            int black = 0;
+            for (size_t i = 0; i < frame.size(); ++i)
+                black += frame[i] != rest[i] && Luma(frame[i]) < darkest - 4 && Luma(frame[i]) < Luma(rest[i]) - 4;
+            EXPECT_EQ(black, 0) << "pixels darker than the inside's darkest, " << darkest;
         }
     }
 }
