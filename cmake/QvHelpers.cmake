@@ -129,6 +129,44 @@ function(qv_add_fuzzer name)
   endif()
 endfunction()
 
+# A program built without the sanitizers, for the runs under valgrind (which does not go with
+# the address sanitizer). In a sanitized or fuzzing build, a plain build of the tree beside it
+# (PROJECT_BINARY_DIR/plain, without tests) makes the program and NEEDS, the targets it needs
+# when it runs (its staged data, the libraries it loads; `all` for the whole install folder);
+# in a plain build it is the build's own program. VAR is set to the program's path, for
+# add_test.
+#   qv_plain_program(target VAR [NEEDS target...])
+function(qv_plain_program target var)
+  cmake_parse_arguments(A "" "" "NEEDS" ${ARGN})
+  if(NOT QV_SANITIZE AND NOT QV_FUZZ)
+    set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+    return()
+  endif()
+  get_target_property(folder ${target} BINARY_DIR)
+  file(RELATIVE_PATH folder ${PROJECT_BINARY_DIR} ${folder})
+  set(${var} ${PROJECT_BINARY_DIR}/plain/${folder}/$<TARGET_FILE_NAME:${target}> PARENT_SCOPE)
+  set_property(GLOBAL APPEND PROPERTY QV_PLAIN_TARGETS ${target} ${A_NEEDS})
+  # (the plain build is defined once every folder has named what it needs)
+  get_property(deferred GLOBAL PROPERTY QV_PLAIN_BUILD_DEFERRED)
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY QV_PLAIN_BUILD_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_plain_build)
+  endif()
+endfunction()
+
+function(qv_plain_build)
+  get_property(targets GLOBAL PROPERTY QV_PLAIN_TARGETS)
+  list(REMOVE_DUPLICATES targets)
+  include(ExternalProject)
+  ExternalProject_Add(plain_programs
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${PROJECT_BINARY_DIR}/plain
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=OFF -DQV_FUZZ=OFF -DQV_TESTS=OFF -DQV_BENCH=OFF
+    BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${targets}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+endfunction()
+
 # A Google Benchmark program (Release builds only; never a pass/fail test).
 function(qv_add_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

@@ -9,7 +9,9 @@
 #   users    the card page, and two users' registrations and settings side by side
 #   desktop  the main program on a desktop with real input, the desktop's opener on its files,
 #            and the card page's hand-over and end from outside
-# Screenshots go to OUT-DIR. Exits 77 where other users cannot reach the install at all.
+# Screenshots go to OUT-DIR. A checkout may lie in a folder closed to other users (root's
+# home is one): the install then goes to /tmp, where the ordinary user reaches it, and that
+# user runs the scripts from a copy of the source made there.
 # Usage: install_test.sh BUILD-DIR SOURCE-DIR [pages|users|desktop OUT-DIR]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -21,7 +23,13 @@ case $mode in
                  mkdir -p "$4"; shots=$(cd "$4" && pwd) ;;
   *) echo "install test: unknown part $mode" >&2; exit 2 ;;
 esac
-work=$(mktemp -d "${TMPDIR:-/tmp}/qv-install-XXXXXX")
+# (the ordinary user is nobody where this runs as root)
+setpriv_nobody() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+nobody_runs=
+[ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 && nobody_runs=1
+base=${TMPDIR:-/tmp}
+[ -n "$nobody_runs" ] && ! setpriv_nobody test -x "$base" && base=/tmp
+work=$(mktemp -d "$base/qv-install-XXXXXX")
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 
@@ -128,9 +136,15 @@ if [ "$mode" != layout ]; then
   as_user() { env -i "${user_env[@]}" "$@"; }
   nobody=0
   if [ "$(id -u)" = 0 ]; then
-    command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 ||
-      { echo "install test: the ordinary user's run is left out: no setpriv or no user nobody"; exit 77; }
-    as_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env -i "${user_env[@]}" "$@"; }
+    [ -n "$nobody_runs" ] || fail "root cannot run the ordinary user's part: no setpriv or no user nobody"
+    # The scripts from a copy of the source beside the install (without its builds and
+    # history): the checkout may be closed to nobody.
+    mkdir "$work/src"
+    excluded=(--exclude=./.git --exclude=./build)
+    case $build/ in "$src"/?*) excluded+=("--exclude=./${build#"$src"/}") ;; esac
+    tar -C "$src" "${excluded[@]}" -cf - . | tar -C "$work/src" -xf - || fail "cannot copy the source for the ordinary user"
+    src=$work/src
+    as_user() { setpriv_nobody env -i "${user_env[@]}" "$@"; }
     # Where a mount namespace can be made, each of nobody's runs gets /tmp, /var/tmp and
     # /dev/shm of its own (its home, the install and the scripts carried through), so that what it leaves there is told
     # apart from what others (another test run's nobody) write meanwhile.
@@ -145,12 +159,8 @@ if [ "$mode" != layout ]; then
       }
       as_user() { private_user "$@"; }
     fi
-    # (left out where other users cannot reach the install or the scripts: a checkout in a
-    # folder closed to them)
-    if ! as_user test -x "$prefix/bin/QVZOMain" || ! as_user test -r "$src/tests/e2e/run.sh"; then
-      echo "install test: the ordinary user's run is left out: $work or $src is closed to other users"
-      exit 77
-    fi
+    as_user test -x "$prefix/bin/QVZOMain" && as_user test -r "$src/tests/e2e/run.sh" ||
+      fail "nobody cannot reach the install in $work or the scripts in $src"
     nobody=1
     chown -R nobody "$other"
   fi
@@ -361,13 +371,9 @@ fi
 # An ordinary user (nobody, an empty home of its own) on the root-owned, read-only install:
 # the controls are found, the user's registration and settings land in that home, and a
 # second user's registration by root before does not stand in the way.
-# (left out where other users cannot reach the install at all: a checkout in a folder closed
-# to them)
-if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1 &&
-   ! setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -x "$prefix/bin/qvdispatch"; then
-  echo "install test: the ordinary user's run is left out: $prefix is closed to other users"
-elif [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && id nobody > /dev/null 2>&1; then
+if [ -n "$nobody_runs" ]; then
   chmod a+rx "$work"
+  setpriv_nobody test -x "$prefix/bin/qvdispatch" || fail "nobody cannot reach the install in $prefix"
   other=$work/nobody-home
   mkdir -p "$other/tmp"
   chown -R nobody "$other"

@@ -16,7 +16,8 @@ qv_desktop() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id" && return 0
     sleep 0.1
   done
-  echo "desktop: openbox did not start (see $work/openbox.log)" >&2
+  # (the display helpers' line for a display that never came, as private-display.sh has it)
+  echo "display did not start: openbox did not take the screen (see $work/openbox.log)" >&2
   return 1
 }
 # The program PID ends (20 s) with STATUS; otherwise the caller's fail() names WHAT.

@@ -22,7 +22,9 @@ qv_private_display() {
     [ -n "$n" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.1
   done
-  [ -n "$n" ] || { echo "private-display: Xvfb did not start (see $work/xvfb.log)" >&2; return 1; }
+  # (a line of its own that tells a display that never came from a test that failed:
+  # tools/ctest-run.sh tries such a run again)
+  [ -n "$n" ] || { echo "display did not start: Xvfb gave no display (see $work/xvfb.log)" >&2; return 1; }
   export DISPLAY=":$n"
 }
 qv_private_display "$@"

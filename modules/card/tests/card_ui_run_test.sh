@@ -9,8 +9,8 @@
 # .mht is a multipart/related archive Python's email parser reads without defects, the
 # cabinet holds that same .mht byte for byte, the mail carries WimboCard.cab, leaving the
 # page removed temp.htm and the work folder, and the program ended with 0.
-# Exits 77 (skipped) while the card page is not built. The controls the page hosts are
-# registered in a private registry first (qvdispatch register LIBRARY...).
+# A program without the card page fails. The controls the page hosts are registered in a
+# private registry first (qvdispatch register LIBRARY...).
 # Usage: card_ui_run_test.sh QVZOMAIN QVDISPATCH CONTROL-LIBRARY...
 set -euo pipefail
 main=$1
@@ -111,10 +111,7 @@ done
 status=0
 wait $app || status=$?
 app=
-if [ "$status" -eq 4 ] && grep -q "card.ui:3: no child chCard on page 1$" "$work/trace.log"; then
-  echo "card run: skipped, the card page is not built (no child chCard on page 1)"
-  exit 77
-fi
+grep -q "card.ui:3: no child chCard on page 1$" "$work/trace.log" && fail "the program has no card page (no child chCard on page 1)"
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 grep -qx "ui line $wait_line" "$work/trace.log" || fail "the run did not get past leaving the page"
 [ -z "$left" ] || fail "leaving the page left $left"

@@ -3,6 +3,7 @@
 # folder staged in the build tree's install folder, with no link made by hand.
 # Usage: wav_source_test.sh QVRENDER MODEL WAV
 set -euo pipefail
+. "$(dirname "$0")/../../../cmake/tests/exit_checks.sh"
 out=$(mktemp -d "${TMPDIR:-/tmp}/qv-wav-source-XXXXXX")
 trap 'rm -rf "$out"' EXIT
 unset QV_DATA_ROOT
@@ -10,12 +11,17 @@ unset QV_DATA_ROOT
 "$1" --model "$2" --source "$3" --out "$out/new/frames" --fps 10 --size 96,72 --seed 1 > /dev/null
 [ -s "$out/new/frames/voice.wav" ] && [ -s "$out/new/frames/f0000.bmp" ] ||
   { echo "qvrender wrote no frames or voice" >&2; exit 1; }
-# A file in the way of the folder is named plainly.
+# A file in the way of the folder is named plainly: a refusal (status 1) with the folder and
+# the system's reason, and no sanitizer report.
 touch "$out/file"
-if "$1" --model "$2" --source "$3" --out "$out/file/frames" > /dev/null 2> "$out/err"; then
-  echo "qvrender wrote below a file" >&2; exit 1
+status=0
+"$1" --model "$2" --source "$3" --out "$out/file/frames" > /dev/null 2> "$out/err" || status=$?
+if ! why=$(ended_as "$status" 1 "$out/err") ||
+   ! grep -qxF "qvrender: cannot make the output folder $out/file/frames: Not a directory" "$out/err"; then
+  echo "qvrender with a file in the way of its output folder: ${why:-its message is not the one expected}" >&2
+  cat "$out/err" >&2
+  exit 1
 fi
-grep -q "cannot make the output folder $out/file/frames" "$out/err" || { echo "qvrender: $(cat "$out/err")" >&2; exit 1; }
 # A WAV cut short (its data chunk claims more than the file holds, as a recorder that stopped
 # leaves it) is taken as far as it goes, as every other reader of WAV files takes it.
 head -c 40000 "$3" > "$out/cut.wav"
