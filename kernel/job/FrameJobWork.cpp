@@ -157,7 +157,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     // on from frame to frame between the poses: each frame shows the lids where they are at
     // its own time.
     int lids = -1;
-    // The frames go on to the disk while the next ones are drawn.
+    // The frames go on to the disk while the next ones are drawn; they are flushed together
+    // once the last one is written.
     platform::io::FileFlusher flusher;
     auto emit = [&](int64_t upTo) {
         for (; done < upTo; ++done) {
@@ -175,7 +176,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
                 continue;
             }
             if (std::string why; !WriteBmp24(FrameFileName(path, int(done)), job.FrameBuffer(), job.Width(),
-                                             job.Height(), &why)) {
+                                             job.Height(), &why, job.FramesStaged())) {
                 job.SetJobError(why);
                 job.ReportError(kErrorFrameWrite);
                 DeleteFrames(path, written);

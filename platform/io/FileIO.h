@@ -31,6 +31,14 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data,
 // them mostly on the disk. A failure still leaves the old file untouched.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
+// Writes a file straight under its name (created, or emptied when there), without a
+// temporary file and without waiting for the disk: only for a folder of the writer's own
+// that nobody else sees until it is whole and takes its place in one step (a render's
+// staging folder), so that nothing half written is ever seen under a user's name. The
+// writer flushes its files together once they are all written (SyncWrittenFiles). A
+// failure removes what was written of the file.
+bool WriteFileInPlace(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
+
 // Runs `work` on several threads at once (the calling one among them) and returns once
 // every run of it has ended.
 using RunTogether = std::function<void(const std::function<void()>& work)>;
