@@ -56,7 +56,8 @@ void FileFlusher::Run() {
     waiting_.clear();
     lock.unlock();
     std::string why;
-    const bool ok = SyncWrittenFiles(all, &why, [this](const std::function<void()>& work) { RunTogether(work); });
+    const bool ok =
+        SyncWrittenFiles(all, &why, [this](const std::function<void()>& work) { RunTogether(work); }, true);
     {
         std::lock_guard crew(crewMutex_);
         crewStopping_ = true;

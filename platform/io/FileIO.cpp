@@ -350,7 +350,8 @@ void RunOnNewThreads(const std::function<void()>& work, size_t count) {
 }
 }  // namespace
 
-bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error, const RunTogether& together) {
+bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error, const RunTogether& together,
+                      bool started) {
     // In groups of open files: first every file's write-back is started, then the files
     // are flushed from several threads at once. One flush after another would wait for a
     // journal commit and a disk cache flush each; flushes that run together share them.
@@ -370,7 +371,8 @@ bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error, co
                 return false;
             }
             open.push_back(fd);
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a head start: errors show at the fsync
+            // (only a head start: errors show at the fsync)
+            if (!started) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         }
         std::vector<int> errs(end - first, 0);
         std::atomic<size_t> next{0};

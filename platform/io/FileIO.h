@@ -46,10 +46,11 @@ using RunTogether = std::function<void(const std::function<void()>& work)>;
 // Flushes the given files to the disk, then each folder that holds them (once), so that
 // the files and their names survive a crash. Only these files are waited for, never
 // what other programs write to the same volume. The files are flushed on several threads
-// at once: those of `together` when given (a writer that flushes again and again keeps
-// its own), else threads started for the call.
+// at once: those of `together` when given (a writer with a crew of its own), else threads
+// started for the call. Each file's write-back is started first, unless `started` says
+// the writer started it already.
 bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error = nullptr,
-                      const RunTogether& together = {});
+                      const RunTogether& together = {}, bool started = false);
 
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
 // removes the temporary file. With `flush` Commit flushes the file before the rename and
