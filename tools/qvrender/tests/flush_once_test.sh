@@ -8,23 +8,8 @@
 # Usage: flush_once_test.sh QVRENDER MODEL WAV
 set -euo pipefail
 qvrender=$1 model=$2 wav=$3
-if ! command -v strace > /dev/null 2>&1; then
-    echo "flush_once_test: strace is not installed (tools/debian-packages.txt)" >&2
-    exit 1
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/qv-flush-once-XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# (the leak checker of a sanitizer build cannot run under ptrace)
-status=0
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -y -o "$work/trace" \
-    -e trace=openat,fsync,fdatasync,sync_file_range,syncfs,sync,rename,renameat,renameat2 \
-    "$qvrender" --model "$model" --source "$wav" --out "$work/out" --fps 25 --size 64,48 --seed 1 \
-    > "$work/said" 2> "$work/err" || status=$?
-if [ "$status" != 0 ]; then
-    sed 's/^/  /' "$work/err"
-    echo "FAIL the render: status $status"
-    exit 1
-fi
+. "$(dirname "$0")/strace-render.sh"
+render_under_strace openat,fsync,fdatasync,sync_file_range,syncfs,sync,rename,renameat,renameat2 "$wav" -y
 frames=$(sed -n 's/^qvrender: wrote \([0-9][0-9]*\) frames .*/\1/p' "$work/said")
 python3 - "$work/trace" "$frames" <<'PY'
 import re, sys
