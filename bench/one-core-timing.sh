@@ -1,34 +1,50 @@
 # Sourced by the benches that time our program against its peer side by side on one core.
 # `core` is the first core this shell may run on (so `taskset -c N bash bench/...` chooses it);
 # `seconds COMMAND...` runs the command there with its output dropped and its errors appended
-# to $work/log, prints the wall time in seconds and ends the bench, with the log, when the
-# command fails; `median VALUE...` prints the median; `pairs` sums up the arrays `a` (ours)
-# and `b` (the peer's), timed in alternating pairs: the median of each, then the median of
-# the per-pair ratios b/a (above 1: ours is faster) with the smallest and largest of them.
+# to $work/log, prints the wall time in seconds, leaves the processor time it took (user +
+# system) in $work/cpu for `cpu_seconds` to print, and ends the bench, with the log, when the
+# command fails; `median VALUE...` prints the median; `pairs [A B]` sums up the arrays `a`
+# (ours) and `b` (the peer's), or the arrays named A and B, timed in alternating pairs: the
+# median of each, then the median of the per-pair ratios b/a (above 1: ours is faster) with
+# the smallest and largest of them. `spread SMALLEST LARGEST` marks such a figure unreliable
+# when its pairs disagree by more than 2x: the load of the machine made it, not the
+# programs, and the processor times say more than the wall times.
 # `row` below prints one row of a table of ours against a peer.
 core=$(taskset -pc $$ | sed 's/.*: //; s/[,-].*//')
 seconds() {
-  local s e
+  local s e TIMEFORMAT='%3U %3S'
   s=$(date +%s%N)
-  taskset -c "$core" "$@" >/dev/null 2>>"$work/log" || { echo "failed: $*" >&2; cat "$work/log" >&2; exit 1; }
+  { time taskset -c "$core" "$@" >/dev/null 2>>"$work/log"; } 2>"$work/cpu" ||
+    { echo "failed: $*" >&2; cat "$work/log" >&2; exit 1; }
   e=$(date +%s%N)
   awk "BEGIN{print ($e - $s) / 1e9}"
 }
+cpu_seconds() { awk '{print $1 + $2}' "$work/cpu"; }
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 pairs() {  # prints: median(a) median(b) median(b/a) min(b/a) max(b/a)
+  local -n pairs_a=${1:-a} pairs_b=${2:-b}
   local i ratios=()
-  for i in "${!a[@]}"; do ratios+=("$(awk "BEGIN{print ${b[$i]} / (${a[$i]} > 0 ? ${a[$i]} : 0.000001)}")"); done
-  printf '%s %s %s %s %s\n' "$(median "${a[@]}")" "$(median "${b[@]}")" "$(median "${ratios[@]}")" \
+  for i in "${!pairs_a[@]}"; do
+    ratios+=("$(awk "BEGIN{print ${pairs_b[$i]} / (${pairs_a[$i]} > 0 ? ${pairs_a[$i]} : 0.000001)}")")
+  done
+  printf '%s %s %s %s %s\n' "$(median "${pairs_a[@]}")" "$(median "${pairs_b[@]}")" "$(median "${ratios[@]}")" \
     "$(printf '%s\n' "${ratios[@]}" | sort -g | head -1)" "$(printf '%s\n' "${ratios[@]}" | sort -g | tail -1)"
 }
-# `time_pairs` fills `a` and `b` with the times of the arrays `ours` and `theirs` in $runs
-# alternating pairs after one warm-up each.
+spread() {  # prints nothing, or the mark of an unreliable figure
+  awk -v lo="$1" -v hi="$2" 'BEGIN {
+    if (!(lo > 0)) printf " UNRELIABLE: a ratio of its pairs is not above 0"
+    else if (hi / lo > 2) printf " UNRELIABLE: its pairs disagree %.1fx", hi / lo }'
+}
+# `time_pairs` fills `a` and `b` with the wall times of the arrays `ours` and `theirs` in
+# $runs alternating pairs after one warm-up each, and `ca` and `cb` with their processor times.
 time_pairs() {
   seconds "${ours[@]}" >/dev/null && seconds "${theirs[@]}" >/dev/null
-  a=() b=()
+  a=() b=() ca=() cb=()
   for _ in $(seq "$runs"); do
     a+=("$(seconds "${ours[@]}")")
+    ca+=("$(cpu_seconds)")
     b+=("$(seconds "${theirs[@]}")")
+    cb+=("$(cpu_seconds)")
   done
 }
 # The header and row of a table printed by `row`, and the load average.
@@ -56,5 +72,5 @@ row() {
   decode=$(ffmpeg -nostdin -v error -i "$work/ours.$ext" -f null - 2>&1)
   [ -z "$decode" ] || { echo "$label: our movie does not decode cleanly: $decode" >&2; exit 1; }
   read -r ma mb r lo hi <<<"$(pairs)"
-  printf '%-30s %9.3f %9.3f %7.2fx (%.2f-%.2f)\n' "$label" "$ma" "$mb" "$r" "$lo" "$hi"
+  printf '%-30s %9.3f %9.3f %7.2fx (%.2f-%.2f)%s\n' "$label" "$ma" "$mb" "$r" "$lo" "$hi" "$(spread "$lo" "$hi")"
 }

@@ -30,7 +30,7 @@ for photo in 1000.png 2000.png 4000.png 4000.jpg; do
   theirs=(convert "$work/$photo" -resize 1024x1024 "$work/theirs.ppm")
   time_pairs
   read -r ma mb r lo hi <<<"$(pairs)"
-  printf '%-14s %9.3f %9.3f %7.2fx (%.2f-%.2f)   %10s %10s\n' "$photo" "$ma" "$mb" "$r" "$lo" "$hi" \
-    "$(peak "${ours[@]}")" "$(peak "${theirs[@]}")"
+  printf '%-14s %9.3f %9.3f %7.2fx (%.2f-%.2f)   %10s %10s%s\n' "$photo" "$ma" "$mb" "$r" "$lo" "$hi" \
+    "$(peak "${ours[@]}")" "$(peak "${theirs[@]}")" "$(spread "$lo" "$hi")"
 done
 printf 'load average at the end %s\n' "$(load_average)"

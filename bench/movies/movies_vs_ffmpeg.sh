@@ -46,7 +46,7 @@ for f in wmv mov rm; do
     a+=("$s")
   done
   read -r theirs_s ours_s r lo hi <<<"$(pairs)"
-  printf '%-4s %10s %10s %7.2f (%.2f-%.2f) %12.1f %10s %10s\n' "$f" "$ours_s" "$theirs_s" "$r" "$lo" "$hi" \
-    "$(awk "BEGIN{print $seconds / ($ours_s > 0 ? $ours_s : 0.01)}")" "$peak10" "$peak"
+  printf '%-4s %10s %10s %7.2f (%.2f-%.2f) %12.1f %10s %10s%s\n' "$f" "$ours_s" "$theirs_s" "$r" "$lo" "$hi" \
+    "$(awk "BEGIN{print $seconds / ($ours_s > 0 ? $ours_s : 0.01)}")" "$peak10" "$peak" "$(spread "$lo" "$hi")"
 done
 printf 'load average at the end %s\n' "$(load_average)"

@@ -29,6 +29,6 @@ for name in model payload5 payload20; do
   [ "$(stat -c %s "$work/ours.cab")" = "$(stat -c %s "$work/theirs.cab")" ] ||
     echo "cabinet_vs_gcab.sh: the cabinets of $name differ in size" >&2
   read -r ma mb r lo hi <<<"$(pairs)"
-  printf '%-14s %10s %9.3f %8.3f %7.2fx (%.2f-%.2f)\n' "$name" "$(stat -c %s "$file")" "$ma" "$mb" "$r" "$lo" "$hi"
+  printf '%-14s %10s %9.3f %8.3f %7.2fx (%.2f-%.2f)%s\n' "$name" "$(stat -c %s "$file")" "$ma" "$mb" "$r" "$lo" "$hi" "$(spread "$lo" "$hi")"
 done
 printf 'load average at the end %s\n' "$(load_average)"

@@ -40,7 +40,7 @@ for mb in 5 20; do
     a+=("$s")
   done
   read -r theirs_s ours_s r lo hi <<<"$(pairs)"
-  printf '%-6s %9s %12s %8.1f %10s %12s %7.2f (%.2f-%.2f)\n' "${mb}MB" "$ours_s" "$theirs_s" \
-    "$(awk "BEGIN{print $mb / ($ours_s > 0 ? $ours_s : 0.01)}")" "$ourpeak" "$theirpeak" "$r" "$lo" "$hi"
+  printf '%-6s %9s %12s %8.1f %10s %12s %7.2f (%.2f-%.2f)%s\n' "${mb}MB" "$ours_s" "$theirs_s" \
+    "$(awk "BEGIN{print $mb / ($ours_s > 0 ? $ours_s : 0.01)}")" "$ourpeak" "$theirpeak" "$r" "$lo" "$hi" "$(spread "$lo" "$hi")"
 done
 printf 'load average at the end %s\n' "$(load_average)"

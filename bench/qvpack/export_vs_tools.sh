@@ -48,8 +48,8 @@ read -r ma mb r lo hi <<<"$(pairs)"
 printf 'core %s, %s pairs, %s at %s fps, %s frames, load average %s\n' "$core" "$runs" "$size" "$fps" "$count" "$(load_average)"
 printf 'qvrender + qvexport avi: median %6.3f s  (%s)\n' "$ma" "${a[*]}"
 printf 'ExportMedia 4:           median %6.3f s  (%s)\n' "$mb" "${b[*]}"
-printf 'ExportMedia 4 over the tools: %+.1f %% (pairs %+.1f to %+.1f %%)\n' "$(awk "BEGIN{print ($r - 1) * 100}")" \
-  "$(awk "BEGIN{print ($lo - 1) * 100}")" "$(awk "BEGIN{print ($hi - 1) * 100}")"
+printf 'ExportMedia 4 over the tools: %+.1f %% (pairs %+.1f to %+.1f %%)%s\n' "$(awk "BEGIN{print ($r - 1) * 100}")" \
+  "$(awk "BEGIN{print ($lo - 1) * 100}")" "$(awk "BEGIN{print ($hi - 1) * 100}")" "$(spread "$lo" "$hi")"
 printf 'sizes: tools %s bytes, control %s bytes\n' "$(stat -c %s "$work/tools.avi")" "$(stat -c %s "$work/control.avi")"
 ffprobe -v error -show_entries stream=codec_type,width,height -of csv=p=0 "$work/control.avi" | tr '\n' ' '
 echo "(the export's streams)"

@@ -18,7 +18,10 @@
 # the medians of each tool's own work and the median of the per-round ratios tpstool /
 # ffmpeg with their range (below 1: tpstool does less work). tpstool's output is durable when
 # it ends (flushed to the disk before it takes its name); ffmpeg's is not, so the own work is
-# also compared with ffmpeg's output flushed (`sync -d`). Files go to a private temporary folder.
+# also compared with ffmpeg's output flushed (`sync -d`). Every figure is given for the wall
+# time and for the processor time (user + system), which a busy machine disturbs less; a
+# figure whose rounds disagree by more than 2x is marked unreliable. Files go to a private
+# temporary folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 tpstool=${2:-}
@@ -48,8 +51,24 @@ ffmpeg -v error -y -i "$work/baseline.wav" -c:a adpcm_ima_wav "$work/baseline-im
 # (the first core this shell may run on, or CORE=n)
 . "$root/bench/one-core-timing.sh"
 core=${CORE:-$core}
+# `figure LABEL A B SIDE_A SIDE_B` prints the medians of the arrays named A and B in ms and
+# the median of the per-round ratios B / A with their range, marked when they disagree.
+figure() {
+  local ma mb r lo hi
+  read -r ma mb r lo hi <<<"$(pairs "$2" "$3")"
+  printf '  %s: %s %.1f ms, %s %.1f ms, %s / %s %.2fx (%.2f-%.2f)%s\n' "$1" "$4" "$(awk "BEGIN{print $ma * 1000}")" \
+    "$5" "$(awk "BEGIN{print $mb * 1000}")" "$5" "$4" "$r" "$lo" "$hi" "$(spread "$lo" "$hi")"
+}
+# `difference A B D` fills the array named D with A[i] - B[i].
+difference() {
+  local -n difference_a=$1 difference_b=$2 difference_d=$3
+  local i
+  difference_d=()
+  for i in "${!difference_a[@]}"; do difference_d+=("$(awk "BEGIN{print ${difference_a[$i]} - ${difference_b[$i]}}")"); done
+}
 compare() {  # WHAT "OURS_BASELINE" "OURS" "THEIRS_BASELINE" "THEIRS": the commands as words
-  local what=$1 a0=() a=() b0=() b=() c0=() c=() own=() i
+  local what=$1 a0=() a=() b0=() b=() c0=() c=() ca0=() ca=() cb0=() cb=() cc0=() cc=()
+  local oa=() ob=() oc=() coa=() cob=() coc=()
   read -r -a ours0 <<< "$2"
   read -r -a ours <<< "$3"
   read -r -a theirs0 <<< "$4"
@@ -61,38 +80,26 @@ compare() {  # WHAT "OURS_BASELINE" "OURS" "THEIRS_BASELINE" "THEIRS": the comma
   seconds "${theirs0[@]}" > /dev/null && seconds "${theirs[@]}" > /dev/null
   for _ in $(seq "$runs"); do
     rm -f "$work"/out*  # (untimed: each run writes a new file, as the AVI bench's fresh rows)
-    a0+=("$(seconds "${ours0[@]}")")
-    a+=("$(seconds "${ours[@]}")")
-    b0+=("$(seconds "${theirs0[@]}")")
-    b+=("$(seconds "${theirs[@]}")")
+    a0+=("$(seconds "${ours0[@]}")") ca0+=("$(cpu_seconds)")
+    a+=("$(seconds "${ours[@]}")") ca+=("$(cpu_seconds)")
+    b0+=("$(seconds "${theirs0[@]}")") cb0+=("$(cpu_seconds)")
+    b+=("$(seconds "${theirs[@]}")") cb+=("$(cpu_seconds)")
     rm -f "$work"/out*
-    c0+=("$(seconds "${flushed[@]}" "${theirs0[@]}")")
-    c+=("$(seconds "${flushed[@]}" "${theirs[@]}")")
+    c0+=("$(seconds "${flushed[@]}" "${theirs0[@]}")") cc0+=("$(cpu_seconds)")
+    c+=("$(seconds "${flushed[@]}" "${theirs[@]}")") cc+=("$(cpu_seconds)")
   done
-  local ma mb r lo hi
-  read -r ma mb r lo hi <<<"$(pairs)"
-  printf '  %s: tpstool %8.1f ms, ffmpeg %8.1f ms, ffmpeg / tpstool %.2fx (%.2f-%.2f; medians of %d rounds)\n' \
-    "$what" "$(awk "BEGIN{print $ma * 1000}")" "$(awk "BEGIN{print $mb * 1000}")" "$r" "$lo" "$hi" "$runs"
+  echo "  $what, whole runs (medians of $runs rounds):"
+  figure "wall" a b tpstool ffmpeg
+  figure "processor (user + system)" ca cb tpstool ffmpeg
   # Own work, round by round: tpstool against ffmpeg as it is and against ffmpeg flushed.
-  for i in "${!a[@]}"; do
-    own+=("$(awk "BEGIN{print ${a[$i]} - ${a0[$i]}, ${b[$i]} - ${b0[$i]}, ${c[$i]} - ${c0[$i]}}")")
-  done
-  printf '%s\n' "${own[@]}" | awk -v w="$what" '
-    function med(v, n,   i, j, t) {
-      for (i = 2; i <= n; i++) { t = v[i]; for (j = i - 1; j >= 1 && v[j] > t; j--) v[j + 1] = v[j]; v[j + 1] = t }
-      return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
-    # "median (least-most)" of the ratios r[1..k], or n/a: no round left ffmpeg any own work
-    function ratios(r, k,   i, lo, hi) {
-      if (k == 0) return "n/a"
-      lo = hi = r[1]
-      for (i = 1; i <= k; i++) { if (r[i] < lo) lo = r[i]; if (r[i] > hi) hi = r[i] }
-      return sprintf("%.2fx (%.2f-%.2f)", med(r, k), lo, hi) }
-    { n++; oa[n] = $1; ob[n] = $2; oc[n] = $3
-      if ($2 > 0) rb[++kb] = $1 / $2
-      if ($3 > 0) rc[++kc] = $1 / $3 }
-    END {
-      printf "  %s own work (less the 100 ms baseline of the same round): tpstool %.1f ms, ffmpeg %.1f ms, tpstool / ffmpeg %s\n", w, med(oa, n) * 1000, med(ob, n) * 1000, ratios(rb, kb)
-      printf "  %s own work, ffmpeg'"'"'s output flushed too: ffmpeg %.1f ms, tpstool / ffmpeg %s\n", w, med(oc, n) * 1000, ratios(rc, kc) }'
+  difference a a0 oa; difference b b0 ob; difference c c0 oc
+  difference ca ca0 coa; difference cb cb0 cob; difference cc cc0 coc
+  echo "  $what own work (less the 100 ms baseline of the same round):"
+  figure "wall" ob oa ffmpeg tpstool
+  figure "processor (user + system)" cob coa ffmpeg tpstool
+  echo "  $what own work, ffmpeg's output flushed too:"
+  figure "wall" oc oa "ffmpeg flushed" tpstool
+  figure "processor (user + system)" coc coa "ffmpeg flushed" tpstool
 }
 echo "core $core, load average $(load_average)"
 for name in "${inputs[@]}"; do

@@ -33,6 +33,6 @@ for case in "pitch 2 1200" "pitch 1.5 702" "pitch 0.5 -1200" "tempo 1.5 1.5" "te
   theirs=(sox "$work/in.wav" "$work/sox.wav" "$effect" "$soxarg")
   time_pairs
   read -r ma mb r lo hi <<<"$(pairs)"
-  printf '%s x%s: ours %.3f s, sox %.3f s, sox/ours %.2f (%.2f-%.2f)\n' "$effect" "$factor" "$ma" "$mb" "$r" "$lo" "$hi"
+  printf '%s x%s: ours %.3f s, sox %.3f s, sox/ours %.2f (%.2f-%.2f)%s\n' "$effect" "$factor" "$ma" "$mb" "$r" "$lo" "$hi" "$(spread "$lo" "$hi")"
 done
 printf 'load average at the end %s\n' "$(load_average)"

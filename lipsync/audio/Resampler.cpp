@@ -50,7 +50,11 @@ int32_t ResampleAudio(const double* input, uint32_t count, uint32_t inputRate, s
         if (outCount > 0xFFFFFFFFull) return eetRangeFailure;
         output.resize(outCount);
         auto in = [input](int64_t index) { return input[index]; };
-        for (uint64_t j = 0; j < outCount; ++j) output[j] = filter.Output(j, in, count);
+        std::vector<double> samples;
+        for (uint64_t j = 0; j < outCount; j += PolyphaseFilter::kBlock) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(PolyphaseFilter::kBlock, outCount - j));
+            filter.Outputs(j, n, in, count, output.data() + j, samples);
+        }
     } catch (const std::bad_alloc&) {
         output.clear();
         output.shrink_to_fit();

@@ -1,5 +1,6 @@
 #include "lipsync/audio/TDigitalAudio.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -73,10 +74,13 @@ TDigitalAudio::TDigitalAudio(const char* fileName) {
     body_ = std::move(body);
 }
 
-double TDigitalAudio::TRCDigitalAudio::At(uint32_t index) const {
+double TDigitalAudio::TRCDigitalAudio::Read(uint32_t index) {
     if (isWide) return wide[index];
-    if (filter) return filter->Output(index, [this](int64_t i) { return Pcm(i); }, pcmCount);
-    return Pcm(index);
+    if (!filter) return Pcm(index);
+    blockFirst = index - index % PolyphaseFilter::kBlock;
+    block.resize(std::min<size_t>(PolyphaseFilter::kBlock, count - blockFirst));
+    filter->Outputs(blockFirst, block.size(), [this](int64_t i) { return Pcm(i); }, pcmCount, block.data(), blockSamples);
+    return block[index - blockFirst];
 }
 
 void TDigitalAudio::TRCDigitalAudio::Widen() {
@@ -87,9 +91,9 @@ void TDigitalAudio::TRCDigitalAudio::Widen() {
     isWide = true;
     pcm = {};
     filter.reset();
+    block = {};
+    blockSamples = {};
 }
-
-double TDigitalAudio::Sample(uint32_t index) const { return body_->At(index); }
 
 double& TDigitalAudio::SampleRef(uint32_t index) {
     body_->Widen();
@@ -128,7 +132,13 @@ bool TDigitalAudio::ResampleForCore() {
         if (filter->Design(rate, target, kCoreTransition, kCoreAttenuationDb) != 0) return false;
         const uint64_t count = filter->OutputCount(body.pcmCount);
         if (count > 0xFFFFFFFFull) return false;
+        // Reading a sample allocates nothing: the buffers of a block are made here.
+        std::vector<double> block, samples;
+        block.reserve(PolyphaseFilter::kBlock);
+        samples.reserve(filter->BlockSamples(PolyphaseFilter::kBlock));
         body.filter = std::move(filter);
+        body.block = std::move(block);
+        body.blockSamples = std::move(samples);
         body.count = static_cast<uint32_t>(count);
         body.rate = target;
     } catch (const std::bad_alloc&) {

@@ -16,7 +16,9 @@ class PolyphaseFilter;
 // into doubles (8 bytes a sample), with the same values, for callers that write samples or
 // want them as one array.
 // A handle: copies share one body, and changes through SampleRef or ResampleForCore are
-// seen by every handle on it. The constructor throws one of the texts below (const char*).
+// seen by every handle on it. The body keeps the block of resampled samples read last, so
+// one body is read by one thread at a time. The constructor throws one of the texts below
+// (const char*).
 class TDigitalAudio {
 public:
     static constexpr const char* kBadFileName = "Invalid filename in TDigitalAudio ctor.";
@@ -35,8 +37,8 @@ public:
     uint32_t GetSampleCount() const { return body_->count; }
     // ceil(count * 1000 / rate) in double precision.
     int64_t GetDurationMs() const;
-    // Sample index (< GetSampleCount()); a resampled one costs one filter sum.
-    double Sample(uint32_t index) const;
+    // Sample index (< GetSampleCount()); resampled ones are computed a block at a time.
+    double Sample(uint32_t index) const { return body_->At(index); }
     double& SampleRef(uint32_t index);
     const double* Samples() const;
     // Channel count of the source file (the stride with which the first channel was taken).
@@ -68,7 +70,14 @@ private:
             const uint8_t* p = pcm.data() + 2 * index;
             return static_cast<double>(static_cast<int16_t>(p[0] | (p[1] << 8)));
         }
-        double At(uint32_t index) const;
+        // The resampled samples read last (a block of the filter's, from blockFirst) and the
+        // source samples it weighed: reading in order computes each sample once.
+        std::vector<double> block, blockSamples;
+        uint32_t blockFirst = 0;
+
+        // (the block first: it is empty unless the samples are computed ones)
+        double At(uint32_t index) { return index - blockFirst < block.size() ? block[index - blockFirst] : Read(index); }
+        double Read(uint32_t index);
         void Widen();
     };
     std::shared_ptr<TRCDigitalAudio> body_;

@@ -354,8 +354,9 @@ TEST_F(Readers, ResampleForCore) {
     EXPECT_EQ(empty.GetSampleRate(), 22050u);
 }
 
-// The audio holds the file's bytes and computes resampled samples when they are read; every
-// road must give what resampling the first channel's doubles in one go gives, bit for bit.
+// The audio holds the file's bytes and computes resampled samples a block at a time when they
+// are read; every road, in any order of reading, must give what resampling the first
+// channel's doubles in one go gives, bit for bit.
 TEST_F(Readers, ResampledSamplesMatchTheWholeSignalResampler) {
     struct Case {
         const char* what;
@@ -369,7 +370,8 @@ TEST_F(Readers, ResampledSamplesMatchTheWholeSignalResampler) {
         {"12000 Hz mono 8-bit", 1, 12000, 8, 8000},      {"48000 Hz three channels 8-bit", 3, 48000, 8, 16000},
     };
     for (const Case& c : cases) {
-        const uint32_t frames = c.rate / 20;  // 50 ms: longer than the filter on both sides
+        // 300 ms: longer than the filter on both sides, and several blocks of samples
+        const uint32_t frames = c.rate * 3 / 10;
         Bytes data;
         for (uint32_t i = 0; i < frames; ++i)
             for (uint16_t ch = 0; ch < c.channels; ++ch) {
@@ -388,6 +390,13 @@ TEST_F(Readers, ResampledSamplesMatchTheWholeSignalResampler) {
         ASSERT_EQ(read.GetSampleRate(), c.target) << c.what;
         ASSERT_EQ(read.GetSampleCount(), expected.size()) << c.what;
         for (uint32_t j = 0; j < expected.size(); ++j) ASSERT_EQ(read.Sample(j), expected[j]) << c.what << " at " << j;
+        TDigitalAudio backwards = read;  // the same body read from its end, and by leaps
+        for (uint32_t j = uint32_t(expected.size()); j-- > 0;)
+            ASSERT_EQ(backwards.Sample(j), expected[j]) << c.what << " at " << j;
+        for (uint32_t k = 0; k < 100; ++k) {
+            const uint32_t j = uint32_t(uint64_t(k) * 7919 % expected.size());
+            ASSERT_EQ(backwards.Sample(j), expected[j]) << c.what << " at " << j;
+        }
         const double* widened = read.Samples();  // and as one array afterwards
         for (uint32_t j = 0; j < expected.size(); ++j) ASSERT_EQ(widened[j], expected[j]) << c.what << " at " << j;
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "lipsync/ErrorType.h"
+#include "lipsync/audio/PolyphaseFilter.h"
 #include "lipsync/audio/Resampler.h"
 
 using namespace lipsync;
@@ -120,6 +122,51 @@ TEST(Resampler, MatchesTheDefinition) {
         std::vector<double> want = direct(x, in, out);
         ASSERT_EQ(y.size(), want.size());
         for (size_t j = 0; j < y.size(); ++j) ASSERT_NEAR(y[j], want[j], 1e-9) << in << " output " << j;
+    }
+}
+
+// Inputs shorter than the filter, down to one sample: the edge samples stand in on both sides.
+TEST(Resampler, ShortInputsMatchTheDefinition) {
+    for (size_t n : {1, 2, 5, 40, 300}) {
+        std::vector<double> x(n);
+        for (size_t i = 0; i < n; ++i) x[i] = double(i % 3) * 1000.0 - double(i) * 7.0 + 5.0;
+        for (auto [in, out] : {std::pair{44100u, 16000u}, {48000u, 16000u}, {11025u, 8000u}}) {
+            std::vector<double> y;
+            ASSERT_EQ(ResampleAudio(x.data(), uint32_t(n), in, y, out, 0.125, 60.0), 0);
+            const std::vector<double> want = direct(x, in, out);
+            ASSERT_EQ(y.size(), want.size()) << n << " samples at " << in;
+            for (size_t j = 0; j < y.size(); ++j)
+                ASSERT_NEAR(y[j], want[j], 1e-9) << n << " samples at " << in << ", " << j;
+        }
+    }
+}
+
+// The sums run in vectors as wide as the processor has; every width, and every way of
+// cutting the output into blocks, gives the same bits (no multiply fused with its add).
+TEST(Resampler, EveryWidthAndBlockGivesTheSameBits) {
+    std::vector<double> x(20000);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = std::round(std::sin(0.003 * double(i * i % 7919)) * 30000.0);
+    auto in = [&](int64_t i) { return x[size_t(i)]; };
+    for (auto [inRate, outRate] :
+         {std::pair{44100u, 16000u}, {48000u, 16000u}, {32000u, 16000u}, {22050u, 16000u}, {12000u, 8000u}}) {
+        std::vector<double> whole;
+        ASSERT_EQ(ResampleAudio(x.data(), uint32_t(x.size()), inRate, whole, outRate, 0.125, 60.0), 0);
+        for (int lanes : {2, 4, 8}) {
+            PolyphaseFilter filter;
+            if (!filter.UseLanes(lanes)) continue;  // not on this processor
+            ASSERT_EQ(filter.Design(inRate, outRate, 0.125, 60.0), 0);
+            ASSERT_EQ(filter.OutputCount(uint32_t(x.size())), whole.size());
+            std::vector<double> y(whole.size()), samples;
+            // blocks of 1, 2056, 1825, ... outputs: starts, lengths and phases of all kinds
+            for (size_t j = 0, k = 0; j < y.size(); ++k) {
+                const size_t n = std::min(y.size() - j, size_t{1} + (k * 2048 + k * k * 7) % 2300);
+                filter.Outputs(j, n, in, uint32_t(x.size()), y.data() + j, samples);
+                ASSERT_LE(samples.size(), filter.BlockSamples(n));  // what a caller sets aside for them
+                j += n;
+            }
+            for (size_t j = 0; j < y.size(); ++j)
+                ASSERT_EQ(y[j], whole[j]) << inRate << " Hz, " << lanes << " lanes, output " << j;
+        }
     }
 }
 
