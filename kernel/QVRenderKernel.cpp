@@ -70,6 +70,7 @@ int CQVRenderKernel::SetAnimation(int fps, int width, int height, int colours, i
     return m_pJob ? m_pJob->SetAnimation(fps, width, height, colours, force) : 0;
 }
 int CQVRenderKernel::RenderBmp(const char* path, int async) { return m_pJob ? m_pJob->RenderBmp(path, async) : 0; }
+int CQVRenderKernel::SetFramesStaged(int staged) { return m_pJob ? (m_pJob->SetFramesStaged(staged != 0), 1) : 0; }
 int CQVRenderKernel::CheckBmp(const char* path) { return m_pJob ? m_pJob->CheckBmp(path) : 0; }
 int CQVRenderKernel::RenderGif(const char* path, int) { return m_pJob ? m_pJob->RenderGif(path) : 0; }
 int CQVRenderKernel::GetVisualCount() { return m_pJob ? m_pJob->GetVisualCount() : 0; }

@@ -42,6 +42,11 @@ public:
     const char* GetSourceError() const;
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
+    // Nonzero: RenderBmp's folder is a staging folder of the caller's own that nobody sees
+    // until it takes the output's place whole, so the frames are written straight under
+    // their names (no temporary file for each). They are flushed to the disk together
+    // once the last one is written, staged or not.
+    int SetFramesStaged(int staged);
     // Whether RenderBmp to `path` could write every frame: as many as four-digit names allow,
     // with room for them on the volume. Asked before any output is written, so that a job
     // refused for its frames writes nothing; 0 with GetJobError's reason when not.

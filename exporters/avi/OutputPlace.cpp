@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -93,12 +94,18 @@ bool PutMovieInPlace(const std::string& movie, const std::string& output, std::s
         mode = 0666 & ~mask;
     }
     ::chmod(movie.c_str(), mode);
-    if (::rename(movie.c_str(), output.c_str()) == 0) return true;
+    // The movie is on the disk before it takes the output's name, and that name after it:
+    // a crash never leaves a movie of the right name but missing bytes.
+    std::string error;
+    if (!platform::io::SyncWrittenFiles(std::span<const std::string>(&movie, 1), &error)) return fail(error);
+    if (::rename(movie.c_str(), output.c_str()) == 0) {
+        if (!platform::io::SyncWrittenFiles(std::span<const std::string>(&output, 1), &error)) return fail(error);
+        return true;
+    }
     if (errno != EXDEV) return fail("cannot put the movie in place at '" + output + "': " + std::strerror(errno));
     const int fd = ::open(movie.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail("cannot read the finished movie '" + movie + "': " + std::strerror(errno));
     platform::io::AtomicFileWriter writer;
-    std::string error;
     bool ok = writer.Open(output, &error);
     std::vector<uint8_t> buf(size_t(1) << 20);
     while (ok) {

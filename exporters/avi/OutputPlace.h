@@ -33,7 +33,8 @@ private:
 };
 
 // Moves a finished movie over `output` in one step: renamed when both lie on one file
-// system, else copied beside the output and renamed there. The movie keeps the mode of
+// system, else copied beside the output and renamed there; either way it is flushed to the
+// disk before it takes the output's name, and the name after. The movie keeps the mode of
 // the file it replaces; a new one gets 0666 less the umask.
 bool PutMovieInPlace(const std::string& movie, const std::string& output, std::string* why);
 

@@ -157,7 +157,8 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
     // on from frame to frame between the poses: each frame shows the lids where they are at
     // its own time.
     int lids = -1;
-    // The frames go on to the disk while the next ones are drawn.
+    // The frames go on to the disk while the next ones are drawn; they are flushed together
+    // once the last one is written.
     platform::io::FileFlusher flusher;
     auto emit = [&](int64_t upTo) {
         for (; done < upTo; ++done) {
@@ -175,7 +176,7 @@ bool FrameJobWork::Render(CRenderJob& job, const std::string& path, GifFrameList
                 continue;
             }
             if (std::string why; !WriteBmp24(FrameFileName(path, int(done)), job.FrameBuffer(), job.Width(),
-                                             job.Height(), &why)) {
+                                             job.Height(), &why, job.FramesStaged())) {
                 job.SetJobError(why);
                 job.ReportError(kErrorFrameWrite);
                 DeleteFrames(path, written);
@@ -251,6 +252,16 @@ bool FrameJobWork::Capture(CRenderJob& job, CShow& show) {
     return rkReadBuffer(RK_COLOR_BUFFER, buffer.data(), RK_BUFFER_24, c) != 0;
 }
 
+// Sample blocks at `rate` that cover the frames a rendering of the job makes (0 before the
+// frame rate is set or without keys).
+uint64_t FrameBlocks(CRenderJob& job, uint32_t rate) {
+    const int fps = job.Fps();
+    const std::span<const VisualKey> keys = AnimatedKeys(job);
+    if (fps < 1 || keys.empty()) return 0;
+    const uint64_t frames = uint64_t(RenderedFrameCount(keys, fps));
+    return (frames * rate + uint64_t(fps) - 1) / uint64_t(fps);
+}
+
 int TargetRate(int rate, bool forAmr) {
     if (forAmr || rate <= 9000) return 8000;
     if (rate <= 16000) return 11025;
@@ -291,18 +302,30 @@ bool FrameJobWork::WriteWave(CRenderJob& job, const std::string& path, bool forA
             data = converted;
         }
     }
-    if (data.size() > 0xFFFFFF00u) {
-        job.SetJobError(path + ": " + std::to_string(data.size()) + " bytes of sound, more than a WAV file holds");
+    // The sound lasts as long as the frames of the job at least, so that a movie made of
+    // both has sound under its last frames too: silence follows the voice where the
+    // frames run on past its end (the two closing frames, the last key's pose).
+    const uint32_t block = format.nBlockAlign ? format.nBlockAlign : 2;
+    const uint64_t soundBlocks = data.size() / block;
+    const uint64_t coverBlocks = FrameBlocks(job, format.nSamplesPerSec);
+    const uint64_t silence = coverBlocks > soundBlocks ? (coverBlocks - soundBlocks) * block : 0;
+    const uint8_t quiet = format.wBitsPerSample == 8 ? 0x80 : 0;
+    if (data.size() + silence > 0xFFFFFF00u) {
+        job.SetJobError(path + ": " + std::to_string(data.size() + silence) + " bytes of sound, more than a WAV file holds");
         job.ReportError(kErrorWaveData);
         return false;
     }
-    // The file is the header, the samples and a pad byte after an odd count, sent in blocks
-    // straight from where they are.
-    const std::vector<uint8_t> header = platform::wave::WavHeader(format, data.size());
-    const size_t total = header.size() + data.size() + (data.size() & 1);
+    // The file is the header, the samples, the silence after them and a pad byte after an
+    // odd count, sent in blocks straight from where they are.
+    const size_t sound = data.size() + size_t(silence);
+    const std::vector<uint8_t> header = platform::wave::WavHeader(format, sound);
+    const size_t total = header.size() + sound + (sound & 1);
     auto piece = [&](size_t at, size_t n, uint8_t* to) {
         for (size_t k = 0; k < n; ++k, ++at)
-            to[k] = at < header.size() ? header[at] : at - header.size() < data.size() ? data[at - header.size()] : 0;
+            to[k] = at < header.size()                 ? header[at]
+                    : at - header.size() < data.size() ? data[at - header.size()]
+                    : at - header.size() < sound       ? quiet
+                                                       : 0;
     };
     platform::io::AtomicFileWriter out;
     std::string why;

@@ -50,13 +50,15 @@ std::vector<uint8_t> BuildBmp24(std::span<const uint8_t> bgr, int width, int hei
     return out;
 }
 
-bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgr, int width, int height, std::string* error) {
+bool WriteBmp24(const std::string& path, std::span<const uint8_t> bgr, int width, int height, std::string* error,
+                bool staged) {
     const std::vector<uint8_t> bytes = BuildBmp24(bgr, width, height);
     if (bytes.empty()) {
         if (error) *error = path + ": a " + std::to_string(width) + "x" + std::to_string(height) + " frame cannot be made";
         return false;
     }
-    return platform::io::WriteFileReplacing(path, bytes, error);
+    return staged ? platform::io::WriteFileInPlace(path, bytes, error)
+                  : platform::io::WriteFileReplacing(path, bytes, error);
 }
 
 }  // namespace kernel

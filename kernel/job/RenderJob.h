@@ -72,6 +72,11 @@ public:
     void SetJobError(std::string why) { jobError_ = std::move(why); }
     int SetAnimation(int fps, int width, int height, int colours, int force);
     int RenderBmp(const char* path, int async);
+    // RenderBmp writes into a staging folder of the caller's own, which nobody sees until
+    // it takes its place whole: each frame goes straight under its name (no temporary file
+    // and rename), and all of them are flushed together at the end, as always.
+    void SetFramesStaged(bool staged) { framesStaged_ = staged; }
+    bool FramesStaged() const { return framesStaged_; }
     // Whether RenderBmp to `path` could write its frames: within the four-digit frame names
     // and with room on the volume. 0 with JobError's reason when not.
     int CheckBmp(const char* path);
@@ -160,6 +165,7 @@ private:
     int fps_ = 0, width_ = 0, height_ = 0, colours_ = 256;
     uint64_t seed_ = 1;
     bool framesRendered_ = false;
+    bool framesStaged_ = false;
     int framesWritten_ = 0;
     std::string sourceError_;
     std::string jobError_;

@@ -4,7 +4,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/io/FileIO.h"
 #include "platform/wave/WavFile.h"
 #include "scriptfile/ScriptKeys.h"
 
@@ -20,10 +19,13 @@ void Fail(std::string* error, const std::string& why) {
 
 // Folds interleaved 8/16-bit PCM of any channel count to 16-bit mono: each output
 // sample is the channel sum divided by the channel count, truncated toward zero.
-std::vector<uint8_t> FoldToMono16(const WAVEFORMATEX& f, const uint8_t* data, size_t bytes) {
+// `room` bytes of capacity are left past the samples.
+std::vector<uint8_t> FoldToMono16(const WAVEFORMATEX& f, const uint8_t* data, size_t bytes, size_t room = 0) {
     const unsigned channels = f.nChannels, width = f.wBitsPerSample / 8;
     const size_t frames = bytes / (channels * width);
-    std::vector<uint8_t> out(frames * 2);
+    std::vector<uint8_t> out;
+    out.reserve(frames * 2 + room);
+    out.resize(frames * 2);
     for (size_t i = 0; i < frames; ++i) {
         int32_t sum = 0;
         const uint8_t* p = data + i * channels * width;
@@ -38,6 +40,11 @@ std::vector<uint8_t> FoldToMono16(const WAVEFORMATEX& f, const uint8_t* data, si
     return out;
 }
 
+// The capacity a wave voice keeps past its samples: the silence the keys' fit adds before
+// and after the voice (a lead-in, the last keys past its end) grows it in place, without a
+// second copy of the voice.
+constexpr double kFitRoomSeconds = 1.0;
+
 void SetMono16(JobVoice& voice, uint32_t rate, std::vector<uint8_t> pcm) {
     voice.format = platform::wave::MakePcmFormat(rate, 16, 1);
     voice.format.cbSize = 18;
@@ -51,12 +58,11 @@ bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std
     voice.Free();
     keys.Clear();
     try {
-        std::vector<uint8_t> bytes;
+        // Only the samples are read, into a buffer with room for the fit's silence.
         std::string why;
-        if (!platform::io::ReadFileBytes(path, bytes, &why, kMaxWaveBytes)) return Fail(error, why), false;
         platform::wave::WavData wav;
-        if (!platform::wave::ParseWav(bytes, wav, &why)) return Fail(error, path + ": " + why), false;
-        std::vector<uint8_t>().swap(bytes);  // the samples are in wav.data now
+        if (!platform::wave::ReadWavFile(path, wav, &why, kMaxWaveBytes, kFitRoomSeconds))
+            return Fail(error, why), false;
         // The reader has checked the format (PCM, bits, channels, rate, alignment) and
         // that whole sample frames are present.
         const WAVEFORMATEX& f = wav.format;
@@ -64,7 +70,8 @@ bool LoadWaveVoice(const std::string& path, JobVoice& voice, KeyTable& keys, std
         if (f.nChannels == 1 && f.wBitsPerSample == 16) {
             SetMono16(voice, f.nSamplesPerSec, std::move(wav.data));  // already 16-bit mono: kept as it is
         } else {
-            SetMono16(voice, f.nSamplesPerSec, FoldToMono16(f, wav.data.data(), whole));
+            const size_t room = size_t(kFitRoomSeconds * f.nSamplesPerSec) * 2;
+            SetMono16(voice, f.nSamplesPerSec, FoldToMono16(f, wav.data.data(), whole, room));
         }
         return true;
     } catch (const std::bad_alloc&) {

@@ -25,6 +25,9 @@ struct AudioFileInfo {
     uint32_t channels = 0;
     uint32_t sampleCount = 0;  // sample frames
     bool pcm = false;
+    // Where the sample frames start in the file, for a reader that takes them piece by
+    // piece (WAV; 0 for the other kinds).
+    uint64_t dataOffset = 0;
 };
 
 // Raw interleaved sample bytes as the file holds them (16-bit little-endian, 8-bit

@@ -17,6 +17,11 @@ constexpr uint32_t kCoreRateHigh = 16000;
 constexpr uint32_t kCoreRateLow = 8000;
 constexpr double kCoreTransition = 0.125;
 constexpr double kCoreAttenuationDb = 60.0;
+// A window of samples read from a file, and how far it reaches back before the sample asked
+// for: the resampler's reads go forward, each block from a little before where the last one
+// ended.
+constexpr uint32_t kWindowSamples = 16384;
+constexpr uint32_t kWindowBack = 4096;
 
 // Whether bytes hold count frames of channels samples of bits each (8 or 16).
 bool FramesFit(int32_t bits, uint32_t channels, uint32_t count, size_t size) {
@@ -58,6 +63,25 @@ TDigitalAudio::TDigitalAudio(const char* fileName) {
     AudioFileInfo info;
     if (!getAudioFileInfo(fileName, info)) throw kInfoFailed;
     if (!info.pcm) throw kNotPcm;
+    if (info.type == kAudioWave) {
+        // The samples stay in the file.
+        auto body = std::make_shared<TRCDigitalAudio>();
+        if (info.bits != 8 && info.bits != 16) throw kBodyFailed;
+        if (info.rate < kMinRate || info.rate > kMaxRate) throw kBodyFailed;
+        if (info.channels == 0) throw kBodyFailed;
+        body->file = std::make_unique<AudioSource>(fileName);
+        const uint64_t frameBytes = uint64_t(info.channels) * uint64_t(info.bits / 8);
+        if (!body->file->IsOpen() || info.dataOffset > body->file->Size() ||
+            uint64_t(info.sampleCount) * frameBytes > body->file->Size() - info.dataOffset)
+            throw kLoadFailed;
+        body->dataOffset = info.dataOffset;
+        body->pcmCount = body->count = info.sampleCount;
+        body->bits = info.bits;
+        body->rate = info.rate;
+        body->sourceChannels = info.channels;
+        body_ = std::move(body);
+        return;
+    }
     LoadedAudio loaded;
     if (!loadAudioFile(fileName, loaded)) throw kLoadFailed;
 
@@ -83,6 +107,20 @@ double TDigitalAudio::TRCDigitalAudio::Read(uint32_t index) {
     return block[index - blockFirst];
 }
 
+void TDigitalAudio::TRCDigitalAudio::ReadWindow(uint32_t index) {
+    if (index >= pcmCount) throw kLoadFailed;
+    const uint32_t first = index > kWindowBack ? index - kWindowBack : 0;
+    const uint32_t n = std::min(kWindowSamples, pcmCount - first);
+    const size_t width = size_t(bits / 8), frame = size_t(sourceChannels) * width;
+    pcm.clear();  // a read that fails leaves no window
+    frames.resize(size_t(n) * frame);
+    file->Seek(dataOffset + uint64_t(first) * frame);
+    if (!file->Read(frames.data(), frames.size())) throw kLoadFailed;
+    pcm.resize(size_t(n) * width);
+    for (size_t i = 0; i < n; ++i) std::memcpy(&pcm[i * width], &frames[i * frame], width);
+    pcmFirst = first;
+}
+
 void TDigitalAudio::TRCDigitalAudio::Widen() {
     if (isWide) return;
     std::vector<double> samples(count);
@@ -90,6 +128,8 @@ void TDigitalAudio::TRCDigitalAudio::Widen() {
     wide = std::move(samples);
     isWide = true;
     pcm = {};
+    frames = {};
+    file.reset();
     filter.reset();
     block = {};
     blockSamples = {};

@@ -27,6 +27,7 @@ EErrorType walk(AudioSource& source, bool load, AudioFileInfo& info, LoadedAudio
     info.bits = f.wBitsPerSample;
     info.pcm = true;
     info.sampleCount = static_cast<uint32_t>(bytes / f.nBlockAlign);
+    info.dataOffset = chunks.dataOffset;
     if (load) {
         audio->bytes.resize(static_cast<size_t>(bytes));
         source.Seek(chunks.dataOffset);

@@ -119,6 +119,15 @@ bool FitKeysToVoice(std::vector<uint8_t>& pcm, unsigned bytesPerSample, double d
     uint64_t size = pcm.size() + front + MsToBytes(pcm.size(), durationMs, tail);
     size = (size + unit - 1) / unit * unit;
     if (size == pcm.size()) return true;
+    if (size <= pcm.capacity()) {
+        // In place, with no second copy of a long voice: the bytes past the old end come
+        // zeroed, the samples move up by the lead, and the lead is zeroed.
+        const size_t old = pcm.size();
+        pcm.resize(size);
+        std::memmove(pcm.data() + front, pcm.data(), old);
+        std::memset(pcm.data(), 0, front);
+        return true;
+    }
     try {
         std::vector<uint8_t> padded(size, 0);
         std::memcpy(padded.data() + front, pcm.data(), pcm.size());

@@ -64,8 +64,9 @@ void RestOutsideSound(const SoundSpan& sound, KeyTable& keys);
 // Moves the keys later when the first one lies before 0 ms and pads the voice (`pcm`,
 // `bytesPerSample` wide samples lasting `durationMs`) with silence in front by as much, and
 // at the end when the last key lies past the voice; the samples are then rounded up to a
-// multiple of 25. `leadMs` receives the silence put in front. False (keys and voice as
-// they were) when the new voice cannot be allocated.
+// multiple of 25. `leadMs` receives the silence put in front. The samples grow in their own
+// buffer when its capacity has room for the silence, else into a new one. False (keys and
+// voice as they were) when the new voice cannot be allocated.
 bool FitKeysToVoice(std::vector<uint8_t>& pcm, unsigned bytesPerSample, double durationMs, KeyTable& keys,
                     int32_t* leadMs = nullptr);
 

@@ -1,5 +1,8 @@
 #include "platform/io/FileFlusher.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <system_error>
 
 #include "platform/io/FileIO.h"
@@ -10,6 +13,7 @@ FileFlusher::~FileFlusher() { Finish(nullptr); }
 
 void FileFlusher::Add(std::string path) {
     std::lock_guard lock(mutex_);
+    added_.push_back(path);
     waiting_.push_back(std::move(path));
     if (!started_ && !stopping_) {
         started_ = true;
@@ -22,21 +26,38 @@ void FileFlusher::Add(std::string path) {
     changed_.notify_all();
 }
 
+namespace {
+// Sends the files' data on to the disk without waiting for it: the flush at the end then
+// finds it mostly there. (Only a head start: a failure shows at that flush.)
+void StartWriteBack(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+}
+}  // namespace
+
 void FileFlusher::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
-        if (waiting_.empty()) break;
+        if (stopping_) break;
         std::vector<std::string> batch;
         batch.swap(waiting_);
         lock.unlock();
-        std::string why;
-        const bool ok = SyncWrittenFiles(batch, &why, [this](const std::function<void()>& work) { RunTogether(work); });
+        StartWriteBack(batch);
         lock.lock();
-        if (!ok && failure_.empty()) failure_ = why;
-        changed_.notify_all();
     }
+    // Every file is written: they and their folders are flushed together, once.
+    std::vector<std::string> all;
+    all.swap(added_);
+    waiting_.clear();
     lock.unlock();
+    std::string why;
+    const bool ok =
+        SyncWrittenFiles(all, &why, [this](const std::function<void()>& work) { RunTogether(work); }, true);
     {
         std::lock_guard crew(crewMutex_);
         crewStopping_ = true;
@@ -44,10 +65,12 @@ void FileFlusher::Run() {
     }
     for (std::thread& t : helpers_) t.join();
     helpers_.clear();
+    lock.lock();
+    if (!ok && failure_.empty()) failure_ = why;
 }
 
 void FileFlusher::RunTogether(const std::function<void()>& work) {
-    // (Only the flushing thread comes here: the crew is its own.)
+    // (Only the flushing thread comes here, for the flush at the end: the crew is its own.)
     while (helpers_.size() + 1 < kThreads) {
         try {
             helpers_.emplace_back([this, from = round_] { Help(from); });
@@ -93,7 +116,9 @@ bool FileFlusher::Finish(std::string* error) {
             thread_.join();
             lock.lock();
         }
-        rest.swap(waiting_);
+        // (Without a thread the files are all still here.)
+        rest.swap(added_);
+        waiting_.clear();
     }
     if (std::string why; !rest.empty() && !SyncWrittenFiles(rest, &why) && failure_.empty()) failure_ = why;
     if (!failure_.empty()) {

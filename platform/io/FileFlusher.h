@@ -9,14 +9,14 @@
 
 namespace platform::io {
 
-// Flushes files to the disk on a thread of its own while their writer goes on: each file
-// added is flushed with its folder (SyncWrittenFiles) in the batch that is waiting when the
-// thread comes round, and Finish waits for what is left. A writer of many files (rendered
-// frames) so overlaps the disk's work with its own and waits once, at the end, for the few
-// files written last. The files of a batch are flushed together on a fixed crew of threads
-// started with the first batch that needs them, kept for every batch after it: a flusher
-// starts at most kThreads threads in its life. Where no thread can be started, Finish
-// flushes everything itself.
+// Flushes a set of files (rendered frames) to the disk once, when they are all written: each
+// file added has its write-back started on a thread of its own, so that the disk works while
+// the writer goes on, but nothing waits for the disk until Finish, which flushes every file
+// and then their folder (SyncWrittenFiles) and waits for that. The writer never waits on the
+// disk frame by frame, and the journal is committed for the whole set at once instead of for
+// each file. Finish's flush runs on a fixed crew of threads started with it: a flusher
+// starts at most kThreads threads in its life. Where no thread can be started, Finish does
+// everything itself.
 class FileFlusher {
 public:
     // The flushing thread and its helpers.
@@ -27,9 +27,10 @@ public:
     FileFlusher(const FileFlusher&) = delete;
     FileFlusher& operator=(const FileFlusher&) = delete;
 
-    // A file written and closed, to be flushed.
+    // A file written and closed, to be flushed at Finish.
     void Add(std::string path);
-    // Waits until every file added is flushed; false with the first failure's reason.
+    // Flushes every file added and their folders, and waits for that; false with the first
+    // failure's reason.
     bool Finish(std::string* error = nullptr);
 
 private:
@@ -41,7 +42,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::string> waiting_;
+    std::vector<std::string> waiting_;  // added, write-back not yet started
+    std::vector<std::string> added_;    // every file added, for the flush at the end
     bool stopping_ = false;
     std::string failure_;
     std::thread thread_;

@@ -307,6 +307,32 @@ bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, 
     return w.Commit(error);
 }
 
+bool WriteFileInPlace(const std::string& path, std::span<const uint8_t> data, std::string* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setError(error, "cannot create", path, errno);
+        return false;
+    }
+    const uint8_t* p = data.data();
+    size_t left = data.size();
+    int err = 0;
+    while (left > 0) {
+        const ssize_t w = ::write(fd, p, left);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            err = w < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) return true;
+    setError(error, "cannot write", path, err);
+    ::unlink(path.c_str());
+    return false;
+}
+
 namespace {
 // `work` on `count` threads (at most 16), this one and others started for the purpose.
 void RunOnNewThreads(const std::function<void()>& work, size_t count) {
@@ -324,7 +350,8 @@ void RunOnNewThreads(const std::function<void()>& work, size_t count) {
 }
 }  // namespace
 
-bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error, const RunTogether& together) {
+bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error, const RunTogether& together,
+                      bool started) {
     // In groups of open files: first every file's write-back is started, then the files
     // are flushed from several threads at once. One flush after another would wait for a
     // journal commit and a disk cache flush each; flushes that run together share them.
@@ -344,7 +371,8 @@ bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error, co
                 return false;
             }
             open.push_back(fd);
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a head start: errors show at the fsync
+            // (only a head start: errors show at the fsync)
+            if (!started) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         }
         std::vector<int> errs(end - first, 0);
         std::atomic<size_t> next{0};

@@ -31,6 +31,14 @@ bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> data,
 // them mostly on the disk. A failure still leaves the old file untouched.
 bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
 
+// Writes a file straight under its name (created, or emptied when there), without a
+// temporary file and without waiting for the disk: only for a folder of the writer's own
+// that nobody else sees until it is whole and takes its place in one step (a render's
+// staging folder), so that nothing half written is ever seen under a user's name. The
+// writer flushes its files together once they are all written (SyncWrittenFiles). A
+// failure removes what was written of the file.
+bool WriteFileInPlace(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
+
 // Runs `work` on several threads at once (the calling one among them) and returns once
 // every run of it has ended.
 using RunTogether = std::function<void(const std::function<void()>& work)>;
@@ -38,10 +46,11 @@ using RunTogether = std::function<void(const std::function<void()>& work)>;
 // Flushes the given files to the disk, then each folder that holds them (once), so that
 // the files and their names survive a crash. Only these files are waited for, never
 // what other programs write to the same volume. The files are flushed on several threads
-// at once: those of `together` when given (a writer that flushes again and again keeps
-// its own), else threads started for the call.
+// at once: those of `together` when given (a writer with a crew of its own), else threads
+// started for the call. Each file's write-back is started first, unless `started` says
+// the writer started it already.
 bool SyncWrittenFiles(std::span<const std::string> paths, std::string* error = nullptr,
-                      const RunTogether& together = {});
+                      const RunTogether& together = {}, bool started = false);
 
 // Streaming form of the same: write pieces, then Commit. Destruction without Commit
 // removes the temporary file. With `flush` Commit flushes the file before the rename and

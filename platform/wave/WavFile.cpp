@@ -121,7 +121,8 @@ bool ReadWavFileHeader(const std::string& path, WAVEFORMATEX& format, uint64_t& 
     return true;
 }
 
-bool ReadWavFile(const std::string& path, WavData& out, std::string* error) {
+bool ReadWavFile(const std::string& path, WavData& out, std::string* error, uint64_t maxDataBytes,
+                 double spareSeconds) {
     out = WavData{};
     auto failWith = [&](const std::string& why) {
         if (error) *error = path + ": " + why;
@@ -133,7 +134,12 @@ bool ReadWavFile(const std::string& path, WavData& out, std::string* error) {
     uint64_t n = 0;
     if (!OpenWavFile(path, closer.fd, chunks, n, error)) return false;
     const int fd = closer.fd;
-    std::vector<uint8_t> data(static_cast<size_t>(n));
+    if (n > maxDataBytes)
+        return failWith(std::to_string(n) + " bytes of samples, more than the " + std::to_string(maxDataBytes) +
+                        " taken");
+    std::vector<uint8_t> data;
+    data.reserve(static_cast<size_t>(n) + static_cast<size_t>(spareSeconds * chunks.format.nAvgBytesPerSec));
+    data.resize(static_cast<size_t>(n));
     errno = 0;
     if (!ReadFileAt(fd, chunks.dataOffset, data.data(), data.size()))
         return failWith(std::string("cannot read the samples: ") + (errno ? std::strerror(errno) : "the file shrank"));

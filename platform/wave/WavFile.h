@@ -57,7 +57,11 @@ bool CheckWaveChunks(WaveWalk walk, WaveChunks& chunks, uint64_t& dataBytes, std
 // The same without a copy: `data` is the samples' place in `bytes`.
 bool FindWavData(std::span<const uint8_t> bytes, WAVEFORMATEX& format, std::span<const uint8_t>& data,
                  std::string* error = nullptr);
-bool ReadWavFile(const std::string& path, WavData& out, std::string* error = nullptr);
+// Reads only the samples of the file at `path`. More than `maxDataBytes` of them are refused
+// from the chunk headers, before they are read; the samples' buffer keeps room for
+// `spareSeconds` more of them, for a caller that lengthens them in place.
+bool ReadWavFile(const std::string& path, WavData& out, std::string* error = nullptr,
+                 uint64_t maxDataBytes = UINT64_MAX, double spareSeconds = 0);
 // The checks of ReadWavFile from the chunk headers alone, no sample read: the format and
 // the bytes of whole sample frames present. False with "path: reason".
 bool ReadWavFileHeader(const std::string& path, WAVEFORMATEX& format, uint64_t& dataBytes,

@@ -358,6 +358,8 @@ int main(int argc, char** argv) {
     ConsoleProgress progress(kernel, frames, made, shown);
     if (!kernel.Init(nullptr, nullptr)) return std::fprintf(stderr, "qvrender: kernel not started\n"), 1;
     kernel.SetProgressInterface(&progress);
+    // The frames go into the private staging folder, which takes the output's place whole.
+    kernel.SetFramesStaged(1);
     if (seed >= 0) kernel.SetRandomSeed(unsigned(seed));
     std::vector<char> modelPath(model.begin(), model.end());
     modelPath.push_back(0);

@@ -86,10 +86,12 @@ TEST_F(Frames, ScriptRendersToFramesAndWave) {
     ASSERT_EQ(job.ExportWave(wave.c_str(), 0, 0), 1);
     platform::wave::WavData w;
     ASSERT_TRUE(platform::wave::ReadWavFile(wave, w));
-    // the codec-1 voice decodes at 8000 Hz, which the wave keeps
+    // the codec-1 voice decodes at 8000 Hz, which the wave keeps; silence after it lasts
+    // to the end of the 14th frame
     EXPECT_EQ(w.format.nSamplesPerSec, 8000u);
-    EXPECT_EQ(w.data, job.Voice().pcm);
-    EXPECT_NEAR(double(w.data.size()) / 2 / 8000, 1.2, 0.01);
+    ASSERT_EQ(w.data.size(), size_t(14 * 8000 / 10 * 2));
+    EXPECT_EQ(std::vector<uint8_t>(w.data.begin(), w.data.begin() + ptrdiff_t(job.Voice().pcm.size())), job.Voice().pcm);
+    EXPECT_NEAR(double(job.Voice().pcm.size()) / 2 / 8000, 1.2, 0.01);
 }
 
 // Each output's job reports its end as 100 percent, so a caller that maps the job onto a
@@ -165,6 +167,37 @@ TEST(FrameSteps, NoFrameShowsAPoseBeforeItsTime) {
                 }
             }
         }
+    }
+}
+
+// The wave lasts as long as the frames: silence follows a voice that ends before them, and a
+// voice that outlasts them is written whole.
+TEST_F(Frames, WaveCoversTheFrames) {
+    struct Case {
+        int voiceMs, fps;
+        int64_t frames;  // the rendering's
+    };
+    for (const Case c : {Case{1200, 10, 14}, Case{1000, 25, 27}, Case{3000, 10, 14}}) {
+        const std::string script = WriteScript(dir.path() + "/s.tps", {{0, 0, 128}, {500, 255, 160}, {1000, 0, 128}},
+                                               c.voiceMs);
+        ASSERT_EQ(job.LoadTps(script.c_str()), 1);
+        ASSERT_EQ(job.SetAnimation(c.fps, 48, 48, 256, 1), 1);
+        const std::string frames = dir.path() + "/c" + std::to_string(c.fps) + "-";
+        ASSERT_EQ(job.RenderBmp(frames.c_str(), 0), 1);
+        ASSERT_EQ(CountFrames(frames), c.frames) << c.voiceMs;
+        const std::string wave = dir.path() + "/v.wav";
+        ASSERT_EQ(job.ExportWave(wave.c_str(), 0, 0), 1);
+        platform::wave::WavData w;
+        ASSERT_TRUE(platform::wave::ReadWavFile(wave, w));
+        const double seconds = double(w.data.size() / w.format.nBlockAlign) / w.format.nSamplesPerSec;
+        const double picture = double(c.frames) / c.fps, voice = job.Voice().durationMs / 1000;
+        EXPECT_GE(seconds, std::max(picture, voice) - 1e-9) << c.voiceMs << " ms at " << c.fps << " fps";
+        EXPECT_LT(seconds, std::max(picture, voice + 1.0 / w.format.nSamplesPerSec) + 1.0 / c.fps) << c.voiceMs;
+        // the voice comes first, as it is; the silence after it
+        std::vector<uint8_t> voiceBytes = job.Voice().pcm;
+        ASSERT_LE(voiceBytes.size(), w.data.size());
+        EXPECT_TRUE(std::equal(voiceBytes.begin(), voiceBytes.end(), w.data.begin())) << c.voiceMs;
+        EXPECT_TRUE(std::all_of(w.data.begin() + ptrdiff_t(voiceBytes.size()), w.data.end(), [](uint8_t b) { return b == 0; }));
     }
 }
 

@@ -173,22 +173,32 @@ TEST(LipSyncMerge, TheSilenceThatEndsTheRecordingEndsAtRest) {
     EXPECT_EQ((std::vector<Mouth>{{100, 51, 229, 127}, {300, 128, 0, 0}, {500, 128, 0, 0}}), Mouths(r.keys));
 }
 
+// The same voice whether its buffer has room for the silence (it grows in place, no second
+// copy of the voice) or not (a new one).
 TEST(LipSyncFit, AFirstKeyBeforeTheVoicePutsSilenceInFront) {
-    auto e = Engine({{{-0.04, 0.5}, {0.5, 0.5}}, {}, {}});
-    JobVoice voice = Voice(8000);  // 1000 ms
-    Outcome r = Analyse(std::move(e), std::move(voice));
-    ASSERT_TRUE(r.ok);
-    ASSERT_EQ(2u, r.keys.Count());
-    EXPECT_EQ(0, r.keys[0].time);
-    EXPECT_EQ(540, r.keys[1].time);
-    // 40 ms at 8000 Hz is 320 samples of silence in front; 8320 samples are rounded up to
-    // 8325, a multiple of 25.
-    ASSERT_EQ(8325u * 2, r.voice.pcm.size());
-    for (size_t i = 0; i < 640; ++i) ASSERT_EQ(0, r.voice.pcm[i]) << i;
-    EXPECT_EQ(0x11, r.voice.pcm[640]);
-    EXPECT_EQ(0x11, r.voice.pcm[640 + 16000 - 1]);
-    EXPECT_EQ(0, r.voice.pcm.back());
-    EXPECT_DOUBLE_EQ(1040.625, r.voice.durationMs);
+    for (const size_t room : {size_t(0), size_t(1000)}) {
+        SCOPED_TRACE(room);
+        auto e = Engine({{{-0.04, 0.5}, {0.5, 0.5}}, {}, {}});
+        JobVoice voice = Voice(8000);  // 1000 ms
+        voice.pcm.reserve(voice.pcm.size() + room);
+        const uint8_t* const buffer = voice.pcm.data();
+        Outcome r = Analyse(std::move(e), std::move(voice));
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(2u, r.keys.Count());
+        EXPECT_EQ(0, r.keys[0].time);
+        EXPECT_EQ(540, r.keys[1].time);
+        // 40 ms at 8000 Hz is 320 samples of silence in front; 8320 samples are rounded up
+        // to 8325, a multiple of 25.
+        ASSERT_EQ(8325u * 2, r.voice.pcm.size());
+        for (size_t i = 0; i < 640; ++i) ASSERT_EQ(0, r.voice.pcm[i]) << i;
+        EXPECT_EQ(0x11, r.voice.pcm[640]);
+        EXPECT_EQ(0x11, r.voice.pcm[640 + 16000 - 1]);
+        for (size_t i = 640 + 16000; i < r.voice.pcm.size(); ++i) ASSERT_EQ(0, r.voice.pcm[i]) << i;
+        EXPECT_DOUBLE_EQ(1040.625, r.voice.durationMs);
+        if (room > 0) {
+            EXPECT_EQ(buffer, r.voice.pcm.data()) << "the voice was copied though its buffer had room";
+        }
+    }
 }
 
 TEST(LipSyncFit, ALastKeyAfterTheVoiceLengthensItAndSamplesComeInTwentyFives) {

@@ -51,8 +51,8 @@ TEST(OutOfMemory, NoExceptionLeavesTheEngine) {
     const std::string data = dir.file("OsculaData");
     std::string error;
     ASSERT_TRUE(lipsync::WriteEnergyDataFolder(data, 8, &error)) << error;
-    // Ten seconds of a tone at 16 kHz: 320 kB of samples, the largest block the analysis
-    // holds (the samples stay as the file's bytes).
+    // Ten seconds of a tone at 16 kHz: 320 kB of samples, which stay in the file; the
+    // analysis reads them a window of 32 kB at a time.
     std::vector<int32_t> s(160000);
     for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int32_t>(9000 * std::sin(0.05 * double(i)));
     const std::string wav = dir.file("tone.wav");
@@ -77,8 +77,8 @@ TEST(OutOfMemory, NoExceptionLeavesTheEngine) {
             EXPECT_TRUE(code == lipsync::kMurmexOutOfMemory || code == lipsync::kMurmexAnalysisFailed) << std::hex << code;
             EXPECT_EQ(a, nullptr);
         }
-        if (limit < 320000) {
-            EXPECT_EQ(code, lipsync::kMurmexOutOfMemory) << limit;
+        if (limit < 32768) {
+            EXPECT_EQ(code, lipsync::kMurmexOutOfMemory) << limit << ": the samples' window cannot be read";
         }
         EXPECT_EQ(MurmexShutdownLibrary(), 0);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -59,6 +60,35 @@ TEST_F(Readers, WaveSamples) {
     EXPECT_EQ(stereo.Sample(0), 100.0);
     EXPECT_EQ(stereo.Sample(1), -200.0);
     EXPECT_EQ(stereo.Sample(2), 300.0);
+}
+
+// A WAV file's samples are read from it a window at a time: any order of reads gives each
+// sample's value, across the windows' edges and from the first channel of several; a file
+// cut short after it was opened fails the read rather than giving made-up samples.
+TEST_F(Readers, WaveSamplesComeFromTheFile) {
+    constexpr uint32_t kFrames = 70000;
+    auto first = [](uint32_t i) { return static_cast<int16_t>((i * 7919u) % 65536u - 32768u); };
+    Bytes data;
+    for (uint32_t i = 0; i < kFrames; ++i) {
+        le16(data, static_cast<uint16_t>(first(i)));
+        le16(data, static_cast<uint16_t>(i));
+        le16(data, 0x5555);
+    }
+    const std::string path = write(wav(1, 3, 16000, 16, data));
+    TDigitalAudio audio(path.c_str());
+    ASSERT_EQ(audio.GetSampleCount(), kFrames);
+    const std::vector<uint32_t> order = {0, 1, 16383, 16384, 16385, 69999, 0, 40000, 12000, 40001, 39999, 5, 69998};
+    for (uint32_t i : order) EXPECT_EQ(audio.Sample(i), first(i)) << i;
+    for (uint32_t i = kFrames; i-- > 0;)
+        if (audio.Sample(i) != first(i)) FAIL() << "backwards at " << i;
+
+    std::filesystem::resize_file(path, 44 + 6 * 1000);
+    try {
+        (void)audio.Sample(60000);
+        ADD_FAILURE() << "a sample past the file's end was read";
+    } catch (const char* text) {
+        EXPECT_STREQ(text, TDigitalAudio::kLoadFailed);
+    }
 }
 
 TEST_F(Readers, WaveChunkWalk) {
