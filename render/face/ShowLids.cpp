@@ -78,8 +78,13 @@ constexpr float kCrossing = 0.06f;
 constexpr float kThick = 0.04f;  // at most this thick (its area at most its length times twice this)
 constexpr float kLeastCrossingRows = 8;  // pixels of the lid's skin above its lashes to look for one in
 constexpr float kAlong = 0.5f;      // lying along the lid, at least this part of its width long
-// The lid's edge fades over this width (at least a pixel).
+// The lid's edge fades over as many rows as the photo's own lash line does above the eye's
+// white (from a fifth to four fifths of the way, where it is kClearEdge levels or more), at
+// least kEdgeSoft (and a pixel) and at most kMostSoft: a lid drawn down sharp over a soft photo
+// looks cut out of it.
 constexpr float kEdgeSoft = 0.006f;
+constexpr float kMostSoft = 0.02f;
+constexpr float kClearEdge = 30;
 // The lid's stretch is greatest this far (as a power of the way) down from the fold.
 constexpr float kEaseBend = 0.6f;
 // A row moves at most this part of a row more than the row above it, so that the skin never
@@ -422,6 +427,45 @@ Patch WithoutCrossing(const Patch& frame, const std::vector<float>& keep) {
         }
     return out;
 }
+// How soft a lid's edge is drawn to be as soft as the photo's lash line (`lash` per column
+// of `frame` from x0, its rim `rim` thick above it) where it meets the eye below it, in the
+// columns `use` picks: half the rows its luma takes from the darkest of the rim to the
+// lightest just below, a fifth to four fifths of the way, in the middle such column.
+template <class Use>
+float LashLineSoftness(const Patch& frame, int x0, const std::vector<float>& lash, float rim, float d, Use use) {
+    std::vector<float> widths;
+    std::vector<float> column;
+    for (int i = 0; i < int(lash.size()); ++i) {
+        const int x = x0 + i;
+        if (!use(x)) continue;
+        const int from = std::max(int(std::floor(lash[size_t(i)] - rim - kMostRim * d)), frame.y0);
+        const int to = std::min(int(std::ceil(lash[size_t(i)] + 2 * kMostRim * d)), frame.y0 + frame.h - 1);
+        if (to - from < 3) continue;
+        column.clear();
+        for (int y = from; y <= to; ++y) column.push_back(Luma(frame.At(x, y)));
+        // the darkest row down to the lash line, then the lightest below it
+        const int reachDark = std::clamp(int(std::lround(lash[size_t(i)] + kMostRim * d)) - from, 1, int(column.size()) - 1);
+        const int dark = int(std::min_element(column.begin(), column.begin() + reachDark) - column.begin());
+        const int light = int(std::max_element(column.begin() + dark, column.end()) - column.begin());
+        const float low = column[size_t(dark)], high = column[size_t(light)];
+        if (!(high - low >= kClearEdge)) continue;
+        // where it passes a level, between rows
+        const auto passes = [&](float level) {
+            for (int y = dark + 1; y <= light; ++y)
+                if (column[size_t(y)] >= level)
+                    return float(y - 1) + (level - column[size_t(y - 1)]) / std::max(column[size_t(y)] - column[size_t(y - 1)], 1e-3f);
+            return float(light);
+        };
+        widths.push_back(passes(low + 0.8f * (high - low)) - passes(low + 0.2f * (high - low)));
+    }
+    float width = 0;
+    if (!widths.empty()) {
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        width = widths[widths.size() / 2];
+    }
+    // a linear fade over 2 soft rows goes from a fifth to four fifths in 1.2 soft
+    return std::clamp(width / 1.2f, std::max(kEdgeSoft * d, 0.5f), std::max(kMostSoft * d, 0.5f));
+}
 }  // namespace
 
 void CShow::DrawLids() {
@@ -599,7 +643,7 @@ void CShow::DrawLids() {
         Patch frame;
         frame.x0 = x0, frame.w = n;
         frame.y0 = std::max(int(std::floor(*std::min_element(fold.begin(), fold.end()))) - 4, 0);
-        frame.h = std::min(int(std::ceil(*std::max_element(full.begin(), full.end()) + kEdgeSoft * d)) + 3, cx->height) - frame.y0;
+        frame.h = std::min(int(std::ceil(*std::max_element(full.begin(), full.end()) + kMostSoft * d)) + 3, cx->height) - frame.y0;
         if (frame.h <= 0) continue;
         frame.px.resize(size_t(frame.w) * size_t(frame.h));
         for (int y = 0; y < frame.h; ++y)
@@ -628,8 +672,8 @@ void CShow::DrawLids() {
             rim = std::clamp(rims[rims.size() / 2], 0.0f, kMostRim * d);
         }
         // the lid slid down over the frame, under what crosses it; its edge as soft as the
-        // photo's own lash line is at this size
-        const float soft = std::max(kEdgeSoft * d, 0.5f);
+        // photo's own lash line
+        const float soft = LashLineSoftness(frame, x0, lash, rim, d, [&](int x) { return inside(x) >= kRimAcross; });
         for (int i = 0; i < n; ++i) {
             const size_t k = size_t(i);
             const int x = x0 + i;
