@@ -48,12 +48,16 @@ constexpr float kMostRim = 0.04f;
 constexpr float kRimShare = 0.6f;
 // The rows whose skin colour tells what is not skin, below the lower edge.
 constexpr float kSkinWindow = 0.04f;
-// The lid reaches past each corner of its opening by at least this part of the opening's width,
-// and on over the dark of the eye's corner up to the most (an opening found in a photo may stop
-// short of where the eye ends); its move fades in from its ends up to kFadeStart past the
-// corners, over the outer kFadeShare of that.
+// The lid reaches past each corner of its opening by this part of the opening's width beyond
+// the dark of the eye's corner, up to kMostPast (an opening found in a photo may stop short of
+// where the eye ends, and the lash line's dark runs on to there: it comes down with the lid,
+// not left standing at its end); that dark begins at most kDarkFrom past the corner. The lid's
+// move fades in from its ends up to kFadeStart past the corners or the end of that dark,
+// whichever is further (leaving half of kPastCorner to fade over), over the outer kFadeShare
+// of that.
 constexpr float kPastCorner = 0.3f;
 constexpr float kMostPast = 0.5f;
+constexpr float kDarkFrom = 0.15f;
 // The lower edge and the shut edge are fitted to the opening and this far past its corners;
 // the upper edge to the whole lid, held level past the corners, so that the lid's skin is
 // taken from above the dark of the eye's corners (drawn down, it would hook up at the corners).
@@ -514,6 +518,7 @@ void CShow::DrawLids() {
         if (!(width > 1)) continue;
         // the lid reaches on past a corner over the dark of the eye's corner in the photo (an
         // opening fitted to a photo may stop short of it)
+        float darkPast[2] = {0, 0};  // how far past the left and the right corner the eye's dark runs on, across
         for (const int end : {0, kLidColumns - 1}) {
             const int corner = end == 0 ? 1 : kLidColumns - 2;
             const float cx0 = upper[corner][0], cy0 = upper[corner][1];
@@ -526,20 +531,26 @@ void CShow::DrawLids() {
             const Rgb over = at(0, kBesideCorner * d), under = at(0, -kBesideCorner * d);
             const Rgb skinThere = Luma(FromRgb(over)) > Luma(FromRgb(under)) ? over : under;
             const auto eyeThere = [&](const Rgb& p) { return NotSkin(p, skinThere, true); };
+            // (the dark may begin a little past the corner: the opening's corner may lie on the
+            // eye's white, in shadow there as pale as the skin)
+            const auto dark = [&](float t) { return eyeThere(at(t, -1)) || eyeThere(at(t, 0)) || eyeThere(at(t, 1)); };
             float past = 0;
-            while (past < kMostPast * width && (eyeThere(at(past, -1)) || eyeThere(at(past, 0)) || eyeThere(at(past, 1)))) past += 1;
+            while (past < kDarkFrom * width && !dark(past)) past += 1;
+            if (!dark(past)) past = 0;
+            while (past < kMostPast * width && dark(past)) past += 1;
             const float reach = std::clamp(past + kPastCorner * width / 2, kPastCorner * width, kMostPast * width);
             upper[end][0] = lower[end][0] = cx0 + reach * dx, upper[end][1] = lower[end][1] = cy0 + reach * dy;
+            darkPast[end == 0 ? 0 : 1] = std::min(past, reach - kPastCorner * width / 2) * std::abs(dx);
         }
         const float left = upper[0][0], right = upper[kLidColumns - 1][0];
         // how far inside the opening a screen column lies, in its widths (less than 0 past a corner)
         const auto inside = [&](int x) { return std::min(float(x) + 0.5f - cornerLeft, cornerRight - float(x) - 0.5f) / width; };
-        // how much of the lid's move a column takes: all of it from a little past the corners,
-        // fading to none at the lid's ends
+        // how much of the lid's move a column takes: all of it from a little past the corners
+        // and over their dark, fading to none at the lid's ends
         const auto strength = [&](int x) {
-            const float px = float(x) + 0.5f, fade = kFadeStart * width;
-            if (px < cornerLeft - fade) return SmoothStep((px - left) / std::max(kFadeShare * (cornerLeft - fade - left), 1.0f));
-            if (px > cornerRight + fade) return SmoothStep((right - px) / std::max(kFadeShare * (right - cornerRight - fade), 1.0f));
+            const float px = float(x) + 0.5f, fadeLeft = std::max(kFadeStart * width, darkPast[0]), fadeRight = std::max(kFadeStart * width, darkPast[1]);
+            if (px < cornerLeft - fadeLeft) return SmoothStep((px - left) / std::max(kFadeShare * (cornerLeft - fadeLeft - left), 1.0f));
+            if (px > cornerRight + fadeRight) return SmoothStep((right - px) / std::max(kFadeShare * (right - cornerRight - fadeRight), 1.0f));
             return 1.0f;
         };
         const int x0 = std::max(int(std::floor(left)), 0), x1 = std::min(int(std::ceil(right)), cx->width - 1);
