@@ -48,12 +48,16 @@ constexpr float kMostRim = 0.04f;
 constexpr float kRimShare = 0.6f;
 // The rows whose skin colour tells what is not skin, below the lower edge.
 constexpr float kSkinWindow = 0.04f;
-// The lid reaches past each corner of its opening by at least this part of the opening's width,
-// and on over the dark of the eye's corner up to the most (an opening found in a photo may stop
-// short of where the eye ends); its move fades in from its ends up to kFadeStart past the
-// corners, over the outer kFadeShare of that.
+// The lid reaches past each corner of its opening by this part of the opening's width beyond
+// the dark of the eye's corner, up to kMostPast (an opening found in a photo may stop short of
+// where the eye ends, and the lash line's dark runs on to there: it comes down with the lid,
+// not left standing at its end); that dark begins at most kDarkFrom past the corner. The lid's
+// move fades in from its ends up to kFadeStart past the corners or the end of that dark,
+// whichever is further (leaving half of kPastCorner to fade over), over the outer kFadeShare
+// of that.
 constexpr float kPastCorner = 0.3f;
 constexpr float kMostPast = 0.5f;
+constexpr float kDarkFrom = 0.15f;
 // The lower edge and the shut edge are fitted to the opening and this far past its corners;
 // the upper edge to the whole lid, held level past the corners, so that the lid's skin is
 // taken from above the dark of the eye's corners (drawn down, it would hook up at the corners).
@@ -78,8 +82,13 @@ constexpr float kCrossing = 0.06f;
 constexpr float kThick = 0.04f;  // at most this thick (its area at most its length times twice this)
 constexpr float kLeastCrossingRows = 8;  // pixels of the lid's skin above its lashes to look for one in
 constexpr float kAlong = 0.5f;      // lying along the lid, at least this part of its width long
-// The lid's edge fades over this width (at least a pixel).
+// The lid's edge fades over as many rows as the photo's own lash line does above the eye's
+// white (from a fifth to four fifths of the way, where it is kClearEdge levels or more), at
+// least kEdgeSoft (and a pixel) and at most kMostSoft: a lid drawn down sharp over a soft photo
+// looks cut out of it.
 constexpr float kEdgeSoft = 0.006f;
+constexpr float kMostSoft = 0.02f;
+constexpr float kClearEdge = 30;
 // The lid's stretch is greatest this far (as a power of the way) down from the fold.
 constexpr float kEaseBend = 0.6f;
 // A row moves at most this part of a row more than the row above it, so that the skin never
@@ -422,6 +431,45 @@ Patch WithoutCrossing(const Patch& frame, const std::vector<float>& keep) {
         }
     return out;
 }
+// How soft a lid's edge is drawn to be as soft as the photo's lash line (`lash` per column
+// of `frame` from x0, its rim `rim` thick above it) where it meets the eye below it, in the
+// columns `use` picks: half the rows its luma takes from the darkest of the rim to the
+// lightest just below, a fifth to four fifths of the way, in the middle such column.
+template <class Use>
+float LashLineSoftness(const Patch& frame, int x0, const std::vector<float>& lash, float rim, float d, Use use) {
+    std::vector<float> widths;
+    std::vector<float> column;
+    for (int i = 0; i < int(lash.size()); ++i) {
+        const int x = x0 + i;
+        if (!use(x)) continue;
+        const int from = std::max(int(std::floor(lash[size_t(i)] - rim - kMostRim * d)), frame.y0);
+        const int to = std::min(int(std::ceil(lash[size_t(i)] + 2 * kMostRim * d)), frame.y0 + frame.h - 1);
+        if (to - from < 3) continue;
+        column.clear();
+        for (int y = from; y <= to; ++y) column.push_back(Luma(frame.At(x, y)));
+        // the darkest row down to the lash line, then the lightest below it
+        const int reachDark = std::clamp(int(std::lround(lash[size_t(i)] + kMostRim * d)) - from, 1, int(column.size()) - 1);
+        const int dark = int(std::min_element(column.begin(), column.begin() + reachDark) - column.begin());
+        const int light = int(std::max_element(column.begin() + dark, column.end()) - column.begin());
+        const float low = column[size_t(dark)], high = column[size_t(light)];
+        if (!(high - low >= kClearEdge)) continue;
+        // where it passes a level, between rows
+        const auto passes = [&](float level) {
+            for (int y = dark + 1; y <= light; ++y)
+                if (column[size_t(y)] >= level)
+                    return float(y - 1) + (level - column[size_t(y - 1)]) / std::max(column[size_t(y)] - column[size_t(y - 1)], 1e-3f);
+            return float(light);
+        };
+        widths.push_back(passes(low + 0.8f * (high - low)) - passes(low + 0.2f * (high - low)));
+    }
+    float width = 0;
+    if (!widths.empty()) {
+        std::nth_element(widths.begin(), widths.begin() + std::ptrdiff_t(widths.size() / 2), widths.end());
+        width = widths[widths.size() / 2];
+    }
+    // a linear fade over 2 soft rows goes from a fifth to four fifths in 1.2 soft
+    return std::clamp(width / 1.2f, std::max(kEdgeSoft * d, 0.5f), std::max(kMostSoft * d, 0.5f));
+}
 }  // namespace
 
 void CShow::DrawLids() {
@@ -470,6 +518,7 @@ void CShow::DrawLids() {
         if (!(width > 1)) continue;
         // the lid reaches on past a corner over the dark of the eye's corner in the photo (an
         // opening fitted to a photo may stop short of it)
+        float darkPast[2] = {0, 0};  // how far past the left and the right corner the eye's dark runs on, across
         for (const int end : {0, kLidColumns - 1}) {
             const int corner = end == 0 ? 1 : kLidColumns - 2;
             const float cx0 = upper[corner][0], cy0 = upper[corner][1];
@@ -482,20 +531,26 @@ void CShow::DrawLids() {
             const Rgb over = at(0, kBesideCorner * d), under = at(0, -kBesideCorner * d);
             const Rgb skinThere = Luma(FromRgb(over)) > Luma(FromRgb(under)) ? over : under;
             const auto eyeThere = [&](const Rgb& p) { return NotSkin(p, skinThere, true); };
+            // (the dark may begin a little past the corner: the opening's corner may lie on the
+            // eye's white, in shadow there as pale as the skin)
+            const auto dark = [&](float t) { return eyeThere(at(t, -1)) || eyeThere(at(t, 0)) || eyeThere(at(t, 1)); };
             float past = 0;
-            while (past < kMostPast * width && (eyeThere(at(past, -1)) || eyeThere(at(past, 0)) || eyeThere(at(past, 1)))) past += 1;
+            while (past < kDarkFrom * width && !dark(past)) past += 1;
+            if (!dark(past)) past = 0;
+            while (past < kMostPast * width && dark(past)) past += 1;
             const float reach = std::clamp(past + kPastCorner * width / 2, kPastCorner * width, kMostPast * width);
             upper[end][0] = lower[end][0] = cx0 + reach * dx, upper[end][1] = lower[end][1] = cy0 + reach * dy;
+            darkPast[end == 0 ? 0 : 1] = std::min(past, reach - kPastCorner * width / 2) * std::abs(dx);
         }
         const float left = upper[0][0], right = upper[kLidColumns - 1][0];
         // how far inside the opening a screen column lies, in its widths (less than 0 past a corner)
         const auto inside = [&](int x) { return std::min(float(x) + 0.5f - cornerLeft, cornerRight - float(x) - 0.5f) / width; };
-        // how much of the lid's move a column takes: all of it from a little past the corners,
-        // fading to none at the lid's ends
+        // how much of the lid's move a column takes: all of it from a little past the corners
+        // and over their dark, fading to none at the lid's ends
         const auto strength = [&](int x) {
-            const float px = float(x) + 0.5f, fade = kFadeStart * width;
-            if (px < cornerLeft - fade) return SmoothStep((px - left) / std::max(kFadeShare * (cornerLeft - fade - left), 1.0f));
-            if (px > cornerRight + fade) return SmoothStep((right - px) / std::max(kFadeShare * (right - cornerRight - fade), 1.0f));
+            const float px = float(x) + 0.5f, fadeLeft = std::max(kFadeStart * width, darkPast[0]), fadeRight = std::max(kFadeStart * width, darkPast[1]);
+            if (px < cornerLeft - fadeLeft) return SmoothStep((px - left) / std::max(kFadeShare * (cornerLeft - fadeLeft - left), 1.0f));
+            if (px > cornerRight + fadeRight) return SmoothStep((right - px) / std::max(kFadeShare * (right - cornerRight - fadeRight), 1.0f));
             return 1.0f;
         };
         const int x0 = std::max(int(std::floor(left)), 0), x1 = std::min(int(std::ceil(right)), cx->width - 1);
@@ -599,7 +654,7 @@ void CShow::DrawLids() {
         Patch frame;
         frame.x0 = x0, frame.w = n;
         frame.y0 = std::max(int(std::floor(*std::min_element(fold.begin(), fold.end()))) - 4, 0);
-        frame.h = std::min(int(std::ceil(*std::max_element(full.begin(), full.end()) + kEdgeSoft * d)) + 3, cx->height) - frame.y0;
+        frame.h = std::min(int(std::ceil(*std::max_element(full.begin(), full.end()) + kMostSoft * d)) + 3, cx->height) - frame.y0;
         if (frame.h <= 0) continue;
         frame.px.resize(size_t(frame.w) * size_t(frame.h));
         for (int y = 0; y < frame.h; ++y)
@@ -628,8 +683,8 @@ void CShow::DrawLids() {
             rim = std::clamp(rims[rims.size() / 2], 0.0f, kMostRim * d);
         }
         // the lid slid down over the frame, under what crosses it; its edge as soft as the
-        // photo's own lash line is at this size
-        const float soft = std::max(kEdgeSoft * d, 0.5f);
+        // photo's own lash line
+        const float soft = LashLineSoftness(frame, x0, lash, rim, d, [&](int x) { return inside(x) >= kRimAcross; });
         for (int i = 0; i < n; ++i) {
             const size_t k = size_t(i);
             const int x = x0 + i;

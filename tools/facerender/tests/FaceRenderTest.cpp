@@ -463,7 +463,7 @@ int ChannelChange(uint32_t a, uint32_t b) {
 // - carries the photo's fine texture: at least 0.4 of that of the skin under the eye (rows
 //   0.25 to 0.45 eye distances below its centre; the painted face has none to carry);
 // - has the brightness of the photo's upper lid (rows 0.06 to 0.20 eye distances above the
-//   eye's centre, lashes included), within 40 levels, and steps across its rows at most 1.6
+//   eye's centre, lashes included), within 40 levels, and steps across its rows at most 1.4
 //   times as steep (no streaks, no bars, no lash line hooking up at the corners; its lash
 //   line, a larger part of it than of the photo's band, steps most);
 // and under 6 % of the band above the lid fold changes.
@@ -535,12 +535,62 @@ TEST(FaceRender, AShutLidIsThePhotosOwnUpperLid) {
                 EXPECT_GE(lidTexture, 0.4 * skinTexture) << "lid " << lidTexture << ", skin under the eye " << skinTexture;
             }
             EXPECT_LE(std::abs(lidLuma - bandLuma), 40) << "lid " << lidLuma << ", upper lid " << bandLuma;
-            EXPECT_LE(lidStep, 1.6 * bandStep) << "lid " << lidStep << ", upper lid " << bandStep;
+            EXPECT_LE(lidStep, 1.4 * bandStep) << "lid " << lidStep << ", upper lid " << bandStep;
             EXPECT_LT(foldChanged, fold * 6 / 100);
             std::printf("%s, eye at %.0f,%.0f: fine texture %.2f of the skin's, luma %.1f off the upper lid's, steps %.2f of its, "
                         "%.1f %% changed above the fold\n",
                         name.c_str(), cx, cy, lidTexture / skinTexture, lidLuma - bandLuma, lidStep / bandStep,
                         100.0 * foldChanged / fold);
+        }
+    }
+}
+
+// The dark of the photo's lash line runs on a little past an eye's corners; the shut lid takes
+// it down with it, so none of it is left standing at the lid's ends (a dark hook rising from
+// the shut lash line at the corner). On the bundled photo at 320 and 1024 pixels, beside each
+// corner (0.12 to 0.4 eye distances from the eye's centre, rows 0.12 above to 0.06 below it),
+// no dark pixel of the photo (darker than 0.4 of the upper lid's band: lashes) is left unchanged
+// within 0.03 eye distances of the lid's end along its row, above the lid's edge there.
+TEST(FaceRender, AShutLidLeavesNoLashesStandingAtItsCorners) {
+    for (const int side : {320, 1024}) {
+        SCOPED_TRACE(side);
+        const ScaledPhoto scaled(kAstronaut, side);
+        ASSERT_TRUE(scaled.made);
+        Placed s(scaled.photo, side, "data/faces/eyeball.bmp", true);
+        facerig::Pose pose;
+        pose.eyelids = 256;
+        const std::vector<uint32_t> open = s.Render({}), shut = s.Render(pose);
+        const double k = s.Scale(), d = std::hypot(scaled.truth.rightEye.x - scaled.truth.leftEye.x,
+                                                     scaled.truth.rightEye.y - scaled.truth.leftEye.y) * k;
+        const int near = std::max(int(0.03 * d), 1), soft = int(0.02 * d);  // (the lid's edge is as soft as the photo's)
+        const auto changed = [&](int x, int y) {
+            return x >= 0 && x < side && y >= 0 && y < side && ChannelChange(open[size_t(y * side + x)], shut[size_t(y * side + x)]) > 10;
+        };
+        for (const Point& e : {scaled.truth.leftEye, scaled.truth.rightEye}) {
+            const double cx = e.x * k, cy = e.y * k;
+            double band = 0;
+            int bandCount = 0;
+            for (int y = int(cy - 0.20 * d); y <= int(cy - 0.06 * d); ++y)
+                for (int x = int(cx - 0.2 * d); x <= int(cx + 0.2 * d); ++x) band += LumaAt(open, side, x, y), ++bandCount;
+            band /= std::max(bandCount, 1);
+            // the lid's lowest changed row in a column
+            const auto edge = [&](int x) {
+                int low = -1;
+                for (int y = int(cy - 0.3 * d); y <= int(cy + 0.3 * d); ++y)
+                    if (changed(x, y)) low = y;
+                return low;
+            };
+            int standing = 0, firstX = 0, firstY = 0;
+            for (int y = int(cy - 0.12 * d); y <= int(cy + 0.06 * d); ++y)
+                for (int x = int(cx - 0.4 * d); x <= int(cx + 0.4 * d); ++x) {
+                    if (std::abs(x + 0.5 - cx) < 0.12 * d || changed(x, y) || LumaAt(shut, side, x, y) >= 0.4 * band) continue;
+                    // the lid beside it, towards the eye's centre, reaching below it
+                    const int inwards = x < cx ? 1 : -1;
+                    bool beside = false;
+                    for (int u = 1; u <= near && !beside; ++u) beside = changed(x + inwards * u, y) && edge(x + inwards * u) > y + soft;
+                    if (beside && standing++ == 0) firstX = x, firstY = y;
+                }
+            EXPECT_EQ(standing, 0) << "eye at " << cx << "," << cy << ": " << standing << ", first at " << firstX << "," << firstY;
         }
     }
 }
