@@ -167,6 +167,10 @@ public:
     // mouth) mixed by coverage: each pixel it crosses shows the lip and the opening in the
     // share of the pixel each covers. Nothing where the lower lip has no edge bands.
     void SmoothLowerLipEdge();
+    // Over the drawn frame, the open mouth's ends: the opening narrows from the column next to
+    // each corner into a rounded end well short of the corner, where the lips meet as the
+    // photo has them, instead of running out in a point. Nothing while the mouth is at rest.
+    void RoundMouthCorners();
     // The vertex lies on the lower lip's edge (its inserted points included while refined).
     bool OnLowerLip(int vertex) const;
     // The eyeballs show the photo's own eyes: the photo is their texture, each vertex at the
@@ -304,6 +308,7 @@ private:
     float mouthRest_[2][24][4] = {};
     RKShape* mouthFill_ = nullptr;  // the photo between the lips, four vertices a column
     bool lowerLipBanded_ = false;   // the frame's open mouth gave the lower lip its edge bands
+    bool mouthOpened_ = false;      // the frame's inner mouth shows between the lips
     // Per column of the open mouth: the middle of the parting's line, the way across it (from
     // the upper lip to the lower) and its width, in scene units; none at rest.
     struct PartingColumn {

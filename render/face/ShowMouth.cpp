@@ -355,7 +355,7 @@ bool CShow::OnLowerLip(int vertex) const {
 }
 
 bool CShow::OpenMouthFromRest(int which) {
-    lowerLipBanded_ = false;
+    lowerLipBanded_ = mouthOpened_ = false;
     partingColumns_ = 0;
     RKShape* m = which == 0 ? mouthShape1_ : mouthShape2_;
     const RKShape* f = FaceShape();
@@ -475,7 +475,8 @@ bool CShow::OpenMouthFromRest(int which) {
             }
         }
     }
-    return beyond > kMouthOpenAtRest;
+    mouthOpened_ = beyond > kMouthOpenAtRest;
+    return mouthOpened_;
 }
 
 void CShow::SmoothLowerLipEdge() {
@@ -549,6 +550,88 @@ void CShow::SmoothLowerLipEdge() {
             const uint32_t lipColour = (opening & 0xFF000000u) | mix(lr) << 16 | mix(lg) << 8 | mix(lb);
             c->colorBuffer[size_t(py) * size_t(c->width) + size_t(px)] = face::Blend(opening, lipColour, lip);
         }
+}
+
+void CShow::RoundMouthCorners() {
+    RKContext* c = context_;
+    const int n = mouthFill_ ? mouthFill_->vertexCount / 4 : 0;
+    if (!mouthOpened_ || n < 3 || !c || !c->colorBuffer) return;
+    const face::ScreenMap map(*c);
+    const auto screen = [&](int column, int which, float* x, float* y) {
+        const RKVertex& v = mouthFill_->vertices[4 * column + which];
+        map.At(v.x, v.y, v.z, x, y);
+    };
+    for (int end = 0; end < 2; ++end) {
+        // The corner, where the lips' edges meet, and the opening's edges at the column next
+        // to it: the upper lip's (U) and the lower lip's (L).
+        float cx, cy, ux, uy, lx, ly;
+        screen(end ? n - 1 : 0, 1, &cx, &cy);
+        screen(end ? n - 2 : 1, 1, &ux, &uy);
+        screen(end ? n - 2 : 1, 2, &lx, &ly);
+        const float mx = (ux + lx) / 2, my = (uy + ly) / 2, half = std::hypot(lx - ux, ly - uy) / 2;
+        float ax = cx - mx, ay = cy - my;
+        const float reach = std::hypot(ax, ay);
+        if (!(half > 0.25f) || !(reach > 1)) continue;
+        ax /= reach, ay /= reach;
+        // Past the column the opening's half width falls from the straight wedge the lips'
+        // edges make, and more as it goes on, to nothing in a rounded end: as long as the
+        // opening is wide and a good way short of the corner, so the last part of the wedge
+        // is the lips meeting.
+        const float length = std::min(0.6f * reach, 1.5f * half);
+        const auto width = [&](float along) {
+            if (along <= 0) return half;
+            if (along >= length) return 0.0f;
+            const float r = along / length;
+            return half * (1 - along / reach) * std::sqrt(1 - r * r);
+        };
+        // the lips' edges toward the corner, each with its way out of the opening
+        const auto edge = [&](float x, float y, float* nx, float* ny) {
+            const float dx = cx - x, dy = cy - y, l = std::hypot(dx, dy);
+            *nx = l > 0 ? -dy / l : 0, *ny = l > 0 ? dx / l : 0;
+            if ((mx - x) * *nx + (my - y) * *ny > 0) *nx = -*nx, *ny = -*ny;
+        };
+        float unx, uny, lnx, lny;
+        edge(ux, uy, &unx, &uny);
+        edge(lx, ly, &lnx, &lny);
+        const float box[4] = {std::min({cx, ux, lx}) - 2, std::min({cy, uy, ly}) - 2, std::max({cx, ux, lx}) + 2,
+                              std::max({cy, uy, ly}) + 2};
+        int x0, x1, y0, y1;
+        if (!face::PixelSpan(box[0], box[2], c->width, x0, x1) || !face::PixelSpan(box[1], box[3], c->height, y0, y1)) continue;
+        // Lips are read from the frame as drawn, a pixel and a half out of the opening past its edge.
+        const int sx0 = std::max(x0 - 4, 0), sx1 = std::min(x1 + 4, c->width - 1);
+        const int sy0 = std::max(y0 - 4, 0), sy1 = std::min(y1 + 4, c->height - 1);
+        const int bw = sx1 - sx0 + 1;
+        std::vector<uint32_t> drawn(size_t(bw) * size_t(sy1 - sy0 + 1));
+        for (int py = sy0; py <= sy1; ++py)
+            std::memcpy(&drawn[size_t(py - sy0) * size_t(bw)], &c->colorBuffer[size_t(py) * size_t(c->width) + size_t(sx0)],
+                        sizeof(uint32_t) * size_t(bw));
+        const auto at = [&](float qx, float qy) {
+            const int px = std::clamp(int(std::floor(qx)), sx0, sx1), py = std::clamp(int(std::floor(qy)), sy0, sy1);
+            return drawn[size_t(py - sy0) * size_t(bw) + size_t(px - sx0)];
+        };
+        for (int py = y0; py <= y1; ++py)
+            for (int px = x0; px <= x1; ++px) {
+                const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
+                const float along = (qx - mx) * ax + (qy - my) * ay;
+                const float du = (qx - ux) * unx + (qy - uy) * uny, dl = (qx - lx) * lnx + (qy - ly) * lny;
+                // the wedge as drawn, with its soft borders, past the column and short of
+                // the corner's own pixel
+                if (along <= 0 || along > reach + 0.5f || du > 1.5f || dl > 1.5f) continue;
+                // how much of the pixel the rounded opening covers, from four by four points in it
+                int in = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) {
+                        const float sx = qx + (float(i) - 1.5f) / 4 - mx, sy = qy + (float(j) - 1.5f) / 4 - my;
+                        in += std::abs(sy * ax - sx * ay) < width(sx * ax + sy * ay);
+                    }
+                if (in == 16) continue;
+                // the nearer lip, from a pixel and a half out past its edge
+                const bool upper = du >= dl;
+                const uint32_t lip = upper ? at(qx + unx * (1.5f - du), qy + uny * (1.5f - du)) : at(qx + lnx * (1.5f - dl), qy + lny * (1.5f - dl));
+                uint32_t& pixel = c->colorBuffer[size_t(py) * size_t(c->width) + size_t(px)];
+                pixel = face::Blend(pixel, lip, 1 - float(in) / 16);
+            }
+    }
 }
 
 namespace {

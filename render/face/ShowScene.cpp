@@ -641,7 +641,7 @@ int CShow::DrawScene(void* deviceContext) {
     if (!feather_) feather_ = rkCreateShape(RK_TRIANGLE_LIST, RK_LIGHTING_PROJECT, 1);
     if (feather_) rkResetShape(feather_);
     RKShape* mouth = mouthVariant_ != 0 ? mouthShape1_ : mouthShape2_;
-    lowerLipBanded_ = false;
+    lowerLipBanded_ = mouthOpened_ = false;
     partingColumns_ = 0;
     if (mouth && OpenMouthFromRest(mouthVariant_ != 0 ? 0 : 1)) {
         SetShapeUnlit(mouth, 0);
@@ -675,6 +675,7 @@ int CShow::DrawScene(void* deviceContext) {
     DrawLids();
     DrawFeathers();
     SmoothLowerLipEdge();
+    RoundMouthCorners();
     DrawParting();
     if (!deviceContext) rkPresent(1, context_);
     else if (context_->window) rkPresent(1, context_);  // the context's frame goes to the owner's window

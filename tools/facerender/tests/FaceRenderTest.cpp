@@ -1059,6 +1059,44 @@ TEST(FaceRender, TheToolRefusesLandmarksOutsideThePhoto) {
     }
 }
 
+// The open mouth's ends close as lips do: the opening narrows into a rounded end short of the
+// lips' corners, where the lips meet as the photo has them, instead of running out in dark
+// points that reach the corners.
+TEST(FaceRender, TheOpenMouthEndsShortOfTheLipsCorners) {
+    const Photo beard{"data/faces/synthetic-face-beard.png", {98.5, 115.0}, {156.2, 116.7}, {125.4, 180.4}};
+    for (const Photo& p : {beard, kGlasses}) {
+        Placed s(p, 320, "data/faces/eyeball.bmp", true);
+        const uint32_t* photo = s.show->Context()->background;
+        const Point left = s.pixels[size_t(face::kMouthOutline[0])], right = s.pixels[size_t(face::kMouthOutline[6])];
+        const double width = std::hypot(right.x - left.x, right.y - left.y);
+        const auto luma = [](uint32_t q) {
+            return 0.299 * double((q >> 16) & 255) + 0.587 * double((q >> 8) & 255) + 0.114 * double(q & 255);
+        };
+        for (int height : {128, 255}) {
+            facerig::Pose open;
+            open.height = height;
+            const std::vector<uint32_t> frame = s.Render(open);
+            s.Save("facerender-mouth-corners-" + std::filesystem::path(p.file).stem().string() + "-" + std::to_string(height) + ".png",
+                   frame);
+            // the dark pixels of the opening nearest to either corner, as a share of the mouth's width
+            double nearest = 1e9;
+            int dark = 0;
+            for (int y = 0; y < s.size; ++y)
+                for (int x = 0; x < s.size; ++x) {
+                    const size_t i = size_t(y * s.size + x);
+                    if (luma(frame[i]) >= 60 || luma(photo[i]) - luma(frame[i]) < 40) continue;
+                    ++dark;
+                    const double qx = x + 0.5, qy = y + 0.5;
+                    nearest = std::min({nearest, std::hypot(qx - left.x, qy - left.y), std::hypot(qx - right.x, qy - right.y)});
+                }
+            std::printf("%s, height %d: %d dark pixels, the nearest %.3f of the mouth's width from a corner\n", p.file, height,
+                        dark, nearest / width);
+            EXPECT_GT(dark, 50) << p.file << " height " << height;
+            EXPECT_GE(nearest / width, 0.09) << p.file << " height " << height;
+        }
+    }
+}
+
 }  // namespace
 
 
