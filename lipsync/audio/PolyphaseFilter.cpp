@@ -17,17 +17,14 @@ struct LaneTypes;
 template <>
 struct LaneTypes<2> {
     typedef double Lanes __attribute__((vector_size(16)));
-    typedef long long Order __attribute__((vector_size(16)));
 };
 template <>
 struct LaneTypes<4> {
     typedef double Lanes __attribute__((vector_size(32)));
-    typedef long long Order __attribute__((vector_size(32)));
 };
 template <>
 struct LaneTypes<8> {
     typedef double Lanes __attribute__((vector_size(64)));
-    typedef long long Order __attribute__((vector_size(64)));
 };
 
 template <int W>
@@ -47,19 +44,18 @@ struct Sums {
     // Adds the products from k (the end of the whole eights) to n to sum 0 and adds up, in
     // the vectors (copied out one by one, the sums would wait for the vectors' stores).
     [[gnu::always_inline]] double Total(const double* h, const double* x, int64_t k, int64_t n) const {
-        using Order = typename LaneTypes<W>::Order;
         Lanes v[8 / W];
         for (int m = 0; m < 8 / W; ++m) v[m] = s[m];
         double first = v[0][0];
         for (; k < n; ++k) first += h[k] * x[k];
         v[0][0] = first;
         if constexpr (W == 8) {
-            const Lanes a = v[0] + __builtin_shuffle(v[0], Order{1, 0, 3, 2, 5, 4, 7, 6});
-            const Lanes b = a + __builtin_shuffle(a, Order{2, 3, 0, 1, 6, 7, 4, 5});
+            const Lanes a = v[0] + __builtin_shufflevector(v[0], v[0], 1, 0, 3, 2, 5, 4, 7, 6);
+            const Lanes b = a + __builtin_shufflevector(a, a, 2, 3, 0, 1, 6, 7, 4, 5);
             return b[0] + b[4];  // ((0 + 1) + (2 + 3)) + ((4 + 5) + (6 + 7))
         } else if constexpr (W == 4) {
-            const Lanes a = v[0] + __builtin_shuffle(v[0], Order{1, 0, 3, 2});
-            const Lanes b = v[1] + __builtin_shuffle(v[1], Order{1, 0, 3, 2});
+            const Lanes a = v[0] + __builtin_shufflevector(v[0], v[0], 1, 0, 3, 2);
+            const Lanes b = v[1] + __builtin_shufflevector(v[1], v[1], 1, 0, 3, 2);
             return (a[0] + a[2]) + (b[0] + b[2]);
         } else {
             return ((v[0][0] + v[0][1]) + (v[1][0] + v[1][1])) + ((v[2][0] + v[2][1]) + (v[3][0] + v[3][1]));

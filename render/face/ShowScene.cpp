@@ -211,7 +211,7 @@ int CShow::LoadScene(const std::string& path) {
     MakeCurrent();
     if (sceneLoaded_) UnloadScene();
     scene_ = SCNSCENE{};
-    const int ok = sceneBytes_.empty() ? scnRead(path.c_str(), &scene_) : scnReadBytes(sceneBytes_, &scene_);
+    const int ok = sceneBytes_.empty() ? scnRead(path.c_str(), &scene_) : scnReadBytesShared(sceneBytes_, &scene_);
     if (!ok) return 0;
     sceneLoaded_ = true;
     meshCount_ = 0;

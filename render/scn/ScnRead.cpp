@@ -1,10 +1,13 @@
 #include "render/scn/ScnRead.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/diag/Diagnostics.h"
 #include "platform/io/FileIO.h"
@@ -80,6 +83,17 @@ T* Allocate(int64_t count) {
     return count > 0 ? new (std::nothrow) T[size_t(count)]() : nullptr;
 }
 
+// A new array holding the `count` elements at `from`; false when memory is short.
+template <typename T>
+bool CopyArray(const T* from, int64_t count, T*& to) {
+    to = from ? Allocate<T>(count) : nullptr;
+    if (to) std::memcpy(to, from, size_t(count) * sizeof(T));
+    return !from || count <= 0 || to;
+}
+
+// While set, the lines scnMessage sends are also kept here (the shared read replays them).
+thread_local std::vector<std::string>* messageLog = nullptr;
+
 // A count read from the file that must fit, at `each` bytes apiece, in what is left.
 bool CountFits(int32_t count, size_t each, const ByteReader& r) {
     return count >= 0 && uint64_t(count) * each <= r.remaining();
@@ -128,7 +142,9 @@ void scnMessage(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(buf, sizeof buf, format, args);
     va_end(args);
-    platform::diag::Print(std::string(buf) + "\n");
+    const std::string line = std::string(buf) + "\n";
+    if (messageLog) messageLog->push_back(line);
+    platform::diag::Print(line);
 }
 
 int scnLoadGeomChunk(ByteReader& r, SCNGEOM* g) {
@@ -258,6 +274,85 @@ void scnFreeScene(SCNSCENE* s) {
     delete[] s->records10;
     delete[] s->records11;
     *s = SCNSCENE{};
+}
+
+int scnCopyScene(const SCNSCENE* from, SCNSCENE* to) {
+    if (!from || !to) return 0;
+    SCNSCENE& s = *to;
+    s = *from;
+    s.geometries = nullptr;
+    s.pointSets = nullptr;
+    s.lights = nullptr;
+    s.cameras = nullptr;
+    s.records10 = nullptr;
+    s.records11 = nullptr;
+    // Each array is cleared before it is filled, so that a scene cut short by a lack of
+    // memory frees only what it owns.
+    bool ok = CopyArray(from->geometries, from->geometryCount, s.geometries);
+    for (int32_t i = 0; ok && s.geometries && i < s.geometryCount; ++i) {
+        SCNGEOM& g = s.geometries[i];
+        g.materials = nullptr, g.vertices = nullptr, g.faces = nullptr, g.groups = nullptr;
+    }
+    ok = ok && CopyArray(from->pointSets, from->pointSetCount, s.pointSets);
+    for (int32_t i = 0; ok && s.pointSets && i < s.pointSetCount; ++i)
+        s.pointSets[i].points = nullptr, s.pointSets[i].vertices = nullptr;
+    ok = ok && CopyArray(from->lights, from->lightCount, s.lights) &&
+         CopyArray(from->cameras, from->cameraCount, s.cameras) &&
+         CopyArray(from->records10, from->record10Count, s.records10) &&
+         CopyArray(from->records11, from->record11Count, s.records11);
+    for (int32_t i = 0; ok && s.geometries && i < s.geometryCount; ++i) {
+        const SCNGEOM& f = from->geometries[i];
+        SCNGEOM& g = s.geometries[i];
+        ok = CopyArray(f.materials, f.materialCount, g.materials) && CopyArray(f.vertices, f.vertexCount, g.vertices) &&
+             CopyArray(f.faces, f.faceCount, g.faces) && CopyArray(f.groups, f.groupCount, g.groups);
+        for (int32_t k = 0; g.groups && k < g.groupCount; ++k)
+            g.groups[k].flags = nullptr, g.groups[k].weights = nullptr;
+        for (int32_t k = 0; ok && g.groups && k < g.groupCount; ++k)
+            ok = CopyArray(f.groups[k].flags, f.groups[k].memberCount, g.groups[k].flags) &&
+                 CopyArray(f.groups[k].weights, f.groups[k].memberCount, g.groups[k].weights);
+    }
+    for (int32_t i = 0; ok && s.pointSets && i < s.pointSetCount; ++i) {
+        const SCNPOINTSET& f = from->pointSets[i];
+        ok = CopyArray(f.points, f.pointCount, s.pointSets[i].points) &&
+             CopyArray(f.vertices, f.vertexCount, s.pointSets[i].vertices);
+    }
+    if (!ok) {
+        scnMessage("Cannot allocate memory (%s:%d)", "ScnRead", __LINE__);
+        scnFreeScene(&s);
+        return 0;
+    }
+    return 1;
+}
+
+int scnReadBytesShared(std::span<const uint8_t> bytes, SCNSCENE* scene) {
+    if (!scene) return 0;
+    // The last scene read whole, with its bytes and the lines its read printed.
+    static struct Kept {
+        std::mutex mutex;
+        std::vector<uint8_t> bytes;
+        std::vector<std::string> messages;
+        SCNSCENE scene{};
+        ~Kept() { scnFreeScene(&scene); }
+    } kept;
+    std::lock_guard lock(kept.mutex);
+    if (kept.scene.geometries && bytes.size() == kept.bytes.size() &&
+        std::equal(bytes.begin(), bytes.end(), kept.bytes.begin())) {
+        for (const std::string& line : kept.messages) platform::diag::Print(line);
+        return scnCopyScene(&kept.scene, scene);
+    }
+    std::vector<std::string> messages;
+    messageLog = &messages;
+    const int ok = scnReadBytes(bytes, scene);
+    messageLog = nullptr;
+    if (!ok || !scene->geometries) return ok;
+    SCNSCENE copy{};
+    // (kept only when there is memory for it: the scene read is the caller's either way)
+    if (!scnCopyScene(scene, &copy)) return ok;
+    scnFreeScene(&kept.scene);
+    kept.scene = copy;
+    kept.bytes.assign(bytes.begin(), bytes.end());
+    kept.messages = std::move(messages);
+    return ok;
 }
 
 int scnReadBytes(std::span<const uint8_t> bytes, SCNSCENE* s) {

@@ -28,6 +28,13 @@ std::vector<std::string> scnSearchFolders();
 int scnRead(const char* name, SCNSCENE* scene);
 // The same over bytes already in memory.
 int scnReadBytes(std::span<const uint8_t> bytes, SCNSCENE* scene);
+// The same again, for bytes read over and over (the built-in scene at every model load): bytes
+// equal to those of the last scene this read in whole give a copy of that scene, after the
+// lines its read printed.
+int scnReadBytesShared(std::span<const uint8_t> bytes, SCNSCENE* scene);
+// Fills `to` with a copy of `from` that shares no memory with it: 1, or 0 when memory is
+// short (then `to` is left empty).
+int scnCopyScene(const SCNSCENE* from, SCNSCENE* to);
 // Reads the body of a geometry chunk whose 152-byte head is in `geometry`; `body` holds the
 // rest of the chunk. 1 done, 0 failed (what was read stays, with counts that match it).
 int scnLoadGeomChunk(platform::io::ByteReader& body, SCNGEOM* geometry);

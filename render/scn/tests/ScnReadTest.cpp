@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,83 @@ void FreeMesh(ShowMesh& m) {
     for (int i = m.shapeCount - 1; i >= 0; --i) rkFreeShape(m.shapes[i]);
     delete[] m.shapes;
     m = ShowMesh{};
+}
+
+// Compares two scenes field by field, every array element included, and checks that they
+// share no array.
+void ExpectSameScene(const SCNSCENE& a, const SCNSCENE& b) {
+    const auto same = [](const void* x, const void* y, size_t n) { return n == 0 || std::memcmp(x, y, n) == 0; };
+    const auto apart = [](const void* x, const void* y) { return x == nullptr || x != y; };
+    ASSERT_EQ(a.geometryCount, b.geometryCount);
+    ASSERT_EQ(a.pointSetCount, b.pointSetCount);
+    ASSERT_EQ(a.cameraCount, b.cameraCount);
+    ASSERT_EQ(a.lightCount, b.lightCount);
+    ASSERT_EQ(a.record10Count, b.record10Count);
+    ASSERT_EQ(a.record11Count, b.record11Count);
+    EXPECT_EQ(a.reserved, b.reserved);
+    for (int i = 0; i < a.geometryCount; ++i) {
+        SCOPED_TRACE("geometry " + std::to_string(i));
+        const SCNGEOM &x = a.geometries[i], &y = b.geometries[i];
+        EXPECT_TRUE(same(&x.head, &y.head, sizeof x.head));
+        EXPECT_TRUE(same(x.objectName, y.objectName, sizeof x.objectName));
+        ASSERT_EQ(x.materialCount, y.materialCount);
+        ASSERT_EQ(x.vertexCount, y.vertexCount);
+        ASSERT_EQ(x.faceCount, y.faceCount);
+        ASSERT_EQ(x.groupCount, y.groupCount);
+        EXPECT_TRUE(same(x.materials, y.materials, sizeof(SCNMATERIAL) * size_t(x.materialCount)));
+        EXPECT_TRUE(same(x.vertices, y.vertices, sizeof(SCNVERTEX) * size_t(x.vertexCount)));
+        EXPECT_TRUE(same(x.faces, y.faces, sizeof(SCNFACE) * size_t(x.faceCount)));
+        EXPECT_TRUE(apart(x.materials, y.materials) && apart(x.vertices, y.vertices) && apart(x.faces, y.faces) &&
+                    apart(x.groups, y.groups));
+        for (int k = 0; k < x.groupCount; ++k) {
+            const SCNGROUP &gx = x.groups[k], &gy = y.groups[k];
+            EXPECT_TRUE(same(gx.name, gy.name, sizeof gx.name));
+            ASSERT_EQ(gx.memberCount, gy.memberCount);
+            EXPECT_EQ(gx.reserved, gy.reserved);
+            EXPECT_TRUE(same(gx.flags, gy.flags, sizeof(int32_t) * size_t(gx.memberCount)));
+            EXPECT_TRUE(same(gx.weights, gy.weights, sizeof(float) * size_t(gx.memberCount)));
+            EXPECT_TRUE(apart(gx.flags, gy.flags) && apart(gx.weights, gy.weights));
+        }
+    }
+    for (int i = 0; i < a.pointSetCount; ++i) {
+        SCOPED_TRACE("point set " + std::to_string(i));
+        const SCNPOINTSET &x = a.pointSets[i], &y = b.pointSets[i];
+        EXPECT_TRUE(same(&x.head, &y.head, sizeof x.head));
+        ASSERT_EQ(x.pointCount, y.pointCount);
+        ASSERT_EQ(x.vertexCount, y.vertexCount);
+        EXPECT_TRUE(same(x.points, y.points, 12 * size_t(x.pointCount)));
+        EXPECT_TRUE(same(x.vertices, y.vertices, 44 * size_t(x.vertexCount)));
+        EXPECT_TRUE(apart(x.points, y.points) && apart(x.vertices, y.vertices));
+    }
+    EXPECT_TRUE(same(a.cameras, b.cameras, sizeof(SCNCAMERA) * size_t(a.cameraCount)));
+    EXPECT_TRUE(same(a.lights, b.lights, sizeof(SCNLIGHT) * size_t(a.lightCount)));
+    EXPECT_TRUE(same(a.records10, b.records10, sizeof(SCNRECORD10) * size_t(a.record10Count)));
+    EXPECT_TRUE(same(a.records11, b.records11, sizeof(SCNRECORD11) * size_t(a.record11Count)));
+    EXPECT_TRUE(apart(a.geometries, b.geometries) && apart(a.pointSets, b.pointSets) && apart(a.cameras, b.cameras) &&
+                apart(a.lights, b.lights) && apart(a.records10, b.records10) && apart(a.records11, b.records11));
+}
+
+// A scene with a chunk of every kind the reader keeps, each with something in it.
+std::vector<uint8_t> SceneOfEveryKind() {
+    GeometrySpec g;
+    g.materials = {MaterialSpec{"skin", {"tex", "skin.bmp"}, {}}, MaterialSpec{}};
+    g.vertexCount = 5;
+    g.faces = {{0, 1, 2, 0}, {2, 3, 4, 1}};
+    g.groupCount = 3;
+    platform::io::ByteWriter points;
+    scntest::Head(points, 2, 112 + 2 * 12 + 44, "points");
+    points.i32(2);
+    points.i32(1);
+    for (int i = 0; i < 6; ++i) points.f32(float(i) + 0.5f);
+    for (int i = 0; i < 44; ++i) points.u8(uint8_t(i * 3));
+    auto record = [](uint32_t type, const std::string& name, size_t size) {
+        auto chunk = scntest::Chunk(type, name, size);
+        for (size_t i = 104; i < chunk.size(); ++i) chunk[i] = uint8_t(i);
+        return chunk;
+    };
+    return scntest::Scene({scntest::Geometry(g), points.buffer(), record(3, "Camera01", 132),
+                           record(4, "Spot01", 120), record(10, "ten", 216), record(11, "eleven", 1140),
+                           scntest::Geometry({})});
 }
 
 // Runs each test in a fresh private folder as the current folder, with an empty pool and
@@ -373,6 +451,64 @@ TEST_F(ScnRead, TheDefaultSceneLoads) {
     EXPECT_EQ(mesh.shapes[0]->vertexCount, 142);
     EXPECT_EQ(mesh.shapes[0]->texture, nullptr);  // "female.bmp" is not found at run time
     FreeMesh(mesh);
+}
+
+TEST_F(ScnRead, ACopiedSceneIsTheSceneReadAnew) {
+    const std::vector<std::vector<uint8_t>> files = {
+        SceneOfEveryKind(),
+        std::vector<uint8_t>(render::DefaultSceneBytes().begin(), render::DefaultSceneBytes().end())};
+    for (const auto& bytes : files) {
+        SCNSCENE copy{}, again{};
+        ASSERT_EQ(scnReadBytes(bytes, &scene_), 1);
+        ASSERT_EQ(scnCopyScene(&scene_, &copy), 1);
+        ExpectSameScene(scene_, copy);
+        // the copy lives on without the scene it came from
+        scnFreeScene(&scene_);
+        ASSERT_EQ(scnReadBytes(bytes, &again), 1);
+        ExpectSameScene(again, copy);
+        scnFreeScene(&again);
+        scnFreeScene(&copy);
+    }
+    SCNSCENE empty{}, copy{};
+    ASSERT_EQ(scnCopyScene(&empty, &copy), 1);
+    ExpectSameScene(empty, copy);
+    EXPECT_EQ(scnCopyScene(nullptr, &copy), 0);
+}
+
+// The shared read answers the same bytes with a copy of what it read and the lines it
+// printed then; other bytes are read in full, and a refused scene is not kept.
+TEST_F(ScnRead, SharedReadsAreReadsAnew) {
+    const std::vector<uint8_t> every = SceneOfEveryKind(), one = scntest::Scene({scntest::Geometry({})});
+    const std::vector<uint8_t> broken = scntest::Scene({scntest::Geometry({})}, 5);
+    const auto anew = [&](const std::vector<uint8_t>& bytes, std::vector<std::string>& lines, SCNSCENE& scene) {
+        Capture cap;
+        const int ok = scnReadBytes(bytes, &scene);
+        lines = cap.texts();
+        return ok;
+    };
+    for (const auto* bytes : {&every, &every, &one, &broken, &one, &every, &every}) {
+        SCNSCENE read{}, shared{};
+        std::vector<std::string> readLines;
+        const int ok = anew(*bytes, readLines, read);
+        Capture cap;
+        EXPECT_EQ(scnReadBytesShared(*bytes, &shared), ok);
+        EXPECT_EQ(cap.texts(), readLines);
+        ExpectSameScene(read, shared);
+        // what the caller does to its scene stays in its scene
+        if (shared.geometryCount) shared.geometries[0].vertices[0].x = 99;
+        scnFreeScene(&read);
+        scnFreeScene(&shared);
+    }
+    // equal bytes in another buffer are the same scene
+    std::vector<uint8_t> same = every;
+    SCNSCENE read{};
+    std::vector<std::string> readLines;
+    ASSERT_EQ(anew(every, readLines, read), 1);
+    Capture cap;
+    ASSERT_EQ(scnReadBytesShared(same, &scene_), 1);
+    EXPECT_EQ(cap.texts(), readLines);
+    ExpectSameScene(read, scene_);
+    scnFreeScene(&read);
 }
 
 }  // namespace
