@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "render/RKContext.h"
 #include "render/RKMath.h"
@@ -30,6 +32,27 @@ inline bool PixelSpan(float lo, float hi, int size, int& first, int& last) {
     first = int(a), last = int(b);
     return true;
 }
+
+// A copy of the frame's pixels x0..x1 by y0..y1 as drawn so far, read back at any position
+// (clamped to the patch) while the frame itself is drawn over.
+class DrawnPatch {
+public:
+    DrawnPatch(const RKContext& c, int x0, int y0, int x1, int y1)
+        : x0_(x0), y0_(y0), x1_(x1), y1_(y1), width_(x1 - x0 + 1), pixels_(size_t(width_) * size_t(y1 - y0 + 1)) {
+        for (int py = y0; py <= y1; ++py)
+            std::memcpy(&pixels_[size_t(py - y0) * size_t(width_)],
+                        &c.colorBuffer[size_t(py) * size_t(c.width) + size_t(x0)], sizeof(uint32_t) * size_t(width_));
+    }
+    // The pixel that holds the point (qx, qy), or the patch's nearest.
+    uint32_t At(float qx, float qy) const {
+        const int px = std::clamp(int(std::floor(qx)), x0_, x1_), py = std::clamp(int(std::floor(qy)), y0_, y1_);
+        return pixels_[size_t(py - y0_) * size_t(width_) + size_t(px - x0_)];
+    }
+
+private:
+    int x0_, y0_, x1_, y1_, width_;
+    std::vector<uint32_t> pixels_;
+};
 
 // Scene positions to the screen, as the rasteriser places vertices: onto the view rectangle.
 class ScreenMap {

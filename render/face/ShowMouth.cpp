@@ -510,15 +510,8 @@ void CShow::SmoothLowerLipEdge() {
     // opening's colour, read from the frame as drawn two pixels out (less where the opening
     // is narrower), by how much of the pixel the lip covers (half where the edge runs through
     // its middle), so that the edge steps over a pixel in shades instead of whole pixels.
-    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
-    std::vector<uint32_t> drawn(size_t(bw) * size_t(bh));
-    for (int py = y0; py <= y1; ++py)
-        std::memcpy(&drawn[size_t(py - y0) * size_t(bw)], &c->colorBuffer[size_t(py) * size_t(c->width) + size_t(x0)],
-                    sizeof(uint32_t) * size_t(bw));
-    const auto at = [&](float qx, float qy) {
-        const int px = std::clamp(int(std::floor(qx)), x0, x1), py = std::clamp(int(std::floor(qy)), y0, y1);
-        return drawn[size_t(py - y0) * size_t(bw) + size_t(px - x0)];
-    };
+    const face::DrawnPatch drawn(*c, x0, y0, x1, y1);
+    const auto at = [&](float qx, float qy) { return drawn.At(qx, qy); };
     for (int py = y0; py <= y1; ++py)
         for (int px = x0; px <= x1; ++px) {
             const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
@@ -600,15 +593,8 @@ void CShow::RoundMouthCorners() {
         // Lips are read from the frame as drawn, a pixel and a half out of the opening past its edge.
         const int sx0 = std::max(x0 - 4, 0), sx1 = std::min(x1 + 4, c->width - 1);
         const int sy0 = std::max(y0 - 4, 0), sy1 = std::min(y1 + 4, c->height - 1);
-        const int bw = sx1 - sx0 + 1;
-        std::vector<uint32_t> drawn(size_t(bw) * size_t(sy1 - sy0 + 1));
-        for (int py = sy0; py <= sy1; ++py)
-            std::memcpy(&drawn[size_t(py - sy0) * size_t(bw)], &c->colorBuffer[size_t(py) * size_t(c->width) + size_t(sx0)],
-                        sizeof(uint32_t) * size_t(bw));
-        const auto at = [&](float qx, float qy) {
-            const int px = std::clamp(int(std::floor(qx)), sx0, sx1), py = std::clamp(int(std::floor(qy)), sy0, sy1);
-            return drawn[size_t(py - sy0) * size_t(bw) + size_t(px - sx0)];
-        };
+        const face::DrawnPatch drawn(*c, sx0, sy0, sx1, sy1);
+        const auto at = [&](float qx, float qy) { return drawn.At(qx, qy); };
         for (int py = y0; py <= y1; ++py)
             for (int px = x0; px <= x1; ++px) {
                 const float qx = float(px) + 0.5f, qy = float(py) + 0.5f;
